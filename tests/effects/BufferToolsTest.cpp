@@ -1,0 +1,186 @@
+// The pieces that every buffer effect shares: the gate, the wet ramp with its
+// equal-power gains, ring arithmetic, the damped low-pass and value texts.
+#include "KxDampedLowpass.h"
+#include "KxGate.h"
+#include "KxRing.h"
+#include "KxValueText.h"
+#include "KxWetRamp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+TEST(Gate, ReactsOnlyToAChangeOfItsValue) {
+    struct Case {
+        std::vector<float> values;
+        std::vector<KxGateChange> changes;
+    };
+    using G = KxGateChange;
+    const Case cases[] = {
+        {{0.0f, 1.0f, 1.0f}, {G::none, G::open, G::none}},      // captures once
+        {{0.0f, 1.0f, 2.0f}, {G::none, G::open, G::open}},      // captures, then re-triggers
+        {{1.0f, 0.0f, 0.0f}, {G::open, G::close, G::none}},     // stops once
+        {{2.0f, 1.0f, 2.0f, 0.0f}, {G::open, G::open, G::open, G::close}},
+    };
+    for (const Case& c : cases) {
+        KxGate gate;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(gate.change(c.values[i]), c.changes[i]) << "step " << i;
+            EXPECT_EQ(gate.last, c.values[i]);
+        }
+    }
+}
+
+TEST(WetRamp, StepsTowardItsTargetAndSnapsInsideItsWindow) {
+    KxWetRamp ramp;
+    ramp.clock(1.0f, 0.015625f, -1e-7f, 1e-8f);
+    EXPECT_FLOAT_EQ(ramp.step, 0.015625f);
+    EXPECT_EQ(ramp.current, 0.0f);
+
+    // A step of 5e-9 lies inside (-1e-7, 1e-8): the level lands on its target.
+    KxWetRamp near{0.5f, 0.0f};
+    near.clock(0.5f + 64 * 5e-9f, 0.015625f, -1e-7f, 1e-8f);
+    EXPECT_EQ(near.step, 0.0f);
+    EXPECT_EQ(near.current, 0.5f + 64 * 5e-9f);
+    // The same distance upward stays a ramp with the window (-1e-7, 1e-9).
+    KxWetRamp narrow{0.5f, 0.0f};
+    narrow.clock(0.5f + 64 * 5e-9f, 0.015625f, -1e-7f, 1e-9f);
+    EXPECT_NE(narrow.step, 0.0f);
+}
+
+TEST(EqualPowerGains, SweepFromTheBlockStartLevelToItsEndLevelInFramesPlusOneSteps) {
+    KxWetRamp ramp{0.0f, 0.015625f};
+    KxEqualPowerGains g = kxEqualPowerBlock(ramp, 64);
+    EXPECT_EQ(ramp.current, 1.0f);
+    EXPECT_EQ(g.wet, 0.0f);
+    EXPECT_EQ(g.dry, 1.0f);
+    EXPECT_FLOAT_EQ(g.wetIncrement, 1.0f / 65.0f);
+    EXPECT_FLOAT_EQ(g.dryIncrement, -1.0f / 65.0f);
+    for (int i = 0; i < 64; ++i) g.advance();
+    EXPECT_NEAR(g.wet, 64.0f / 65.0f, 1e-6f);  // one increment short of the end gain
+
+    // Half way: both gains are the square root of one half.
+    KxWetRamp half{0.5f, 0.0f};
+    g = kxEqualPowerBlock(half, 64);
+    EXPECT_FLOAT_EQ(g.wet, std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(g.dry, std::sqrt(0.5f));
+    EXPECT_EQ(g.wetIncrement, 0.0f);
+}
+
+TEST(EqualPowerGains, LimitTheLevelToZeroToOneAndTreatNaNAsSilent) {
+    KxWetRamp over{0.9f, 0.01f};
+    KxEqualPowerGains g = kxEqualPowerBlock(over, 64);
+    EXPECT_EQ(over.current, 1.0f);
+    EXPECT_TRUE(std::isfinite(g.dryIncrement));
+
+    KxWetRamp poisoned{std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    g = kxEqualPowerBlock(poisoned, 64);
+    EXPECT_EQ(poisoned.current, 0.0f);
+    EXPECT_EQ(g.wet, 0.0f);
+    EXPECT_EQ(g.dry, 1.0f);
+}
+
+TEST(EqualPowerGains, DryPassScalesEachSampleByItsOwnPosition) {
+    KxWetRamp ramp{0.0f, 0.25f};
+    const KxEqualPowerGains g = kxEqualPowerBlock(ramp, 4);  // 0 -> 1 over 4 samples
+    std::vector<float> l(4, 1.0f), r(4, 2.0f);
+    kxApplyDryGain(g, l.data(), r.data(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const float expected = 1.0f - static_cast<float>(i + 1) / 5.0f;
+        EXPECT_NEAR(l[i], expected, 1e-6f);
+        EXPECT_NEAR(r[i], 2.0f * expected, 1e-6f);
+    }
+}
+
+TEST(Ring, WritesWrapAtTheEndAndAPositionAtTheEndWrapsAtTheNextWrite) {
+    std::vector<float> ring(8, 0.0f);
+    size_t pos = 6;
+    const float a[5] = {1, 2, 3, 4, 5};
+    kxWriteRing(ring.data(), 8, pos, a, 5);
+    EXPECT_EQ(pos, 3u);
+    EXPECT_EQ(ring, (std::vector<float>{3, 4, 5, 0, 0, 0, 1, 2}));
+
+    pos = 5;
+    kxWriteRing(ring.data(), 8, pos, a, 3);  // ends exactly at the end
+    EXPECT_EQ(pos, 8u);
+    kxWriteRing(ring.data(), 8, pos, a + 3, 2);
+    EXPECT_EQ(pos, 2u);
+    EXPECT_EQ(ring, (std::vector<float>{4, 5, 5, 0, 0, 1, 2, 3}));
+
+    // A block longer than the ring keeps its newest samples.
+    const float longBlock[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    pos = 0;
+    kxWriteRing(ring.data(), 8, pos, longBlock, 11);
+    EXPECT_EQ(pos, 3u);
+    EXPECT_EQ(ring, (std::vector<float>{8, 9, 10, 3, 4, 5, 6, 7}));
+}
+
+TEST(Ring, UnrollsOldestSampleFirst) {
+    const std::vector<float> ring{8, 9, 10, 3, 4, 5, 6, 7};
+    std::vector<float> out(8);
+    for (size_t pos : {size_t{3}}) {
+        kxUnrollRing(ring.data(), 8, pos, out.data());
+        EXPECT_EQ(out, (std::vector<float>{3, 4, 5, 6, 7, 8, 9, 10}));
+    }
+    kxUnrollRing(ring.data(), 8, 8, out.data());  // at the end: as at 0
+    EXPECT_EQ(out, ring);
+}
+
+TEST(Ring, ReadsBetweenSamplesLinearly) {
+    const float b[3] = {1.0f, 3.0f, -1.0f};
+    EXPECT_EQ(kxReadBetween(b, 0.0f), 1.0f);
+    EXPECT_EQ(kxReadBetween(b, 0.25f), 1.5f);
+    EXPECT_EQ(kxReadBetween(b, 1.5f), 1.0f);
+}
+
+TEST(DampedLowpass, PassesAConstantAndDampsHighFrequenciesMoreAtASmallerCoefficient) {
+    KxDampedLowpass constant;
+    float settled = 0.0f;
+    for (int i = 0; i < 2000; ++i) settled = constant.process(1.0f, 0.1f);
+    EXPECT_NEAR(settled, 1.0f, 1e-4f);
+
+    // A tone at a quarter of the sample rate: f = 1 keeps most of it, f = 0.1 little.
+    KxDampedLowpass open, dark;
+    float openPeak = 0.0f, darkPeak = 0.0f;
+    const float tone[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+    for (int i = 0; i < 400; ++i) {
+        const float a = open.process(tone[i % 4], 1.0f);
+        const float b = dark.process(tone[i % 4], 0.1f);
+        if (i >= 200) {
+            openPeak = std::max(openPeak, std::fabs(a));
+            darkPeak = std::max(darkPeak, std::fabs(b));
+        }
+    }
+    EXPECT_GT(openPeak, 0.5f);
+    EXPECT_LT(darkPeak, 0.05f);
+
+    // First samples at f = 1: high = 1, band = 1, low = 1; then high = -0.73,
+    // band = 0.27, low = 1.27.
+    KxDampedLowpass one;
+    EXPECT_EQ(one.process(1.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(one.process(1.0f, 1.0f), 1.27f);
+}
+
+TEST(ValueText, PercentPrecisionFollowsTheSizeAndBipolarEndsAreExact) {
+    struct Case {
+        float v;
+        const char* percent;
+        const char* bipolar;
+    };
+    const Case cases[] = {
+        {0.0f, "0.00 %", "-100 %"},     {0.05f, "5.00 %", "-90.0 %"}, {0.2f, "20.0 %", "-60.0 %"},
+        {0.5f, "50.0 %", "0.0 %"},      {1.0f, "100 %", "100 %"},     {0.99999f, "100.0 %", "100.0 %"},
+        {0.00009f, "0.01 %", "-100 %"},
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        kxPercentText(c.v, text, sizeof text);
+        EXPECT_STREQ(text, c.percent) << c.v;
+        kxBipolarText(c.v, text, sizeof text);
+        EXPECT_STREQ(text, c.bipolar) << c.v;
+    }
+}
