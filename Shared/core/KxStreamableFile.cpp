@@ -1,0 +1,57 @@
+#include "KxStreamableFile.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+KxStreamableFile::~KxStreamableFile() { close(); }
+
+bool KxStreamableFile::open(const char* path, const char* mode) {
+    close();
+    if (path == nullptr || std::strlen(path) < 2) return false;
+    file = std::fopen(path, mode);
+    writable = mode[0] == 'w';
+    return file != nullptr;
+}
+
+bool KxStreamableFile::openForRead(const char* path) { return open(path, "rb"); }
+bool KxStreamableFile::openForWrite(const char* path) { return open(path, "w+b"); }
+
+bool KxStreamableFile::read(void* buffer, size_t n) {
+    if (file == nullptr) return false;
+    if (n == 0) return true;
+    return std::fread(buffer, 1, n, file) == n;
+}
+
+bool KxStreamableFile::write(const void* buffer, size_t n) {
+    if (file == nullptr) return false;
+    if (n == 0) return true;
+    return std::fwrite(buffer, 1, n, file) == n;
+}
+
+void KxStreamableFile::rewind() {
+    if (file != nullptr) std::rewind(file);
+}
+
+long KxStreamableFile::getSize() {
+    if (file == nullptr) return 0;
+    long p = std::ftell(file);
+    return p < 0 ? 0 : p;
+}
+
+size_t KxStreamableFile::remaining() {
+    if (file == nullptr) return 0;
+    // Pending writes must reach the descriptor before its size is asked.
+    if (writable) std::fflush(file);
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) return 0;
+    long p = std::ftell(file);
+    if (p < 0 || static_cast<long long>(p) >= static_cast<long long>(st.st_size)) return 0;
+    return static_cast<size_t>(st.st_size - p);
+}
+
+bool KxStreamableFile::close() {
+    if (file == nullptr) return true;
+    bool ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+}

@@ -1,0 +1,40 @@
+// A thin stdio file handle: the file behind a file-backed chunk and the
+// whole-file helpers. One thread uses one object at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+class KxStreamableFile {
+public:
+    KxStreamableFile() = default;
+    virtual ~KxStreamableFile();
+    KxStreamableFile(const KxStreamableFile&) = delete;
+    KxStreamableFile& operator=(const KxStreamableFile&) = delete;
+
+    // [any thread] Close any open file, then open "rb" / "w+b". False for a null
+    // path, one shorter than 2 characters, or when opening fails.
+    bool openForRead(const char* path);
+    bool openForWrite(const char* path);
+
+    // [any thread] True when all n bytes were read / written.
+    bool read(void* buffer, size_t n);
+    bool write(const void* buffer, size_t n);
+
+    // [any thread] Back to the start of the file.
+    void rewind();
+    // [any thread] The current position in bytes (0 without a file).
+    long getSize();
+    // [any thread] Bytes between the current position and the end of the file.
+    size_t remaining();
+    // [any thread] Closes the file and forgets the handle; false when the close
+    // reported an error (buffered data may not have reached the file).
+    bool close();
+
+    bool isOpen() const { return file != nullptr; }
+
+private:
+    bool open(const char* path, const char* mode);
+    FILE* file = nullptr;
+    bool writable = false;
+};

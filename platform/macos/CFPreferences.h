@@ -1,0 +1,43 @@
+// The per-user preference store: one file per application domain in the
+// preferences folder ($HOME/Library/Preferences/<domain>.plist). Values are
+// texts or byte blocks; integers are kept as their decimal text. Every read
+// re-reads the file; values set are held in memory until the domain is
+// synchronised, which writes the file atomically (temporary file + rename).
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <string>
+
+namespace macos {
+
+struct PrefValue {
+    enum Kind { Text, Data };
+    Kind kind = Text;
+    std::string bytes;
+
+    static PrefValue text(std::string s) { return PrefValue{Text, std::move(s)}; }
+    static PrefValue data(std::string b) { return PrefValue{Data, std::move(b)}; }
+};
+
+// [any thread] The file that holds a domain.
+std::string preferencesFile(const std::string& applicationID);
+
+} // namespace macos
+
+// [any thread] The key's value: what was set and not yet synchronised, else what
+// the domain's file holds now; empty when the key has no value.
+std::optional<macos::PrefValue> CFPreferencesCopyAppValue(const std::string& key, const std::string& applicationID);
+
+// [any thread] The key's text read as a decimal integer. *keyExistsAndHasValidFormat
+// (when given) tells whether the key holds a whole decimal integer; 0 otherwise.
+long CFPreferencesGetAppIntegerValue(const std::string& key, const std::string& applicationID,
+                                     bool* keyExistsAndHasValidFormat);
+
+// [any thread] Sets (or, with null, removes) the key's value in memory.
+void CFPreferencesSetAppValue(const std::string& key, const macos::PrefValue* value, const std::string& applicationID);
+
+// [any thread] Writes the values set since the last synchronisation into the
+// domain's file, merged with what the file holds now. False when the file could
+// not be written (the pending values are kept for the next try).
+bool CFPreferencesAppSynchronize(const std::string& applicationID);

@@ -1,0 +1,77 @@
+#include "CFontDesc.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct ResolvedFace {
+    cairo_font_face_t* face = nullptr;
+    std::string family;
+};
+
+std::mutex& faceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Faces live as long as the process: views and contexts keep raw pointers.
+std::map<std::pair<std::string, long>, ResolvedFace>& faceCache() {
+    static auto* cache = new std::map<std::pair<std::string, long>, ResolvedFace>();
+    return *cache;
+}
+
+ResolvedFace resolve(const std::string& family, long style) {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));
+    auto found = faceCache().find(key);
+    if (found != faceCache().end()) return found->second;
+
+    ResolvedFace out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, (style & kBoldFace) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, (style & kItalicFace) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match != nullptr) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+            out.family = reinterpret_cast<const char*>(name);
+        }
+        // The machine's hinting settings would make widths differ between
+        // machines; measurements use unhinted outlines everywhere.
+        FcPatternDel(match, FC_HINTING);
+        FcPatternDel(match, FC_HINT_STYLE);
+        FcPatternDel(match, FC_AUTOHINT);
+        FcPatternAddBool(match, FC_HINTING, FcFalse);
+        out.face = cairo_ft_font_face_create_for_pattern(match);
+        FcPatternDestroy(match);
+    }
+    if (out.face == nullptr) {
+        out.face = cairo_toy_font_face_create(family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    faceCache()[key] = out;
+    return out;
+}
+
+} // namespace
+
+CFontDesc::CFontDesc(const char* name_, const CCoord& size_, const long style_)
+    : name(name_ != nullptr ? name_ : ""), size(size_), style(style_) {}
+
+CFontDesc::~CFontDesc() = default;
+
+void CFontDesc::setName(const char* newName) { name = newName != nullptr ? newName : ""; }
+
+cairo_font_face_t* CFontDesc::getFontFace() const { return resolve(name, style).face; }
+
+std::string CFontDesc::getResolvedFamily() const { return resolve(name, style).family; }
