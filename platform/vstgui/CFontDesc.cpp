@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -26,7 +27,19 @@ std::map<std::pair<std::string, long>, ResolvedFace>& faceCache() {
     return *cache;
 }
 
+// At exit the faces are released and fontconfig and cairo drop their caches,
+// so leak checkers see only what the program itself kept.
+void releaseFaces() {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    for (auto& [key, resolved] : faceCache()) cairo_font_face_destroy(resolved.face);
+    faceCache().clear();
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 ResolvedFace resolve(const std::string& family, long style) {
+    static const bool cleanupRegistered = std::atexit(releaseFaces) == 0;
+    (void)cleanupRegistered;
     std::lock_guard<std::mutex> lock(faceMutex());
     auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));
     auto found = faceCache().find(key);
