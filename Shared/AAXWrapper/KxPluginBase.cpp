@@ -1,5 +1,6 @@
 #include "KxPluginBase.h"
 
+#include "KxRegistry.h"
 #include "MacFolders.h"
 
 #include <cstring>
@@ -52,8 +53,14 @@ bool isFamilyProduct(const std::string& product, bool familyFlag) {
            product == "Quellspeak";
 }
 
-// Hands one default to the product's preference domain.
-void storeDefaultSetting(const char* /*product*/, const KxDefaultSetting& /*setting*/) {}
+// Hands one default to the product's preference domain; the store's own failures
+// are its business.
+void storeDefaultSetting(KxRegistry& registry, const KxDefaultSetting& setting) {
+    if (setting.isInteger)
+        registry.setkeyvalue(setting.key.c_str(), setting.integer);
+    else
+        registry.setkeyvalue(setting.key.c_str(), setting.text.c_str());
+}
 
 } // namespace
 
@@ -118,7 +125,8 @@ std::vector<KxDefaultSetting> KxPluginBase::defaultPathSettings(const char* prod
 }
 
 void KxPluginBase::prepareRegistry(const char* product, bool familyFlag, bool) {
+    KxRegistry registry(product ? product : "");
     for (const KxDefaultSetting& setting : defaultPathSettings(product, familyFlag))
-        storeDefaultSetting(product, setting);
+        storeDefaultSetting(registry, setting);
 }
 

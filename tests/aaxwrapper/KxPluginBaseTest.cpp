@@ -1,5 +1,6 @@
 #include "KxFakeHost.h"
 #include "KxPluginBase.h"
+#include "KxRegistry.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,21 @@ TEST_F(KxPluginBasePaths, WithoutHomeThePathsComeFromThePasswordDatabaseOrAreLef
     } else {
         EXPECT_EQ(settings, (std::vector<Setting>{{"updatePathes", "", true, 0}}));
     }
+}
+
+TEST_F(KxPluginBasePaths, PrepareRegistryStoresThePathsInTheProductsDomain) {
+    kxtest::FakeHost host;
+    TestPlugin base(host.callback());
+    base.prepareRegistry("Zelvatrem", false, false);
+
+    KxRegistry store("Zelvatrem");
+    char text[KxRegistry::kTextCapacity] = {};
+    ASSERT_EQ(store.getkeyvalue("installpath", text), 1);
+    EXPECT_EQ(std::string(text), home() + "/Applications/Quintavelle/Zelvatrem/");
+    ASSERT_EQ(store.getkeyvalue("contentpath", text), 1);
+    EXPECT_EQ(std::string(text), home() + "/Documents/Quintavelle/Zelvatrem/");
+    int update = -1;
+    ASSERT_EQ(store.getkeyvalue("updatePathes", &update), 1);
+    EXPECT_EQ(update, 0);
+    EXPECT_EQ(store.getkeyvalue("InstrumentsPath", text), 0);
 }
