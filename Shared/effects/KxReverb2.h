@@ -1,0 +1,70 @@
+// The Reverb lane's engine: a stereo reverberator of eight damped feedback
+// combs and four all-passes per channel (the right lines 23 samples longer),
+// with width, a high-pass Cutoff on the wet signal and a ramped dry gain.
+#pragma once
+
+#include "KxEffect.h"
+
+class KxBsmallfilter;
+
+class KxReverb2 : public KxEffect {
+public:
+    static constexpr int kCombs = 8;
+    static constexpr int kAllPasses = 4;
+    static const int combsLsize[kCombs];
+    static const int combsRsize[kCombs];
+    static const int allPassLsize[kAllPasses];
+    static const int allPassRsize[kAllPasses];
+
+    // [main thread] Allocates and registers the lines.
+    KxReverb2(int id, KxSystemInfo& info);
+    ~KxReverb2() override;
+
+    void process(float* left, float* right) override;                  // [audio thread]
+    void blockprocess(float* left, float* right, int frames) override;     // [audio thread] no allocation
+    void blockprocessWet(float* left, float* right, int frames) override;  // does nothing
+    void setParameter(unsigned index, float value) override;            // [any thread]
+    void reset() override;                                               // [main thread]
+    void clock() override;                                               // [audio thread]
+    bool prepare() override;
+    bool needsClock() const override;
+    void setdrywet(float amount) override;                               // [audio thread]
+    using KxEffect::getParameterValueString;
+    void getParameterValueString(unsigned index, float value, char* out) override;
+
+    // Clears the network like reset(), but keeps the filters.
+    void mute();
+
+    float fixedGain = 0.015f;
+    float room = 0.84f;
+    float wet = 0.33333334f;
+    float wet1 = 0.0f;
+    float wet2 = 0.0f;
+    float widthTarget = 1.0f;
+    float damp1 = 0.0f;
+    float damp2 = 1.0f;
+    float wetLevel = 0.0f;
+    float wetStep = 0.0f;
+    float width = 0.0f;
+    float widthStep = 0.0f;
+    float dryLevel = 1.0f;
+    float dryStep = 0.0f;
+    float* combL[kCombs] = {};
+    int combIndexL[kCombs] = {};
+    float combStoreL[kCombs] = {};
+    float* combR[kCombs] = {};
+    int combIndexR[kCombs] = {};
+    float combStoreR[kCombs] = {};
+    float* allPassL[kAllPasses] = {};
+    int allPassIndexL[kAllPasses] = {};
+    float* allPassR[kAllPasses] = {};
+    int allPassIndexR[kAllPasses] = {};
+    KxBsmallfilter* leftFilter = nullptr;
+    KxBsmallfilter* rightFilter = nullptr;
+    int cleared = 0;
+
+private:
+    float* allocateLine(int length);
+    void releaseLine(float*& line);
+    void clearNetwork();
+};

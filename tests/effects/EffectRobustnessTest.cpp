@@ -1,0 +1,126 @@
+// Every effect of the catalog under hostile running conditions: unusual sample
+// rates, tempo ramps, random parameter changes, gates and levels flipping, and
+// NaN input. The sanitizers watch every buffer access.
+#include "KxAllocGuard.h"
+#include "KxEffectCatalog.h"
+#include "KxEffectMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+using namespace kxtest;
+
+namespace {
+
+struct TempoRamp {
+    double from;
+    double to;
+};
+
+struct RobustnessCase {
+    size_t effect;
+    float rate;
+    TempoRamp ramp;
+};
+
+std::string caseName(const ::testing::TestParamInfo<RobustnessCase>& info) {
+    const RobustnessCase& c = info.param;
+    return std::string(effectCatalog()[c.effect].name) + "_" + std::to_string(static_cast<int>(c.rate)) + "Hz_" +
+           std::to_string(static_cast<int>(c.ramp.from)) + "to" + std::to_string(static_cast<int>(c.ramp.to));
+}
+
+std::vector<RobustnessCase> allCases() {
+    std::vector<RobustnessCase> cases;
+    // 11025 Hz lies below what the context accepts: the effect then keeps
+    // running at the rate the context had.
+    for (size_t e = 0; e < effectCatalog().size(); ++e)
+        for (float rate : {11025.0f, 22050.0f, 32000.0f, 48000.0f, 96000.0f, 192000.0f})
+            for (TempoRamp ramp : {TempoRamp{120, 121}, TempoRamp{120, 60}, TempoRamp{120, 240}})
+                cases.push_back({e, rate, ramp});
+    return cases;
+}
+
+class EffectRobustness : public ::testing::TestWithParam<RobustnessCase> {};
+
+} // namespace
+
+TEST_P(EffectRobustness, RunsThroughRatesTempoRampsAndRandomChangesCleanly) {
+    const RobustnessCase c = GetParam();
+    const KxEffectEntry& entry = effectCatalog()[c.effect];
+    KxEffectDriver d(44100.0f, c.ramp.from);
+    entry.build(d);
+    d.setSampleRate(c.rate);
+    std::mt19937 gen(static_cast<unsigned>(c.rate) + static_cast<unsigned>(c.ramp.to) * 7u + c.effect);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, unit(gen));
+    d.openGate();
+
+    const int block = 512;
+    const int blocks = static_cast<int>(0.6f * d.info.sampleRate) / block;
+    Signal left(block), right(block);
+    const Signal source = noise(static_cast<size_t>(block) * 8, 11);
+    float worst = 0.0f;
+    bool finite = true;
+    {
+        AllocationGuard guard;
+        for (int b = 0; b < blocks; ++b) {
+            // Tempo moves from the start to the end tempo over the first half.
+            const double t = std::min(1.0, 2.0 * b / blocks);
+            d.setTempo(c.ramp.from + (c.ramp.to - c.ramp.from) * t);
+            if (unit(gen) < 0.3f) d.setParameter(static_cast<unsigned>(gen() % entry.soundParameters), unit(gen));
+            const float flip = unit(gen);
+            if (flip < 0.05f) d.setLevel(0.0f);
+            else if (flip < 0.15f) d.setLevel(unit(gen));
+            else if (flip < 0.25f) d.setLevel(1.0f);
+            if (unit(gen) < 0.05f) d.setDryLevel(unit(gen));
+            if (unit(gen) < 0.05f) {
+                if (d.gate == 0.0f) d.openGate();
+                else if (unit(gen) < 0.5f) d.closeGate();
+                else d.openGate();
+            }
+            const size_t offset = static_cast<size_t>(b % 8) * block;
+            std::copy(source.begin() + offset, source.begin() + offset + block, left.begin());
+            std::copy(source.begin() + offset, source.begin() + offset + block, right.begin());
+            d.process(left.data(), right.data(), block);
+            finite = finite && allFinite(left) && allFinite(right);
+            worst = std::max({worst, peak(left), peak(right)});
+        }
+        EXPECT_EQ(guard.count(), 0u);
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_LT(worst, 50.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectRobustness, ::testing::ValuesIn(allCases()), caseName);
+
+class EffectNaNRecovery : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EffectNaNRecovery, ANaNFedInIsGoneAfterAResetAtTheLatest) {
+    const KxEffectEntry& entry = effectCatalog()[GetParam()];
+    KxEffectDriver d;
+    entry.build(d);
+    for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, 0.5f);
+    d.openGate();
+    const Signal in = noise(4096, 3, 0.5f);
+    render(d, in, in);
+    Signal poisoned = in;
+    for (size_t i = 100; i < 110; ++i) poisoned[i] = std::numeric_limits<float>::quiet_NaN();
+    poisoned[200] = std::numeric_limits<float>::infinity();
+    render(d, poisoned, poisoned);
+    // The engine's reset: the memory walk of a suspend and its rate preparation.
+    d.memory.resetMemory();
+    d.prepareForRate();
+    render(d, in, in);
+    const StereoSignal out = render(d, in, in);
+    EXPECT_TRUE(allFinite(out.left));
+    EXPECT_TRUE(allFinite(out.right));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectNaNRecovery, ::testing::Range<size_t>(0, effectCatalog().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(effectCatalog()[info.param].name);
+                         });

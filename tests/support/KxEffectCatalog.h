@@ -1,0 +1,31 @@
+// Every product effect built as the plug-in object builds it, with the calls the
+// engine makes on its lane: one line per effect. The robustness tests and the
+// benchmarks walk this list, so a new effect is covered by adding its line.
+#pragma once
+
+#include "KxEffectDriver.h"
+#include "KxReverb2.h"
+#include "KxStereoPanAmp.h"
+
+#include <vector>
+
+namespace kxtest {
+
+struct KxEffectEntry {
+    const char* name;
+    // Builds the effect on the driver's context, prepared for its rate.
+    void (*build)(KxEffectDriver& driver);
+    // The sound parameters the engine's parameter entry drives: 0 .. count - 1.
+    unsigned soundParameters;
+};
+
+inline const std::vector<KxEffectEntry>& effectCatalog() {
+    using L = KxLaneCalls;
+    static const std::vector<KxEffectEntry> entries = {
+        {"StereoPanAmp", [](KxEffectDriver& d) { d.emplace<KxStereoPanAmp>(L().onRate(0).wetBy([](KxEffect&, float) {}), 183, d.info); }, 2},
+        {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb2>(L().withDry(5).onRate(L::kReset | L::kPrepare), 191, d.info); d.setParameter(1, 1.0f); }, 5},
+    };
+    return entries;
+}
+
+} // namespace kxtest
