@@ -1,5 +1,6 @@
 #include "KxEffect.h"
 
+#include "KxPowerSyncList.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -133,6 +134,13 @@ void KxEffect::bruteForceReset() {
     clock();
     info.ticksPerMs = -info.ticksPerMs;
     info.tickRecip = ramp;
+}
+
+const KxSyncList* KxEffect::currentSyncList() const {
+    if (!syncLists) return nullptr;
+    // A mode outside the four lists reads the full list.
+    const unsigned mode = static_cast<unsigned>(syncMode) < 4u ? static_cast<unsigned>(syncMode) : 0u;
+    return syncLists->lists[mode];
 }
 
 void KxEffect::describeParameter(unsigned index, const char* text, float defaultValue) {

@@ -3,6 +3,8 @@
 // one fixed set of virtual operations through which the engine drives an effect.
 #pragma once
 
+#include "KxSyncList.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,12 +12,7 @@
 class KxSystemInfo;
 class KxMemoryManager;
 class KxPowerSyncList;
-class KxSyncList;
 class KxChunk;
-
-// Index into an effect's power sync list (0 full, 1 straight, 2 with triplets,
-// 3 with dotted entries).
-using KxSyncFilter = int;
 
 class KxEffect {
 public:
@@ -77,6 +74,10 @@ public:
     // Makes every ramp and glide land on its target at the next clock().
     void bruteForceReset();
 
+    // [any thread] The list that the sync mode selects from the sync lists;
+    // null without lists (or before the process-wide lists are built).
+    const KxSyncList* currentSyncList() const;
+
     float* values = nullptr;
     float gain = 0.5f;
     float dryGain = 0.70710677f;
@@ -90,7 +91,7 @@ public:
     int parameterCount;
     KxSystemInfo* systemInfo;
     KxMemoryManager* memoryManager;
-    KxSyncFilter syncMode = 0;
+    KxSyncFilter syncMode = kSyncFilterFull;
     KxPowerSyncList* syncLists;
 
 protected:

@@ -1,3 +1,4 @@
+#include "DefSyncListCreator.h"
 #include "KxEffect.h"
 #include "KxEffectDriver.h"
 #include "KxMemoryManager.h"
@@ -157,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Amounts, KxEffectDryWet,
 TEST(KxEffectBase, SetSyncModeReappliesEveryValueInIndexOrderEvenWhenUnchanged) {
     KxEffectDriver d;
     ProbeEffect fx(1, 3, d.info, nullptr);
-    fx.setSyncMode(0);
+    fx.setSyncMode(kSyncFilterFull);
     EXPECT_EQ(fx.calls, 3);
     EXPECT_EQ(fx.order, "012");
-    fx.setSyncMode(2);
+    fx.setSyncMode(kSyncFilterStraightTriplet);
     EXPECT_EQ(fx.syncMode, 2);
     EXPECT_EQ(fx.order, "012012");
 }
@@ -193,4 +194,19 @@ TEST(KxEffectBase, BruteForceResetLandsEveryRampAndRestoresTheContext) {
     EXPECT_EQ(amp.rightStep, 0.0f);
     EXPECT_EQ(amp.leftGain, 0.0f);
     EXPECT_EQ(amp.rightGain, 0.0f);
+}
+
+TEST(KxEffectBase, TheSyncModeSelectsAListOfThePowerList) {
+    KxEffectDriver d;
+    ProbeEffect none(1, 1, d.info, nullptr);
+    EXPECT_EQ(none.currentSyncList(), nullptr);
+    KxPowerSyncList* power = getDefaultPowerSyncList();
+    ProbeEffect fx(1, 1, d.info, power);
+    EXPECT_EQ(fx.currentSyncList(), power->lists[0]);
+    fx.setSyncMode(kSyncFilterStraightDotted);
+    EXPECT_EQ(fx.currentSyncList(), power->lists[3]);
+    EXPECT_EQ(fx.currentSyncList()->count, 12u);
+    // A mode outside the four lists reads the full list rather than past the array.
+    fx.setSyncMode(static_cast<KxSyncFilter>(9));
+    EXPECT_EQ(fx.currentSyncList(), power->lists[0]);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KxEffectDriver.h"
+#include "KxPhaser.h"
 #include "KxReverb2.h"
 #include "KxStereoPanAmp.h"
 
@@ -23,6 +24,7 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
     using L = KxLaneCalls;
     static const std::vector<KxEffectEntry> entries = {
         {"StereoPanAmp", [](KxEffectDriver& d) { d.emplace<KxStereoPanAmp>(L().onRate(0).wetBy([](KxEffect&, float) {}), 183, d.info); }, 2},
+        {"Phaser", [](KxEffectDriver& d) { d.emplace<KxPhaser>(L(), 160, d.info, nullptr).setAttribute(0, 1); }, 5},
         {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb2>(L().withDry(5).onRate(L::kReset | L::kPrepare), 191, d.info); d.setParameter(1, 1.0f); }, 5},
     };
     return entries;

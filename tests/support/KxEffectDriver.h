@@ -4,6 +4,7 @@
 // the effect tests and the benchmarks, so it is header-only and needs no gtest.
 #pragma once
 
+#include "DefSyncListCreator.h"
 #include "KxBPMChangeManager.h"
 #include "KxEffect.h"
 #include "KxMemoryManager.h"
@@ -49,6 +50,8 @@ public:
     // [main thread] A context as the plug-in object sets it up.
     explicit KxEffectDriver(float sampleRate = 44100.0f, double bpm = 120.0)
         : info(1, &memory, &tempoListeners, nullptr) {
+        // The library start-up builds the process-wide sync lists before any instance.
+        defList.build();
         info.tickLength = static_cast<float>(kTick);
         info.tickLengthInt = kTick;
         info.tickRecip = 1.0f / static_cast<float>(kTick);

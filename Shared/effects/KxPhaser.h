@@ -1,0 +1,52 @@
+// The Phaser lane's engine: a stereo cascade of first-order all-pass stages
+// swept by a tempo-synchronised LFO, with feedback, depth and a phase offset
+// between the channels. The engine writes its wet level into wetGain.
+#pragma once
+
+#include "KxEffect.h"
+
+class KxPhaser : public KxEffect {
+public:
+    static constexpr int kMaxStages = 8;
+
+    // [main thread] Without lists it takes the default power sync list.
+    KxPhaser(int id, KxSystemInfo& info, KxPowerSyncList* syncLists);
+    ~KxPhaser() override;
+
+    void onBPMChange() override;                                         // [audio thread]
+    void onSRATEChange() override;                                       // [main thread]
+    void blockprocess(float* left, float* right, int frames) override;     // [audio thread] no allocation
+    void blockprocessWet(float* left, float* right, int frames) override;  // [audio thread] no allocation
+    void setParameter(unsigned index, float value) override;            // [any thread]
+    void setAttribute(int attribute, int value) override;
+    void reset() override;
+    void clock() override;                                               // [audio thread]
+    bool prepare() override;
+    bool needsClock() const override;
+    void setdrywet(float amount) override;
+    using KxEffect::getParameterValueString;
+    void getParameterValueString(unsigned index, float value, char* out) override;  // [main thread]
+    void fillParamMenu(unsigned index, std::vector<std::string>& entries) const override;
+    float getNumSteps(unsigned index, int) const override;
+
+    float leftCoefficients[kMaxStages] = {};
+    float leftStates[kMaxStages] = {};
+    float rightCoefficients[kMaxStages] = {};
+    float rightStates[kMaxStages] = {};
+    float sweepMinimum = 0.0f;
+    float sweepMaximum = 0.0f;
+    float feedback = 0.0f;
+    float phase = 0.0f;
+    float phaseStep = 0.0f;
+    float depth = 0.0f;
+    float width = 0.0f;
+    float lastLeft = 0.0f;
+    float lastRight = 0.0f;
+    int synced = 0;
+    int stages = 0;
+    float wetLevel = 0.0f;
+    float wetStep = 0.0f;
+
+private:
+    int syncIndex(float value) const;
+};
