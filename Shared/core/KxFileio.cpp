@@ -1,0 +1,137 @@
+#include "KxFileio.h"
+
+#include "KxFolderScan.h"
+#include "KxMessageBox.h"
+#include "MacFolders.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const char KxfileFilterSTR[7][5] = {"NO", "wav", "aif", "aiff", "kxk", "kxp", "kxs"};
+
+bool usablePath(const char* path) { return path != nullptr && std::strlen(path) >= 2; }
+
+// Writes all bytes and closes; false (after the notice) when anything failed.
+bool writeWhole(const char* path, const void* data, size_t size) {
+    FILE* f = std::fopen(path, "w+b");
+    bool ok = f != nullptr;
+    if (ok && size > 0) ok = std::fwrite(data, 1, size, f) == size;
+    if (f != nullptr && std::fclose(f) != 0) ok = false;
+    if (!ok) KxMSGBOX("saving preset to %s failed", path);
+    return ok;
+}
+
+} // namespace
+
+KxFileio::~KxFileio() { deallocfilenames(); }
+
+void KxFileio::deallocfilenames() {
+    for (int i = 0; fileNames != nullptr && i < count; ++i) delete[] fileNames[i];
+    delete[] fileNames;
+    delete[] folderFlags;
+    fileNames = nullptr;
+    folderFlags = nullptr;
+    count = 0;
+}
+
+int KxFileio::writetopath(const char* path, const void* data, long size) {
+    if (path == nullptr || size < 0 || (data == nullptr && size > 0)) return 0;
+    return writeWhole(path, data, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+int KxFileio::readfrompath(const char* path, void* buffer, long size) {
+    if (!usablePath(path) || buffer == nullptr || size < 0) return 0;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return 0;
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(size), f);
+    std::fclose(f);
+    return got == static_cast<size_t>(size) ? 1 : 0;
+}
+
+bool KxFileio::testFileForOpenRead(const char* path) {
+    if (!usablePath(path)) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+long KxFileio::getFileSizeInBytes(const char* path) {
+    if (!usablePath(path)) return 0;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return 0;
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : 0;
+    std::fclose(f);
+    return size < 0 ? 0 : size;
+}
+
+int KxFileio::copyFile(const char* src, const char* dst) {
+    if (!usablePath(src) || dst == nullptr) return 0;
+    long size = getFileSizeInBytes(src);
+    if (size <= 0) return 0;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (readfrompath(src, bytes.data(), size) != 1) return 0;
+    return writeWhole(dst, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+std::string KxFileio::getTmpPath() { return "/tmp/"; }
+
+std::string KxFileio::getDesktopPath() { return macos::folderPath(macos::Folder::Desktop); }
+
+std::string KxFileio::getPersonalPath() { return macos::folderPath(macos::Folder::Home); }
+
+const char* KxFileio::getFilterStr(int i) { return i >= 0 && i < 7 ? KxfileFilterSTR[i] : ""; }
+
+int KxFileio::countFolder(int n) const {
+    int folders = 0;
+    for (int i = 0; folderFlags != nullptr && i < n && i < count; ++i) folders += folderFlags[i] == 1 ? 1 : 0;
+    return folders;
+}
+
+bool KxFileio::isSupportedAudioFormat(const char* path) {
+    if (path == nullptr) return false;
+    const char* dot = std::strrchr(path, '.');
+    if (dot == nullptr) return false;
+    std::string ext;
+    for (const char* p = dot + 1; *p != 0; ++p) ext += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 32) : *p;
+    return ext == "WAV" || ext == "MP3";
+}
+
+void KxFileio::walkthroughFolder(const char* path, KxFolderWalkCallback callback, void* user, KxFolderWalkMode mode) {
+    if (path == nullptr || callback == nullptr) return;
+    std::string folder = path;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (mode != kKxWalkFolder) {
+        std::vector<std::string> subs;
+        Kx_ScanFolder(path, subs, kKxFolderFolders);
+        for (const std::string& sub : subs) {
+            walkthroughFolder((folder + sub + "/").c_str(), callback, user,
+                              mode == kKxWalkSubfolders ? kKxWalkFolder : kKxWalkAll);
+        }
+    }
+    std::vector<std::string> files;
+    Kx_ScanFolder(path, files, kKxFolderFiles);
+    for (const std::string& name : files) callback((folder + name).c_str(), user);
+}
+
+int getNumEntriesInFolder(const char* path, bool countFolders) {
+    if (path == nullptr || path[0] == 0) return 0;
+    std::string folder = path;
+    if (folder.back() != '/') folder += '/';
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int n = 0;
+    while (struct dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st {};
+        if (lstat((folder + e->d_name).c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) || (countFolders && S_ISDIR(st.st_mode))) ++n;
+    }
+    closedir(dir);
+    return n;
+}

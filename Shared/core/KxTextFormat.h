@@ -1,0 +1,29 @@
+// Multi-line label text, number and note formatting, data dumps for export,
+// and cutting a text to a pixel width in the GUI kit's current font.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CDrawContext;
+
+enum KxDataPrintTypes { kPrintFloat = 0, kPrintInt = 1, kPrintFloatAsInt = 2, kPrintByte = 3 };
+
+// [any thread] Lines end at a line feed or at the two characters "\" "n".
+int getnumLineBreaks(const char* text);
+bool getLine(unsigned n, char* out, const char* text);
+// The same into a buffer of the given capacity; a longer line is cut.
+bool getLine(unsigned n, char* out, const char* text, size_t capacity);
+
+// [any thread] Note name and octave, "%s %d"; out holds 8 bytes.
+void valtonote(int v, char* out);
+bool writeData(std::string& out, void* data, KxDataPrintTypes type, int count);
+bool writeData(std::string& out, void** rows, KxDataPrintTypes type, int numRows, int numCols, bool braces);
+int getRandomNumber(int lo, int hi);
+int nextPow2(int v);
+uint64_t getCurrentMilliSecond();
+
+// [main thread] s cut from the end until it fits width pixels ("..": the last
+// two characters kept when something was cut and 5 or more remain).
+std::string shortenString(CDrawContext* ctx, std::string& s, int width);

@@ -1,0 +1,150 @@
+#include "KxFileio.h"
+#include "KxFolderScan.h"
+#include "KxLIB.h"
+#include "KxNoticeRecorder.h"
+#include "KxStreamableFile.h"
+#include "KxTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class FilesTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        kxtest::TempHomeTest::SetUp();
+        KxLIB::setApplicationName("Zelvatrem");
+        root = home() + "/tree/";
+        kxtest::writeFile(root + "file.kxe", "1234");
+        kxtest::writeFile(root + ".hidden", "x");
+        kxtest::writeFile(root + "sub/inner.wav", "ab");
+        kxtest::writeFile(root + "sub/deeper/deep.wav", "abc");
+    }
+
+    static std::vector<std::string> sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    std::string root;
+};
+
+void collect(const char* path, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(path); }
+
+} // namespace
+
+TEST_F(FilesTest, ScansSkipHiddenEntriesAndFilterByKind) {
+    std::vector<std::string> files, both, folders;
+    Kx_ScanFolder(root.c_str(), files, kKxFolderFiles);
+    Kx_ScanFolder((home() + "/tree").c_str(), both, kKxFolderBoth);
+    Kx_ScanFolder(root.c_str(), folders, kKxFolderFolders);
+    EXPECT_EQ(files, std::vector<std::string>{"file.kxe"});
+    EXPECT_EQ(sorted(both), (std::vector<std::string>{"file.kxe", "sub"}));
+    EXPECT_EQ(folders, std::vector<std::string>{"sub"});
+    std::vector<KxDirHelper> entries;
+    Kx_ScanFolder((home() + "/tree").c_str(), entries, kKxFolderFolders);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, root);
+    EXPECT_TRUE(entries[0].isFolder);
+    EXPECT_FALSE(entries[0].userFlag);
+    std::vector<std::string> ordered;
+    Kx_ScanFolderForFiles(root.c_str(), ordered, 1);
+    EXPECT_EQ(ordered, (std::vector<std::string>{"sub", "file.kxe"}));
+    std::vector<std::string> none;
+    Kx_ScanFolder((home() + "/missing").c_str(), none, kKxFolderBoth);
+    Kx_ScanFolder("", none, kKxFolderBoth);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(getNumEntriesInFolder(root.c_str(), false), 1);
+    EXPECT_EQ(getNumEntriesInFolder(root.c_str(), true), 2);
+    EXPECT_EQ(getNumEntriesInFolder((home() + "/missing").c_str(), true), 0);
+}
+
+TEST_F(FilesTest, CreateFolderReportsWhetherTheFolderExistsAfterwards) {
+    const std::string fresh = home() + "/made";
+    EXPECT_TRUE(Kx_createFolder(fresh.c_str()));
+    EXPECT_TRUE(Kx_folderExists(fresh.c_str()));
+    struct stat st {};
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(Kx_createFolder(fresh.c_str())) << "an existing folder";
+    EXPECT_FALSE(Kx_createFolder((home() + "/no/parent/here").c_str()));
+    EXPECT_FALSE(Kx_createFolder((root + "file.kxe").c_str())) << "a file is not a folder";
+    EXPECT_FALSE(Kx_folderExists((root + "file.kxe").c_str()));
+    EXPECT_FALSE(Kx_deleteFolder(fresh.c_str()));
+    EXPECT_FALSE(Kx_deleteFile((root + "file.kxe").c_str()));
+}
+
+TEST_F(FilesTest, WalkReportsSubFolderFilesFirstToTheDepthAsked) {
+    std::vector<std::string> seen;
+    KxFileio::walkthroughFolder(root.c_str(), collect, &seen, kKxWalkFolder);
+    EXPECT_EQ(seen, std::vector<std::string>{root + "file.kxe"});
+    seen.clear();
+    KxFileio::walkthroughFolder(root.c_str(), collect, &seen, kKxWalkSubfolders);
+    EXPECT_EQ(seen, (std::vector<std::string>{root + "sub/inner.wav", root + "file.kxe"}));
+    seen.clear();
+    KxFileio::walkthroughFolder(root.c_str(), collect, &seen, kKxWalkAll);
+    EXPECT_EQ(seen, (std::vector<std::string>{root + "sub/deeper/deep.wav", root + "sub/inner.wav", root + "file.kxe"}));
+}
+
+TEST_F(FilesTest, WholeFileHelpers) {
+    KxFileio io;
+    const std::string path = home() + "/w.bin";
+    EXPECT_EQ(io.writetopath(path.c_str(), "abcdef", 6), 1);
+    EXPECT_EQ(io.getFileSizeInBytes(path.c_str()), 6);
+    char buf[6];
+    EXPECT_EQ(io.readfrompath(path.c_str(), buf, 6), 1);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+    EXPECT_EQ(io.readfrompath("x", buf, 6), 0);
+    EXPECT_TRUE(io.testFileForOpenRead(path.c_str()));
+    EXPECT_FALSE(io.testFileForOpenRead((home() + "/none").c_str()));
+    EXPECT_EQ(io.copyFile(path.c_str(), (home() + "/copy.bin").c_str()), 1);
+    EXPECT_EQ(kxtest::readFile(home() + "/copy.bin"), "abcdef");
+    kxtest::writeFile(home() + "/empty", "");
+    EXPECT_EQ(io.copyFile((home() + "/empty").c_str(), (home() + "/copy2").c_str()), 0);
+    EXPECT_FALSE(kxtest::fileExists(home() + "/copy2"));
+    EXPECT_EQ(KxFileio::getPersonalPath(), home());
+    EXPECT_EQ(KxFileio::getDesktopPath(), home() + "/Desktop");
+    EXPECT_EQ(KxFileio::getTmpPath(), "/tmp/");
+    EXPECT_STREQ(KxFileio::getFilterStr(3), "aiff");
+    EXPECT_STREQ(KxFileio::getFilterStr(7), "");
+    EXPECT_TRUE(KxFileio::isSupportedAudioFormat("/x/a.Wav"));
+    EXPECT_TRUE(KxFileio::isSupportedAudioFormat("a.mp3"));
+    EXPECT_FALSE(KxFileio::isSupportedAudioFormat("a.aif"));
+    EXPECT_FALSE(KxFileio::isSupportedAudioFormat("wav"));
+}
+
+TEST_F(FilesTest, FailedWritesAndClosesAreReported) {
+    kxtest::NoticeRecorder notices;
+    KxFileio io;
+    // The folder cannot be opened as a file; /dev/full takes the bytes into the
+    // stdio buffer and fails when they are flushed at the close.
+    EXPECT_EQ(io.writetopath(root.c_str(), "abc", 3), 0);
+    EXPECT_EQ(io.writetopath("/dev/full", "abc", 3), 0);
+    EXPECT_EQ(io.copyFile((root + "file.kxe").c_str(), "/dev/full"), 0);
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{"saving preset to " + root + " failed",
+                                                         "saving preset to /dev/full failed",
+                                                         "saving preset to /dev/full failed"}));
+    EXPECT_EQ(notices.notices()[0].title, "Zelvatrem");
+}
+
+TEST_F(FilesTest, StreamableFileOpensAnotherPathAfterClose) {
+    KxStreamableFile f;
+    EXPECT_FALSE(f.openForRead("x"));
+    EXPECT_FALSE(f.openForRead(nullptr));
+    ASSERT_TRUE(f.openForRead((root + "file.kxe").c_str()));
+    EXPECT_TRUE(f.close());
+    ASSERT_TRUE(f.openForRead((root + "sub/inner.wav").c_str()));
+    char b[2];
+    EXPECT_TRUE(f.read(b, 2));
+    EXPECT_EQ(f.getSize(), 2);
+    EXPECT_FALSE(f.read(b, 1));
+    ASSERT_TRUE(f.openForWrite("/dev/full"));
+    EXPECT_TRUE(f.write("abc", 3));
+    EXPECT_FALSE(f.close()) << "the failed flush shows at the close";
+}
