@@ -1,0 +1,57 @@
+// The zone handler of a sequencer lane: besides the zone list it keeps per-step
+// tables that the audio thread reads without a lock (which zone covers a step, and
+// the spans of the zones), rebuilt on the editor's side after every change.
+#pragma once
+
+#include <atomic>
+
+#include "KxZone.h"
+#include "KxZoneHandler.h"
+
+class KxFloatZoneHandler;
+
+// A zone that rebuilds its handler's tables whenever its span changes.
+class KxFloatZone : public KxZone {
+public:
+    explicit KxFloatZone(KxFloatZoneHandler* owner) : owner(owner) {}
+    void setHiLoKey(int lo, int hi) override;
+    void setHi(int hi) override;
+    void setLo(int lo) override;
+
+    KxFloatZoneHandler* owner;
+};
+
+class KxFloatZoneHandler : public KxZoneHandler {
+public:
+    static constexpr unsigned long kSteps = 128;
+
+    KxFloatZoneHandler(KxSystemInfo* systemInfo, unsigned long initLayer, bool noInitModule);
+
+    // [main thread] As the base, then the tables are rebuilt.
+    bool addZone(KxZone* zone) override;
+    void remZone(KxZone* zone) override;
+    void clearZones(bool deferred) override;
+    KxZone* createZone(int type) override;
+    bool getViewOffset(int v) const override { return viewOffset == v; }
+    int getStateOffset() const override { return stateOffset < 0 ? 0 : stateOffset; }
+    void setStateOffset(int offset) override { stateOffset = offset; }
+    // [any thread] The 1-based zone number covering the step, 0 for none.
+    unsigned long getZoneIdxForKey(unsigned long step) const override;
+
+    // [main thread] Rebuilds the per-step tables from the whole zone list.
+    void update();
+
+    // [audio thread] Lock-free, allocation-free reads of the tables (0 out of range).
+    float stepZoneAt(unsigned long step) const;
+    float zoneLoAt(unsigned long i) const;
+    float zoneHiAt(unsigned long i) const;
+
+    // Read by the audio thread while the editor rebuilds them: every entry is an
+    // atomic float, so a reader sees each entry either old or new, never torn.
+    std::atomic<float> zoneLo[kSteps] = {};
+    std::atomic<float> zoneHi[kSteps] = {};
+    std::atomic<float> stepZone[kSteps] = {};
+    std::atomic<float> zoneCount{0.0f};
+    int viewOffset = 0;
+    int stateOffset = 0;
+};

@@ -1,0 +1,121 @@
+#include "KxLibraryStartup.h"
+
+#include "KxCopyHelper.h"
+#include "KxTableXY.h"
+#include "KxZoneHandler.h"
+#include "KxZoneHandlerContainer.h"
+
+namespace {
+
+constexpr int kCopyHelperCount = 8;
+
+bool started = false;
+std::vector<void (*)()> destructions;
+
+std::vector<KxZoneHandlerInterface*>* zoneHandlerContainerInstanceList = nullptr;
+std::vector<KxZoneHandler*>* zoneHandlerInstanceList = nullptr;
+KxCopyHelper* copyHelpers[kCopyHelperCount] = {};
+
+KxCopyHelper*& slot(KxStaticCopyHelper which) { return copyHelpers[static_cast<int>(which)]; }
+
+template <KxStaticCopyHelper which>
+void buildCopyHelper()
+{
+    slot(which) = new KxCopyHelper();
+    destructions.push_back([] {
+        KxCopyHelper* helper = slot(which);
+        slot(which) = nullptr;
+        delete helper;
+    });
+}
+
+} // namespace
+
+void KxLibraryStartup()
+{
+    if (started)
+        return;
+    started = true;
+
+    zoneHandlerContainerInstanceList = new std::vector<KxZoneHandlerInterface*>();
+    destructions.push_back([] {
+        delete zoneHandlerContainerInstanceList;
+        zoneHandlerContainerInstanceList = nullptr;
+    });
+    buildCopyHelper<KxStaticCopyHelper::zoneHandlerDimensional>();
+    zoneHandlerInstanceList = new std::vector<KxZoneHandler*>();
+    destructions.push_back([] {
+        delete zoneHandlerInstanceList;
+        zoneHandlerInstanceList = nullptr;
+    });
+
+    buildCopyHelper<KxStaticCopyHelper::dataMatrixDimensional>();
+    buildCopyHelper<KxStaticCopyHelper::dataMatrix>();
+    buildCopyHelper<KxStaticCopyHelper::glideTableDimensional>();
+    buildCopyHelper<KxStaticCopyHelper::glideTable>();
+    buildCopyHelper<KxStaticCopyHelper::slicerDimensional>();
+
+    // The clipboards of the step-table stacks belong to the library globals, which
+    // are set up after the core tables.
+    buildCopyHelper<KxStaticCopyHelper::table>();
+    buildCopyHelper<KxStaticCopyHelper::tableDimensional>();
+}
+
+void KxLibraryShutdown()
+{
+    while (!destructions.empty()) {
+        void (*destroy)() = destructions.back();
+        destructions.pop_back();
+        destroy();
+    }
+    started = false;
+}
+
+bool KxLibraryIsStarted() { return started; }
+
+KxCopyHelper& kxStaticCopyHelper(KxStaticCopyHelper which)
+{
+    if (!slot(which))
+        KxLibraryStartup();
+    // Asked for while the library unloads: a helper of its own, freed with nothing.
+    if (!slot(which))
+        slot(which) = new KxCopyHelper();
+    return *slot(which);
+}
+
+std::vector<KxZoneHandler*>* kxZoneHandlerInstanceListIfStarted() { return zoneHandlerInstanceList; }
+
+std::vector<KxZoneHandlerInterface*>* kxZoneHandlerContainerInstanceListIfStarted()
+{
+    return zoneHandlerContainerInstanceList;
+}
+
+std::vector<KxZoneHandler*>& getZoneHandlerInstanceList()
+{
+    if (!zoneHandlerInstanceList)
+        KxLibraryStartup();
+    if (!zoneHandlerInstanceList)
+        zoneHandlerInstanceList = new std::vector<KxZoneHandler*>();
+    return *zoneHandlerInstanceList;
+}
+
+std::vector<KxZoneHandlerInterface*>& getStaticZoneHandlerContainerInstanceList()
+{
+    if (!zoneHandlerContainerInstanceList)
+        KxLibraryStartup();
+    if (!zoneHandlerContainerInstanceList)
+        zoneHandlerContainerInstanceList = new std::vector<KxZoneHandlerInterface*>();
+    return *zoneHandlerContainerInstanceList;
+}
+
+KxCopyHelper& getStaticZoneHandlerContainerCopyHelper()
+{
+    return kxStaticCopyHelper(KxStaticCopyHelper::zoneHandlerDimensional);
+}
+
+KxCopyHelper& getStaticTableCopyHelper() { return kxStaticCopyHelper(KxStaticCopyHelper::table); }
+
+KxCopyHelper& getStaticTableDimensionalCopyHelper()
+{
+    return kxStaticCopyHelper(KxStaticCopyHelper::tableDimensional);
+}

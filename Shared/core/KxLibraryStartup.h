@@ -1,0 +1,36 @@
+// The core library's start-up: builds the process-wide tables, instance lists and
+// clipboards in their fixed order when the bundle loads, and frees them in reverse
+// order when it unloads. Instances only read the tables or register in the lists.
+#pragma once
+
+#include <vector>
+
+class KxCopyHelper;
+class KxZoneHandler;
+class KxZoneHandlerInterface;
+
+// [main thread] Runs once; later calls do nothing until the next shutdown.
+void KxLibraryStartup();
+// [main thread] Runs the registered destructions, last built first.
+void KxLibraryShutdown();
+bool KxLibraryIsStarted();
+
+// The library's clipboards. Those of the data matrices, glide tables and the slice
+// sampler belong to library parts that this product does not build.
+enum class KxStaticCopyHelper {
+    zoneHandlerDimensional,
+    dataMatrixDimensional,
+    dataMatrix,
+    glideTableDimensional,
+    glideTable,
+    slicerDimensional,
+    table,
+    tableDimensional,
+};
+// [main thread] Starts the library first when it has not been started.
+KxCopyHelper& kxStaticCopyHelper(KxStaticCopyHelper which);
+
+// The instance lists as long as they exist (null before start-up and after unload):
+// destructors of zone handlers and containers use these.
+std::vector<KxZoneHandler*>* kxZoneHandlerInstanceListIfStarted();
+std::vector<KxZoneHandlerInterface*>* kxZoneHandlerContainerInstanceListIfStarted();
