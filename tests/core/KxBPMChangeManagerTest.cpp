@@ -1,6 +1,7 @@
-// The core library only forward-declares the effect base class; this test binary
-// does not link the effects, so it supplies a minimal KxEffect of its own.
 #include "KxBPMChangeManager.h"
+
+#include "KxEffect.h"
+#include "KxSystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,29 @@ namespace {
 std::vector<std::string> g_calls;
 }
 
-class KxEffect {
+namespace {
+
+KxSystemInfo& context()
+{
+    static KxSystemInfo info(1, nullptr, nullptr, nullptr);
+    return info;
+}
+
+// Records each notification it receives.
+class Listener : public KxEffect {
 public:
-    explicit KxEffect(std::string n) : name(std::move(n)) {}
-    virtual ~KxEffect() = default;
-    virtual void onBPMChange() { g_calls.push_back(name + ":bpm"); }
-    virtual void onSRATEChange() { g_calls.push_back(name + ":srate"); }
-    virtual void onBlockSizeChange() { g_calls.push_back(name + ":block"); }
+    explicit Listener(std::string n) : KxEffect(0, 0, context(), nullptr), name(std::move(n)) {}
+    void onBPMChange() override { g_calls.push_back(name + ":bpm"); }
+    void onSRATEChange() override { g_calls.push_back(name + ":srate"); }
+    void onBlockSizeChange() override { g_calls.push_back(name + ":block"); }
     std::string name;
 };
-
-namespace {
 
 class KxBPMChangeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     KxBPMChangeManager manager;
-    KxEffect a{"a"}, b{"b"}, c{"c"};
+    Listener a{"a"}, b{"b"}, c{"c"};
 };
 
 TEST_F(KxBPMChangeManagerTest, EachNotificationReachesEveryClientInRegistrationOrder)
