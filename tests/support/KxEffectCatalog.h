@@ -3,6 +3,7 @@
 // benchmarks walk this list, so a new effect is covered by adding its line.
 #pragma once
 
+#include "KxChorusQuorm2.h"
 #include "KxEffectDriver.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
@@ -25,6 +26,7 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
     static const std::vector<KxEffectEntry> entries = {
         {"StereoPanAmp", [](KxEffectDriver& d) { d.emplace<KxStereoPanAmp>(L().onRate(0).wetBy([](KxEffect&, float) {}), 183, d.info); }, 2},
         {"Phaser", [](KxEffectDriver& d) { d.emplace<KxPhaser>(L(), 160, d.info, nullptr).setAttribute(0, 1); }, 5},
+        {"Chorus", [](KxEffectDriver& d) { d.emplace<KxChorusQuorm2>(L().selfClocked().onRate(L::kSrate), 185, d.info, nullptr); }, 4},
         {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb2>(L().withDry(5).onRate(L::kReset | L::kPrepare), 191, d.info); d.setParameter(1, 1.0f); }, 5},
     };
     return entries;

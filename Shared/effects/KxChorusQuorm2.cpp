@@ -1,0 +1,284 @@
+#include "KxChorusQuorm2.h"
+
+#include "KxBPMChangeManager.h"
+#include "KxRamp.h"
+#include "KxSystemInfo.h"
+#include "KxWaveTables.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr float kBeatTable[KxChorusQuorm2::kBeatCount] = {
+    16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.666664f, 2.0f, 1.5f, 1.333333f, 1.0f, 0.75f, 0.666667f, 0.5f,
+    0.375f, 0.333333f, 0.25f, 0.1875f, 0.166667f, 0.125f, 0.09375f, 0.083333f, 0.0625f, 0.046875f,
+    0.041667f, 0.03125f, 0.020833f};
+
+constexpr float kGlideMs = 36.0f;
+
+// A line read with linear interpolation. The delay is held inside the line so
+// that neither a rate drop nor the longest sweep at a low rate reads outside it.
+inline float readLine(const float* line, int writeIndex, float delay, float lengthF, int length) {
+    if (!(delay >= 0.0f)) delay = 0.0f;
+    if (delay > lengthF - 2.0f) delay = lengthF - 2.0f;
+    float position = static_cast<float>(writeIndex) - delay;
+    if (!(position > -1.0f)) position += lengthF;
+    const int i = static_cast<int>(position);
+    const int j = i + 1 >= length ? 0 : i + 1;
+    return line[i] + (position - static_cast<float>(i)) * (line[j] - line[i]);
+}
+
+// The input high-pass of one channel, on copies of its states.
+struct InputFilter {
+    float x;
+    float z1;
+    float z2;
+    float run(float in) {
+        x = in - (z1 + z2);
+        z1 = x * 0.03f + z1;
+        z2 = z1 * 0.03f + z2;
+        return x;
+    }
+    void store(float& xOut, float& z1Out, float& z2Out) const {
+        xOut = x;
+        z1Out = z1;
+        z2Out = z2;
+    }
+};
+
+// One channel for one sample: the input high-pass, the two lines in series
+// with their feedback, and the mix with the input.
+inline float runChannel(float in, float mix, float fb, InputFilter& filter, float* line1, float* line2, int w,
+                        float delay1, float delay2, float length1, float length2, int length, float& out1,
+                        float& out2, float& sum) {
+    line1[w] = fb * out1 + filter.run(in * mix);
+    out1 = readLine(line1, w, delay1, length1, length);
+    line2[w] = fb * out2 + out1;
+    out2 = readLine(line2, w, delay2, length2, length);
+    sum = out2 + out1;
+    return in + (sum - in) * mix;
+}
+
+void prepareLine(KxArray<float>& line, KxMemoryManager* manager) {
+    line.memoryManager = manager;
+    line.registered = true;
+    line.aligned = true;
+}
+
+} // namespace
+
+KxChorusQuorm2::KxChorusQuorm2(int id_, KxSystemInfo& info, KxPowerSyncList* lists)
+    : KxEffect(id_, 4, info, lists),
+      inputLeftRef(&inputLeft),
+      inputRightRef(&inputRight),
+      sumLeftRef(&leftSum),
+      sumRightRef(&rightSum),
+      lfoChoices{&lfo, &negatedLfo, &negatedLfo},
+      sineTable(getSineTable()),
+      sineStep(getSineStep()) {
+    setName("kx_cr2");
+    tickCounter = info.tickLengthInt;
+    std::memcpy(beats, kBeatTable, sizeof beats);
+    for (KxArray<float>* line : {&lineA, &lineB, &lineC, &lineD}) prepareLine(*line, memoryManager);
+    lineLength = 2200.0f * info.rateFactor;
+    lineLengthInt = static_cast<int>(lineLength);
+    lineLengthC = lineLength;
+    lineLengthD = lineLength;
+    for (KxArray<float>* line : {&lineA, &lineB, &lineC, &lineD}) line->alloc(static_cast<size_t>(lineLengthInt));
+    writeIndex = 0;
+    onSRATEChange();
+    const char* parameterNames[4] = {"rate", "depth", "feed", "width"};
+    const float parameterDefaults[4] = {0.2899f, 0.0499f, 0.0f, 0.07f};
+    for (unsigned i = 0; i < 4; ++i) {
+        describeParameter(i, parameterNames[i], parameterDefaults[i]);
+        setParameter(i, parameterDefaults[i]);
+    }
+    setdrywet(0.0f);
+    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->addClient(this);
+}
+
+KxChorusQuorm2::~KxChorusQuorm2() {
+    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->removeClient(this);
+}
+
+void KxChorusQuorm2::setdrywet(float amount) { mixTarget = 0.99f * amount; }
+
+void KxChorusQuorm2::getParameterValueString(unsigned, float, char* out) {
+    std::snprintf(out, kTextSize, "%s", "todo");
+}
+
+void KxChorusQuorm2::onBPMChange() { setParameter(0, raw[0]); }
+
+void KxChorusQuorm2::onSRATEChange() {
+    const KxSystemInfo& info = *systemInfo;
+    ratio = info.sampleRate * 2.2675737e-5f;
+    lineLength = 2200.0f * info.rateFactor;
+    lineLengthInt = static_cast<int>(lineLength);
+    for (KxArray<float>* line : {&lineA, &lineB, &lineC, &lineD}) line->resize(static_cast<size_t>(lineLengthInt));
+    if (writeIndex >= lineLengthInt) writeIndex = 0;
+    lineLengthC = lineLength;
+    lineLengthD = lineLength;
+    onBPMChange();
+}
+
+void KxChorusQuorm2::setParameter(unsigned index, float value) {
+    if (index > 3) return;
+    values[index] = value;
+    raw[index] = value;
+    const KxSystemInfo& info = *systemInfo;
+    switch (index) {
+    case 0: {
+        const float k = 26.0f * value + 0.5f;
+        // Values outside 0..1 (or NaN) stay inside the beat table.
+        const int entry = !(k >= 0.0f) ? 0 : (k >= 26.0f ? 26 : static_cast<int>(k));
+        lfoRate = info.sampleRate / (info.samplesPerBeat * beats[entry]);
+        break;
+    }
+    case 1:
+        depth = 512.0f * value * value * ratio;
+        depthTarget = depth + 32.0f;
+        break;
+    case 2:
+        feedbackTarget = 0.8f * value;
+        break;
+    default:
+        break;  // the width glides toward the raw value
+    }
+}
+
+void KxChorusQuorm2::recoverFromNonFinite() {
+    const float probe = leftZ1 + leftZ2 + rightZ1 + rightZ2 + leftLine1Out + leftLine2Out + rightLine1Out +
+                        rightLine2Out;
+    if (std::isfinite(probe)) return;
+    // A non-finite sample would otherwise circulate in the lines and filters
+    // for as long as the lane plays.
+    leftX = leftZ1 = leftZ2 = leftLine1Out = leftLine2Out = 0.0f;
+    rightX = rightZ1 = rightZ2 = rightLine1Out = rightLine2Out = 0.0f;
+    for (KxArray<float>* line : {&lineA, &lineB, &lineC, &lineD})
+        if (line->data) std::memset(line->data, 0, sizeof(float) * line->size);
+}
+
+void KxChorusQuorm2::internalclock() {
+    const KxSystemInfo& info = *systemInfo;
+    const float r = info.tickRecip;
+    const float glideTicks = info.ticksPerMs * kGlideMs;
+    recoverFromNonFinite();
+    kxramp::start(mixLevel, mixTarget, mixStep, r);
+    kxramp::glide(depthGlide, depthGlideStep, depthGlideLastTarget, depthGlideCounter, depthTarget, glideTicks);
+
+    lfoPhase += info.tickTime * lfoRate;
+    while (lfoPhase > 1.0f) lfoPhase -= 1.0f;
+    const float t = lfoPhase * 1024.0f;
+    const int whole = static_cast<int>(t);
+    const int i = whole & 1023;
+    lfo = sineTable[i] + (t - static_cast<float>(whole)) * sineStep[i];
+
+    leftDelay1Target = (2.0f + lfo) * depthGlide;
+    kxramp::start(leftDelay1, leftDelay1Target, leftDelay1Step, r);
+    kxramp::start(feedback, feedbackTarget, feedbackStep, r);
+    leftDelay2Target = leftDelay1Target + depthGlide;
+    kxramp::start(leftDelay2, leftDelay2Target, leftDelay2Step, r);
+
+    if (kxramp::glide(widthGlide, widthGlideStep, widthGlideLastTarget, widthGlideCounter, raw[3], glideTicks))
+        widthOffset = 16.0f * widthGlide;
+
+    // Width 0 keeps the right LFO in phase, 0.5 stills it, 1 inverts it.
+    negatedLfo = -lfo;
+    float w = widthGlide;
+    if (!(w >= 0.0f)) w = 0.0f;
+    if (w > 1.0f) w = 1.0f;
+    const int c = static_cast<int>(w);
+    rightLfo = *lfoChoices[c] + (w - static_cast<float>(c)) * (*lfoChoices[c + 1] - *lfoChoices[c]);
+
+    rightDelay1Base = (rightLfo + 2.0f) * depthGlide;
+    rightDelay1Target = rightDelay1Base + widthOffset;
+    rightDelay2Target = rightDelay1Base + depthGlide;
+    kxramp::start(rightDelay1, rightDelay1Target, rightDelay1Step, r, -kxramp::kSnapFine, kxramp::kSnapFine);
+    kxramp::start(rightDelay2, rightDelay2Target, rightDelay2Step, r, -kxramp::kSnapFine, kxramp::kSnapFine);
+}
+
+void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
+    if (mixLevel == 0.0f) {
+        if (mixTarget == 0.0f) return;
+        lfoPhase = 0.0f;
+        leftLine2Out = rightLine2Out = 0.0f;
+        leftX = leftZ1 = leftZ2 = leftLine1Out = 0.0f;
+        rightX = rightZ1 = rightZ2 = rightLine1Out = 0.0f;
+        tickCounter = systemInfo->tickLengthInt;
+    }
+    const int length = lineLengthInt;
+    if (length < 2 || !lineA.data || !lineB.data || !lineC.data || !lineD.data ||
+        lineA.size < static_cast<size_t>(length) || lineB.size < static_cast<size_t>(length) ||
+        lineC.size < static_cast<size_t>(length) || lineD.size < static_cast<size_t>(length))
+        return;
+    const int tick = systemInfo->tickLengthInt > 0 ? systemInfo->tickLengthInt : 1;
+    float* const a = lineA.data;
+    float* const b = lineB.data;
+    float* const c = lineC.data;
+    float* const d = lineD.data;
+
+    int i = 0;
+    while (i < frames) {
+        // The frame that brings the counter to the tick length runs the clock
+        // before it is processed.
+        int run;
+        if (tickCounter + 1 >= tick) {
+            tickCounter = 0;
+            internalclock();
+            run = tick;
+        } else {
+            run = tick - 1 - tickCounter;
+            tickCounter += 1;
+        }
+        if (run > frames - i) run = frames - i;
+        const int end = i + run;
+        tickCounter += run - 1;
+
+        // The sample loop works on copies so that the line writes cannot
+        // alias the state.
+        const float mixInc = mixStep, fbInc = feedbackStep;
+        const float incL1 = leftDelay1Step, incL2 = leftDelay2Step;
+        const float incR1 = rightDelay1Step, incR2 = rightDelay2Step;
+        const float lengthAB = lineLength, lengthCD = lineLengthC, lengthD = lineLengthD;
+        float mix = mixLevel, fb = feedback;
+        float dl1 = leftDelay1, dl2 = leftDelay2, dr1 = rightDelay1, dr2 = rightDelay2;
+        float outL1 = leftLine1Out, outL2 = leftLine2Out, outR1 = rightLine1Out, outR2 = rightLine2Out;
+        InputFilter filterL{leftX, leftZ1, leftZ2};
+        InputFilter filterR{rightX, rightZ1, rightZ2};
+        float inL = inputLeft, inR = inputRight, sumL = leftSum, sumR = rightSum;
+        int w = writeIndex;
+        for (; i < end; ++i) {
+            // Each delay moves by its step before its line is read.
+            mix += mixInc;
+            dl1 += incL1;
+            fb += fbInc;
+            dl2 += incL2;
+            dr1 += incR1;
+            dr2 += incR2;
+            inL = left[i];
+            inR = right[i];
+            left[i] = runChannel(inL, mix, fb, filterL, a, b, w, dl1, dl2, lengthAB, lengthAB, length, outL1, outL2, sumL);
+            right[i] = runChannel(inR, mix, fb, filterR, c, d, w, dr1, dr2, lengthCD, lengthD, length, outR1, outR2, sumR);
+            if (++w >= length) w = 0;
+        }
+        filterL.store(leftX, leftZ1, leftZ2);
+        filterR.store(rightX, rightZ1, rightZ2);
+        inputLeft = inL;
+        inputRight = inR;
+        leftSum = sumL;
+        rightSum = sumR;
+        mixLevel = mix;
+        feedback = fb;
+        leftDelay1 = dl1;
+        leftDelay2 = dl2;
+        rightDelay1 = dr1;
+        rightDelay2 = dr2;
+        leftLine1Out = outL1;
+        leftLine2Out = outL2;
+        rightLine1Out = outR1;
+        rightLine2Out = outR2;
+        writeIndex = w;
+    }
+}
