@@ -45,3 +45,26 @@ function(kx_library name folder)
     endif()
   endif()
 endfunction()
+
+# kx_aax_bundle(<target> <name> <folder> SOURCES <files>... DEPS <targets>...)
+# A plug-in bundle <folder>/<name>.aaxplugin whose shared library
+# Contents/x86_64-linux/<name>.so exports the seven ACF entry functions of
+# pf_aax and nothing else.
+function(kx_aax_bundle target name folder)
+  cmake_parse_arguments(KX "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} MODULE ${KX_SOURCES})
+  target_link_libraries(${target} PRIVATE ${KX_DEPS} pf_aax)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${folder}/${name}.aaxplugin/Contents/x86_64-linux)
+  foreach(_entry ACFRegisterPlugin ACFRegisterComponent ACFGetClassFactory ACFCanUnloadNow
+                 ACFStartup ACFShutdown ACFGetSDKVersion)
+    target_link_options(${target} PRIVATE "LINKER:--undefined=${_entry}")
+  endforeach()
+  target_link_options(${target} PRIVATE
+    "LINKER:--version-script=${PROJECT_SOURCE_DIR}/platform/aax/AAXExports.map")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${PROJECT_SOURCE_DIR}/platform/aax/AAXExports.map)
+  kx_apply_flags(${target})
+endfunction()

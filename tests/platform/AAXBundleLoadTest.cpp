@@ -1,0 +1,73 @@
+#include "host/AAXHostInstance.h"
+#include "host/AAXHostLibrary.h"
+#include "host/AAXHostPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+// The fake effect built as a bundle of its own and loaded through dlopen and
+// its entry functions only: what the stand-in host does with the product.
+
+namespace {
+
+const char* const kBundle = KX_FAKE_AAX_BUNDLE;
+
+} // namespace
+
+TEST(AAXBundleLoad, FindsTheLibraryInsideTheBundle) {
+    EXPECT_EQ(AAXHostLibrary::LibraryPathOf(kBundle),
+              std::string(kBundle) + "/Contents/x86_64-linux/FakeGain.so");
+    EXPECT_EQ(AAXHostLibrary::LibraryPathOf(std::string(kBundle) + "/"),
+              std::string(kBundle) + "/Contents/x86_64-linux/FakeGain.so");
+    EXPECT_EQ(AAXHostLibrary::LibraryPathOf("/no/such/file.so"), "/no/such/file.so");
+}
+
+TEST(AAXBundleLoad, TheBundleExportsOnlyItsEntryFunctionsAndRunsLikeTheLinkedEffect) {
+    std::string error;
+    auto plugin = AAXHostPlugin::Load(kBundle, &error);
+    ASSERT_TRUE(plugin) << error;
+    ASSERT_EQ(plugin->Description().effects.size(), 1u);
+    EXPECT_EQ(plugin->Description().effects[0].id, "com.example.aax.FakeGain");
+    EXPECT_EQ(plugin->AssertFailures().size(), 1u);
+    const auto stereo = plugin->FindComponent(0, AAX_eStemFormat_Stereo);
+    ASSERT_TRUE(stereo);
+    {
+        auto instance = AAXHostInstance::Create(*plugin, 0, *stereo, {}, &error);
+        ASSERT_TRUE(instance) << error;
+        EXPECT_EQ(instance->Parameters().size(), 3u);
+        instance->SetParameter("gain", 0.5);
+        std::vector<float> left(128, 0.5f), right(128, -1.0f), outLeft(128), outRight(128);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        ASSERT_EQ(instance->Render(in, out, 128), AAX_SUCCESS);
+        EXPECT_EQ(outLeft[127], 0.25f);
+        EXPECT_EQ(outRight[0], -0.5f);
+
+        AAXHostState state;
+        ASSERT_EQ(instance->SaveState(state), AAX_SUCCESS);
+        auto fresh = AAXHostInstance::Create(*plugin, 0, *stereo, {}, &error);
+        ASSERT_TRUE(fresh) << error;
+        ASSERT_EQ(fresh->RestoreState(state), AAX_SUCCESS);
+        AAXHostState again;
+        ASSERT_EQ(fresh->SaveState(again), AAX_SUCCESS);
+        EXPECT_EQ(again.Encode(), state.Encode());
+        EXPECT_EQ(fresh->OpenView(nullptr), AAX_SUCCESS);
+        EXPECT_EQ(plugin->CanUnloadNow(), AAX_ERROR_OBJECTS_ALIVE);
+    }
+    EXPECT_EQ(plugin->CanUnloadNow(), AAX_SUCCESS);
+}
+
+TEST(AAXBundleLoad, PathsThatHoldNoPluginGiveAClearError) {
+    std::string error;
+    EXPECT_FALSE(AAXHostPlugin::Load("/no/such/Thing.aaxplugin", &error));
+    EXPECT_EQ(error, "no plug-in library at /no/such/Thing.aaxplugin");
+
+    const std::filesystem::path junk = std::filesystem::temp_directory_path() / "kx_not_a_library.so";
+    std::ofstream(junk) << "not a shared library";
+    EXPECT_FALSE(AAXHostPlugin::Load(junk.string(), &error));
+    EXPECT_EQ(error.rfind("cannot load " + junk.string() + ": ", 0), 0u) << error;
+    std::filesystem::remove(junk);
+}
