@@ -1,6 +1,11 @@
 #include "KxLibraryStartup.h"
 
+#include "CFontDesc.h"
+#include "ChordAnalyse.h"
+#include "DefSyncListCreator.h"
 #include "KxCopyHelper.h"
+#include "KxScaleBase.h"
+#include "KxSlopeTable.h"
 #include "KxTableXY.h"
 #include "KxZoneHandler.h"
 #include "KxZoneHandlerContainer.h"
@@ -31,12 +36,16 @@ void buildCopyHelper()
 
 } // namespace
 
+CFontDesc* gMyFont = nullptr;
+
 void KxLibraryStartup()
 {
     if (started)
         return;
     started = true;
 
+    // The chord and root names (s_chord, s_scale) and the major scale record
+    // (s_durScale) are constant data: there is nothing to build or free for them.
     zoneHandlerContainerInstanceList = new std::vector<KxZoneHandlerInterface*>();
     destructions.push_back([] {
         delete zoneHandlerContainerInstanceList;
@@ -49,11 +58,24 @@ void KxLibraryStartup()
         zoneHandlerInstanceList = nullptr;
     });
 
+    initScaleOctPos();
+    defList.build();
+    destructions.push_back([] { defList.release(); });
+    initSlopeTable();
+    destructions.push_back([] { deInitSlopeTable(); });
+
     buildCopyHelper<KxStaticCopyHelper::dataMatrixDimensional>();
     buildCopyHelper<KxStaticCopyHelper::dataMatrix>();
     buildCopyHelper<KxStaticCopyHelper::glideTableDimensional>();
     buildCopyHelper<KxStaticCopyHelper::glideTable>();
     buildCopyHelper<KxStaticCopyHelper::slicerDimensional>();
+
+    gMyFont = new CFontDesc("Arial", 12, 0);
+    destructions.push_back([] {
+        CFontDesc* font = gMyFont;
+        gMyFont = nullptr;
+        font->forget();
+    });
 
     // The clipboards of the step-table stacks belong to the library globals, which
     // are set up after the core tables.

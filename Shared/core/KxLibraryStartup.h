@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CFontDesc;
 class KxCopyHelper;
 class KxZoneHandler;
 class KxZoneHandlerInterface;
@@ -14,6 +15,9 @@ void KxLibraryStartup();
 // [main thread] Runs the registered destructions, last built first.
 void KxLibraryShutdown();
 bool KxLibraryIsStarted();
+
+// The library's default font, "Arial" 12, plain; null outside start-up and unload.
+extern CFontDesc* gMyFont;
 
 // The library's clipboards. Those of the data matrices, glide tables and the slice
 // sampler belong to library parts that this product does not build.
