@@ -60,8 +60,9 @@ void valtonote(int v, char* out) {
     char text[32];
     std::snprintf(text, sizeof text, "%s %d", names[index], (note - 24) / 12);
     // out holds 8 bytes: an octave from an absurd value is cut, never overflows.
-    std::strncpy(out, text, 7);
-    out[7] = 0;
+    const size_t n = strnlen(text, 7);
+    std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 bool writeData(std::string& out, void* data, KxDataPrintTypes type, int count) {

@@ -9,8 +9,10 @@
 namespace {
 
 void putBytes(std::vector<unsigned char>& out, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+    // resize + memcpy rather than insert: g++ 12 misreads the inserted range at -O2.
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
 template <typename T>
