@@ -26,6 +26,11 @@ public:
     void setColumnState(float hz);   // [audio thread]
     void setRowState(float y);       // [any thread]
     void refreshF();                 // [audio thread]
+    // [audio thread] f and q from the current column and row states
+    void refresh() {
+        refreshF();
+        refreshQ();
+    }
 
     // [audio thread] one stereo sample through the recursion; read the outputs
     // from hp/bp/lp afterwards. No allocation, no branch.

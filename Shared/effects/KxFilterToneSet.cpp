@@ -25,8 +25,5 @@ void KxFilterToneSet::refreshLeadF() {
 
 void KxFilterToneSet::refreshType(int t) {
     const int n = kPaired[t] ? 2 : 1;
-    for (int i = 0; i < n; ++i) {
-        stages[kFirst[t] + i].refreshF();
-        stages[kFirst[t] + i].refreshQ();
-    }
+    for (int i = 0; i < n; ++i) stages[kFirst[t] + i].refresh();
 }

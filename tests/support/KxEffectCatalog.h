@@ -3,11 +3,15 @@
 // benchmarks walk this list, so a new effect is covered by adding its line.
 #pragma once
 
+#include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
 #include "KxEffectDriver.h"
+#include "KxLevelDelay.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
 #include "KxStereoPanAmp.h"
+#include "KxTonalDelay.h"
+#include "KxVEXAFilter.h"
 
 #include <vector>
 
@@ -28,6 +32,10 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
         {"Phaser", [](KxEffectDriver& d) { d.emplace<KxPhaser>(L(), 160, d.info, nullptr).setAttribute(0, 1); }, 5},
         {"Chorus", [](KxEffectDriver& d) { d.emplace<KxChorusQuorm2>(L().selfClocked().onRate(L::kSrate), 185, d.info, nullptr); }, 4},
         {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb2>(L().withDry(5).onRate(L::kReset | L::kPrepare), 191, d.info); d.setParameter(1, 1.0f); }, 5},
+        {"Delay", [](KxEffectDriver& d) { d.emplace<KxLevelDelay>(L().withDry(4), 189, d.info, nullptr); }, 4},
+        {"TonalDelay", [](KxEffectDriver& d) { d.emplace<KxTonalDelay>(L().withDry(4), 188, d.info).setAttribute(-1, 1); }, 4},
+        {"Crush", [](KxEffectDriver& d) { d.emplace<KxBitCrushQuorm2>(L().onRate(L::kReset | L::kSrate), 187, d.info); }, 3},
+        {"Filter", [](KxEffectDriver& d) { d.emplace<KxVEXAFilter>(L().onRate(L::kSrate), 179, d.info, nullptr); }, 4},
     };
     return entries;
 }

@@ -1,0 +1,91 @@
+// Comb resonator of the filter effect: a stereo pair of delay lines whose
+// feedback passes a soft saturator and a one-pole low-pass near 6 kHz. With
+// the delay at half a period and negative feedback it rings at the tuning
+// frequency and its odd harmonics.
+#pragma once
+
+#include "KxArray.h"
+
+#include <cmath>
+#include <cstdint>
+
+class KxMemoryManager;
+
+class KxFilterComb {
+public:
+    // [main thread] registered, aligned lines of n floats each, cleared
+    void allocate(KxMemoryManager* manager, uint32_t n);
+    // [main thread] grows the lines to n (never shrinks) and clears their whole storage
+    void resizeLines(uint32_t n);
+    // [main thread] one-pole coefficients for the sample rate
+    void setSampleRate(float sampleRate);
+    // [audio thread] one tick of the 24 ms delay glide toward the target
+    void glideDelay(float ticksPerMs);
+
+    // [audio thread] one stereo sample; no allocation
+    void process(float xL, float xR, float& outL, float& outR) {
+        const float uL = xL + feedback * yL;
+        const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
+        yR = lowpass(stateR, readR);
+        const float uR = xR + feedback * yR;
+        const float cR = uR * (1.0f - 0.25f * std::fabs(uR));
+
+        const uint32_t n = length;
+        if (n < 2) {   // the lines could not be allocated
+            outL = outR = 0.0f;
+            return;
+        }
+        // The delay may still hold a value from a higher rate while the lines
+        // are shorter: keep it two cells inside the line (a NaN reads no delay).
+        const float maxDelay = static_cast<float>(n) - 2.0f;
+        float d = delay;
+        if (!(d >= 0.0f)) d = 0.0f;
+        if (d > maxDelay) d = maxDelay;
+        float p = static_cast<float>(write) - d;
+        if (p <= -1.0f) p += static_cast<float>(n);
+        const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
+        const float frac = p - static_cast<float>(i0);
+        uint32_t i1 = static_cast<uint32_t>(i0) + 1u;
+        if (i1 >= n) i1 -= n;
+
+        float* left = lines[0].data;
+        float* right = lines[1].data;
+        left[write] = cL;
+        readL = left[i0] + (left[i1] - left[i0]) * frac;
+        right[write] = cR;
+        readR = right[i0] + (right[i1] - right[i0]) * frac;
+        if (++write >= n) write = 0;
+
+        yL = lowpass(stateL, readL);
+        outL = yL;
+        outR = yR;
+    }
+
+    // feedback −r; delay target and its glide, in samples
+    float feedback = 0.0f;
+    float target = 0.0f;
+    float delay = 0.0f;
+    float glideStep = 0.0f;
+    float lastTarget = 0.0f;
+    float ticksLeft = 0.0f;
+    // bilinear one-pole low-pass: k, 1 + k, 1 / (1 + k), k − 1
+    float k = 0.0f;
+    float onePlusK = 1.0f;
+    float invOnePlusK = 1.0f;
+    float kMinusOne = -1.0f;
+    // per channel: low-pass state, last value read, low-pass output
+    float stateL = 0.0f, stateR = 0.0f;
+    float readL = 0.0f, readR = 0.0f;
+    float yL = 0.0f, yR = 0.0f;
+    uint32_t write = 0;
+    uint32_t length = 0;
+    KxArray<float> lines[2];
+
+private:
+    float lowpass(float& s1, float u) const {
+        const float s = (u - kMinusOne * s1) * invOnePlusK;
+        const float y = k * (s + s1);
+        s1 = s;
+        return y;
+    }
+};

@@ -1,0 +1,194 @@
+#include "KxLevelDelay.h"
+
+#include "KxBPMChangeManager.h"
+#include "KxFinite.h"
+#include "KxRamp.h"
+#include "KxSystemInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// An echo lasts 1 / divisor beats: from 3/128 beat (Time 1) to 4 beats (Time 0).
+constexpr float kDivisors[KxLevelDelay::kDivisorCount] = {
+    128.0f / 3.0f, 32.0f, 64.0f / 3.0f, 16.0f, 32.0f / 3.0f, 8.0f, 16.0f / 3.0f, 4.0f,
+    8.0f / 3.0f,   2.0f,  4.0f / 3.0f,  1.0f,  2.0f / 3.0f,  0.5f, 1.0f / 3.0f,  0.25f,
+};
+constexpr float kGlideMs = 32.0f;
+constexpr float kMaxWidthOffset = 64.0f;
+
+// Soft saturation inside the loop: within ±1.98 (the largest loop input for
+// inputs within ±1) the output stays within ±1, so the echo cannot grow.
+inline float saturate(float x) { return (1.0f - 0.25f * std::fabs(x)) * x; }
+
+// Interpolated read `delay` samples behind the write index. The delay is kept
+// two cells inside the line, as a glide may still hold a length from before
+// the line shrank.
+inline float readBehind(const float* line, int length, int writeIndex, float delay) {
+    const float maxDelay = static_cast<float>(length - 2);
+    if (!(delay >= 0.0f)) delay = 0.0f;
+    if (delay > maxDelay) delay = maxDelay;
+    float position = static_cast<float>(writeIndex) - delay;
+    if (!(position > -1.0f)) position += static_cast<float>(length);
+    const int i = static_cast<int>(position);
+    int j = i + 1;
+    if (j >= length) j = 0;
+    return line[i] + (position - static_cast<float>(i)) * (line[j] - line[i]);
+}
+
+void glideTap(KxLevelDelay::Tap& tap, float ticks, float r) {
+    kxramp::glide(tap.glideCurrent, tap.glideStep, tap.lastTarget, tap.counter, tap.target, ticks);
+    kxramp::start(tap.smoothed, tap.glideCurrent, tap.smoothStep, r);
+}
+
+void jumpTap(KxLevelDelay::Tap& tap) {
+    tap.lastTarget = tap.target;
+    tap.glideCurrent = tap.target;
+    tap.smoothed = tap.target;
+    tap.smoothStep = 0.0f;
+}
+
+} // namespace
+
+KxLevelDelay::KxLevelDelay(int id_, KxSystemInfo& info, KxPowerSyncList* syncLists_)
+    : KxEffect(id_, 5, info, syncLists_) {
+    setName("Quormdelay");
+    std::copy(std::begin(kDivisors), std::end(kDivisors), divisors);
+    lineLength = static_cast<int>(info.samplesPerBeat * 6.0f);
+    for (KxArray<float>* line : {&lineA, &lineB}) {
+        line->memoryManager = memoryManager;
+        line->registered = true;
+        line->aligned = true;
+        line->alloc(static_cast<size_t>(lineLength));
+    }
+    if (info.bpmChangeManager) info.bpmChangeManager->addClient(this);
+    onSRATEChange();
+    const char* parameterNames[5] = {"Time_Le", "diff", "Feedbac", "width", "dry"};
+    const float parameterDefaults[5] = {0.0f, 0.2699f, 0.1499f, 0.7198f, 0.0f};
+    for (unsigned i = 0; i < 5; ++i) {
+        describeParameter(i, parameterNames[i], parameterDefaults[i]);
+        setParameter(i, parameterDefaults[i]);
+    }
+}
+
+KxLevelDelay::~KxLevelDelay() {
+    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->removeClient(this);
+}
+
+void KxLevelDelay::onBPMChange() {
+    // four beats plus the 64-sample width offset and a guard sample
+    lineLength = static_cast<int>(systemInfo->samplesPerBeat * 4.0f) + 65;
+    const size_t n = static_cast<size_t>(lineLength);
+    for (KxArray<float>* line : {&lineA, &lineB}) {
+        if (line->capacity < n)
+            line->alloc(n);   // the old echoes are dropped with the old storage
+        else
+            line->resize(n);
+    }
+    // An index beyond a shorter line writes once more and wraps; only storage
+    // lost to a refused allocation can leave it outside.
+    if (static_cast<size_t>(writeIndex) >= std::min(lineA.capacity, lineB.capacity)) writeIndex = 0;
+    setParameter(0, raw[0]);
+    setParameter(3, raw[3]);
+}
+
+void KxLevelDelay::onSRATEChange() {
+    onBPMChange();
+    jumpTap(leftTap);
+    jumpTap(rightTap);
+}
+
+void KxLevelDelay::updateRightTarget() {
+    time09 = 0.9f * raw[0];
+    oneMinusTime09 = 1.0f - time09;
+    widthOffset = kMaxWidthOffset * raw[3] * oneMinusTime09;
+    rightTap.target = leftTap.target + widthOffset;
+}
+
+void KxLevelDelay::setParameter(unsigned index, float value) {
+    if (index > 4) return;
+    values[index] = value;
+    switch (index) {
+    case 0: {
+        raw[0] = value;
+        oneMinusTime = 1.0f - value;
+        timeSteps = oneMinusTime * 15.0f;
+        timeStepsRounded = timeSteps + 0.5f;
+        const float steps = timeStepsRounded;
+        const int k = steps > 0.0f ? (steps < 15.0f ? static_cast<int>(steps) : 15) : 0;
+        divisor = divisors[k];
+        leftTap.target = systemInfo->samplesPerBeat / divisor;
+        updateRightTarget();
+        break;
+    }
+    case 1:
+        raw[1] = value;
+        diffusion = 0.19f * value;
+        break;
+    case 2:
+        raw[2] = value;
+        feedback = 0.79f * value;
+        break;
+    case 3:
+        raw[3] = value;
+        updateRightTarget();
+        break;
+    default:
+        raw[4] = value;
+        break;
+    }
+}
+
+void KxLevelDelay::clock() {
+    const KxSystemInfo& info = *systemInfo;
+    const float ticks = info.ticksPerMs * kGlideMs;
+    glideTap(leftTap, ticks, info.tickRecip);
+    glideTap(rightTap, ticks, info.tickRecip);
+    kxramp::start(wetLevel, wetTarget, wetStep, info.tickRecip);
+    kxramp::start(dryLevel, raw[4], dryStep, info.tickRecip);
+}
+
+bool KxLevelDelay::needsClock() const { return true; }
+
+void KxLevelDelay::setdrywet(float amount) { wetTarget = amount; }
+
+void KxLevelDelay::getParameterValueString(unsigned, float, char* out) {
+    std::snprintf(out, kTextSize, "%s", "todo");
+}
+
+void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
+    float* a = lineA.data;
+    float* b = lineB.data;
+    if (frames <= 0 || !a || !b) return;
+    const int length = lineLength;
+    int w = writeIndex;
+    if (wetLevel <= 0.0f && wetStep <= 0.0f && dryLevel == 1.0f && dryStep == 0.0f) {
+        // Lane off: the samples pass untouched while the echo memory empties.
+        for (int i = 0; i < frames; ++i) {
+            a[w] = 0.0f;
+            b[w] = 0.0f;
+            if (++w >= length) w = 0;
+        }
+        writeIndex = w;
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        const float inL = kxFiniteOrZero(left[i]);
+        const float inR = kxFiniteOrZero(right[i]);
+        leftTap.smoothed += leftTap.smoothStep;
+        wetLevel += wetStep;
+        dryLevel += dryStep;
+        const float fromLeft = feedback * leftOutput + inL;
+        rightTap.smoothed += rightTap.smoothStep;
+        a[w] = saturate(feedback * rightOutput + inR + diffusion * leftOutput);
+        rightOutput = readBehind(a, length, w, rightTap.smoothed);
+        b[w] = saturate(diffusion * rightOutput + fromLeft);
+        leftOutput = readBehind(b, length, w, leftTap.smoothed);
+        if (++w >= length) w = 0;
+        left[i] = inL * dryLevel + leftOutput * wetLevel;
+        right[i] = inR * dryLevel + rightOutput * wetLevel;
+    }
+    writeIndex = w;
+}

@@ -1,0 +1,76 @@
+// The Delay lane's effect: a tempo-synchronised stereo echo (sixteen note
+// values from 3/128 beat to 4 beats) with soft saturation inside the feedback
+// loop, cross-feed between the channels and a right-channel offset of up to
+// 64 samples. Time changes glide over 32 ms, bending the pitch of the tail.
+#pragma once
+
+#include "KxArray.h"
+#include "KxEffect.h"
+
+class KxLevelDelay : public KxEffect {
+public:
+    // [main thread] Allocates both lines; registers for tempo changes.
+    KxLevelDelay(int id, KxSystemInfo& info, KxPowerSyncList* syncLists);
+    ~KxLevelDelay() override;
+
+    // [audio thread] Line length follows the tempo; a longer line is allocated
+    // anew (empty), a shorter one keeps its storage. The delays then glide.
+    void onBPMChange() override;
+    // [main thread] as onBPMChange, but the delays jump to their new lengths
+    void onSRATEChange() override;
+    // [audio thread] no allocation
+    void blockprocess(float* left, float* right, int frames) override;
+    // [any thread] 0 Time, 1 diffusion, 2 feedback, 3 width, 4 dry level
+    void setParameter(unsigned index, float value) override;
+    // [audio thread] delay glides and ramps, wet and dry ramps
+    void clock() override;
+    bool needsClock() const override;
+    // [audio thread] linear wet target
+    void setdrywet(float amount) override;
+    // [main thread] "todo" for every index
+    void getParameterValueString(unsigned index, float value, char* out) override;
+
+    // One delay time: its target, the 32 ms glide toward it, and the
+    // per-sample ramp that follows the glide.
+    struct Tap {
+        float target = 0.0f;
+        float glideCurrent = 0.0f;
+        float glideStep = 0.0f;
+        float lastTarget = 0.0f;
+        float counter = 0.0f;
+        float smoothed = 0.0f;
+        float smoothStep = 0.0f;
+    };
+
+    static constexpr int kDivisorCount = 16;
+
+    // raw time, diffusion, feedback, width; then the dry target
+    float raw[5] = {0.0f, 0.2699f, 0.1499f, 0.7198f, 1.0f};
+    float wetTarget = 0.0f;
+    float oneMinusTime = 1.0f;
+    float timeSteps = 15.0f;          // (1 − time) × 15
+    float timeStepsRounded = 15.5f;   // (1 − time) × 15 + 0.5
+    float divisors[kDivisorCount];
+    int divisorCount = kDivisorCount;
+    float divisor = 0.25f;
+    Tap leftTap;
+    float feedback = 0.0f;
+    float diffusion = 0.0f;
+    float time09 = 0.0f;              // 0.9 × time
+    float oneMinusTime09 = 1.0f;      // 1 − 0.9 × time
+    float widthOffset = 0.0f;
+    Tap rightTap;
+    float rightOutput = 0.0f;         // last value read from the right line
+    int writeIndex = 0;
+    int lineLength = 0;
+    KxArray<float> lineA;             // the right channel's line
+    float leftOutput = 0.0f;          // last value read from the left line
+    KxArray<float> lineB;             // the left channel's line
+    float wetLevel = 0.0f;
+    float wetStep = 0.0f;
+    float dryLevel = 0.0f;
+    float dryStep = 0.0f;
+
+private:
+    void updateRightTarget();
+};

@@ -1,0 +1,69 @@
+// The Tonal-Delay lane's effect: a short stereo feedback delay whose length is
+// the period of a note (MIDI 0..126), so the echoes ring at that pitch. A new
+// note re-aims the read speed once per tick instead of jumping, bending the
+// pitch of the tail; the feedback path carries a high-pass tone control per
+// channel, width swaps the channels' echoes, and the output is soft-clipped.
+#pragma once
+
+#include "KxArray.h"
+#include "KxEffect.h"
+
+class KxBsmallfilter;
+
+class KxTonalDelay : public KxEffect {
+public:
+    static constexpr int kLineLength = 21576;
+    static constexpr int kNotes = 127;
+
+    // [main thread] Allocates the lines and filters; registers for tempo news.
+    KxTonalDelay(int id, KxSystemInfo& info);
+    ~KxTonalDelay() override;
+
+    // [main thread]
+    void onSRATEChange() override;
+    // [audio thread] no allocation
+    void blockprocess(float* left, float* right, int frames) override;
+    // [any thread] 0 Delay (note), 1 Feedback, 2 Width, 3 Cutoff, 4 Level (dry)
+    void setParameter(unsigned index, float value) override;
+    // [main thread] attribute −1: gliding (1) or jumping (0) read head
+    void setAttribute(int attribute, int value) override;
+    // [main thread] clears lines, filters and ramps; keeps the heads
+    void reset() override;
+    // [audio thread] ramps; re-aims the read speed toward the target delay
+    void clock() override;
+    // [main thread] empty lines, read head at 0, write head the target delay ahead
+    bool prepare() override;
+    bool needsClock() const override;
+    // [audio thread] linear wet target in the wet-gain field
+    void setdrywet(float amount) override;
+    // [main thread] note name for Delay, "%3.2f %" for 1..3
+    void getParameterValueString(unsigned index, float value, char* out) override;
+    float getNumSteps(unsigned index, int) const override;
+
+    // Delay in whole samples for note k at the context's rate, kept two cells
+    // inside the line.
+    int delayForNote(int note) const;
+
+    float wetLevel = 0.0f;
+    float wetStep = 0.0f;
+    float dryLevel = 0.0f;
+    float dryStep = 0.0f;
+    int lineLength = kLineLength;
+    int targetDelay = 0;
+    int writeIndex = 0;
+    int gliding = 1;
+    float width = 0.0f;
+    float oneMinusWidth = 1.0f;
+    float feedback = 0.5f;
+    float readPosition = 0.0f;
+    float readSpeed = 1.0f;
+    float dryTarget = 1.0f;
+    KxArray<float> leftLine;
+    KxArray<float> rightLine;
+    KxBsmallfilter* leftFilter = nullptr;
+    KxBsmallfilter* rightFilter = nullptr;
+
+private:
+    bool ready() const;
+    void clearLines();
+};

@@ -1,0 +1,169 @@
+#include "KxVEXAFilter.h"
+
+#include "KxFinite.h"
+#include "KxRamp.h"
+#include "KxSystemInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct GainPoint {
+    float value;
+    float difference;
+};
+
+// Input gain of the plain high- and band-pass types over nine cutoff steps:
+// unity up to a third of the range, then falling so that resonant peaks at high
+// cutoffs stay in level.
+constexpr GainPoint kInputGain[10] = {
+    {1.0f, 0.0f},  {1.0f, 0.0f},  {1.0f, 0.0f},  {1.0f, -0.4f},    {0.6f, -0.2f},
+    {0.4f, -0.1f}, {0.3f, -0.1f}, {0.2f, -0.12f}, {0.08f, -0.03f}, {0.05f, 0.05f},
+};
+
+// Formant pairs of the vowel positions (position 9 repeats 8 and is never reached).
+constexpr float kFormantA[10] = {320, 500, 700, 1000, 1500, 1650, 1800, 2300, 3200, 3200};
+constexpr float kFormantB[10] = {800, 1000, 1150, 1400, 500, 320, 700, 500, 320, 320};
+
+constexpr float kVowelSum = 0.7f;
+constexpr float kGlideMs = 24.0f;
+constexpr float kGainSnap = 1e-8f;
+
+float formantAt(const float* list, int i0, int i1, float fraction) {
+    return list[i0] + (list[i1] - list[i0]) * fraction;
+}
+
+} // namespace
+
+KxVEXAFilter::KxVEXAFilter(int id_, KxSystemInfo& info, KxPowerSyncList* syncLists_)
+    : KxEffect(id_, 4, info, syncLists_) {
+    setName("filter");
+    plain.comb.allocate(memoryManager, 500);
+    vowel.combA.allocate(memoryManager, 512);
+    vowel.combB.allocate(memoryManager, 512);
+    onSRATEChange();
+    const char* parameterNames[4] = {"cut", "res", "ft10", "vm"};
+    const float parameterDefaults[4] = {0.0f, 1.0f, 0.11f, 0.1499f};
+    for (unsigned i = 0; i < 4; ++i) {
+        describeParameter(i, parameterNames[i], parameterDefaults[i]);
+        setParameter(i, parameterDefaults[i]);
+    }
+}
+
+KxVEXAFilter::~KxVEXAFilter() = default;
+
+void KxVEXAFilter::onSRATEChange() {
+    const KxSystemInfo& info = *systemInfo;
+    const float rate = info.sampleRate;
+    const float twentyOverRate = 20.0f / rate;
+    plain.setTwentyOverRate(twentyOverRate);
+    vowel.setTwentyOverRate(twentyOverRate);
+    samplesPerMs = 0.001f * rate;
+    for (KxFilterComb* comb : {&plain.comb, &vowel.combA, &vowel.combB}) comb->setSampleRate(rate);
+    twoOverRate = 2.0f / rate;
+    plain.comb.resizeLines(static_cast<uint32_t>(info.rateFactor * 500.0f));
+    const uint32_t vowelLength = static_cast<uint32_t>(info.rateFactor * 512.0f);
+    vowel.combA.resizeLines(vowelLength);
+    vowel.combB.resizeLines(vowelLength);
+    upperLimit = 2.0f;
+    lowerLimit = -2.0f;
+    curve = 0.25f;
+}
+
+void KxVEXAFilter::setParameter(unsigned index, float value) {
+    if (index >= 4) return;
+    values[index] = value;
+    switch (index) {
+    case 0:
+        cutoffValue = value;
+        break;
+    case 1:
+        resonanceValue = value;
+        r = std::pow(value, 0.84f);
+        plain.setResonance(r);
+        vowel.setResonance(r);
+        break;
+    case 2: {
+        const float t = std::min(10.0f * value + 0.001f, 9.0f);
+        filterType.store(t >= 0.0f ? static_cast<int>(t) : 0, std::memory_order_relaxed);
+        break;
+    }
+    default: {
+        const float m = std::min(2.0f * value + 0.001f, 1.0f);
+        vowelMode.store(m >= 0.0f ? static_cast<int>(m) : 0, std::memory_order_relaxed);
+        break;
+    }
+    }
+}
+
+void KxVEXAFilter::setdrywet(float amount) { wetTarget = amount; }
+
+void KxVEXAFilter::getParameterValueString(unsigned, float, char*) {}
+
+bool KxVEXAFilter::needsClock() const { return true; }
+
+void KxVEXAFilter::followCutoff() {
+    float c = cutoffCurrent;
+    if (!(c >= 0.0f)) c = 0.0f;
+    if (c > 1.0f) c = 1.0f;
+    const float t = (c + 0.13f) * 0.87f;
+    const float cube = t * t * t;
+    fc = cube * 16011.0f;
+
+    const float gainPosition = 9.0f * c;
+    const int g = std::min(static_cast<int>(gainPosition), 9);
+    gainTarget = kInputGain[g].value + (gainPosition - static_cast<float>(g)) * kInputGain[g].difference;
+
+    plain.setCutoff(fc, cube, twoOverRate, samplesPerMs);
+
+    const float p = 8.0f * c;
+    const int i0 = static_cast<int>(p + 1e-7f);
+    const int i1 = static_cast<int>(p + 0.999999f);
+    const float fraction = p - static_cast<float>(static_cast<int>(p));
+    formantA = formantAt(kFormantA, i0, i1, fraction);
+    formantB = formantAt(kFormantB, i0, i1, fraction);
+    vowel.setFormants(formantA, formantB, twoOverRate, samplesPerMs);
+}
+
+void KxVEXAFilter::clock() {
+    if (wetTarget == 0.0f && wetCurrent == 0.0f && wetStep == 0.0f) return;
+    const KxSystemInfo& info = *systemInfo;
+    kxramp::start(wetCurrent, wetTarget, wetStep, info.tickRecip);
+    if (kxramp::glide(cutoffCurrent, cutoffStep, cutoffLastTarget, cutoffTicksLeft, cutoffValue,
+                      info.ticksPerMs * kGlideMs)) {
+        followCutoff();
+    }
+    const int type = filterType.load(std::memory_order_relaxed);
+    if (vowelMode.load(std::memory_order_relaxed) != 0) {
+        vowel.refreshType(type, info.ticksPerMs);
+    } else {
+        kxramp::start(gainCurrent, gainTarget, gainStep, info.tickRecip, -kGainSnap, kGainSnap);
+        plain.refreshType(type, info.ticksPerMs);
+    }
+}
+
+void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
+    if ((wetCurrent == 0.0f && wetStep == 0.0f) || frames < 1) return;
+    for (int i = 0; i < frames; ++i) {
+        const float inL = kxFiniteOrZero(left[i]);
+        const float inR = kxFiniteOrZero(right[i]);
+        wetCurrent += wetStep;
+        const int type = filterType.load(std::memory_order_relaxed);
+        float wL, wR;
+        if (vowelMode.load(std::memory_order_relaxed) == 0) {
+            gainCurrent += gainStep;
+            plain.process(type, gainCurrent * inL, gainCurrent * inR, inL, inR, wL, wR);
+        } else {
+            vowel.process(type, inL, inR, wL, wR);
+            wL *= kVowelSum;
+            wR *= kVowelSum;
+        }
+        float m = inL + (wL - inL) * wetCurrent;
+        m = m > upperLimit ? upperLimit : (m <= lowerLimit ? lowerLimit : m);
+        left[i] = m * (1.0f - curve * std::fabs(m));
+        m = inR + (wR - inR) * wetCurrent;
+        m = m > upperLimit ? upperLimit : (m <= lowerLimit ? lowerLimit : m);
+        right[i] = m * (1.0f - curve * std::fabs(m));
+    }
+}
