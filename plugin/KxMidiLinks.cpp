@@ -102,6 +102,21 @@ void KxMidiLinks::removeLinks(KxLinkLists& links, long parameter, long subIndex)
         pressure.erase(first);
 }
 
+bool KxMidiLinks::captureLearn(std::vector<intshort>& list, std::atomic<int64_t>& learnParameter,
+                               const std::atomic<int32_t>& learnSubIndex)
+{
+    int64_t parameter = learnParameter.load();
+    if (parameter < 0)
+        return false;
+    const int32_t subIndex = learnSubIndex.load();
+    if (!learnParameter.compare_exchange_strong(parameter, -1))
+        return false;
+    if (parameter > std::numeric_limits<short>::max() || !fitsShort(subIndex))
+        return false;
+    list.push_back({static_cast<short>(parameter), static_cast<short>(subIndex)});
+    return true;
+}
+
 bool KxMidiLinks::saveMapFile(const char* path, const KxLinkLists& links)
 {
     if (path == nullptr)

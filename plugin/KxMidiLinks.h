@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,13 @@ public:
     // parameter (subIndex < 0: any sub-index) keeping the order of the rest, and
     // the first pressure link of the parameter whatever its sub-index.
     static void removeLinks(KxLinkLists& links, long parameter, long subIndex);
+
+    // [audio thread] When a learn request stands (a parameter id of 0 or more),
+    // appends {parameter id, sub-index} to `list` (this may allocate) and withdraws
+    // the request; a request the editor re-armed meanwhile stays for the next
+    // event. An id beyond 16 bits is withdrawn without a link. True when linked.
+    static bool captureLearn(std::vector<intshort>& list, std::atomic<int64_t>& learnParameter,
+                             const std::atomic<int32_t>& learnSubIndex);
 
     // [main thread] Saves the map as a chunk file; false (after the notice
     // "saving cc map to %s failed") when it could not be written.

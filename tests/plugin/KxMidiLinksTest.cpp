@@ -319,3 +319,38 @@ TEST_F(KxMidiMapFile, FailedSaveSaysSoAndMissingFileLoadsNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(KxMidiLinksLearn, AStandingRequestBecomesOneLinkAndIsWithdrawn)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t parameter;
+        int32_t subIndex;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {"armed", 42, 3, true},
+        {"parameter 0 counts", 0, 0, true},
+        {"no request", -1, 0, false},
+        {"id beyond 16 bits", 40000, 0, false},
+        {"sub-index beyond 16 bits", 5, 70000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<intshort> list = {{1, 0}};
+        std::atomic<int64_t> parameter{c.parameter};
+        std::atomic<int32_t> subIndex{c.subIndex};
+        EXPECT_EQ(KxMidiLinks::captureLearn(list, parameter, subIndex), c.linked) << c.name;
+        EXPECT_EQ(parameter.load(), -1) << c.name;
+        ASSERT_EQ(list.size(), c.linked ? 2u : 1u) << c.name;
+        if (c.linked) {
+            EXPECT_EQ(list[1].parameter, c.parameter) << c.name;
+            EXPECT_EQ(list[1].subIndex, c.subIndex) << c.name;
+        }
+    }
+}
+
+} // namespace
