@@ -95,6 +95,18 @@ public:
     void limitTo(uint32_t nWords);
     uint32_t capacityWords() const { return capacity; }
 
+    // --- headers and files (KxChunkFile.cpp) [any thread, one at a time] ---
+    // Reads the five header words from word 0 into length, presetVersion, tempo,
+    // sampleRate and type, leaves the cursor at word 5 and bounds later reads by
+    // the length word. True for the four accepted types; otherwise false, after
+    // the notice "\t This is no valid %s format!" unless quiet. False at once,
+    // without a notice, for a memory chunk without words.
+    bool readHeader(bool quiet);
+    // Reads the whole file (zero-padded to whole words) and its header. False
+    // without a notice for a missing or empty file, a path shorter than 2
+    // characters, a file shorter than the header or than its length word.
+    bool LoadFromFile(const char* path, bool quiet);
+
     // --- fields, in the format's order ---
     bool borrowed = false;
     std::vector<std::string> userList1;

@@ -10,15 +10,7 @@ KxStreamChunk::KxStreamChunk() {
     countOnly = false;
 }
 
-KxStreamChunk::~KxStreamChunk() {
-    if (writing && file.isOpen()) {
-        uint32_t count = static_cast<uint32_t>(static_cast<unsigned long>(file.getSize()) / 4);
-        file.rewind();
-        file.write(&count, 4);
-        writing = false;
-    }
-    file.close();
-}
+KxStreamChunk::~KxStreamChunk() { finishFile(); }
 
 int KxStreamChunk::readNext4Bytes() {
     uint32_t w = 0;

@@ -10,8 +10,19 @@ class KxStreamChunk : public KxChunk {
 public:
     KxStreamChunk();
     // Patches word 0 with the word count written while `writing` is set, then
-    // closes the file.
+    // closes the file (and puts a written file in place, see WriteToFile).
     ~KxStreamChunk() override;
+
+    // [main thread] Starts a file with the five header words (word 0 a
+    // placeholder; type 26101978 with withDescription, else 26101977). The words
+    // go to a fresh file beside path that replaces it when the chunk is done
+    // writing (destroyed, or opened again) and every write succeeded, so a
+    // failed save never destroys the previous file. False for a null or short
+    // path, or when the file cannot be created.
+    bool WriteToFile(const char* path, bool withDescription);
+    // [main thread] Opens the file and reads its header; true only for type
+    // 26101977 (other types are read, and unknown ones noticed).
+    bool LoadFromFile(const char* path);
 
     void addFloat(float v) override;
     float getFloat() override;
@@ -36,6 +47,12 @@ public:
     bool writing = false;
 
 protected:
+    // Ends a file being written (word 0 patched, file closed, put in place) or
+    // closes a file being read.
+    void finishFile();
+    std::string targetPath; // the file a write replaces when it is done
+    std::string tempPath; // the file being written beside it
+
     void writePadded(const void* src, size_t n) override;
     bool readPadded(uint32_t L, std::string& out) override;
 };

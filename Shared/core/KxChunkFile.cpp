@@ -1,0 +1,189 @@
+#include "KxChunkFile.h"
+
+#include "KxChunk.h"
+#include "KxChunkableClass.h"
+#include "KxLIB.h"
+#include "KxMessageBox.h"
+#include "KxPaths.h"
+#include "KxRegistry.h"
+#include "KxReplaceFile.h"
+#include "KxStreamChunk.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr const char* kNoValidFormat = "\t This is no valid %s format!";
+
+bool isAcceptedType(uint32_t type) {
+    return type == KxChunk::kTypePlain || type == KxChunk::kTypeWithDescription || type == KxChunk::kTypeCompressed ||
+           type == KxChunk::kTypeCompressedWithDescription;
+}
+
+void noticeInvalidFormat() { KxMSGBOX(kNoValidFormat, KxLIB::getApplicationName()); }
+
+// The header words in their order, through the chunk's own get operations.
+void readHeaderWords(KxChunk& chunk) {
+    chunk.length = static_cast<uint32_t>(chunk.getInt());
+    chunk.presetVersion = chunk.getInt();
+    chunk.tempo = chunk.getFloat();
+    chunk.sampleRate = chunk.getFloat();
+    chunk.type = static_cast<uint32_t>(chunk.getInt());
+}
+
+// The size of the file at path in bytes, or -1 when it does not open.
+long fileSize(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return -1;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+} // namespace
+
+// ---- KxChunk ----
+
+bool KxChunk::readHeader(bool quiet) {
+    if (words == nullptr && isStream == 0) return false;
+    clearError();
+    limitTo(std::numeric_limits<uint32_t>::max()); // a second reading starts over the whole buffer
+    pos = 0;
+    readHeaderWords(*this);
+    if (isStream == 0) limitTo(length);
+    if (isAcceptedType(type)) return true;
+    if (!quiet) noticeInvalidFormat();
+    return false;
+}
+
+bool KxChunk::LoadFromFile(const char* path, bool quiet) {
+    if (path == nullptr) return false;
+    const long size = fileSize(path);
+    if (size <= 0) return false;
+    if (std::strlen(path) < 2) return false;
+    // Shorter than the header, or more words than a length word can count.
+    if (size < static_cast<long>(kHeaderWords * 4) ||
+        static_cast<unsigned long>(size) / 4 >= std::numeric_limits<uint32_t>::max())
+        return false;
+
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    const uint32_t nWords = static_cast<uint32_t>((static_cast<unsigned long>(size) + 3) / 4);
+    auto* buffer = new (std::nothrow) uint32_t[nWords]();
+    const bool read = buffer != nullptr && std::fread(buffer, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    std::fclose(f);
+    if (!read) {
+        delete[] buffer;
+        return false;
+    }
+    setBuffer(buffer, nWords, false);
+    if (!readHeader(quiet)) return false;
+    // A length word that claims more than the file holds.
+    return static_cast<uint64_t>(length) * 4 <= static_cast<uint64_t>(size);
+}
+
+// ---- KxStreamChunk ----
+
+void KxStreamChunk::finishFile() {
+    bool ok = !hasError();
+    if (writing && file.isOpen()) {
+        const uint32_t count = static_cast<uint32_t>(static_cast<unsigned long>(file.getSize()) / 4);
+        file.rewind();
+        ok = file.write(&count, 4) && ok;
+        writing = false;
+    }
+    ok = file.close() && ok;
+    if (!tempPath.empty()) replaceFileWith(tempPath, targetPath, ok);
+    tempPath.clear();
+    targetPath.clear();
+}
+
+bool KxStreamChunk::WriteToFile(const char* path, bool withDescription) {
+    finishFile();
+    if (path == nullptr || std::strlen(path) < 2) return false;
+    tempPath = createFileBeside(path);
+    if (tempPath.empty()) return false;
+    targetPath = path;
+    clearError();
+    if (!file.openForWrite(tempPath.c_str())) {
+        setError();
+        finishFile();
+        return false;
+    }
+    addInt(static_cast<int>(pos));
+    addInt(KxLIB::getPresetVersion());
+    addFloat(tempo);
+    addFloat(sampleRate);
+    addInt(static_cast<int>(withDescription ? kTypeWithDescription : kTypePlain));
+    writing = true;
+    return true;
+}
+
+bool KxStreamChunk::LoadFromFile(const char* path) {
+    finishFile();
+    if (path == nullptr || std::strlen(path) < 2) return false;
+    if (!file.openForRead(path)) return false;
+    clearError();
+    readHeaderWords(*this);
+    if (!isAcceptedType(type)) noticeInvalidFormat();
+    return type == kTypePlain;
+}
+
+// ---- objects and files ----
+
+bool saveClass(KxChunkableClass* object, KxChunk& chunk) {
+    if (object == nullptr) return false;
+    chunk.countOnly = true;
+    chunk.pos = 0;
+    chunk.presetVersion = KxLIB::getPresetVersion();
+    chunk.pos += KxChunk::kHeaderWords;
+    object->write(chunk);
+
+    chunk.countOnly = false;
+    const uint32_t n = chunk.pos;
+    chunk.allocateWords(n);
+    chunk.pos = 0;
+    chunk.addInt(static_cast<int>(n));
+    chunk.addInt(KxLIB::getPresetVersion());
+    chunk.addFloat(chunk.tempo);
+    chunk.addFloat(chunk.sampleRate);
+    chunk.addInt(static_cast<int>(KxChunk::kTypePlain));
+    object->write(chunk);
+    return !chunk.hasError() && chunk.pos == n;
+}
+
+bool loadClass(KxChunkableClass* object, KxChunk& chunk) {
+    if (object == nullptr || (chunk.words == nullptr && chunk.isStream == 0)) return false;
+    chunk.readHeader(false);
+    return object->read(chunk, false) == 1;
+}
+
+bool saveClassWithPath(KxChunkableClass* object, const char* path) {
+    KxChunk chunk;
+    const bool ok = object != nullptr && path != nullptr && saveClass(object, chunk) &&
+                    writeFileReplacing(path, chunk.words, static_cast<size_t>(chunk.pos) * 4);
+    if (!ok) {
+        KxMSGBOX("saving preset to %s failed", path != nullptr ? path : "");
+        return false;
+    }
+    object->setPresetName(getFileNameWithoutExtension(path).c_str());
+    return true;
+}
+
+bool loadClassWithPath(KxChunkableClass* object, const char* path) {
+    if (object == nullptr) return false;
+    KxChunk chunk;
+    if (!chunk.LoadFromFile(path, false) || object->read(chunk, false) != 1) return false;
+    object->setPresetName(getFileNameWithoutExtension(path).c_str());
+    return true;
+}
+
+std::string regkeyToPath(const char* key) {
+    char value[KxRegistry::kTextCapacity];
+    if (key == nullptr || getkeyvalue(key, value) != 1) return "error";
+    return value;
+}
