@@ -15,6 +15,21 @@ void kxWriteRing(float* ring, size_t length, size_t& position, const float* in, 
 // newest sample. A position at or beyond the length counts as 0.
 void kxUnrollRing(const float* ring, size_t length, size_t position, float* out);
 
+// [audio thread] Records input into capture buffers from `position` on, stopping at
+// `end` (exclusive); returns whether room is left, that is whether the capture
+// goes on. A position already at or past the end records nothing.
+template <class Index>
+bool kxCapture(float* left, float* right, Index& position, long long end, const float* inL, const float* inR,
+               int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (static_cast<long long>(position) >= end) return false;
+        left[position] = inL[i];
+        right[position] = inR[i];
+        ++position;
+    }
+    return static_cast<long long>(position) < end;
+}
+
 // [audio thread] Linear interpolation at p >= 0: reads indices trunc(p) and trunc(p) + 1.
 inline float kxReadBetween(const float* buffer, float p) {
     const size_t i = static_cast<size_t>(p);

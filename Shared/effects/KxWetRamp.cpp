@@ -1,5 +1,7 @@
 #include "KxWetRamp.h"
 
+#include "KxRamp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,10 @@ namespace {
 // NaN counts as silent, so a poisoned target cannot reach the square roots.
 float limitLevel(float level) { return level > 0.0f ? std::min(level, 1.0f) : 0.0f; }
 } // namespace
+
+void KxWetRamp::clock(float target, float tickRecip, float low, float high) {
+    kxramp::start(current, target, step, tickRecip, low, high);
+}
 
 KxEqualPowerGains kxEqualPowerBlock(KxWetRamp& ramp, int frames) {
     const float w0 = limitLevel(ramp.current);

@@ -13,13 +13,7 @@ struct KxWetRamp {
 
     // [audio thread] Once per control tick: step = (target - current) x tickRecip,
     // snapping onto the target inside the window (low, high).
-    void clock(float target, float tickRecip, float low, float high) {
-        step = (target - current) * tickRecip;
-        if (kxInSnapWindow(step, low, high)) {
-            step = 0.0f;
-            current = target;
-        }
-    }
+    void clock(float target, float tickRecip, float low, float high);
     bool silent() const { return current == 0.0f && step == 0.0f; }
 };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -66,7 +67,9 @@ TEST_P(EffectRobustness, RunsThroughRatesTempoRampsAndRandomChangesCleanly) {
     float worst = 0.0f;
     bool finite = true;
     {
-        AllocationGuard guard;
+        // Buffers sized by the tempo may grow when it drops (the buffer effects).
+        std::optional<AllocationGuard> guard;
+        if (!(entry.growsOnTempoDrop && c.ramp.to < c.ramp.from)) guard.emplace();
         for (int b = 0; b < blocks; ++b) {
             // Tempo moves from the start to the end tempo over the first half.
             const double t = std::min(1.0, 2.0 * b / blocks);
@@ -89,7 +92,9 @@ TEST_P(EffectRobustness, RunsThroughRatesTempoRampsAndRandomChangesCleanly) {
             finite = finite && allFinite(left) && allFinite(right);
             worst = std::max({worst, peak(left), peak(right)});
         }
-        EXPECT_EQ(guard.count(), 0u);
+        if (guard) {
+            EXPECT_EQ(guard->count(), 0u);
+        }
     }
     EXPECT_TRUE(finite);
     EXPECT_LT(worst, 50.0f);

@@ -3,15 +3,22 @@
 // benchmarks walk this list, so a new effect is covered by adding its line.
 #pragma once
 
+#include "KxBeatStretcher.h"
 #include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
+#include "KxLooperX.h"
+#include "KxLooperX2.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
+#include "KxReverserX.h"
+#include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
+#include "KxTapeFingerX.h"
 #include "KxTonalDelay.h"
 #include "KxVEXAFilter.h"
+#include "KxVinyl.h"
 
 #include <vector>
 
@@ -23,6 +30,8 @@ struct KxEffectEntry {
     void (*build)(KxEffectDriver& driver);
     // The sound parameters the engine's parameter entry drives: 0 .. count - 1.
     unsigned soundParameters;
+    // A tempo drop may grow its buffers on the audio thread.
+    bool growsOnTempoDrop = false;
 };
 
 inline const std::vector<KxEffectEntry>& effectCatalog() {
@@ -36,6 +45,13 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
         {"TonalDelay", [](KxEffectDriver& d) { d.emplace<KxTonalDelay>(L().withDry(4), 188, d.info).setAttribute(-1, 1); }, 4},
         {"Crush", [](KxEffectDriver& d) { d.emplace<KxBitCrushQuorm2>(L().onRate(L::kReset | L::kSrate), 187, d.info); }, 3},
         {"Filter", [](KxEffectDriver& d) { d.emplace<KxVEXAFilter>(L().onRate(L::kSrate), 179, d.info, nullptr); }, 4},
+        {"XLoop", [](KxEffectDriver& d) { d.emplace<KxLooperX2>(L().withGate(4).onRate(L::kReset | L::kSrate), 182, d.info, nullptr); }, 4, true},
+        {"Loop", [](KxEffectDriver& d) { d.emplace<KxLooperX>(L().withGate(4).onRate(L::kReset | L::kSrate), 176, d.info, nullptr); }, 4, true},
+        {"Scratch", [](KxEffectDriver& d) { d.emplace<KxScratchLooper>(L().withGate(5).onRate(L::kReset | L::kSrate).thenOnRate([](KxEffect& fx) { static_cast<KxScratchLooper&>(fx).internalprepare(); }), 184, d.info, nullptr); }, 5, true},
+        {"Reverse", [](KxEffectDriver& d) { d.emplace<KxReverserX>(L().withGate(3).onRate(L::kReset | L::kSrate), 181, d.info, nullptr); }, 3, true},
+        {"Stretch", [](KxEffectDriver& d) { d.emplace<KxBeatStretcher>(L().withGate(3).onRate(L::kReset | L::kSrate).thenOnRate([](KxEffect& fx) { static_cast<KxBeatStretcher&>(fx).internalprepare(); }), 177, d.info, nullptr); }, 3, true},
+        {"Vinyl", [](KxEffectDriver& d) { d.emplace<KxVinyl>(L().withGate(3).onRate(L::kSrate), 190, d.info, nullptr); }, 3},
+        {"TapeStop", [](KxEffectDriver& d) { d.emplace<KxTapeFingerX>(L().withGate(2).onRate(L::kSrate), 180, d.info, nullptr).setAttribute(0, 0); }, 2},
     };
     return entries;
 }

@@ -1,0 +1,184 @@
+#include "KxBeatStretcher.h"
+
+#include "DefSyncListCreator.h"
+#include "KxMessageBox.h"
+#include "KxRing.h"
+#include "KxSystemInfo.h"
+#include "KxValueText.h"
+
+#include <algorithm>
+
+namespace {
+void clearArray(KxArray<float>& array) { std::fill_n(array.data, array.capacity, 0.0f); }
+} // namespace
+
+KxBeatStretcher::KxBeatStretcher(int id, KxSystemInfo& info, KxPowerSyncList* lists)
+    : KxBufferEffect(id, kParameterCount, info, lists ? lists : getDefaultPowerSyncList(), 1e-7f, SyncKnob::none) {
+    setName("Stretcher");
+    grainMax = static_cast<uint64_t>(5512.0f * info.rateFactor);
+    captureLength = static_cast<int32_t>(8.0f * info.samplesPerBeat);
+    describeParameter(kAmount, "Amount", 0.6f);
+    describeParameter(kGrainsize, "Grainsize", 1.0f);
+    describeParameter(kXFade, "XFade", 0.2f);
+    describeParameter(kGate, "Gate", 0.5f);
+    for (unsigned i : {kAmount, kGrainsize, kXFade}) setParameter(i, defaults[i]);
+
+    const size_t m = static_cast<size_t>(std::max<uint64_t>(grainMax, 1));
+    prepareArray(captureLeft, info.memoryManager, static_cast<size_t>(12.0f * info.samplesPerBeat) + m);
+    prepareArray(captureRight, info.memoryManager, static_cast<size_t>(12.0f * info.samplesPerBeat) + m);
+    prepareArray(historyLeft, info.memoryManager, m);
+    prepareArray(historyRight, info.memoryManager, m);
+    const size_t block = static_cast<size_t>(std::max(info.tickLengthInt, 1));
+    prepareArray(scratchLeft, nullptr, block);
+    prepareArray(scratchRight, nullptr, block);
+    reader.amountSource = &amount;
+    reader.lengthSource = &grainLength;
+    reader.fadeSource = &xFadeShare;
+    pointReader();
+    reset();
+}
+
+KxBeatStretcher::~KxBeatStretcher() = default;
+
+void KxBeatStretcher::pointReader() {
+    reader.regionStart = static_cast<uint32_t>(grainMax);
+    reader.sourceLeft = captureLeft.data;
+    reader.sourceRight = captureRight.data;
+    reader.regionLength = captureLength;
+}
+
+void KxBeatStretcher::onBPMChange() {
+    const int32_t lr = static_cast<int32_t>(8.0f * systemInfo->samplesPerBeat);
+    if (lr == captureLength || lr < 1) return;
+    captureLength = lr;
+    grainMax = static_cast<uint64_t>(5512.0f * systemInfo->rateFactor);
+    const size_t m = static_cast<size_t>(std::max<uint64_t>(grainMax, 1));
+    if (historyPosition >= m) historyPosition = 0;
+    captureLeft.resize(static_cast<size_t>(lr) + m);
+    captureRight.resize(static_cast<size_t>(lr) + m);
+    historyLeft.resize(m);
+    historyRight.resize(m);
+    pointReader();
+}
+
+void KxBeatStretcher::onSRATEChange() {
+    onBPMChange();
+    nullbuffer();
+}
+
+void KxBeatStretcher::nullbuffer() {
+    for (KxArray<float>* a : {&captureLeft, &captureRight, &historyLeft, &historyRight}) clearArray(*a);
+}
+
+void KxBeatStretcher::reset() {
+    historyPosition = 0;
+    capturePosition = 0;
+    wet = KxWetRamp{};
+    retriggerFade = 0;
+    lastGrainLeft = lastGrainRight = 0.0f;
+}
+
+void KxBeatStretcher::setParameter(unsigned index, float v) {
+    if (index >= kParameterCount) {
+        MBREAKT("unknown parameter called in KxBeatStretcher");
+        return;
+    }
+    values[index] = v;
+    switch (index) {
+    case kAmount: amount = v; break;
+    case kGrainsize: {
+        // Below about 14 kHz the grain maximum falls under the shortest grain;
+        // the maximum then wins, so that grain fades stay within the pre-roll.
+        const float span = static_cast<float>(static_cast<int64_t>(grainMax) - kShortestGrain) * v;
+        const int64_t g = static_cast<int64_t>(span) + kShortestGrain;
+        grainLength = static_cast<uint32_t>(std::clamp<int64_t>(g, 1, static_cast<int64_t>(grainMax)));
+        break;
+    }
+    case kXFade: xFadeShare = 0.9f * v + 0.1f; break;
+    case kGate: takeGate(v); break;
+    default: break;
+    }
+}
+
+int KxBeatStretcher::internalprepare() {
+    capturing = 1;
+    capturePosition = static_cast<int32_t>(grainMax);
+    reader.start();
+    const size_t m = static_cast<size_t>(grainMax);
+    kxUnrollRing(historyLeft.data, m, historyPosition, captureLeft.data);
+    kxUnrollRing(historyRight.data, m, historyPosition, captureRight.data);
+    retriggerFade = gateOpen ? kRetriggerFade : 0;
+    gateOpen = true;
+    return 1;
+}
+
+bool KxBeatStretcher::prepare() {
+    internalprepare();
+    return true;
+}
+
+void KxBeatStretcher::unprepare() { gateOpen = false; }
+
+void KxBeatStretcher::blockcontinuescall(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    // The capture runs up to the last index the reader reads before it wraps.
+    if (capturing) {
+        const long long end = static_cast<long long>(captureLength) + static_cast<long long>(grainMax);
+        capturing = kxCapture(captureLeft.data, captureRight.data, capturePosition, end, left, right, frames);
+    }
+    size_t position = historyPosition;
+    kxWriteRing(historyLeft.data, static_cast<size_t>(grainMax), position, left, frames);
+    kxWriteRing(historyRight.data, static_cast<size_t>(grainMax), historyPosition, right, frames);
+}
+
+void KxBeatStretcher::blockprocess(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    blockcontinuescall(left, right, frames);
+    if (!gateOpen) return;
+    // The engine passes at most one control tick; a longer block goes through the
+    // grain buffers in pieces.
+    const int piece = static_cast<int>(std::max<size_t>(scratchLeft.capacity, 1));
+    for (int i = 0; i < frames; i += piece) playChunk(left + i, right + i, std::min(piece, frames - i));
+}
+
+void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
+    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    kxApplyDryGain(gains, left, right, frames);
+
+    float* grainL = scratchLeft.data;
+    float* grainR = scratchRight.data;
+    std::fill_n(grainL, frames, 0.0f);
+    std::fill_n(grainR, frames, 0.0f);
+    reader.blockProcess(grainL, grainR, frames);
+
+    if (retriggerFade > 0) {
+        // From the last grain sample before the restart into the new grains.
+        for (int i = 0; i < frames && retriggerFade > 0; ++i) {
+            --retriggerFade;
+            const float f = static_cast<float>(retriggerFade) * 0.01f;
+            grainL[i] = grainL[i] * (1.0f - f) + lastGrainLeft * f;
+            grainR[i] = grainR[i] * (1.0f - f) + lastGrainRight * f;
+        }
+    } else {
+        lastGrainLeft = grainL[frames - 1];
+        lastGrainRight = grainR[frames - 1];
+    }
+
+    if (wet.current == 1.0f && wet.step == 0.0f) {
+        for (int i = 0; i < frames; ++i) {
+            left[i] += grainL[i];
+            right[i] += grainR[i];
+        }
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        gains.advanceWet();
+        left[i] += grainL[i] * gains.wet;
+        right[i] += grainR[i] * gains.wet;
+    }
+}
+
+void KxBeatStretcher::getParameterValueString(unsigned index, float v, char* out) {
+    if (index == kAmount || index == kXFade) kxPercentText(v, out, kTextSize);
+    if (index == kGrainsize) kxBipolarText(v, out, kTextSize);
+}

@@ -1,0 +1,58 @@
+// The Stretch lane's engine, a granular time-stretcher: when its gate opens it
+// captures the incoming audio and plays it through a grain reader that advances
+// each grain by only a share of its length, stretching time at the same pitch.
+#pragma once
+
+#include "KxBufferEffect.h"
+#include "KxGrainRead.h"
+
+#include <cstdint>
+
+class KxBeatStretcher : public KxBufferEffect {
+public:
+    enum Parameter : unsigned { kAmount, kGrainsize, kXFade, kGate, kParameterCount };
+
+    // [main thread] Allocates its buffers and registers for tempo news.
+    KxBeatStretcher(int id, KxSystemInfo& info, KxPowerSyncList* syncLists);
+    ~KxBeatStretcher() override;
+
+    void onBPMChange() override;                                  // [audio thread] may grow buffers
+    void onSRATEChange() override;                                // [main thread]
+    void blockprocess(float* left, float* right, int frames) override;  // [audio thread]
+    void setParameter(unsigned index, float value) override;      // [any thread]; the gate: audio thread
+    void reset() override;                                        // [main thread]
+    bool prepare() override;                                      // [audio thread]
+    void unprepare() override;                                    // [audio thread]
+    using KxEffect::getParameterValueString;
+    void getParameterValueString(unsigned index, float value, char* out) override;
+    // [audio thread] Starts capture and grains (a restart while open); returns 1.
+    int internalprepare() override;
+
+    // [main thread] Clears the capture buffers and histories.
+    void nullbuffer();
+    // [audio thread] Captures and records a block without playing it.
+    void blockcontinuescall(float* left, float* right, int frames);
+
+    static constexpr uint32_t kShortestGrain = 1760;
+    static constexpr int kRetriggerFade = 100;
+
+    KxGrainRead reader;
+    float lastGrainLeft = 0.0f, lastGrainRight = 0.0f;
+    int32_t retriggerFade = 0;
+    KxArray<float> captureLeft, captureRight;  // [0, M): pre-roll; from M on: captured audio
+    KxArray<float> historyLeft, historyRight;  // the last M input samples, as a ring
+    KxArray<float> scratchLeft, scratchRight;  // grain output of one block
+    float amount = 0.0f;
+    uint32_t grainLength = 0;          // G
+    float xFadeShare = 0.0f;           // 0.1 .. 1
+    uint64_t grainMax = 0;             // M
+    int32_t captureLength = 0;         // Lr: eight beats
+    size_t historyPosition = 0;
+    int32_t capturePosition = 0;
+    int32_t capturing = 0;
+    bool gateOpen = false;
+
+private:
+    void pointReader();
+    void playChunk(float* left, float* right, int frames);
+};

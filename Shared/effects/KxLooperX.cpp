@@ -1,0 +1,209 @@
+#include "KxLooperX.h"
+
+#include "DefSyncListCreator.h"
+#include "KxRing.h"
+#include "KxSystemInfo.h"
+#include "KxValueText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// A new Size length replaces the pending one only from this distance on, so that
+// small tempo drifts do not change the loop.
+constexpr int kLengthHysteresis = 33;
+constexpr float kRetriggerFade = 64.0f;
+
+void clearArray(KxArray<float>& array) { std::fill_n(array.data, array.capacity, 0.0f); }
+} // namespace
+
+KxLooperX::KxLooperX(int id, KxSystemInfo& info, KxPowerSyncList* lists)
+    : KxBufferEffect(id, kParameterCount, info, lists ? lists : getDefaultPowerSyncListOneBeatNoP(), 1e-8f,
+                     SyncKnob::longestAtOne) {
+    setName("Looper");
+    describeParameter(kSize, "Size", 0.6f);
+    describeParameter(kDirection, "Direction", 1.0f);
+    describeParameter(kXFade, "XFade", 0.2f);
+    describeParameter(kDecay, "Decay", 0.5f);
+    describeParameter(kGate, "Gate", 0.5f);
+
+    fourBeats = static_cast<int>(info.samplesPerBeat * 4.0f);
+    const size_t l = static_cast<size_t>(std::max(fourBeats, 1));
+    for (KxArray<float>* a : {&captureLeft, &captureRight, &ringLeft, &ringRight})
+        prepareArray(*a, info.memoryManager, 3 * l);
+    for (KxArray<float>* a : {&preRollLeft, &preRollRight})
+        prepareArray(*a, info.memoryManager, static_cast<size_t>(1.5f * static_cast<float>(l)));
+    onSRATEChange();
+    reset();
+    for (unsigned i : {kSize, kDirection, kXFade}) setParameter(i, defaults[i]);
+}
+
+KxLooperX::~KxLooperX() = default;
+
+void KxLooperX::onBPMChange() {
+    const int l = static_cast<int>(systemInfo->samplesPerBeat * 4.0f);
+    if (l == fourBeats || l < 1) return;
+    fourBeats = l;
+    if (loopLength >= l) loopLength = l - 1;
+    // A loop cut shorter keeps playing from the same place within it.
+    if (loopLength > 0 && readPosition >= static_cast<float>(loopLength))
+        readPosition = std::fmod(readPosition, static_cast<float>(loopLength));
+    if (ringPosition >= static_cast<size_t>(l)) ringPosition = 0;
+    const size_t n = static_cast<size_t>(l);
+    captureLeft.resize(2 * n);
+    captureRight.resize(2 * n);
+    for (KxArray<float>* a : {&ringLeft, &ringRight, &preRollLeft, &preRollRight}) a->resize(n);
+    takeSize(values[kSize]);
+    // A length kept from a slower tempo would outgrow the new four beats.
+    if (pendingLoopLength > l) pendingLoopLength = l;
+}
+
+void KxLooperX::onSRATEChange() { onBPMChange(); }
+
+void KxLooperX::takeSize(float v) {
+    const int length = syncSamples(v);
+    if (std::abs(length - loopLength) >= kLengthHysteresis) pendingLoopLength = length;
+}
+
+float KxLooperX::decayStep() const {
+    if (decayFactor >= 0.99f) return 0.0f;
+    return -0.00066666666f / (decayFactor * systemInfo->samplesPerMs);
+}
+
+void KxLooperX::takeDecay(float v) {
+    decayFactor = 0.97f * v + 0.03f;
+    levelStep = decayStep();
+}
+
+void KxLooperX::setParameter(unsigned index, float v) {
+    if (index >= kParameterCount) return;
+    values[index] = v;
+    switch (index) {
+    case kSize: takeSize(v); break;
+    case kDirection: speed = v; break;
+    case kXFade: xFade = v; break;
+    case kDecay: takeDecay(v); break;
+    case kGate: takeGate(v); break;
+    default: break;
+    }
+}
+
+void KxLooperX::setAttribute(int, int) {}
+
+int KxLooperX::internalprepare() {
+    readPosition = 0.0f;
+    capturing = 1;
+    capturePosition = 0;
+    const size_t l = static_cast<size_t>(fourBeats);
+    kxUnrollRing(ringLeft.data, l, ringPosition, preRollLeft.data);
+    kxUnrollRing(ringRight.data, l, ringPosition, preRollRight.data);
+    if (!playing) {
+        loopLength = pendingLoopLength;
+        seamLength = static_cast<float>(loopLength - 1) * xFade;
+        filterLeft.clear();
+        filterRight.clear();
+        level = 1.0f;
+        levelStep = decayStep();
+        fadeCountdown = 0.0f;
+    } else {
+        fadeCountdown = kRetriggerFade;
+    }
+    playing = true;
+    return 1;
+}
+
+bool KxLooperX::prepare() {
+    internalprepare();
+    return true;
+}
+
+void KxLooperX::unprepare() { playing = false; }
+
+void KxLooperX::reset() {
+    nullbuffer();
+    ringPosition = 0;
+    capturePosition = 0;
+    seamLength = 0.0f;
+    readPosition = 0.0f;
+    wet = KxWetRamp{};
+    filterLeft.clear();
+    filterRight.clear();
+    fadeCountdown = 1.0f;
+    heldLeft = heldRight = 0.0f;
+}
+
+void KxLooperX::nullbuffer() {
+    for (KxArray<float>* a : {&captureLeft, &captureRight, &ringLeft, &ringRight, &preRollLeft, &preRollRight})
+        clearArray(*a);
+}
+
+void KxLooperX::blockcontinuescall(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    if (capturing)
+        capturing = kxCapture(captureLeft.data, captureRight.data, capturePosition, 2 * fourBeats - 2, left, right, frames);
+    size_t position = ringPosition;
+    kxWriteRing(ringLeft.data, static_cast<size_t>(fourBeats), position, left, frames);
+    kxWriteRing(ringRight.data, static_cast<size_t>(fourBeats), ringPosition, right, frames);
+}
+
+void KxLooperX::blockprocess(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    blockcontinuescall(left, right, frames);
+    if (!playing) return;
+
+    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    const float coefficient = 0.9f * speed * speed + 0.1f;
+    const int l = fourBeats;
+    const float lf = static_cast<float>(l);
+    for (int j = 0; j < frames; ++j) {
+        gains.advance();
+        const float xL = left[j];
+        const float xR = right[j];
+        const int i = readPosition >= 0.0f && readPosition <= lf ? static_cast<int>(readPosition) : 0;
+        float yL = captureLeft.data[i];
+        float yR = captureRight.data[i];
+        // Toward the loop's end, blend into the audio that preceded the capture's
+        // first sample, so that the jump back to the start continues without a step.
+        if (speed > 0.0f && seamLength >= 1.0f &&
+            static_cast<float>(i) >= static_cast<float>(loopLength) - seamLength) {
+            const int k = std::max(loopLength - i, 0);
+            const float g = (seamLength - static_cast<float>(k)) / seamLength;
+            const int from = std::clamp(l - k, 0, l - 1);
+            yL = preRollLeft.data[from] * g + yL * (1.0f - g);
+            yR = preRollRight.data[from] * g + yR * (1.0f - g);
+        }
+        yL = filterLeft.process(yL, coefficient);
+        yR = filterRight.process(yR, coefficient);
+        if (fadeCountdown > 0.0f) {
+            fadeCountdown -= 1.0f;
+            const float t = 0.015625f * fadeCountdown;
+            yL = yL * (1.0f - t) + heldLeft * t;
+            yR = yR * (1.0f - t) + heldRight * t;
+            level = std::min(level + 0.015625f, 1.0f);
+        } else {
+            heldLeft = yL;
+            heldRight = yR;
+        }
+        left[j] = level * gains.wet * yL + xL * gains.dry;
+        right[j] = level * gains.wet * yR + xR * gains.dry;
+        readPosition += speed;
+        if (readPosition >= static_cast<float>(loopLength)) {
+            readPosition -= static_cast<float>(loopLength);
+            loopLength = pendingLoopLength;
+            seamLength = static_cast<float>(pendingLoopLength - 1) * xFade;
+        }
+        level = std::max(level + levelStep, 0.0f);
+    }
+}
+
+void KxLooperX::getParameterValueString(unsigned index, float v, char* out) {
+    switch (index) {
+    case kSize: syncText(v, out); break;
+    case kDirection: kxBipolarText(v, out, kTextSize); break;
+    case kXFade: kxPercentText(v, out, kTextSize); break;
+    default: break;
+    }
+}
+
+bool KxLooperX::getBipolarDisplay(unsigned index) { return index == kDirection; }

@@ -1,0 +1,166 @@
+#include "KxReverserX.h"
+
+#include "DefSyncListCreator.h"
+#include "KxMessageBox.h"
+#include "KxRing.h"
+#include "KxSystemInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+KxReverserX::KxReverserX(int id, KxSystemInfo& info, KxPowerSyncList* lists)
+    : KxBufferEffect(id, kParameterCount, info, lists ? lists : getDefaultPowerSyncListOneBeatNoP(), 1e-7f,
+                     SyncKnob::longestAtOne) {
+    setName("Reverser");
+    describeParameter(kSize, "Size", 0.5f);
+    describeParameter(kXFade, "XFade", 0.5f);
+    describeParameter(kDecay, "dec", 0.5f);
+    describeParameter(kTrigger, "trig", 0.5f);
+    ringLength = static_cast<uint32_t>(static_cast<int>(info.samplesPerBeat)) * 4;
+    ringLeft.alloc(static_cast<size_t>(ringLength) + 1);
+    ringRight.alloc(static_cast<size_t>(ringLength) + 1);
+    setParameter(kSize, 0.0f);
+}
+
+KxReverserX::~KxReverserX() = default;
+
+void KxReverserX::onBPMChange() {
+    ringLength = static_cast<uint32_t>(static_cast<int>(systemInfo->samplesPerBeat)) * 4;
+    ringLeft.resize(static_cast<size_t>(ringLength) + 1);
+    ringRight.resize(static_cast<size_t>(ringLength) + 1);
+    if (writePosition >= ringLength) writePosition = 0;
+    if (readPosition >= ringLength) readPosition = 0;
+    setParameter(kSize, values[kSize]);
+}
+
+void KxReverserX::onSRATEChange() {
+    onBPMChange();
+    nullbuffer();
+}
+
+void KxReverserX::nullbuffer() {
+    std::fill_n(ringLeft.data, ringLeft.capacity, 0.0f);
+    std::fill_n(ringRight.data, ringRight.capacity, 0.0f);
+}
+
+void KxReverserX::reset() {
+    nullbuffer();
+    writePosition = 0;
+    readPosition = 0;
+    wet = KxWetRamp{};
+}
+
+float KxReverserX::decayStep() const {
+    if (decayFactor >= 0.99f) return 0.0f;
+    return -0.00066666666f / (decayFactor * systemInfo->samplesPerMs);
+}
+
+void KxReverserX::setParameter(unsigned index, float v) {
+    if (index >= kParameterCount) {
+        MBREAKT("unknown parameter called in KxReverserX");
+        return;
+    }
+    values[index] = v;
+    switch (index) {
+    case kSize: {
+        const int32_t length = syncSamples(v);
+        // A length already pending stays pending when Size returns to the length in use.
+        if (length != segmentLength) {
+            pendingLength = length;
+            lengthChange = true;
+        }
+        break;
+    }
+    case kXFade: xFade = v; break;
+    case kDecay:
+        decayFactor = 0.97f * v + 0.03f;
+        levelStep = decayStep();
+        break;
+    case kTrigger: takeGate(v); break;
+    default: break;
+    }
+}
+
+int KxReverserX::internalprepare() {
+    if (playing) {
+        retrigger = true;
+        return 1;
+    }
+    lengthChange = false;
+    readPosition = static_cast<uint32_t>(writePosition == 0 ? ringLength : writePosition) - 1;
+    segmentCounter = 0;
+    playing = true;
+    fadeShareInUse = xFade;
+    level = 1.0f;
+    levelStep = decayStep();
+    retrigger = false;
+    segmentLength = std::max(pendingLength, 1);
+    return 1;
+}
+
+void KxReverserX::unprepare() { playing = false; }
+
+void KxReverserX::recordAlwaysBuffer(float* left, float* right, int frames) {
+    size_t position = writePosition;
+    kxWriteRing(ringLeft.data, ringLength, position, left, frames);
+    kxWriteRing(ringRight.data, ringLength, writePosition, right, frames);
+}
+
+// At a segment boundary the next segment plays, backwards, the audio recorded
+// during the segment just played; a new length starts from the sample at hand.
+void KxReverserX::endSegment(int frames, int j) {
+    const int64_t n = ringLength;
+    if (lengthChange) {
+        segmentLength = std::max(pendingLength, 1);
+        const int64_t recorded = static_cast<int64_t>(writePosition) - frames + j;
+        readPosition = static_cast<uint32_t>(((recorded % n) + n) % n);
+        lengthChange = false;
+    } else {
+        readPosition = static_cast<uint32_t>((readPosition + 2 * static_cast<int64_t>(segmentLength)) % n);
+    }
+    if (retrigger) {
+        level = 1.0f;
+        retrigger = false;
+    }
+    fadeShareInUse = xFade;
+    segmentCounter = 0;
+}
+
+void KxReverserX::blockprocess(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    recordAlwaysBuffer(left, right, frames);
+    if (!playing || ringLength == 0) return;
+
+    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    kxApplyDryGain(gains, left, right, frames);
+
+    // The fade window of the segment in use at the block start.
+    const float span = fadeShareInUse * static_cast<float>(segmentLength);
+    const float slope = span > 0.0f ? 2.0f / span : 0.0f;
+    const int32_t fadeInEnd = static_cast<int32_t>(span / 2.0f);
+    const int32_t fadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
+    for (int j = 0; j < frames; ++j) {
+        gains.advanceWet();
+        readPosition = readPosition == 0 ? ringLength - 1 : readPosition - 1;
+        const int64_t k = segmentCounter;
+        float w = 1.0f;
+        if (k <= fadeOutStart) {
+            if (k < fadeInEnd) w = static_cast<float>(k) * slope;
+        } else {
+            w = 1.0f - static_cast<float>(k - fadeOutStart) * slope;
+        }
+        const float g = gains.wet * w * level;
+        left[j] += ringLeft.data[readPosition] * g;
+        right[j] += ringRight.data[readPosition] * g;
+        if (++segmentCounter >= static_cast<uint32_t>(segmentLength)) endSegment(frames, j);
+        level = std::max(level + levelStep, 0.0f);
+    }
+}
+
+void KxReverserX::getParameterValueString(unsigned index, float v, char* out) {
+    if (index == kSize) {
+        syncText(v, out);
+    } else if (index == kXFade) {
+        std::snprintf(out, kTextSize, "%3.2f %%", static_cast<double>(100.0f * v));
+    }
+}

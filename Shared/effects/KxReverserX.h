@@ -1,0 +1,61 @@
+// The Reverse lane's engine: records its input without pause into a ring of four
+// beats and, while triggered, plays the newest stretch of a tempo-synchronised
+// length backwards, segment after segment, each shaped by a fade window and an
+// optional decay.
+#pragma once
+
+#include "KxBufferEffect.h"
+
+#include <cstdint>
+
+class KxReverserX : public KxBufferEffect {
+public:
+    enum Parameter : unsigned { kSize, kXFade, kDecay, kTrigger, kParameterCount };
+
+    // [main thread] Allocates its rings and registers for tempo news.
+    KxReverserX(int id, KxSystemInfo& info, KxPowerSyncList* syncLists);
+    ~KxReverserX() override;
+
+    void onBPMChange() override;                                  // [audio thread] may grow the rings
+    void onSRATEChange() override;                                // [main thread]
+    void blockprocess(float* left, float* right, int frames) override;  // [audio thread]
+    void setParameter(unsigned index, float value) override;      // [any thread]; the trigger: audio thread
+    void reset() override;                                        // [main thread]
+    void unprepare() override;                                    // [audio thread]
+    using KxEffect::getParameterValueString;
+    void getParameterValueString(unsigned index, float value, char* out) override;
+
+    // [audio thread] Starts playing, or asks a playing effect for a level restart; returns 1.
+    int internalprepare() override;
+    // [audio thread] Records a block without playing.
+    void recordAlwaysBuffer(float* left, float* right, int frames);
+    // [main thread] Clears both rings.
+    void nullbuffer();
+    // Kept for the family's interface; they do nothing here.
+    void recordLoopBuffer(float*, float*, int) {}
+    void blockcontinuescall(float*, float*, int) {}
+    void continuescall(float*, float*) {}
+    void setattribute(int, int) {}
+    void alloc() {}
+    void dealloc() {}
+
+    KxArray<float> ringLeft, ringRight;  // N + 1 samples each
+    bool retrigger = false;
+    float fadeShareInUse = 0.0f;
+    uint32_t ringLength = 0;             // N: four whole beats
+    size_t writePosition = 0;
+    uint32_t readPosition = 0;           // ring index of the last sample played
+    uint32_t segmentCounter = 0;
+    int32_t segmentLength = 100;
+    int32_t pendingLength = 100;
+    float xFade = 0.0f;
+    float decayFactor = 1.0f;
+    float level = 1.0f;
+    float levelStep = 0.0f;
+    bool playing = false;
+    bool lengthChange = false;
+
+private:
+    float decayStep() const;
+    void endSegment(int frames, int j);
+};

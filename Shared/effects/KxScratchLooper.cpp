@@ -1,0 +1,233 @@
+#include "KxScratchLooper.h"
+
+#include "DefSyncListCreator.h"
+#include "KxMessageBox.h"
+#include "KxRing.h"
+#include "KxSystemInfo.h"
+#include "KxValueText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kThreeHalfPi = 4.712389f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoOverPi = 0.63661975f;
+// A spin above one half jumps to a faster range: more at a capture than at a re-arm.
+constexpr float kCaptureBoost = 3.75f;
+constexpr float kRearmBoost = 3.0f;
+constexpr int kEndFade = 800;         // the newest samples fade to 0 at the ring's end
+constexpr float kOldestFade = 512.0f; // the oldest samples of the stretch fade in
+
+// 0 at 0, 1 at pi/2, -1 at 3 pi/2.
+float triangle(float phi) {
+    if (phi < kHalfPi) return phi * kTwoOverPi;
+    if (phi < kThreeHalfPi) return 2.0f - phi * kTwoOverPi;
+    return phi * kTwoOverPi - 4.0f;
+}
+
+// A polynomial sine of the same phase.
+float sine(float phi) {
+    const float x = kPi - phi;
+    const float y = 1.2732395f * x - 0.4052847f * x * std::fabs(x);
+    return y + 0.225f * (y * std::fabs(y) - y);
+}
+} // namespace
+
+const float KxScratchLooper::amp[10][17] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+    {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+    {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {0.7f, 0.5f, 0.3f, 1, 1, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.3f, 0.1f, 1, 0.9f, 0.8f, 0.7f, 0.7f},
+    {0.2f, 0.5f, 0.8f, 1, 1, 0.7f, 0.3f, 0.2f, 0.5f, 0.8f, 0.3f, 1, 1, 0.7f, 0.3f, 0.2f, 0.2f},
+    {1, 0.8f, 0.3f, 0, 0, 0.3f, 0.7f, 0.9f, 1, 0.8f, 0.3f, 0, 0, 0.4f, 0.7f, 0.9f, 0.1f},
+    {1, 0.8f, 0.3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.4f, 0.7f, 0.9f, 0.1f},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+KxScratchLooper::KxScratchLooper(int id, KxSystemInfo& info, KxPowerSyncList* lists)
+    : KxBufferEffect(id, kParameterCount, info, lists ? lists : getDefaultPowerSyncListOneQuarterNoP(), 1e-7f,
+                     SyncKnob::longestAtOne) {
+    setName("ScratchLooper");
+    describeParameter(kSize, "Size", 1.0f);
+    describeParameter(kFwdSpin, "Fwd Spin", 0.5f);
+    describeParameter(kFwdSlope, "Fwd Slope", 0.5f);
+    describeParameter(kBwdSpin, "Bwd Spin", 0.5f);
+    describeParameter(kBwdSlope, "Bwd Slope", 0.5f);
+    describeParameter(kGate, "Gate", 0.0f);
+    ringLength = std::max(static_cast<int>(2.0f * info.samplesPerBeat), kShortestRing);
+    const size_t n = std::max(static_cast<size_t>(info.samplesPerBeat * 3.0f) + 2,
+                              static_cast<size_t>(ringLength) + 2);
+    prepareArray(ringLeft, info.memoryManager, n);
+    prepareArray(ringRight, info.memoryManager, n);
+    prepareArray(playLeft, nullptr, n);  // refilled at every capture: a reset need not clear it
+    prepareArray(playRight, nullptr, n);
+    onSRATEChange();
+    reset();
+    for (unsigned i = 0; i < kParameterCount; ++i) setParameter(i, defaults[i]);
+}
+
+KxScratchLooper::~KxScratchLooper() = default;
+
+void KxScratchLooper::alloc() {
+    const size_t n = static_cast<size_t>(ringLength) + 2;
+    for (KxArray<float>* a : {&playLeft, &playRight, &ringLeft, &ringRight}) a->resize(n);
+    if (writePosition >= static_cast<size_t>(ringLength)) writePosition = 0;
+}
+
+void KxScratchLooper::onBPMChange() {
+    const int r = static_cast<int>(2.0f * systemInfo->samplesPerBeat);
+    if (r == ringLength || r < kShortestRing) return;
+    ringLength = r;
+    alloc();
+    setParameter(kSize, values[kSize]);
+}
+
+void KxScratchLooper::onSRATEChange() { onBPMChange(); }
+
+float KxScratchLooper::askedValue(unsigned index) const {
+    float& value = const_cast<float&>(asked[index - kFwdSpin]);
+    return std::atomic_ref<float>(value).load(std::memory_order_relaxed);
+}
+
+void KxScratchLooper::setParameter(unsigned index, float v) {
+    if (index >= kParameterCount) {
+        MBREAKT("unknown parameter called in KxScratchLooper::setParameter");
+        return;
+    }
+    values[index] = v;
+    if (index == kSize) {
+        pendingLoopLength = syncSamples(v);
+        if (pendingLoopLength != loopLength) rearmRequest.store(true);
+    } else if (index == kGate) {
+        takeGate(v);
+    } else if (v != askedValue(index)) {
+        std::atomic_ref<float>(asked[index - kFwdSpin]).store(v, std::memory_order_relaxed);
+        rearmRequest.store(true);
+    }
+}
+
+float KxScratchLooper::stepForSpin(float spin, float spinBoost) const {
+    const unsigned half = static_cast<unsigned>(std::max(pendingLoopLength, 2)) >> 1;
+    const float q = kHalfPi / static_cast<float>(half);
+    const float boosted = spin > 0.5f ? spin * spinBoost : spin;
+    return q * boosted + q * 0.5f;
+}
+
+void KxScratchLooper::latch(float spinBoost) {
+    loopLength = pendingLoopLength;
+    fwdSpin = askedValue(kFwdSpin);
+    fwdSlope = askedValue(kFwdSlope);
+    bwdSpin = askedValue(kBwdSpin);
+    bwdSlope = askedValue(kBwdSlope);
+    patternSelectorInUse = patternSelectorAsked;
+    patternRow = amp[static_cast<int>(std::clamp(9.0f * patternSelectorInUse + 0.5f, 0.0f, 9.0f))];
+    forwardStep = stepForSpin(fwdSpin, spinBoost);
+    backwardStep = stepForSpin(bwdSpin, spinBoost);
+}
+
+int KxScratchLooper::internalprepare() {
+    if (!playing) {
+        playing = true;
+        latch(kCaptureBoost);
+        rearmRequest.store(false);
+    } else {
+        rearmRequest.store(true);
+    }
+    const size_t r = static_cast<size_t>(ringLength);
+    for (auto [ring, play] : {std::pair{&ringLeft, &playLeft}, std::pair{&ringRight, &playRight}}) {
+        kxUnrollRing(ring->data, r, writePosition, play->data);
+        play->data[r] = play->data[r + 1] = 0.0f;
+        for (int k = 0; k < kEndFade; ++k) play->data[r - static_cast<size_t>(k)] *= static_cast<float>(k) * 0.00125f;
+    }
+    phase = kHalfPi;
+    return 1;
+}
+
+bool KxScratchLooper::prepare() {
+    internalprepare();
+    return true;
+}
+
+void KxScratchLooper::unprepare() { playing = false; }
+
+void KxScratchLooper::setdrywet(float amount) {
+    wetGain = amount;
+    dryGain = 1.0f - amount;
+}
+
+void KxScratchLooper::recordAlwaysBuffer(float* left, float* right, int frames) {
+    size_t position = writePosition;
+    kxWriteRing(ringLeft.data, static_cast<size_t>(ringLength), position, left, frames);
+    kxWriteRing(ringRight.data, static_cast<size_t>(ringLength), writePosition, right, frames);
+}
+
+void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
+    if (frames < 1) return;
+    recordAlwaysBuffer(left, right, frames);
+    if (!playing) return;
+
+    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    kxApplyDryGain(gains, left, right, frames);
+    if (crossfadeCountdown == 0 && rearmRequest.exchange(false)) {
+        crossfadeCountdown = kRearmFade;
+        latch(kRearmBoost);
+    }
+
+    const float stretch = static_cast<float>(loopLength);
+    const float oldest = static_cast<float>(ringLength - loopLength);
+    const float lastIndex = static_cast<float>(ringLength - 1);
+    for (int j = 0; j < frames; ++j) {
+        gains.advanceWet();
+        const float t = triangle(phase);
+        const float s = sine(phase);
+        const bool backward = phase >= kHalfPi && phase < kThreeHalfPi;
+        const float c = backward ? bwdSlope : fwdSlope;
+        // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
+        const float shape = s * (1.0f - c) + (2.0f * t - s) * c;
+        phase += backward ? backwardStep : forwardStep;
+        if (phase >= kTwoPi) phase -= kTwoPi;
+        const float position = (0.5f * shape + 0.5f) * stretch;
+        // Read within the ring even while a re-arm fade still plays a stretch
+        // longer than a ring shortened by a tempo change.
+        const float r = std::clamp(position + oldest, 0.0f, lastIndex);
+        const float g = position < kOldestFade ? 0.001953125f * position : 1.0f;
+        float wL = kxReadBetween(playLeft.data, r) * g * gains.wet;
+        float wR = kxReadBetween(playRight.data, r) * g * gains.wet;
+        if (crossfadeCountdown > 0) {
+            --crossfadeCountdown;
+            const float f = 0.0009765625f * static_cast<float>(crossfadeCountdown);
+            wL = f * heldLeft + (1.0f - f) * wL;
+            wR = f * heldRight + (1.0f - f) * wR;
+            if (crossfadeCountdown == 0) {
+                heldLeft = wL;
+                heldRight = wR;
+            }
+        } else {
+            heldLeft = wL;
+            heldRight = wR;
+        }
+        left[j] += wL;
+        right[j] += wR;
+    }
+}
+
+void KxScratchLooper::getParameterValueString(unsigned index, float v, char* out) {
+    switch (index) {
+    case kSize: syncText(v, out); break;
+    case kFwdSpin:
+    case kBwdSpin: kxBipolarText(v, out, kTextSize); break;
+    case kFwdSlope:
+    case kBwdSlope: kxPercentText(v, out, kTextSize); break;
+    case kGate: std::snprintf(out, kTextSize, "%s", "TODO"); break;
+    default: break;
+    }
+}
+
+bool KxScratchLooper::getBipolarDisplay(unsigned index) { return index == kFwdSpin || index == kBwdSpin; }

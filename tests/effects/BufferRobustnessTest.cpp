@@ -1,0 +1,199 @@
+// The buffer effects under the conditions that stress their buffers most: tempo
+// ramps down to 20 and up to 400 BPM while gates open and close at random ticks,
+// sample-rate drops while a loop plays, and the allocation and memory they need.
+#include "BufferLanes.h"
+#include "KxAllocGuard.h"
+#include "KxSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace fx3;
+
+namespace {
+
+const char* const kBufferEffects[] = {"XLoop", "Loop", "Scratch", "Reverse", "Stretch", "Vinyl", "TapeStop"};
+
+const kxtest::KxEffectEntry& entryNamed(const std::string& name) {
+    for (const kxtest::KxEffectEntry& entry : kxtest::effectCatalog())
+        if (name == entry.name) return entry;
+    std::abort();
+}
+
+struct StressCase {
+    std::string effect;
+    float rate;
+    double toBpm;
+};
+
+std::vector<StressCase> stressCases() {
+    std::vector<StressCase> cases;
+    for (const char* effect : kBufferEffects)
+        for (float rate : {11050.0f, 44100.0f, 96000.0f, 192000.0f})
+            for (double bpm : {20.0, 400.0}) cases.push_back({effect, rate, bpm});
+    return cases;
+}
+
+class BufferStress : public BufferEffectTest, public ::testing::WithParamInterface<StressCase> {};
+
+// One random lane: parameters, gate and level change at random ticks.
+void randomTick(KxEffectDriver& d, const kxtest::KxEffectEntry& entry, std::mt19937& gen) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    if (unit(gen) < 0.1f) d.setParameter(static_cast<unsigned>(gen() % entry.soundParameters), unit(gen));
+    const float flip = unit(gen);
+    if (flip < 0.04f)
+        d.closeGate();
+    else if (flip < 0.1f)
+        d.openGate();
+    if (unit(gen) < 0.05f) d.setLevel(unit(gen) < 0.3f ? 0.0f : unit(gen));
+}
+
+// Renders control ticks of noise with random lane changes at each tick; its
+// buffers exist before it runs, so that the run itself allocates nothing.
+struct RandomRun {
+    kxtest::Signal source = kxtest::noise(64 * 64, 5, 0.8f);
+    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
+
+    template <class BeforeTick>
+    bool operator()(KxEffectDriver& d, const kxtest::KxEffectEntry& entry, std::mt19937& gen, int ticks,
+                    BeforeTick beforeTick) {
+        bool clean = true;
+        for (int t = 0; t < ticks; ++t) {
+            beforeTick(t);
+            randomTick(d, entry, gen);
+            const size_t at = static_cast<size_t>(t % 64) * 64;
+            std::copy_n(source.begin() + static_cast<long>(at), 64, left.begin());
+            std::copy_n(source.begin() + static_cast<long>(at), 64, right.begin());
+            d.process(left.data(), right.data(), 64);
+            clean = clean && kxtest::allFinite(left) && kxtest::allFinite(right) && kxtest::peak(left) < 8.0f &&
+                    kxtest::peak(right) < 8.0f;
+        }
+        return clean;
+    }
+    bool operator()(KxEffectDriver& d, const kxtest::KxEffectEntry& entry, std::mt19937& gen, int ticks) {
+        return (*this)(d, entry, gen, ticks, [](int) {});
+    }
+};
+
+} // namespace
+
+TEST_P(BufferStress, TempoRampsTo20And400BpmWithGatesAtRandomTicksStayInsideTheBuffers) {
+    const StressCase c = GetParam();
+    const kxtest::KxEffectEntry& entry = entryNamed(c.effect);
+    KxEffectDriver d(c.rate, 120.0);
+    entry.build(d);
+    std::mt19937 gen(static_cast<unsigned>(c.rate + c.toBpm));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, unit(gen));
+    d.openGate();
+    // The tempo moves in 24 steps over a second, then holds for half a second.
+    // (Every step down regrows the tempo-sized buffers, copying them whole.)
+    const int stepTicks = static_cast<int>(c.rate / 24.0f) / 64;
+    RandomRun run;
+    const bool clean = run(d, entry, gen, 36 * stepTicks, [&](int t) {
+        if (t % stepTicks == 0 && t / stepTicks <= 24) d.setTempo(120.0 + (c.toBpm - 120.0) * (t / stepTicks) / 24.0);
+    });
+    EXPECT_EQ(d.info.bpm, c.toBpm);
+    EXPECT_TRUE(clean);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferStress, ::testing::ValuesIn(stressCases()),
+                         [](const ::testing::TestParamInfo<StressCase>& info) {
+                             return info.param.effect + "_" + std::to_string(static_cast<int>(info.param.rate)) + "Hz_to" +
+                                    std::to_string(static_cast<int>(info.param.toBpm));
+                         });
+
+class BufferRateDrop : public BufferEffectTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BufferRateDrop, ASampleRateDropWhileALoopPlaysKeepsEveryReadInside) {
+    const kxtest::KxEffectEntry& entry = entryNamed(GetParam());
+    KxEffectDriver d(192000.0f, 90.0);
+    entry.build(d);
+    for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, 1.0f);  // longest lengths
+    d.openGate();
+    std::mt19937 gen(3);
+    RandomRun run;
+    EXPECT_TRUE(run(d, entry, gen, 3000));
+    for (float rate : {96000.0f, 44100.0f, 11050.0f, 192000.0f, 22050.0f}) {
+        d.setSampleRate(rate);
+        d.openGate();
+        EXPECT_TRUE(run(d, entry, gen, 2000)) << rate;
+    }
+}
+
+std::string effectName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferRateDrop, ::testing::ValuesIn(kBufferEffects), effectName);
+
+class BufferSteadyTempo : public BufferEffectTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BufferSteadyTempo, ProcessingAtASteadyTempoAllocatesNothing) {
+    const kxtest::KxEffectEntry& entry = entryNamed(GetParam());
+    for (float rate : {44100.0f, 96000.0f}) {
+        KxEffectDriver d(rate, 97.0);
+        entry.build(d);
+        std::mt19937 gen(9);
+        RandomRun run;
+        run(d, entry, gen, 100);
+        const size_t registered = d.memory.entries.size();
+        kxtest::AllocationGuard guard;
+        run(d, entry, gen, 4000);
+        EXPECT_EQ(guard.count(), 0u) << rate;
+        // Aligned buffers come from the C heap: their registry entries would change.
+        EXPECT_EQ(d.memory.entries.size(), registered);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferSteadyTempo, ::testing::ValuesIn(kBufferEffects), effectName);
+
+TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBeatSizes) {
+    // Floats per channel that each effect holds at 20 BPM and 44.1 kHz (132300
+    // samples per beat), against its size at 120 BPM.
+    struct Case {
+        const char* effect;
+        size_t at120;
+        size_t at20;
+    };
+    const Case cases[] = {
+        {"Loop", 3 * 88200 + 3 * 88200 + 132300, 2 * 529200 + 529200 + 529200},  // capture, ring, pre-roll
+        {"XLoop", 2 * 88200, 529200 + 1},
+        {"Scratch", 2 * (66150 + 2), 2 * (264600 + 2)},                         // ring and play
+        {"Reverse", 88201, 529201},
+        {"Stretch", 264600 + 5512 + 5512 + 64, 1058400 + 5512 + 5512 + 64},     // capture, history, grains
+        {"Vinyl", 8000, 8000},
+        {"TapeStop", 940801, 940801},
+    };
+    auto floatsPerChannel = [](KxEffect& fx, const std::string& name) -> size_t {
+        if (name == "Loop") {
+            auto& x = static_cast<KxLooperX&>(fx);
+            return x.captureLeft.capacity + x.ringLeft.capacity + x.preRollLeft.capacity;
+        }
+        if (name == "XLoop") return static_cast<KxLooperX2&>(fx).loopLeft.capacity;
+        if (name == "Scratch") {
+            auto& x = static_cast<KxScratchLooper&>(fx);
+            return x.ringLeft.capacity + x.playLeft.capacity;
+        }
+        if (name == "Reverse") return static_cast<KxReverserX&>(fx).ringLeft.capacity;
+        if (name == "Stretch") {
+            auto& x = static_cast<KxBeatStretcher&>(fx);
+            return x.captureLeft.capacity + x.historyLeft.capacity + x.scratchLeft.capacity;
+        }
+        if (name == "Vinyl") return static_cast<KxVinyl&>(fx).lineLeft.capacity;
+        return static_cast<KxTapeFingerX&>(fx).ringLeft.capacity;
+    };
+    for (const Case& c : cases) {
+        KxEffectDriver d;
+        entryNamed(c.effect).build(d);
+        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect;
+        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
+        const size_t floats = floatsPerChannel(d.effect(), c.effect);
+        EXPECT_EQ(floats, c.at20) << c.effect;
+        std::printf("[ memory   ] %-8s 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo, 44.1 kHz)\n", c.effect,
+                    2.0 * 4.0 * static_cast<double>(c.at120) / 1e6, 2.0 * 4.0 * static_cast<double>(floats) / 1e6);
+    }
+}
