@@ -1,5 +1,10 @@
 #include "KxParameterObject.h"
 
+#include "KxChunkableClass.h"
+#include "KxRegistry.h"
+
+#include <cstdio>
+
 KxParameterObject::KxParameterObject(int snapId_, int paramId_, int kind_, float* value_,
                                      KxChunkableClass* object_, const char* name_,
                                      const char* label_, unsigned flags_, float randomRange_)
@@ -8,4 +13,19 @@ KxParameterObject::KxParameterObject(int snapId_, int paramId_, int kind_, float
       label(label_ ? label_ : ""), lock(nullptr), flags(flags_), resetLayer(0), regEntry(-1),
       registryBacked(0), registryAsString(0), hostCategory(0)
 {
+}
+
+void KxParameterObject::saveToRegistry()
+{
+    if (registryAsString) {
+        const char* text = object ? object->getPresetNamePtr() : nullptr;
+        if (text)
+            setkeyvalue(name.c_str(), text);
+        return;
+    }
+    if (!value)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(*value));
+    setkeyvalue(name.c_str(), text);
 }

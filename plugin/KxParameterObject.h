@@ -37,6 +37,10 @@ public:
 
     bool isSwitch() const { return (flags & kSwitchFlag) != 0; } // [any thread]
 
+    // Writes the value under the record's name into the settings store: the bound object's
+    // preset name when registryAsString is set, else the float as "%f". [main thread]
+    void saveToRegistry();
+
     int snapId;             // identifier inside preset and snapshot chunks; -1: never stored
     int paramId;            // identifier for the parameter entry, control tags and host (0..116)
     int kind;               // 1 for every record

@@ -1,0 +1,172 @@
+#include "KxUniClient.h"
+
+#include "KxLIB.h"
+#include "KxPaths.h"
+#include "KxPhaser.h"
+#include "KxRegistry.h"
+#include "KxReverb2.h"
+#include "KxStereoPanAmp.h"
+#include "KxUniClientEditor.h"
+#include "KxWaveTables.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+const float kStepsPerBeat[6] = {1.0f, 1.3333f, 2.0f, 3.0f, 4.0f, 8.0f};
+const float kStutterRepeatsPerBeat[8] = {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f};
+const float kClassicFilterTypes[4] = {1.0f, 3.0f, 5.0f, 6.0f};
+constexpr double kStartTempo = 120.0;
+constexpr double kBroadcastTempo = 80.0;
+constexpr std::size_t kHostTextSize = 72;
+} // namespace
+
+KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
+    : KxPluginBase(audioMaster, kPrograms, kHostParameters, embeddedHost),
+      systemInfo(1, &memoryManager, &bpmChangeManager, nullptr),
+      programChunkName("default")
+{
+    parameters.layerPresetNames.fill("default");
+    stepsPerBeatTable = kStepsPerBeat;
+    stutterRepeatsTable = kStutterRepeatsPerBeat;
+    classicFilterTypes = kClassicFilterTypes;
+
+    buildEngines();
+
+    inputBufferFrames = kInputBufferFrames;
+    inputBufferLeft = std::make_unique<float[]>(kInputBufferFrames);
+    inputBufferRight = std::make_unique<float[]>(kInputBufferFrames);
+    initInterPolCurveSqrt(sqrtCurve, 128);
+
+    const int window = static_cast<int>(systemInfo.sampleRate);
+    if (window != silenceWindow)
+        silenceCounter = 0;
+    silenceWindow = window;
+    noteHoldValue = &systemInfo.lastVelocity;
+    int noSilentOpt = 0;
+    getkeyvalue("NoSilentOpt", &noSilentOpt);
+    noSleep = noSilentOpt != 0;
+
+    presetLoadPending = false;
+    presetLoadCookie = 0;
+    presetLoadLayers.clear();
+    KxThreadHelper::setValue(&lifeState, kLifeRunning);
+
+    char hostProduct[kHostTextSize] = {};
+    getHostProductString(hostProduct);
+    hostProduct[kHostTextSize - 1] = 0;
+    followHostPosition = std::strcmp(hostProduct, "Sony ACID Pro") == 0;
+
+    timeInfo = std::make_unique<VstTimeInfo>();
+    ignoreProgramChange = 1.0f;
+
+    setUniqueID(kUniqueId);
+    setNumInputs(2);
+    setNumOutputs(2);
+    canProcessReplacing(true);
+    programsAreChunks(true);
+    meterLeft = 0.0f;
+    meterRight = 0.0f;
+
+    assignWaveTables();
+
+    systemInfo.tickLength = static_cast<float>(kTicklength);
+    systemInfo.tickLengthInt = kTicklength;
+    systemInfo.tickRecip = 1.0f / static_cast<float>(kTicklength);
+    systemInfo.deriveRateConstants();
+    systemInfo.tickCounter = kTicklength;
+    systemInfo.owner = this;
+
+    init();
+    prepareRegistry(kProductName, false, false);
+
+    masterRampTarget = 1.0f;
+    masterRamp = 0.0f;
+    finalWetGain = 1.0f;
+    finalDryGain = 1.0f;
+    parameters.layerPresetNames.fill("default");
+
+    productEditor = new KxUniClientEditor(this, embeddedHost);
+    setEditor(productEditor);
+
+    CalcInit(false);
+    refreshGateAndPattern();
+    broadcastStartTempo();
+
+    loadDefaultPreset();
+
+    numPrograms = 0;
+    layerLoadCount = 0.0f;
+    rescanBankManager();
+    numPrograms = kPrograms;
+    cEffect.numPrograms = kPrograms;
+    programChunkName = "default";
+
+    allNotesOffAfterLoad = getkeyvalue("allnotesoffafterload") != 0;
+    masterOutputGain = masterGain;
+}
+
+KxUniClient::~KxUniClient()
+{
+    KxThreadHelper::setValue(&lifeState, kLifeEnding);
+    // The program-change worker checks the state between loads; wait until it has left
+    // before anything it loads into goes away.
+    workerHelper.join();
+    for (KxParameterObject* record : parameters.allParameters)
+        if (record->registryBacked)
+            record->saveToRegistry();
+    if (!embeddedHost)
+        KxLIB::deinit();
+    timeInfo.reset();
+    inputBufferLeft.reset();
+    inputBufferRight.reset();
+}
+
+void KxUniClient::buildEngines()
+{
+    stutterOutput = std::make_unique<KxStereoPanAmp>(183, systemInfo);
+    phaser = std::make_unique<KxPhaser>(160, systemInfo, nullptr);
+    reverb = std::make_unique<KxReverb2>(191, systemInfo);
+    laneEngines[static_cast<std::size_t>(KxLane::Phaser)] = phaser.get();
+    laneEngines[static_cast<std::size_t>(KxLane::Reverb)] = reverb.get();
+}
+
+void KxUniClient::assignWaveTables()
+{
+    const float* (*const tables[])() = {
+        getSineTable,   getSawTable,         getSquareTable,   getTriTable,   getSawTableRM,
+        getSquareTableRM, getTriTableRM,     getSquareAliasTable, getSawAliasTable,
+        getSineStep,    getSawStep,          getSquareStep,    getTriStep,    getSawStepRM,
+        getSquareStepRM, getTriStepRM,       getSquareAliasStep, getSawAliasStep,
+    };
+    std::size_t i = 0;
+    for (auto table : tables)
+        waveTables[i++] = table();
+    waveTables[i] = waveintegrals;
+}
+
+void KxUniClient::refreshGateAndPattern()
+{
+    applyPattern();
+}
+
+void KxUniClient::broadcastStartTempo()
+{
+    // The effects hear of 80 BPM while the context settles on 120 without telling them;
+    // they follow the real tempo at the next sample-rate preparation or preset load.
+    systemInfo.bpm = kBroadcastTempo;
+    systemInfo.deriveRateConstants();
+    bpmChangeManager.informClientsBPM();
+    systemInfo.bpm = kStartTempo;
+    systemInfo.deriveRateConstants();
+}
+
+void KxUniClient::loadDefaultPreset()
+{
+    char hostProduct[kHostTextSize] = {};
+    getHostProductString(hostProduct);
+    hostProduct[kHostTextSize - 1] = 0;
+    if (std::strcmp(hostProduct, "Quintavelle Standalone") == 0)
+        return;
+}

@@ -1,0 +1,355 @@
+// The product's plug-in object: one per plug-in instance. It owns the engine context and
+// its managers, the parameter records and the floats they are bound to, one zone-lane
+// container and one engine per effect lane, the step tables, the bank manager, the editor
+// and the program-change worker, and it is the single entry through which every parameter
+// value reaches the engine. The host binding allocates it and drives it through the VST 2
+// interface of its bases.
+#pragma once
+
+#include "KxAligned.h"
+#include "KxBPMChangeManager.h"
+#include "KxChunk.h"
+#include "KxInterPolPointCurve.h"
+#include "KxLaneState.h"
+#include "KxLaneTable.h"
+#include "KxMemoryManager.h"
+#include "KxMouseAreaChunk.h"
+#include "KxParameterModel.h"
+#include "KxPluginBase.h"
+#include "KxSwitchBlock.h"
+#include "KxSystemInfo.h"
+#include "KxThreadHelper.h"
+#include "VstTimeInfo.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KxEffect;
+class KxPhaser;
+class KxReverb2;
+class KxStereoPanAmp;
+class KxUniClientEditor;
+
+// A MIDI-learn link: the parameter a controller drives and the sub-index inside it.
+struct intshort
+{
+    short parameter;
+    short subIndex;
+};
+
+class KxUniClient : public KxAligned, public KxPluginBase
+{
+public:
+    static constexpr int kPrograms = 128;
+    static constexpr int kHostParameters = 117;
+    static constexpr int kHighestEntryId = 520;
+    static constexpr int kLifeRunning = 3;
+    static constexpr int kLifeEnding = 6;
+    static constexpr int kTicklength = 64;
+    static constexpr int kInputBufferFrames = 512;
+    static constexpr VstInt32 kUniqueId = kVstFourCC('k', 'x', 'z', 'e');
+    static constexpr VstInt32 kVendorVersion = 1048;
+    static constexpr const char* kProductName = "Zelvatrem";
+    static constexpr const char* kVendorName = "Quintavelle";
+
+    // [main thread] Builds everything, binds the parameters, creates the editor, prepares
+    // for the sample rate and scans the preset folder.
+    KxUniClient(audioMasterCallback audioMaster, bool embeddedHost);
+    // [main thread] Stops and joins the program-change worker before anything it uses goes.
+    ~KxUniClient() override;
+    KxUniClient(const KxUniClient&) = delete;
+    KxUniClient& operator=(const KxUniClient&) = delete;
+
+    // [audio thread]
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
+    // Maker hooks of the extended effect record. [main thread]
+    void hostUndo() override;
+    void hostRedo() override;
+    void openAbout() override;
+    void openHelp() override;
+    void checkForUpdates() override;
+    bool grabsAllKeys() override;
+    bool getVisibleKeyMaskBit(int key) override;
+
+    // The single parameter entry: host automation and state, the editor, presets, undo,
+    // MIDI learn and the audio path's own modulation. Stores the raw value, then derives.
+    // Takes no lock and never allocates. [any thread]
+    void setParameter(VstInt32 index, float value) override;
+
+    // Host-facing accessors. Indices outside 0..116 are out of range everywhere. [any thread]
+    float getParameter(VstInt32 index) override;
+    void setParameterAutomated(VstInt32 index, float value) override; // [main thread]
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
+    bool beginEdit(VstInt32 index) override; // [main thread]
+    bool endEdit(VstInt32 index) override;   // [main thread]
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+    VstInt32 canDo(const char* text) override;
+    int Kx_notify(Kx_Notify_Event event) override;
+    KxSystemInfo* getSysInfo() override;
+
+    // Text buffers the host binding hands to the accessors hold at least these many bytes.
+    static constexpr std::size_t kNameBufferSize = 18;
+    static constexpr std::size_t kDisplayBufferSize = 64;
+
+    // --- the engine's state, in construction order ---
+
+    // Preset-load bookkeeping.
+    bool presetLoadPending = false;
+    std::intptr_t presetLoadCookie = 0;
+    std::vector<int> presetLoadLayers;
+    // MIDI learn: entries 0..127 controllers, 128 channel pressure.
+    std::array<std::vector<intshort>, 129> controllerLinks;
+    int learnParameter = -1;
+    int learnSubIndex = -1;
+    int learnController = 0;
+    int learnState = 0;
+    std::uint64_t learnChannelMask = ~std::uint64_t{0};
+    // Wave tables: nine tables, their nine step tables, the wave integrals.
+    std::array<const float*, 19> waveTables{};
+    // Output meters and the master ramp.
+    float meterLeft = 0.0f;
+    float meterRight = 0.0f;
+    float masterRampTarget = 1.0f;
+    float masterRamp = 0.0f;
+    int masterRampCount = 0;
+
+    std::array<std::string, KxParameterTable::kLayerCount> layerFolders;
+    std::array<std::string, KxParameterTable::kLayerCount> layerFileNames;
+    std::array<void*, KxParameterTable::kLayerCount> layerLoadTargets{};
+    std::vector<std::string> recentPresetNames;
+
+    KxMemoryManager memoryManager;
+    KxBPMChangeManager bpmChangeManager;
+    KxSystemInfo systemInfo;
+    float layerLoadCount = 0.0f;
+    KxChunk hostChunk;
+    KxChunk programChunk;
+    std::string programChunkName;
+
+    // The parameter records, their lists and the layer descriptors.
+    KxParameterModel parameters;
+
+    // Raw values of the two global host parameters and what they give.
+    float masterlevel = 0.0f;
+    float masterGain = 0.0f;
+    float masterOutputGain = 0.0f;
+
+    // Sound parameters 2..72: raw value and, right after it, the touch flag that the
+    // editor's knob holds at 1 while pressed. Indexed by parameter identifier.
+    struct KxSoundValue
+    {
+        float value = 0.0f;
+        float touch = 0.0f;
+    };
+    std::array<KxSoundValue, KxLaneTable::kLastSoundId + 1> sound{};
+
+    // Lanes, indexed by KxLane.
+    std::array<KxLaneState, KxLaneTable::kLaneCount> lanes{};
+
+    // Pattern state.
+    float patternKeysValue = 0.0f;
+    float keyPattern = 0.0f;
+    float notePattern = 0.0f;
+    float lastKeyPattern = KxDestMerge::kUnseen;
+    float lastNotePattern = KxDestMerge::kUnseen;
+    float chosenPattern = 0.0f;
+    float currentPattern = 0.0f;
+    float patternDisplay = 0.0f;
+
+    // Mouse areas: the seven floats each area stores, and the areas themselves.
+    std::array<float, KxMouseAreaChunk::kValueCount> tempoAreaValues{};
+    std::array<float, KxMouseAreaChunk::kValueCount> patternKeysValues{};
+    std::array<float, KxMouseAreaChunk::kValueCount> mouseAreaValues{};
+    KxMouseAreaChunk tempoArea;
+    const float* stepsPerBeatTable = nullptr;
+    KxMouseAreaChunk patternKeysArea;
+    KxMouseAreaChunk mouseArea;
+
+    // Switch blocks of the sub-page and mode switches, the page selector, the filter type.
+    std::array<KxSwitchBlock, 17> switchBlocks{};
+    KxPageBlock pageSelector;
+    KxSelectorBlock filterTypeSelector;
+
+    // Global switches and buttons with records.
+    float globalWet = 0.0f;
+    float swingValue = 0.0f;
+    KxSwitchState stretchSnap;
+    KxSwitchState envMode;
+    KxSwitchState rstMidi;
+    KxSwitchState bypassAll;
+    KxSwitchState powerlaw;
+    KxSwitchState retrigger;
+    KxSwitchState initStutter;
+    KxSwitchState chaos;
+
+    // Derived values of the time effects.
+    float reverseSizeQuantised = 0.0f;
+    float stretchSpeedSnapped = 0.0f;
+    float stretchSpeedApplied = 0.0f;
+    float tonalTuneMapped = 0.0f;
+    float tonalTuneNorm = 0.0f;
+    float tonalTuneSpan = 0.565f;
+    float tonalFeedMapped = 0.0f;
+    float tonalFeedNorm = 0.0f;
+    float tonalFeedSpan = 0.5f;
+    float tonalLevelGain = 0.0f;
+    // Derived values of Stutter and the colour effects.
+    float stutterRepeatsPerBeat = 0.0f;
+    float stutterRepeatsPerTick = 0.0f;
+    float stutterTempoNorm = 0.0f;
+    float stutterTempoSpan = 6.0f;
+    float stutterAttackMs = 0.0f;
+    float stutterAttackNorm = 0.0f;
+    float stutterAttackSpan = 480.0f;
+    float stutterDecayMs = 0.0f;
+    float stutterDecayNorm = 0.0f;
+    float stutterDecaySpan = 456.0f;
+    float crushDistortQuantised = 0.0f;
+    float filterPeakAmount = 0.0f;
+    float filterPeakNorm = 0.0f;
+    float filterPeakSpan = 4.0f;
+    float filterAttackMs = 0.0f;
+    float filterAttackK = 0.0f;
+    float filterAttackA = 0.0f;
+    float filterAttackB = 0.0f;
+    float filterDecayMs = 0.0f;
+    float filterDecayBeats = 0.0f;
+    float filterDecayStep = 0.0f;
+    float delayTimeMapped = 0.0f;
+    // Rate values the sample-rate preparation keeps for the cases above.
+    float tickSeconds = 64.0f / 44100.0f;
+    float filterAttackRate = 3.14159265f / 44100.0f;
+    float filterDecayRate = 999.99994f / 44100.0f;
+    // What only the editor's value displays read.
+    float xloopSizeDisplay = 0.0f;
+    float loopSizeDisplay = 0.0f;
+    float loopDecayMs = 0.0f;
+    float scratchSizeDisplay = 0.0f;
+    float reverseSizeDisplay = 0.0f;
+    float reverseDecayMs = 0.0f;
+    float vinylSpeedScaled = 0.0f;
+    float tonalFeedback = 0.0f;
+    float tonalLevelDb = 0.0f;
+    float crushRateHz = 0.0f;
+    float filterPeakDisplay = 0.0f;
+    float phaserStagesDisplay = 0.0f;
+    float chorusRateScaled = 0.0f;
+    float delayTimeDisplay = 0.0f;
+
+    // Zone lanes, engines and their lane state, lane by lane.
+    float tonalBase = 1.0f;
+    float stutterBase = 0.25f;
+    const float* stutterRepeatsTable = nullptr;
+    std::unique_ptr<KxStereoPanAmp> stutterOutput;
+    const float* classicFilterTypes = nullptr;
+    std::unique_ptr<KxPhaser> phaser;
+    std::unique_ptr<KxReverb2> reverb;
+
+    // The engine each lane's sound parameters go to (none for Stutter), and the Vinyl lane's
+    // second engine; the parameter entry reaches the engines only through these.
+    std::array<KxEffect*, KxLaneTable::kLaneCount> laneEngines{};
+    KxEffect* tapeEngine = nullptr;
+
+    KxInterPolPointCurve sqrtCurve;
+    std::vector<KxSnapLayerInfo>& layerInfos = parameters.layerInfos;
+
+    // Note and voice state of the engine.
+    float dcStateLeft = 0.0f;
+    float dcStateRight = 0.0f;
+    float denormalGuard = 1e-8f;
+    int voiceCount = 0;
+    int voiceNext = 1;
+    int engineTicks = 0;
+    std::array<float, 7> velocityOffsets{{1.2e-6f, 2.4e-6f, -1.0e-7f, 1.5e-6f, -1.7e-6f, 2.1e-6f, -1.9e-6f}};
+    int velocityOffsetCursor = 0;
+    bool lastVoiceFlag = false;
+    std::unique_ptr<VstTimeInfo> timeInfo;
+    float ignoreProgramChange = 1.0f;
+    float ccMapRecallIsolate = 0.0f;
+    KxThreadHelper workerHelper;
+    std::atomic<int> lifeState{0};
+    // Silence detector.
+    float silenceLevel = 0.0f;
+    int silenceWindow = 44100;
+    int silenceCounter = 0;
+    float silenceThreshold = 1.3218404e-4f;
+    float* silenceSecond = nullptr;
+    bool asleep = false;
+    bool noSleep = false;
+    int inputBufferFrames = 0;
+    std::unique_ptr<float[]> inputBufferLeft;
+    std::unique_ptr<float[]> inputBufferRight;
+    float fadePosition = 0.0f;
+    float fadeStep = 0.001953125f;
+    bool followHostPosition = false;
+    std::atomic<bool> exportRunning{false};
+    std::atomic<bool> exportMidiOnly{false};
+    std::atomic<bool> guiLockRequest{false};
+    std::atomic<bool> midiMapEditing{false};
+    bool allNotesOffAfterLoad = false;
+    float finalWetGain = 1.0f;
+    float finalDryGain = 1.0f;
+
+    // The editor as the product knows it (the effect base owns it).
+    KxUniClientEditor* editor() const { return productEditor; }
+
+protected:
+    // --- the parameter entry, one member per group of identifiers ---
+    void setGlobalParameter(int index, float value);       // 0, 1
+    void setTimeEffectParameter(int index, float value);   // 2..35
+    void setColourEffectParameter(int index, float value); // 36..72
+    void setEnvelopeParameter(int index, float value);     // 73..144
+    void setCommandParameter(int index, float value);      // 336..433
+    void setModulationParameter(int index, float value);   // 434..469
+    void setPageParameter(int index, float value);         // 470..481
+    void setAreaParameter(int index, float value);         // 500, 501, 506..518, 520
+
+    // Hands a sound parameter to the lane's engine. [any thread]
+    void sendToEngine(KxLane lane, unsigned index, float value);
+    // Tempo- and rate-dependent values of Stutter and the filter envelope. [any thread]
+    void deriveStutterRate();
+    void deriveFilterDecayStep();
+    void deriveFilterAttack(float value);
+
+    // Writes the value into the float its record is bound to; nothing for an identifier
+    // without a float-bound record. [any thread]
+    void storeRaw(int index, float value);
+    // Chosen pattern times the pattern octave into every lane and modulation table. [any thread]
+    void applyPattern();
+    // Both slots of a lane publish their destination's value and touch flag again. [any thread]
+    void refreshDestinations(KxLane lane);
+
+    // Sample-rate preparation: every engine reset and re-rated, every stored value passed
+    // through the entry again. [main thread]
+    void CalcInit(bool fromHost);
+
+    KxLaneState& lane(KxLane l) { return lanes[static_cast<std::size_t>(l)]; }
+    // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
+    KxSwitchBlock* switchBlockFor(int paramId);
+
+private:
+    // --- construction, in the order the constructor runs them ---
+    void buildEngines();
+    void assignWaveTables();
+    void init();
+    void bindParameters();
+    void wireLane(const KxLaneRow& row);
+    void publishDestinations(KxLane lane);
+    void refreshGateAndPattern();
+    void broadcastStartTempo();
+    void loadDefaultPreset();
+};

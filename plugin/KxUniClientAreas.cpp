@@ -1,0 +1,6 @@
+#include "KxUniClient.h"
+
+void KxUniClient::setAreaParameter(int index, float value)
+{
+    storeRaw(index, value);
+}

@@ -1,0 +1,6 @@
+#include "KxUniClient.h"
+
+void KxUniClient::setEnvelopeParameter(int index, float value)
+{
+    storeRaw(index, value);
+}

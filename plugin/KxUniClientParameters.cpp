@@ -1,0 +1,96 @@
+#include "KxUniClient.h"
+
+#include "KxParameterMath.h"
+#include "KxUniClientEditor.h"
+
+void KxUniClient::setParameter(VstInt32 index, float value)
+{
+    // Negative identifiers wrap to large ones and fall out with everything above 520.
+    const unsigned id = static_cast<unsigned>(index);
+    if (id > static_cast<unsigned>(kHighestEntryId))
+        return;
+    if (id <= 1)
+        setGlobalParameter(index, value);
+    else if (id <= 35)
+        setTimeEffectParameter(index, value);
+    else if (id <= 72)
+        setColourEffectParameter(index, value);
+    else if (id <= 144)
+        setEnvelopeParameter(index, value);
+    else if (id < 336)
+        return;
+    else if (id <= 433)
+        setCommandParameter(index, value);
+    else if (id <= 469)
+        setModulationParameter(index, value);
+    else if (id <= 481)
+        setPageParameter(index, value);
+    else if (id < 500 || (id >= 502 && id <= 505) || id == 519)
+        return;
+    else
+        setAreaParameter(index, value);
+}
+
+void KxUniClient::storeRaw(int index, float value)
+{
+    KxParameterObject* record = parameters.findByParamId(index);
+    if (record && record->value)
+        *record->value = value;
+}
+
+void KxUniClient::setGlobalParameter(int index, float value)
+{
+    if (index == 1) {
+        masterlevel = value;
+        masterGain = value + value;
+        masterOutputGain = masterGain;
+        return;
+    }
+    patternKeysValue = value;
+    patternKeysValues[2] = value;
+    keyPattern = static_cast<float>(kxparam::clampedIndex(12.0f * value, 11));
+    if (notePattern != lastNotePattern) {
+        lastNotePattern = notePattern;
+        chosenPattern = notePattern;
+    }
+    if (keyPattern != lastKeyPattern) {
+        lastKeyPattern = keyPattern;
+        chosenPattern = keyPattern;
+    }
+    applyPattern();
+}
+
+void KxUniClient::applyPattern()
+{
+    const KxSwitchBlock& octave = *switchBlockFor(480);
+    currentPattern = chosenPattern * octave.indexValue;
+    const unsigned long pattern = static_cast<unsigned long>(kxparam::clampedIndex(currentPattern, 11));
+    (void)pattern;
+    patternDisplay = octave.indexValue + currentPattern;
+}
+
+void KxUniClient::refreshDestinations(KxLane which)
+{
+    const KxLaneRow& row = KxLaneTable::of(which);
+    KxLaneState& l = lane(which);
+    for (KxModSlot* slot : {&l.slotA, &l.slotB}) {
+        const int i = static_cast<int>(slot->destIndexF);
+        if (i >= 1 && i <= row.destinationCount) {
+            const KxDestination& entry = l.destinations[static_cast<std::size_t>(i - 1)];
+            slot->destValue = *entry.value;
+            slot->destTouch = *entry.touch;
+        } else {
+            slot->destValue = 0.0f;
+            slot->destTouch = 0.0f;
+        }
+        slot->recordSum = slot->mode + slot->destTouch;
+    }
+}
+
+KxSwitchBlock* KxUniClient::switchBlockFor(int paramId)
+{
+    for (std::size_t i = 0; i < switchBlocks.size(); ++i)
+        if (KxSwitchBlock::keyRows[i].paramId == paramId)
+            return &switchBlocks[i];
+    return nullptr;
+}

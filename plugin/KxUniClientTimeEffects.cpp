@@ -1,0 +1,141 @@
+#include "KxUniClient.h"
+
+#include "KxEffect.h"
+
+#include <cmath>
+
+void KxUniClient::sendToEngine(KxLane which, unsigned index, float value)
+{
+    if (KxEffect* engine = laneEngines[static_cast<std::size_t>(which)])
+        engine->setParameter(index, value);
+}
+
+void KxUniClient::setTimeEffectParameter(int index, float v)
+{
+    sound[static_cast<std::size_t>(index)].value = v;
+    KxLane which;
+    switch (index) {
+    case 2:
+        sendToEngine(KxLane::XLoop, 0, v * 0.6f);
+        xloopSizeDisplay = (v * 0.6f) * 15.0f + 0.5f;
+        which = KxLane::XLoop;
+        break;
+    case 3: case 4: case 5:
+        sendToEngine(KxLane::XLoop, static_cast<unsigned>(index - 2), v);
+        which = KxLane::XLoop;
+        break;
+    case 6:
+        which = KxLane::XLoop;
+        break;
+    case 7:
+        sendToEngine(KxLane::Loop, 0, v);
+        loopSizeDisplay = v * 15.0f + 0.5f;
+        which = KxLane::Loop;
+        break;
+    case 8:
+        sendToEngine(KxLane::Loop, 2, v);
+        which = KxLane::Loop;
+        break;
+    case 9:
+        sendToEngine(KxLane::Loop, 1, v);
+        which = KxLane::Loop;
+        break;
+    case 10:
+        sendToEngine(KxLane::Loop, 3, v);
+        loopDecayMs = v > 0.99f ? 0.0f : v * 1500.0f + 45.0f;
+        which = KxLane::Loop;
+        break;
+    case 11:
+        which = KxLane::Loop;
+        break;
+    case 12:
+        sendToEngine(KxLane::Scratch, 0, v);
+        scratchSizeDisplay = v * 15.0f + 0.5f;
+        which = KxLane::Scratch;
+        break;
+    case 13: case 14: case 15: case 16:
+        sendToEngine(KxLane::Scratch, static_cast<unsigned>(index - 12), v);
+        which = KxLane::Scratch;
+        break;
+    case 17:
+        which = KxLane::Scratch;
+        break;
+    case 18:
+        reverseSizeQuantised = std::trunc(v * 999.99994f) * 0.001f;
+        sendToEngine(KxLane::Reverse, 0, reverseSizeQuantised);
+        reverseSizeDisplay = reverseSizeQuantised * 15.0f + 0.5f;
+        which = KxLane::Reverse;
+        break;
+    case 19:
+        sendToEngine(KxLane::Reverse, 1, (v + 0.09f) * 0.9f);
+        which = KxLane::Reverse;
+        break;
+    case 20:
+        sendToEngine(KxLane::Reverse, 2, v);
+        reverseDecayMs = v > 0.99f ? 0.0f : v * 1500.0f + 45.0f;
+        which = KxLane::Reverse;
+        break;
+    case 21:
+        which = KxLane::Reverse;
+        break;
+    case 22:
+        stretchSpeedSnapped = std::trunc(8.0f * v + 0.1f) * 0.125f;
+        stretchSpeedApplied = stretchSnap.stateF == 0.0f ? v : stretchSpeedSnapped;
+        sendToEngine(KxLane::Stretch, 0, stretchSpeedApplied);
+        which = KxLane::Stretch;
+        break;
+    case 23: case 24:
+        sendToEngine(KxLane::Stretch, static_cast<unsigned>(index - 22), v);
+        which = KxLane::Stretch;
+        break;
+    case 25:
+        which = KxLane::Stretch;
+        break;
+    case 26:
+        vinylSpeedScaled = v * 0.75f;
+        sendToEngine(KxLane::Vinyl, 0, vinylSpeedScaled);
+        if (tapeEngine)
+            tapeEngine->setParameter(0, vinylSpeedScaled);
+        which = KxLane::Vinyl;
+        break;
+    case 27:
+        sendToEngine(KxLane::Vinyl, 1, v * 0.5f);
+        which = KxLane::Vinyl;
+        break;
+    case 28:
+        sendToEngine(KxLane::Vinyl, 2, v);
+        if (tapeEngine)
+            tapeEngine->setParameter(1, v);
+        which = KxLane::Vinyl;
+        break;
+    case 29:
+        which = KxLane::Vinyl;
+        break;
+    case 30:
+        tonalTuneMapped = v * 0.565f + 0.194f;
+        sendToEngine(KxLane::Tonal, 0, tonalTuneMapped);
+        tonalTuneNorm = (tonalTuneMapped - 0.194f) / tonalTuneSpan;
+        which = KxLane::Tonal;
+        break;
+    case 31:
+        tonalFeedMapped = v * 0.5f + 0.5f;
+        tonalFeedback = powf(tonalFeedMapped, 0.8f);
+        sendToEngine(KxLane::Tonal, 1, tonalFeedback);
+        tonalFeedNorm = (tonalFeedMapped - 0.5f) / tonalFeedSpan;
+        which = KxLane::Tonal;
+        break;
+    case 32: case 33:
+        sendToEngine(KxLane::Tonal, static_cast<unsigned>(index - 30), v);
+        which = KxLane::Tonal;
+        break;
+    case 34:
+        tonalLevelGain = 0.125f + v * 0.875f;
+        tonalLevelDb = 20.0f * log10f(0.875f * v + 0.12500001f);
+        which = KxLane::Tonal;
+        break;
+    default:
+        which = KxLane::Tonal;
+        break;
+    }
+    refreshDestinations(which);
+}
