@@ -1,5 +1,6 @@
 #include "KxUniClient.h"
 
+#include "KxChorusQuorm2.h"
 #include "KxLIB.h"
 #include "KxPaths.h"
 #include "KxPhaser.h"
@@ -125,11 +126,40 @@ KxUniClient::~KxUniClient()
 
 void KxUniClient::buildEngines()
 {
+    loopBarZones = std::make_unique<KxLaneZones>(&systemInfo, 0, 12, false);
+    // Each lane's zone container comes right before the lane's engine.
+    auto zonesOf = [this](KxLane lane) {
+        laneZones[static_cast<std::size_t>(lane)] = std::make_unique<KxLaneZones>(&systemInfo, 1, 12, false);
+    };
+    auto engineOf = [this](KxLane lane, KxEffect* engine) {
+        laneEngines[static_cast<std::size_t>(lane)] = engine;
+    };
+    zonesOf(KxLane::XLoop);
+    zonesOf(KxLane::Loop);
+    zonesOf(KxLane::Scratch);
+    zonesOf(KxLane::Reverse);
+    zonesOf(KxLane::Stretch);
+    zonesOf(KxLane::Vinyl);
+    zonesOf(KxLane::Tonal);
+    zonesOf(KxLane::Stutter);
+    stutterPanTable = std::make_unique<KxTableXY>(systemInfo, 8, 0, false);
+    stutterLevelTable = std::make_unique<KxTableXY>(systemInfo, 8, 0, false);
     stutterOutput = std::make_unique<KxStereoPanAmp>(183, systemInfo);
+    zonesOf(KxLane::Crush);
+    zonesOf(KxLane::Filter);
+    zonesOf(KxLane::Phaser);
     phaser = std::make_unique<KxPhaser>(160, systemInfo, nullptr);
+    engineOf(KxLane::Phaser, phaser.get());
+    zonesOf(KxLane::Chorus);
+    chorus = std::make_unique<KxChorusQuorm2>(185, systemInfo, nullptr);
+    engineOf(KxLane::Chorus, chorus.get());
+    zonesOf(KxLane::Delay);
+    zonesOf(KxLane::Reverb);
     reverb = std::make_unique<KxReverb2>(191, systemInfo);
-    laneEngines[static_cast<std::size_t>(KxLane::Phaser)] = phaser.get();
-    laneEngines[static_cast<std::size_t>(KxLane::Reverb)] = reverb.get();
+    engineOf(KxLane::Reverb, reverb.get());
+
+    for (auto& table : modulationTables)
+        table = std::make_unique<KxTableXY>(systemInfo, 32, 1, false);
 }
 
 void KxUniClient::assignWaveTables()

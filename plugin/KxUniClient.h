@@ -18,7 +18,9 @@
 #include "KxPluginBase.h"
 #include "KxSwitchBlock.h"
 #include "KxSystemInfo.h"
+#include "KxTableXY.h"
 #include "KxThreadHelper.h"
+#include "KxZoneHandlerContainer.h"
 #include "VstTimeInfo.h"
 
 #include <array>
@@ -28,11 +30,14 @@
 #include <string>
 #include <vector>
 
+class KxChorusQuorm2;
 class KxEffect;
 class KxPhaser;
 class KxReverb2;
 class KxStereoPanAmp;
 class KxUniClientEditor;
+
+using KxLaneZones = KxZoneHandlerContainer<KxFloatZoneHandler>;
 
 // A MIDI-learn link: the parameter a controller drives and the sub-index inside it.
 struct intshort
@@ -250,14 +255,24 @@ public:
     float chorusRateScaled = 0.0f;
     float delayTimeDisplay = 0.0f;
 
-    // Zone lanes, engines and their lane state, lane by lane.
+    // The loop-bar lane, whose zones set the sequence's start and length.
+    std::unique_ptr<KxLaneZones> loopBarZones;
+    // Zone lanes, engines and their lane state, lane by lane. The lanes' zone containers,
+    // indexed by KxLane, are built each before its lane's engine.
+    std::array<std::unique_ptr<KxLaneZones>, KxLaneTable::kLaneCount> laneZones;
     float tonalBase = 1.0f;
     float stutterBase = 0.25f;
     const float* stutterRepeatsTable = nullptr;
+    std::unique_ptr<KxTableXY> stutterPanTable;   // "EventTableXY c"
+    std::unique_ptr<KxTableXY> stutterLevelTable; // "EventTableXY"
     std::unique_ptr<KxStereoPanAmp> stutterOutput;
     const float* classicFilterTypes = nullptr;
     std::unique_ptr<KxPhaser> phaser;
+    std::unique_ptr<KxChorusQuorm2> chorus;
     std::unique_ptr<KxReverb2> reverb;
+
+    // The 28 modulation tables, two per lane (A, B) in the order of KxLaneTable::rows.
+    std::array<std::unique_ptr<KxTableXY>, 2 * KxLaneTable::kLaneCount> modulationTables;
 
     // The engine each lane's sound parameters go to (none for Stutter), and the Vinyl lane's
     // second engine; the parameter entry reaches the engines only through these.
@@ -304,6 +319,9 @@ public:
     float finalWetGain = 1.0f;
     float finalDryGain = 1.0f;
 
+    // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
+    KxSwitchBlock* switchBlockFor(int paramId);
+
     // The editor as the product knows it (the effect base owns it).
     KxUniClientEditor* editor() const { return productEditor; }
 
@@ -338,8 +356,7 @@ protected:
     void CalcInit(bool fromHost);
 
     KxLaneState& lane(KxLane l) { return lanes[static_cast<std::size_t>(l)]; }
-    // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
-    KxSwitchBlock* switchBlockFor(int paramId);
+
 
 private:
     // --- construction, in the order the constructor runs them ---
@@ -347,7 +364,10 @@ private:
     void assignWaveTables();
     void init();
     void bindParameters();
+    void wireLoopBar();
+    void wireStutterTables();
     void wireLane(const KxLaneRow& row);
+    void wireModulationTable(KxTableXY& table, unsigned long dimensionId);
     void publishDestinations(KxLane lane);
     void refreshGateAndPattern();
     void broadcastStartTempo();

@@ -62,6 +62,9 @@ float KxUniClient::getParameter(VstInt32 index)
     if (!record->object)
         return record->value ? *record->value : 0.0f;
     switch (record->object->kind) {
+    case KxTable::kKind:
+    case KxTableXY::kKind:
+        return static_cast<const KxTable*>(record->object)->getValueRelative(static_cast<unsigned long>(index - record->paramId));
     case KxMouseAreaChunk::kKind:
         return static_cast<const KxMouseAreaChunk*>(record->object)->thirdValue();
     default:

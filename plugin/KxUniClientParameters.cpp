@@ -65,7 +65,12 @@ void KxUniClient::applyPattern()
     const KxSwitchBlock& octave = *switchBlockFor(480);
     currentPattern = chosenPattern * octave.indexValue;
     const unsigned long pattern = static_cast<unsigned long>(kxparam::clampedIndex(currentPattern, 11));
-    (void)pattern;
+    for (const auto& zones : laneZones) {
+        zones->engineCurrent.store(pattern, std::memory_order_relaxed);
+        zones->current.store(pattern, std::memory_order_relaxed);
+    }
+    for (const auto& table : modulationTables)
+        table->setPosY(pattern);
     patternDisplay = octave.indexValue + currentPattern;
 }
 
