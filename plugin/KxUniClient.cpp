@@ -60,7 +60,7 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
     followHostPosition = std::strcmp(hostProduct, "Sony ACID Pro") == 0;
 
     timeInfo = std::make_unique<VstTimeInfo>();
-    ignoreProgramChange = 1.0f;
+    parameters.ignoreProgramChange = 1.0f;
 
     setUniqueID(kUniqueId);
     setNumInputs(2);
@@ -190,6 +190,8 @@ void KxUniClient::broadcastStartTempo()
     bpmChangeManager.informClientsBPM();
     systemInfo.bpm = kStartTempo;
     systemInfo.deriveRateConstants();
+    deriveStutterRate();
+    deriveFilterDecayStep();
 }
 
 void KxUniClient::loadDefaultPreset()

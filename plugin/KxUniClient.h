@@ -293,8 +293,6 @@ public:
     int velocityOffsetCursor = 0;
     bool lastVoiceFlag = false;
     std::unique_ptr<VstTimeInfo> timeInfo;
-    float ignoreProgramChange = 1.0f;
-    float ccMapRecallIsolate = 0.0f;
     KxThreadHelper workerHelper;
     std::atomic<int> lifeState{0};
     // Silence detector.

@@ -38,8 +38,15 @@ void buildCopyHelper()
 
 CFontDesc* gMyFont = nullptr;
 
+std::recursive_mutex& kxInstanceListMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 void KxLibraryStartup()
 {
+    std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
     if (started)
         return;
     started = true;
@@ -85,6 +92,7 @@ void KxLibraryStartup()
 
 void KxLibraryShutdown()
 {
+    std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
     while (!destructions.empty()) {
         void (*destroy)() = destructions.back();
         destructions.pop_back();
@@ -114,6 +122,7 @@ std::vector<KxZoneHandlerInterface*>* kxZoneHandlerContainerInstanceListIfStarte
 
 std::vector<KxZoneHandler*>& getZoneHandlerInstanceList()
 {
+    std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
     if (!zoneHandlerInstanceList)
         KxLibraryStartup();
     if (!zoneHandlerInstanceList)
@@ -123,6 +132,7 @@ std::vector<KxZoneHandler*>& getZoneHandlerInstanceList()
 
 std::vector<KxZoneHandlerInterface*>& getStaticZoneHandlerContainerInstanceList()
 {
+    std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
     if (!zoneHandlerContainerInstanceList)
         KxLibraryStartup();
     if (!zoneHandlerContainerInstanceList)

@@ -3,6 +3,7 @@
 // order when it unloads. Instances only read the tables or register in the lists.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 class CFontDesc;
@@ -33,6 +34,10 @@ enum class KxStaticCopyHelper {
 };
 // [main thread] Starts the library first when it has not been started.
 KxCopyHelper& kxStaticCopyHelper(KxStaticCopyHelper which);
+
+// Held while an instance list is changed or walked: plug-in instances are built and
+// destroyed on whatever thread the host uses, two of them at the same time.
+std::recursive_mutex& kxInstanceListMutex();
 
 // The instance lists as long as they exist (null before start-up and after unload):
 // destructors of zone handlers and containers use these.

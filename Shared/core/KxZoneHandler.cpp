@@ -20,14 +20,18 @@ KxZoneHandler* getCopyHandler() { return copyHandler; }
 KxZoneHandler::KxZoneHandler(KxSystemInfo* info, unsigned long layer, bool noInit)
     : KxInitInterface(layer, noInit), systemInfo(info)
 {
-    getZoneHandlerInstanceList().push_back(this);
+    {
+        std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
+        getZoneHandlerInstanceList().push_back(this);
+    }
     if (systemInfo && !noInitModule)
         systemInfo->addInitModule(this);
 }
 
 KxZoneHandler::~KxZoneHandler()
 {
-    if (auto* list = kxZoneHandlerInstanceListIfStarted()) {
+    if (std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
+        auto* list = kxZoneHandlerInstanceListIfStarted()) {
         auto it = std::find(list->begin(), list->end(), this);
         if (it != list->end())
             list->erase(it);
@@ -257,7 +261,11 @@ void KxZoneHandler::instanceInit(unsigned long layer)
 {
     // Copied first: clearing never adds or removes handlers, but the walk must not
     // depend on that.
-    const std::vector<KxZoneHandler*> handlers = getZoneHandlerInstanceList();
+    std::vector<KxZoneHandler*> handlers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
+        handlers = getZoneHandlerInstanceList();
+    }
     for (KxZoneHandler* handler : handlers)
         if (!handler->clipboardClone && handler->initLayer == layer && handler->sameInstance(*this))
             handler->clearZones(false);

@@ -22,7 +22,10 @@ KxZoneHandlerContainer<T>::KxZoneHandlerContainer(KxSystemInfo* info, unsigned l
     : KxInitInterface(layer, noInit), systemInfo(info), laneCount(count)
 {
     alloc(noInit);
-    getStaticZoneHandlerContainerInstanceList().push_back(this);
+    {
+        std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
+        getStaticZoneHandlerContainerInstanceList().push_back(this);
+    }
     if (systemInfo && !noInitModule)
         systemInfo->addInitModule(this);
 }
@@ -30,7 +33,8 @@ KxZoneHandlerContainer<T>::KxZoneHandlerContainer(KxSystemInfo* info, unsigned l
 template <class T>
 KxZoneHandlerContainer<T>::~KxZoneHandlerContainer()
 {
-    if (auto* list = kxZoneHandlerContainerInstanceListIfStarted()) {
+    if (std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
+        auto* list = kxZoneHandlerContainerInstanceListIfStarted()) {
         auto it = std::find(list->begin(), list->end(), static_cast<KxZoneHandlerInterface*>(this));
         if (it != list->end())
             list->erase(it);
@@ -320,6 +324,7 @@ template <class T>
 std::vector<KxZoneHandlerContainer<T>*> KxZoneHandlerContainer<T>::containersOfThisInstance() const
 {
     std::vector<KxZoneHandlerContainer*> found;
+    std::lock_guard<std::recursive_mutex> lock(kxInstanceListMutex());
     for (KxZoneHandlerInterface* entry : getStaticZoneHandlerContainerInstanceList()) {
         auto* container = dynamic_cast<KxZoneHandlerContainer*>(entry);
         if (container && !container->clipboardClone && container->sameInstance(*this))
