@@ -1,5 +1,7 @@
 #include "KxFakeHost.h"
 
+#include "KxFakeTransport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -81,7 +83,13 @@ void FakeHost::clear() {
 VstIntPtr FakeHost::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                  void* ptr, float opt) {
     FakeHost* host = activeHost.load();
-    return host ? host->answer(effect, opcode, index, value, ptr, opt) : 0;
+    if (!host)
+        return 0;
+    if (opcode == audioMasterGetTime) {
+        if (FakeTransport* transport = host->transport_.load())
+            return reinterpret_cast<VstIntPtr>(transport->answer());
+    }
+    return host->answer(effect, opcode, index, value, ptr, opt);
 }
 
 VstIntPtr FakeHost::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,

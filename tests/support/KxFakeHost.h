@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace kxtest {
+
+class FakeTransport;
 
 struct HostCall {
     AEffect* effect;
@@ -55,6 +58,11 @@ public:
     // Fixed answer for an opcode (vendor and product texts are written too).
     void setAnswer(VstInt32 opcode, VstIntPtr answer);
 
+    // Answers the time query from this transport (null detaches it). Time queries
+    // are then neither recorded nor locked, so an audio block stays free of
+    // allocation and locks.
+    void setTransport(FakeTransport* transport) { transport_.store(transport); }
+
     std::vector<HostCall> calls() const;
     std::vector<VstInt32> opcodes() const;
     size_t count(VstInt32 opcode) const;
@@ -73,6 +81,7 @@ private:
     std::optional<std::string> product;
     bool vendorRaw = false;
     std::map<VstInt32, VstIntPtr> answers;
+    std::atomic<FakeTransport*> transport_{nullptr};
 };
 
 } // namespace kxtest

@@ -1,0 +1,38 @@
+// The gate and attack/release envelope of one effect lane. Every control tick the
+// engine hands it the zone under the swung step; the lane turns that into a gate
+// value (a trigger: each new zone and each retrigger is a new value), ramps its
+// level up and down in whole ticks, and tells the effect which gate to hold.
+#pragma once
+
+struct LaneEnvelope {
+    // Envelope states.
+    static constexpr float kAttack = 1.0f;
+    static constexpr float kFull = 4.0f;
+    static constexpr float kRelease = 5.0f;
+    static constexpr float kSilent = 6.0f;
+
+    // [audio thread] The zone number under the step (0 = none) and the global gate
+    // give this tick's gate; adjacent zones alternate the parity so that each new
+    // zone is a new gate value.
+    void takeZone(float zoneNumber, float globalGate);
+    // [audio thread] Starts the attack or the release on a gate change, otherwise
+    // moves the level one tick on. Times in milliseconds, t = ticks per millisecond.
+    void runEnvelope(float ticksPerMs, float attackMs, float releaseMs);
+    // [audio thread] The gate the lane's effect gets: the last positive gate while
+    // the level of the previous tick was above 0, so the effect keeps what it
+    // captured through the whole release.
+    float sendGate();
+
+    float zone = 0.0f;
+    float zonePrevious = 0.0f;
+    float parity = 0.0f;
+    float laneSwitch = 0.0f; // the lane's switch, 0 or 1
+    float gate = 0.0f;
+    float gatePrevious = 0.0f;
+    float level = 0.0f;
+    float counter = 0.0f; // attack ticks counted, or the release step
+    float state = 0.0f;
+    float levelPrevious = 0.0f;
+    float lastPositiveGate = 0.0f;
+    float gateSeen = 0.0f;
+};
