@@ -72,7 +72,7 @@ void KxSequencerClock::swing(KxSwingRingView ring, float delayTicks)
     swungStep = odd ? delayed : stepNow;
 }
 
-void KxSequencerClock::tick(const KxClockInput& in, KxSwingRingView ring, KxGateChain& gates)
+bool KxSequencerClock::tick(const KxClockInput& in, KxSwingRingView ring)
 {
     loopStart = in.loopLo;
     loopEnd = in.loopHi;
@@ -102,9 +102,8 @@ void KxSequencerClock::tick(const KxClockInput& in, KxSwingRingView ring, KxGate
     const float r0 = stepPrevious;
     stepPrevious = stepNow;
     const float retrigger = (stepNow == loopStart && r0 != loopStart) ? in.retriggerSwitch : 0.0f;
-    if (retrigger != retriggerPending) {
-        retriggerPending = retrigger;
-        if (retrigger > 0.0f)
-            gates.flip();
-    }
+    if (retrigger == retriggerPending)
+        return false;
+    retriggerPending = retrigger;
+    return retrigger > 0.0f;
 }

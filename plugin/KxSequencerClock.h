@@ -7,34 +7,6 @@
 
 #include <cstdint>
 
-// The global gate chain every lane gate is a product of. The parameter entry
-// recomputes it when the run-source or bypass switches change; the clock flips
-// the retrigger factor.
-struct KxGateChain {
-    static constexpr float kFlipLow = 0.9988f;
-    static constexpr float kFlipHigh = 0.999999f;
-
-    // [any thread] runGate = runSource x bypass; globalGate = runGate x flipValue.
-    void recompute(float source, float bypassSwitch)
-    {
-        runSource = source;
-        runGate = runSource * bypassSwitch;
-        globalGate = runGate * flipValue;
-    }
-    // [audio thread] Alternates the retrigger factor, so every open lane sees a new
-    // gate value while the level barely moves.
-    void flip()
-    {
-        flipValue = flipValue == kFlipLow ? kFlipHigh : kFlipLow;
-        globalGate = flipValue * runGate;
-    }
-
-    float runSource = 0.0f;
-    float runGate = 0.0f;
-    float flipValue = kFlipLow;
-    float globalGate = 0.0f;
-};
-
 // What one tick of the clock reads from the rest of the engine.
 struct KxClockInput {
     float loopLo = 0.0f;          // the loop-bar lane's first zone
@@ -57,10 +29,18 @@ struct KxSwingRingView {
 };
 
 struct KxSequencerClock {
+    static constexpr float kFlipLow = 0.9988f;
+    static constexpr float kFlipHigh = 0.999999f;
+
     // [audio thread] One tick: loop window, release hold, free-running phase,
     // current step, swing and retrigger. Writes swungStep, the step every lane and
-    // table reads this tick.
-    void tick(const KxClockInput& in, KxSwingRingView ring, KxGateChain& gates);
+    // table reads this tick. True when the retrigger fires: the caller flips the
+    // global gate's retrigger factor (flipped()), so every open lane sees a new
+    // gate value while the level barely moves.
+    bool tick(const KxClockInput& in, KxSwingRingView ring);
+
+    // The other retrigger factor: 0.9988 becomes 0.999999, anything else 0.9988.
+    static float flipped(float flipValue) { return flipValue == kFlipLow ? kFlipHigh : kFlipLow; }
 
     // [audio thread] The step as an index into a 128-step zone or table row.
     static int stepIndex(float step);

@@ -11,21 +11,21 @@ constexpr float kTicksPerMs = 44100.0f * 0.001f / 64.0f;
 
 struct ClockRig {
     KxSequencerClock clock;
-    KxGateChain gates;
+    float flipValue = KxSequencerClock::kFlipLow;
     std::vector<float> ring = std::vector<float>(44100, 0.0f);
     int write = 0;
     KxClockInput in;
 
     ClockRig()
     {
-        gates.recompute(1.0f, 1.0f);
         in.loopLo = 0.0f;
         in.loopHi = 31.0f;
         in.ticksPerMs = kTicksPerMs;
     }
     float tick()
     {
-        clock.tick(in, KxSwingRingView{ring.data(), static_cast<int>(ring.size()), &write}, gates);
+        if (clock.tick(in, KxSwingRingView{ring.data(), static_cast<int>(ring.size()), &write}))
+            flipValue = KxSequencerClock::flipped(flipValue);
         return clock.swungStep;
     }
 };
@@ -168,17 +168,16 @@ TEST(SequencerClock, ARetriggerAtTheLoopStartFlipsTheGlobalGateOncePerWrap)
         for (int t = 0; t < 3; ++t) {
             rig.in.songPosition = step / 4.0;
             rig.tick();
-            flips.push_back(rig.gates.flipValue);
+            flips.push_back(rig.flipValue);
         }
     }
     // Step 0 at the first tick is no return (the previous step was 0 too); the
     // wraps at steps 8 and 16 flip once each.
-    EXPECT_EQ(flips[0], KxGateChain::kFlipLow);
-    EXPECT_EQ(flips[8 * 3 - 1], KxGateChain::kFlipLow);
-    EXPECT_EQ(flips[8 * 3], KxGateChain::kFlipHigh);
-    EXPECT_EQ(flips[8 * 3 + 2], KxGateChain::kFlipHigh);
-    EXPECT_EQ(flips[16 * 3], KxGateChain::kFlipLow);
-    EXPECT_EQ(rig.gates.globalGate, KxGateChain::kFlipLow * rig.gates.runGate);
+    EXPECT_EQ(flips[0], KxSequencerClock::kFlipLow);
+    EXPECT_EQ(flips[8 * 3 - 1], KxSequencerClock::kFlipLow);
+    EXPECT_EQ(flips[8 * 3], KxSequencerClock::kFlipHigh);
+    EXPECT_EQ(flips[8 * 3 + 2], KxSequencerClock::kFlipHigh);
+    EXPECT_EQ(flips[16 * 3], KxSequencerClock::kFlipLow);
 }
 
 TEST(SequencerClock, WithoutTheRetriggerSwitchTheGlobalGateNeverFlips)
@@ -188,22 +187,15 @@ TEST(SequencerClock, WithoutTheRetriggerSwitchTheGlobalGateNeverFlips)
     for (int step = 0; step < 12; ++step) {
         rig.in.songPosition = step / 4.0;
         rig.tick();
-        EXPECT_EQ(rig.gates.flipValue, KxGateChain::kFlipLow);
+        EXPECT_EQ(rig.flipValue, KxSequencerClock::kFlipLow);
     }
 }
 
-TEST(GateChain, TheGlobalGateIsTheRunSourceTimesBypassTimesTheRetriggerFactor)
+TEST(SequencerClock, TheRetriggerFactorAlternatesBetweenItsTwoValues)
 {
-    KxGateChain gates;
-    gates.recompute(1.0f, 1.0f);
-    EXPECT_EQ(gates.globalGate, 0.9988f);
-    gates.recompute(1.0f, 0.0f);
-    EXPECT_EQ(gates.globalGate, 0.0f);
-    gates.recompute(1.0f, 1.0f);
-    gates.flip();
-    EXPECT_EQ(gates.globalGate, 0.999999f);
-    gates.flip();
-    EXPECT_EQ(gates.flipValue, 0.9988f);
+    EXPECT_EQ(KxSequencerClock::flipped(0.9988f), 0.999999f);
+    EXPECT_EQ(KxSequencerClock::flipped(0.999999f), 0.9988f);
+    EXPECT_EQ(KxSequencerClock::flipped(0.5f), 0.9988f);
 }
 
 } // namespace
