@@ -13,6 +13,7 @@
 #include "KxLaneState.h"
 #include "KxLaneTable.h"
 #include "KxMemoryManager.h"
+#include "KxMidiLinks.h"
 #include "KxMouseAreaChunk.h"
 #include "KxParameterModel.h"
 #include "KxPluginBase.h"
@@ -38,13 +39,6 @@ class KxStereoPanAmp;
 class KxUniClientEditor;
 
 using KxLaneZones = KxZoneHandlerContainer<KxFloatZoneHandler>;
-
-// A MIDI-learn link: the parameter a controller drives and the sub-index inside it.
-struct intshort
-{
-    short parameter;
-    short subIndex;
-};
 
 class KxUniClient : public KxAligned, public KxPluginBase
 {
