@@ -1,13 +1,17 @@
 #include "KxUniClient.h"
 
+#include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
 #include "KxLIB.h"
+#include "KxLevelDelay.h"
 #include "KxPaths.h"
 #include "KxPhaser.h"
 #include "KxRegistry.h"
 #include "KxReverb2.h"
 #include "KxStereoPanAmp.h"
+#include "KxTonalDelay.h"
 #include "KxUniClientEditor.h"
+#include "KxVEXAFilter.h"
 #include "KxWaveTables.h"
 
 #include <cstring>
@@ -141,12 +145,18 @@ void KxUniClient::buildEngines()
     zonesOf(KxLane::Stretch);
     zonesOf(KxLane::Vinyl);
     zonesOf(KxLane::Tonal);
+    tonal = std::make_unique<KxTonalDelay>(188, systemInfo);
+    engineOf(KxLane::Tonal, tonal.get());
     zonesOf(KxLane::Stutter);
     stutterPanTable = std::make_unique<KxTableXY>(systemInfo, 8, 0, false);
     stutterLevelTable = std::make_unique<KxTableXY>(systemInfo, 8, 0, false);
     stutterOutput = std::make_unique<KxStereoPanAmp>(183, systemInfo);
     zonesOf(KxLane::Crush);
+    crush = std::make_unique<KxBitCrushQuorm2>(187, systemInfo);
+    engineOf(KxLane::Crush, crush.get());
     zonesOf(KxLane::Filter);
+    filter = std::make_unique<KxVEXAFilter>(179, systemInfo, nullptr);
+    engineOf(KxLane::Filter, filter.get());
     zonesOf(KxLane::Phaser);
     phaser = std::make_unique<KxPhaser>(160, systemInfo, nullptr);
     engineOf(KxLane::Phaser, phaser.get());
@@ -154,6 +164,8 @@ void KxUniClient::buildEngines()
     chorus = std::make_unique<KxChorusQuorm2>(185, systemInfo, nullptr);
     engineOf(KxLane::Chorus, chorus.get());
     zonesOf(KxLane::Delay);
+    delay = std::make_unique<KxLevelDelay>(189, systemInfo, nullptr);
+    engineOf(KxLane::Delay, delay.get());
     zonesOf(KxLane::Reverb);
     reverb = std::make_unique<KxReverb2>(191, systemInfo);
     engineOf(KxLane::Reverb, reverb.get());

@@ -31,11 +31,15 @@
 #include <string>
 #include <vector>
 
+class KxBitCrushQuorm2;
 class KxChorusQuorm2;
 class KxEffect;
+class KxLevelDelay;
 class KxPhaser;
 class KxReverb2;
 class KxStereoPanAmp;
+class KxTonalDelay;
+class KxVEXAFilter;
 class KxUniClientEditor;
 
 using KxLaneZones = KxZoneHandlerContainer<KxFloatZoneHandler>;
@@ -255,14 +259,18 @@ public:
     // indexed by KxLane, are built each before its lane's engine.
     std::array<std::unique_ptr<KxLaneZones>, KxLaneTable::kLaneCount> laneZones;
     float tonalBase = 1.0f;
+    std::unique_ptr<KxTonalDelay> tonal;
     float stutterBase = 0.25f;
     const float* stutterRepeatsTable = nullptr;
     std::unique_ptr<KxTableXY> stutterPanTable;   // "EventTableXY c"
     std::unique_ptr<KxTableXY> stutterLevelTable; // "EventTableXY"
     std::unique_ptr<KxStereoPanAmp> stutterOutput;
+    std::unique_ptr<KxBitCrushQuorm2> crush;
     const float* classicFilterTypes = nullptr;
+    std::unique_ptr<KxVEXAFilter> filter;
     std::unique_ptr<KxPhaser> phaser;
     std::unique_ptr<KxChorusQuorm2> chorus;
+    std::unique_ptr<KxLevelDelay> delay;
     std::unique_ptr<KxReverb2> reverb;
 
     // The 28 modulation tables, two per lane (A, B) in the order of KxLaneTable::rows.

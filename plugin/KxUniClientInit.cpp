@@ -3,6 +3,7 @@
 #include "KxParameterMath.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
+#include "KxTonalDelay.h"
 
 #include <vector>
 
@@ -64,6 +65,7 @@ void KxUniClient::init()
     parameters.buildLayerInfos();
 
     wireLoopBar();
+    tonal->setAttribute(-1, 1);
     wireStutterTables();
     phaser->setAttribute(0, 1);
     reverb->setParameter(1, 1.0f);

@@ -3,6 +3,7 @@
 #include "KxChorusQuorm2.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
+#include "KxTonalDelay.h"
 #include "KxUniClientEditor.h"
 
 #include <cstring>
@@ -295,6 +296,7 @@ TEST_F(UniClientTest, MouseAreasStoreSevenFloatsOfThePlugin)
 TEST_F(UniClientTest, EnginesGetTheirStartSettings)
 {
     EXPECT_EQ(client->phaser->synced, 1);
+    EXPECT_EQ(client->tonal->gliding, 1);
     EXPECT_EQ(client->reverb->values[1], 1.0f);
     EXPECT_EQ(client->chorus->values[0], 0.19f * 0.6f);
     EXPECT_EQ(client->reverb->values[2], 1.0f - 0.7044f);
