@@ -14,6 +14,7 @@
 #include "KxLaneTable.h"
 #include "KxMemoryManager.h"
 #include "KxMidiLinks.h"
+#include "KxMidiQueue.h"
 #include "KxMouseAreaChunk.h"
 #include "KxParameterModel.h"
 #include "KxPluginBase.h"
@@ -115,7 +116,7 @@ public:
     std::intptr_t presetLoadCookie = 0;
     std::vector<int> presetLoadLayers;
     // MIDI learn: entries 0..127 controllers, 128 channel pressure.
-    std::array<std::vector<intshort>, 129> controllerLinks;
+    KxLinkLists controllerLinks;
     int learnParameter = -1;
     int learnSubIndex = -1;
     int learnController = 0;
@@ -133,6 +134,7 @@ public:
     std::array<std::string, KxParameterTable::kLayerCount> layerFolders;
     std::array<std::string, KxParameterTable::kLayerCount> layerFileNames;
     std::array<void*, KxParameterTable::kLayerCount> layerLoadTargets{};
+    KxMidiQueue midiQueue;
     std::vector<std::string> recentPresetNames;
 
     KxMemoryManager memoryManager;

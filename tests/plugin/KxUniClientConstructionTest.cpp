@@ -47,6 +47,14 @@ TEST_F(UniClientTest, RunsAtTheProductsControlRateAndTempoOnceBuilt)
     EXPECT_EQ(client->programChunkName, "default");
     for (const std::string& name : client->parameters.layerPresetNames)
         EXPECT_EQ(name, "default");
+    for (const KxUserEvent& event : client->midiQueue.events) {
+        EXPECT_EQ(event.type, -1);
+        EXPECT_EQ(event.header0, 100);
+        EXPECT_EQ(event.header1, 1);
+    }
+    for (const auto& links : client->controllerLinks)
+        EXPECT_TRUE(links.empty());
+    EXPECT_EQ(client->controllerLinks.size(), 129u);
 }
 
 TEST_F(UniClientTest, TheEnginesLastHeardOfEightyBeatsPerMinute)
