@@ -1,17 +1,24 @@
 #include "KxUniClient.h"
 
+#include "KxBeatStretcher.h"
 #include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
 #include "KxLIB.h"
 #include "KxLevelDelay.h"
+#include "KxLooperX.h"
+#include "KxLooperX2.h"
 #include "KxPaths.h"
 #include "KxPhaser.h"
 #include "KxRegistry.h"
 #include "KxReverb2.h"
+#include "KxReverserX.h"
+#include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
+#include "KxTapeFingerX.h"
 #include "KxTonalDelay.h"
 #include "KxUniClientEditor.h"
 #include "KxVEXAFilter.h"
+#include "KxVinyl.h"
 #include "KxWaveTables.h"
 
 #include <cstring>
@@ -29,7 +36,7 @@ constexpr std::size_t kHostTextSize = 72;
 
 KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
     : KxPluginBase(audioMaster, kPrograms, kHostParameters, embeddedHost),
-      systemInfo(1, &memoryManager, &bpmChangeManager, nullptr),
+      systemInfo(1, &memoryManager, &bpmChangeManager, &undoManager),
       programChunkName("default")
 {
     parameters.layerPresetNames.fill("default");
@@ -53,6 +60,7 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
     getkeyvalue("NoSilentOpt", &noSilentOpt);
     noSleep = noSilentOpt != 0;
 
+    undoManager.setPluginBase(this);
     presetLoadPending = false;
     presetLoadCookie = 0;
     presetLoadLayers.clear();
@@ -99,6 +107,7 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
     refreshGateAndPattern();
     broadcastStartTempo();
 
+    openBankManager();
     loadDefaultPreset();
 
     numPrograms = 0;
@@ -121,6 +130,7 @@ KxUniClient::~KxUniClient()
     for (KxParameterObject* record : parameters.allParameters)
         if (record->registryBacked)
             record->saveToRegistry();
+    bankManager.reset();
     if (!embeddedHost)
         KxLIB::deinit();
     timeInfo.reset();
@@ -139,11 +149,25 @@ void KxUniClient::buildEngines()
         laneEngines[static_cast<std::size_t>(lane)] = engine;
     };
     zonesOf(KxLane::XLoop);
+    xloop = std::make_unique<KxLooperX2>(182, systemInfo, nullptr);
+    engineOf(KxLane::XLoop, xloop.get());
     zonesOf(KxLane::Loop);
+    loop = std::make_unique<KxLooperX>(176, systemInfo, nullptr);
+    engineOf(KxLane::Loop, loop.get());
     zonesOf(KxLane::Scratch);
+    scratch = std::make_unique<KxScratchLooper>(184, systemInfo, nullptr);
+    engineOf(KxLane::Scratch, scratch.get());
     zonesOf(KxLane::Reverse);
+    reverser = std::make_unique<KxReverserX>(181, systemInfo, nullptr);
+    engineOf(KxLane::Reverse, reverser.get());
     zonesOf(KxLane::Stretch);
+    stretcher = std::make_unique<KxBeatStretcher>(177, systemInfo, nullptr);
+    engineOf(KxLane::Stretch, stretcher.get());
     zonesOf(KxLane::Vinyl);
+    vinyl = std::make_unique<KxVinyl>(190, systemInfo, nullptr);
+    engineOf(KxLane::Vinyl, vinyl.get());
+    tapeStop = std::make_unique<KxTapeFingerX>(180, systemInfo, nullptr);
+    tapeEngine = tapeStop.get();
     zonesOf(KxLane::Tonal);
     tonal = std::make_unique<KxTonalDelay>(188, systemInfo);
     engineOf(KxLane::Tonal, tonal.get());
@@ -204,6 +228,16 @@ void KxUniClient::broadcastStartTempo()
     systemInfo.deriveRateConstants();
     deriveStutterRate();
     deriveFilterDecayStep();
+}
+
+void KxUniClient::openBankManager()
+{
+    KxRegistry registry(kProductName);
+    char root[1024] = {};
+    registry.getkeyvalue("presetpath0", root, sizeof root - 1);
+    catseperatorifnotthere(root);
+    bankManager = std::make_unique<KxChunkBankManager>("kxe", 1, 110108);
+    bankManager->root = root;
 }
 
 void KxUniClient::loadDefaultPreset()

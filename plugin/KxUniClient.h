@@ -9,6 +9,7 @@
 #include "KxAligned.h"
 #include "KxBPMChangeManager.h"
 #include "KxChunk.h"
+#include "KxChunkBankManager.h"
 #include "KxInterPolPointCurve.h"
 #include "KxLaneState.h"
 #include "KxLaneTable.h"
@@ -21,6 +22,7 @@
 #include "KxSwitchBlock.h"
 #include "KxSystemInfo.h"
 #include "KxTableXY.h"
+#include "KxUndoManager.h"
 #include "KxThreadHelper.h"
 #include "KxZoneHandlerContainer.h"
 #include "VstTimeInfo.h"
@@ -32,15 +34,22 @@
 #include <string>
 #include <vector>
 
+class KxBeatStretcher;
 class KxBitCrushQuorm2;
 class KxChorusQuorm2;
 class KxEffect;
 class KxLevelDelay;
+class KxLooperX;
+class KxLooperX2;
 class KxPhaser;
 class KxReverb2;
+class KxReverserX;
+class KxScratchLooper;
 class KxStereoPanAmp;
+class KxTapeFingerX;
 class KxTonalDelay;
 class KxVEXAFilter;
+class KxVinyl;
 class KxUniClientEditor;
 
 using KxLaneZones = KxZoneHandlerContainer<KxFloatZoneHandler>;
@@ -139,6 +148,7 @@ public:
 
     KxMemoryManager memoryManager;
     KxBPMChangeManager bpmChangeManager;
+    KxUndoManager undoManager;
     KxSystemInfo systemInfo;
     float layerLoadCount = 0.0f;
     KxChunk hostChunk;
@@ -260,6 +270,13 @@ public:
     // Zone lanes, engines and their lane state, lane by lane. The lanes' zone containers,
     // indexed by KxLane, are built each before its lane's engine.
     std::array<std::unique_ptr<KxLaneZones>, KxLaneTable::kLaneCount> laneZones;
+    std::unique_ptr<KxLooperX2> xloop;
+    std::unique_ptr<KxLooperX> loop;
+    std::unique_ptr<KxScratchLooper> scratch;
+    std::unique_ptr<KxReverserX> reverser;
+    std::unique_ptr<KxBeatStretcher> stretcher;
+    std::unique_ptr<KxVinyl> vinyl;
+    std::unique_ptr<KxTapeFingerX> tapeStop;
     float tonalBase = 1.0f;
     std::unique_ptr<KxTonalDelay> tonal;
     float stutterBase = 0.25f;
@@ -297,6 +314,7 @@ public:
     int velocityOffsetCursor = 0;
     bool lastVoiceFlag = false;
     std::unique_ptr<VstTimeInfo> timeInfo;
+    std::unique_ptr<KxChunkBankManager> bankManager;
     KxThreadHelper workerHelper;
     std::atomic<int> lifeState{0};
     // Silence detector.
@@ -373,5 +391,6 @@ private:
     void publishDestinations(KxLane lane);
     void refreshGateAndPattern();
     void broadcastStartTempo();
+    void openBankManager();
     void loadDefaultPreset();
 };

@@ -21,10 +21,12 @@ void writeText(char* text, std::size_t size, const char* value)
 
 void KxUniClient::hostUndo()
 {
+    undoManager.doUndo();
 }
 
 void KxUniClient::hostRedo()
 {
+    undoManager.doRedo();
 }
 
 void KxUniClient::openAbout()

@@ -3,6 +3,7 @@
 #include "KxParameterMath.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
+#include "KxTapeFingerX.h"
 #include "KxTonalDelay.h"
 
 #include <vector>
@@ -65,6 +66,7 @@ void KxUniClient::init()
     parameters.buildLayerInfos();
 
     wireLoopBar();
+    tapeStop->setAttribute(0, 0);
     tonal->setAttribute(-1, 1);
     wireStutterTables();
     phaser->setAttribute(0, 1);

@@ -1,7 +1,18 @@
 #include "KxUniClientFixture.h"
 
+#include "KxBeatStretcher.h"
+#include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
+#include "KxLevelDelay.h"
+#include "KxLooperX.h"
+#include "KxLooperX2.h"
+#include "KxReverserX.h"
+#include "KxScratchLooper.h"
+#include "KxStereoPanAmp.h"
+#include "KxVEXAFilter.h"
+#include "KxVinyl.h"
 #include "KxPhaser.h"
+#include "KxTapeFingerX.h"
 #include "KxReverb2.h"
 #include "KxTonalDelay.h"
 #include "KxUniClientEditor.h"
@@ -63,6 +74,50 @@ TEST_F(UniClientTest, TheEnginesLastHeardOfEightyBeatsPerMinute)
     const float told = client->chorus->lfoRate;
     client->chorus->onBPMChange();
     EXPECT_NEAR(client->chorus->lfoRate / told, 1.5f, 1e-5f);
+}
+
+TEST_F(UniClientTest, EveryLaneButStutterDrivesItsOwnEngine)
+{
+    const struct
+    {
+        KxLane lane;
+        KxEffect* engine;
+        int id;
+    } lanes[] = {
+        {KxLane::XLoop, client->xloop.get(), 182},     {KxLane::Loop, client->loop.get(), 176},
+        {KxLane::Scratch, client->scratch.get(), 184}, {KxLane::Reverse, client->reverser.get(), 181},
+        {KxLane::Stretch, client->stretcher.get(), 177}, {KxLane::Vinyl, client->vinyl.get(), 190},
+        {KxLane::Tonal, client->tonal.get(), 188},     {KxLane::Crush, client->crush.get(), 187},
+        {KxLane::Filter, client->filter.get(), 179},   {KxLane::Phaser, client->phaser.get(), 160},
+        {KxLane::Chorus, client->chorus.get(), 185},   {KxLane::Delay, client->delay.get(), 189},
+        {KxLane::Reverb, client->reverb.get(), 191},
+    };
+    for (const auto& l : lanes) {
+        EXPECT_EQ(client->laneEngines[static_cast<std::size_t>(l.lane)], l.engine);
+        EXPECT_EQ(l.engine->id, l.id);
+        EXPECT_EQ(l.engine->systemInfo, &client->systemInfo);
+    }
+    EXPECT_EQ(client->laneEngines[static_cast<std::size_t>(KxLane::Stutter)], nullptr);
+    EXPECT_EQ(client->tapeEngine, client->tapeStop.get());
+    EXPECT_EQ(client->tapeStop->id, 180);
+    EXPECT_EQ(client->stutterOutput->id, 183);
+    EXPECT_EQ(client->stutterOutput->parameterCount, 2);
+}
+
+TEST_F(UniClientTest, KeepsItsUndoHistoryAndPresetBanks)
+{
+    EXPECT_EQ(client->systemInfo.undoManager, &client->undoManager);
+    EXPECT_EQ(client->undoManager.plugin, client.get());
+    ASSERT_NE(client->bankManager, nullptr);
+    EXPECT_EQ(client->bankManager->extension, "kxe");
+    EXPECT_EQ(client->bankManager->productCode, 110108);
+
+    client->setParameter(1, 0.3f);
+    client->undoManager.createUndo(1, &client->masterlevel);
+    client->setParameter(1, 0.9f);
+    client->hostUndo();
+    EXPECT_EQ(client->masterlevel, 0.3f);
+    EXPECT_EQ(client->masterOutputGain, 0.6f);
 }
 
 TEST_F(UniClientTest, OwnsItsEditorFromConstructionOnWithOnlyKeyZeroVisible)
@@ -305,6 +360,7 @@ TEST_F(UniClientTest, EnginesGetTheirStartSettings)
 {
     EXPECT_EQ(client->phaser->synced, 1);
     EXPECT_EQ(client->tonal->gliding, 1);
+    EXPECT_EQ(client->tapeStop->getAttribute(0), 0);
     EXPECT_EQ(client->reverb->values[1], 1.0f);
     EXPECT_EQ(client->chorus->values[0], 0.19f * 0.6f);
     EXPECT_EQ(client->reverb->values[2], 1.0f - 0.7044f);
