@@ -67,10 +67,18 @@ struct KxLaneState
     KxSwitchState enable;        // the lane switch ("Bypass ...")
     float releaseValue = 0.0f;   // raw release and attack
     float attackValue = 0.0f;
+    float releaseCubicMs = 0.0f; // v cubed x 1000
+    float releaseMs = 0.0f;      // plus the lane's offset: what the envelope runs on
+    float attackCubicMs = 0.0f;
+    float attackMs = 0.0f;
     KxModSlot slotA;
     KxModSlot slotB;
     std::array<KxDestMerge, KxModSlot::kMaxDestinations> merge{};
     std::array<KxDestination, KxModSlot::kMaxDestinations> destinations{}; // entries 1..n
     KxSwitchState recordArm;
     float frontA = 0.0f;
+    // Buttons without records: clear the zones, previous and next snapshot.
+    KxSwitchState initButton;
+    KxSwitchState snapPrevButton;
+    KxSwitchState snapNextButton;
 };

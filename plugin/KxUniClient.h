@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KxAligned.h"
+#include "KxArray.h"
 #include "KxBPMChangeManager.h"
 #include "KxChunk.h"
 #include "KxChunkBankManager.h"
@@ -339,6 +340,73 @@ public:
     float finalWetGain = 1.0f;
     float finalDryGain = 1.0f;
 
+    // Global wet/dry: linear, or equal-power while powerlaw is on.
+    float globalWetSqrt = 0.0f;
+    float wetGain = 0.0f;
+    float globalDry = 0.0f;
+    float globalDrySqrt = 0.0f;
+    float dryGain = 0.0f;
+    // Swing and the step clock the audio path runs on.
+    float swingAmount = 0.0f;     // Swing to the power 0.9
+    float swingSamples = 0.0f;
+    float swingDelayTicks = 0.0f; // delay of every odd step in control ticks
+    float tempoValue = 0.0f;      // raw value of the tempo area
+    float tempoIndex = 0.0f;
+    float stepsPerBeat = 0.0f;
+    float samplesPerStep = 0.0f;
+    float stepsPerTick = 0.0f;
+    float midiPhaseStep = 0.0f;   // steps per tick while a note is held, else 0
+    float twoTickSamples = 2.0f * kTicklength;
+    // Ring of per-tick step positions through which the audio path delays the odd steps.
+    std::unique_ptr<KxArray<float>> swingRing;
+    int swingRingSize = 0;
+    int swingRingWrite = 0;
+    // Gates: what lets the sequencer run, times Bypass, times the retrigger toggle.
+    float heldNoteGate = 0.0f;
+    float heldNoteGateOff = 1.0f;
+    float runSource = 0.0f;
+    float runGate = 0.0f;
+    float globalGate = 0.0f;
+    float flipValue = 0.9988f;
+    // Buttons without records, and the last states the global edit buttons acted on.
+    KxSwitchState panelButton;
+    KxSwitchState presetNextButton;
+    KxSwitchState presetPrevButton;
+    KxSwitchState initAllButton;
+    KxSwitchState copyAllButton;
+    KxSwitchState pasteAllButton;
+    std::array<float, 4> globalEditLast{};
+    KxSwitchState fourWaySelector; // the editor's four-way menu (462); nothing reads it
+    // Lane selection from the lane rows and the lane area.
+    std::array<float, KxLaneTable::kLaneCount> laneRowSlots{};
+    float laneRowSum = 0.0f;
+    float lastLaneRowSum = 0.0f;
+    float lastNonZeroLaneRowSum = 0.0f;
+    float mouseAreaValue = 0.0f;
+    float laneAreaRow = 0.0f;
+    float rowSumSeen = KxDestMerge::kUnseen;
+    float areaRowSeen = KxDestMerge::kUnseen;
+    float laneSelection = 0.0f;
+    float selectedLaneRow = 0.0f;
+    float lastSentLanePage = 0.0f;
+    float selectedLaneRowY = 0.0f;
+    // Set by the audio thread for the whole of a block it processes.
+    std::atomic<bool> audioBusy{false};
+
+    // [main thread] The host's rate: taken into the context within 11050..196000 Hz, then
+    // the sample-rate preparation and the rate-dependent values, all while the audio thread
+    // is kept out of the engine.
+    void setSampleRate(float rate) override;
+
+    // Engine lock handshake. [main or loader thread] Raises the request and waits, polling
+    // every millisecond, until the audio thread has left the engine; with a poll limit it
+    // gives up after that many polls, withdraws the request and answers false.
+    bool lockEngine(int maxPolls = -1);
+    void unlockEngine();
+    // [audio thread] Enters the engine unless a lock is requested; false: write silence.
+    bool enterEngine();
+    void leaveEngine();
+
     // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
     KxSwitchBlock* switchBlockFor(int paramId);
 
@@ -374,6 +442,27 @@ protected:
     // Sample-rate preparation: every engine reset and re-rated, every stored value passed
     // through the entry again. [main thread]
     void CalcInit(bool fromHost);
+    // The swing ring for n entries; an empty array when the heap refuses. [main thread]
+    virtual std::unique_ptr<KxArray<float>> makeSwingRing(std::size_t n);
+
+    // Pieces of the entry that the audio path, MIDI input and the preparation share. [any thread]
+    void mergeDestinations(KxLane lane);      // the slot that changed last wins
+    void deriveStepClock();                   // from samples per beat and steps per beat
+    void deriveRunSource();                   // transport or held note, by rstMidi
+    void deriveGlobalGate();                  // run source x Bypass x retrigger toggle
+    void setSubPageSwitch(int index, float value);
+
+    // Steps of the groups above. [any thread]
+    void setLaneCommand(int index, float value, int state);
+    void setPage(float value);
+    void storeSwitchBlock(KxSwitchBlock& block, float value);
+    void applySwitchKeys(int index);          // the switch's keys while its page is shown
+    void takeLaneSelection();
+    void mergePattern();                      // keys or note, whichever changed last
+    float storedValue(int paramId);           // what the preparation sends again
+    // Steps of the sample-rate preparation. [main thread]
+    void prepareSwingRing(int wanted);
+    void prepareEngines();
 
     KxLaneState& lane(KxLane l) { return lanes[static_cast<std::size_t>(l)]; }
 

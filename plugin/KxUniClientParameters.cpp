@@ -49,6 +49,12 @@ void KxUniClient::setGlobalParameter(int index, float value)
     patternKeysValue = value;
     patternKeysValues[2] = value;
     keyPattern = static_cast<float>(kxparam::clampedIndex(12.0f * value, 11));
+    mergePattern();
+    applyPattern();
+}
+
+void KxUniClient::mergePattern()
+{
     if (notePattern != lastNotePattern) {
         lastNotePattern = notePattern;
         chosenPattern = notePattern;
@@ -57,7 +63,6 @@ void KxUniClient::setGlobalParameter(int index, float value)
         lastKeyPattern = keyPattern;
         chosenPattern = keyPattern;
     }
-    applyPattern();
 }
 
 void KxUniClient::applyPattern()

@@ -138,7 +138,10 @@ TEST_F(UniClientTest, EveryRecordIsBoundAndEveryFloatHoldsItsStartValue)
         if (row.boundToFloat()) {
             ASSERT_NE(r.value, nullptr);
             EXPECT_EQ(r.object, nullptr);
-            EXPECT_EQ(std::memcmp(r.value, &row.startValue, sizeof(float)), 0);
+            // X-Loop's second slot starts on XloopMix: the sample-rate preparation's merge
+            // hands it the slot's start output.
+            const float start = row.paramId == 6 ? 0.000321f : row.startValue;
+            EXPECT_EQ(std::memcmp(r.value, &start, sizeof(float)), 0);
         } else {
             EXPECT_EQ(r.value, nullptr);
             ASSERT_NE(r.object, nullptr);
@@ -332,10 +335,12 @@ TEST_F(UniClientTest, ModulationSlotsStartOnTheirListsDestinations)
         }
         EXPECT_EQ(l.slotA.table, client->parameters.findByParamId(row.tableA)->object);
         EXPECT_EQ(l.slotB.table, client->parameters.findByParamId(row.tableB)->object);
-        for (const KxDestMerge& m : l.merge) {
-            EXPECT_EQ(m.lastA, -1234.1234f);
-            EXPECT_EQ(m.lastB, -1234.1234f);
-            EXPECT_EQ(m.applied, 0.0f);
+        // The sample-rate preparation has merged every destination once.
+        for (int d = 1; d <= row.destinationCount; ++d) {
+            const KxDestMerge& m = l.merge[static_cast<std::size_t>(d - 1)];
+            EXPECT_EQ(m.lastA, l.slotA.slotValues[static_cast<std::size_t>(d)]);
+            EXPECT_EQ(m.lastB, l.slotB.slotValues[static_cast<std::size_t>(d)]);
+            EXPECT_EQ(m.applied, m.merged);
         }
     }
 }
@@ -373,8 +378,9 @@ TEST_F(UniClientTest, SwitchBlocksAndSelectorsStartInTheirStates)
         const bool on = id == 476 || id == 480 || id == 481;
         EXPECT_EQ(client->switchBlocks[i].index, on ? 1 : 0) << id;
     }
-    EXPECT_EQ(client->pageSelector.value, 0.9285714f);
-    EXPECT_EQ(client->pageSelector.page, 13);
+    // The lane selection has moved the page selector from Reverb to X-Loop.
+    EXPECT_EQ(client->pageSelector.value, 0.0f);
+    EXPECT_EQ(client->pageSelector.page, 0);
     EXPECT_EQ(client->filterTypeSelector.index, 3);
     EXPECT_EQ(client->filterTypeSelector.value, 0.75f);
 }

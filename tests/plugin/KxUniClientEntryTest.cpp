@@ -436,6 +436,7 @@ TEST_F(UniClientEntryTest, ASlotPublishesItsDestinationAtOnceAndNoOtherLaneSees)
     loop.slotA.destIndexF = 1.0f;
     loop.slotA.destValue = 0.25f;
     xloop.slotA.mode = 2.0f;
+    xloop.slotB.mode = 0.0f;
 
     client->setParameter(6, 0.625f);
     EXPECT_EQ(xloop.slotA.destValue, 0.625f);
