@@ -1,8 +1,12 @@
 #include "KxUniClient.h"
 
 #include "KxParameterMath.h"
+#include "KxRelaxed.h"
 
 #include <cmath>
+
+using kxr::get;
+using kxr::put;
 
 namespace
 {
@@ -22,28 +26,28 @@ const float kFilterDecayBeats[28] = {
 
 void KxUniClient::setColourEffectParameter(int index, float v)
 {
-    sound[static_cast<std::size_t>(index)].value = v;
+    put(sound[static_cast<std::size_t>(index)].value, v);
     KxLane which;
     switch (index) {
     case 36: {
         const int r = kxparam::clampedIndex(6.0f * v + 1.0f, 7);
-        stutterRepeatsPerBeat = stutterRepeatsTable[r];
+        put(stutterRepeatsPerBeat, stutterRepeatsTable[r]);
         deriveStutterRate();
-        stutterTempoNorm = static_cast<float>(r - 1) / stutterTempoSpan;
+        put(stutterTempoNorm, static_cast<float>(r - 1) / get(stutterTempoSpan));
         which = KxLane::Stutter;
         break;
     }
     case 37: {
         const float a = v * 480.0f;
-        stutterAttackMs = a;
-        stutterAttackNorm = a / stutterAttackSpan;
+        put(stutterAttackMs, a);
+        put(stutterAttackNorm, a / get(stutterAttackSpan));
         which = KxLane::Stutter;
         break;
     }
     case 38: {
         const float d = v * 456.0f;
-        stutterDecayMs = 24.0f + d;
-        stutterDecayNorm = d / stutterDecaySpan;
+        put(stutterDecayMs, 24.0f + d);
+        put(stutterDecayNorm, d / get(stutterDecaySpan));
         which = KxLane::Stutter;
         break;
     }
@@ -57,15 +61,17 @@ void KxUniClient::setColourEffectParameter(int index, float v)
     case 41: {
         sendToEngine(KxLane::Crush, 1, v);
         const float c = v > 1.0f ? 1.0f : (v >= 0.125f ? v : 0.125f);
-        crushRateHz = std::trunc(c * 8.0f) * 0.125f * systemInfo.sampleRate;
+        put(crushRateHz, std::trunc(c * 8.0f) * 0.125f * get(systemInfo.sampleRate));
         which = KxLane::Crush;
         break;
     }
-    case 42:
-        crushDistortQuantised = std::trunc(v * 100000.0f) * 0.00001f;
-        sendToEngine(KxLane::Crush, 2, crushDistortQuantised);
+    case 42: {
+        const float distort = std::trunc(v * 100000.0f) * 0.00001f;
+        put(crushDistortQuantised, distort);
+        sendToEngine(KxLane::Crush, 2, distort);
         which = KxLane::Crush;
         break;
+    }
     case 43: case 44: case 49:
         which = index == 43 ? KxLane::Crush : KxLane::Filter;
         break;
@@ -75,9 +81,9 @@ void KxUniClient::setColourEffectParameter(int index, float v)
         break;
     case 46: {
         const float p = 4.0f * v;
-        filterPeakAmount = p - 2.0f;
-        filterPeakNorm = p / filterPeakSpan;
-        filterPeakDisplay = v;
+        put(filterPeakAmount, p - 2.0f);
+        put(filterPeakNorm, p / get(filterPeakSpan));
+        put(filterPeakDisplay, v);
         which = KxLane::Filter;
         break;
     }
@@ -86,8 +92,8 @@ void KxUniClient::setColourEffectParameter(int index, float v)
         which = KxLane::Filter;
         break;
     case 48: {
-        filterDecayMs = v * v * 1000.0f;
-        filterDecayBeats = kFilterDecayBeats[kxparam::clampedIndex((1.0f - v) * 26.0f + 0.5f, 27)];
+        put(filterDecayMs, v * v * 1000.0f);
+        put(filterDecayBeats, kFilterDecayBeats[kxparam::clampedIndex((1.0f - v) * 26.0f + 0.5f, 27)]);
         deriveFilterDecayStep();
         which = KxLane::Filter;
         break;
@@ -100,16 +106,18 @@ void KxUniClient::setColourEffectParameter(int index, float v)
     }
     case 51:
         sendToEngine(KxLane::Phaser, 3, v);
-        phaserStagesDisplay = v * 8.0f;
+        put(phaserStagesDisplay, v * 8.0f);
         return;
     case 55:
         which = KxLane::Phaser;
         break;
-    case 56:
-        chorusRateScaled = v * 0.6f;
-        sendToEngine(KxLane::Chorus, 0, chorusRateScaled);
+    case 56: {
+        const float rate = v * 0.6f;
+        put(chorusRateScaled, rate);
+        sendToEngine(KxLane::Chorus, 0, rate);
         which = KxLane::Chorus;
         break;
+    }
     case 57:
         sendToEngine(KxLane::Chorus, 1, v * 0.5f);
         which = KxLane::Chorus;
@@ -121,12 +129,14 @@ void KxUniClient::setColourEffectParameter(int index, float v)
     case 60:
         which = KxLane::Chorus;
         break;
-    case 61:
-        delayTimeMapped = static_cast<float>(kxparam::clampedIndex(v * 27.000027f, 27)) * 0.037037f;
-        sendToEngine(KxLane::Delay, 0, 1.0f - delayTimeMapped);
-        delayTimeDisplay = delayTimeMapped * 15.0f + 0.5f;
+    case 61: {
+        const float time = static_cast<float>(kxparam::clampedIndex(v * 27.000027f, 27)) * 0.037037f;
+        put(delayTimeMapped, time);
+        sendToEngine(KxLane::Delay, 0, 1.0f - time);
+        put(delayTimeDisplay, time * 15.0f + 0.5f);
         which = KxLane::Delay;
         break;
+    }
     case 62:
         sendToEngine(KxLane::Delay, 2, v);
         which = KxLane::Delay;
@@ -165,36 +175,37 @@ void KxUniClient::setColourEffectParameter(int index, float v)
 
 void KxUniClient::deriveStutterRate()
 {
-    const float samplesPerRepeat = systemInfo.samplesPerBeat / stutterRepeatsPerBeat;
-    const float repeatsPerSecond = systemInfo.sampleRate / samplesPerRepeat;
-    stutterRepeatsPerTick = repeatsPerSecond * tickSeconds;
+    const float samplesPerRepeat = get(systemInfo.samplesPerBeat) / get(stutterRepeatsPerBeat);
+    const float repeatsPerSecond = get(systemInfo.sampleRate) / samplesPerRepeat;
+    put(stutterRepeatsPerTick, repeatsPerSecond * get(tickSeconds));
 }
 
 void KxUniClient::deriveFilterDecayStep()
 {
-    const float samples = filterDecayBeats * systemInfo.samplesPerBeat;
-    const float ms = samples * filterDecayRate;
-    filterDecayStep = 1.0f / (ms * systemInfo.samplesPerMs + 0.000000001f);
+    const float samples = get(filterDecayBeats) * get(systemInfo.samplesPerBeat);
+    const float ms = samples * get(filterDecayRate);
+    put(filterDecayStep, 1.0f / (ms * get(systemInfo.samplesPerMs) + 0.000000001f));
 }
 
 void KxUniClient::deriveFilterAttack(float v)
 {
     const float s = v * v;
-    filterAttackMs = 500.0f * s;
+    put(filterAttackMs, 500.0f * s);
     const float n = (1.0f - s) * 12.0f + 4.0f;
     const int i = kxparam::clampedIndex(n, 16);
     const float f = n - static_cast<float>(i);
     float hz = kFilterCorners[i][0] + f * kFilterCorners[i][1];
-    if (hz > systemInfo.sampleRate)
-        hz = systemInfo.sampleRate;
+    const float rate = get(systemInfo.sampleRate);
+    if (hz > rate)
+        hz = rate;
     else if (!(hz >= 0.0f))
         hz = 0.0f;
-    const float x = hz * filterAttackRate;
+    const float x = hz * get(filterAttackRate);
     const float x2 = x * x;
     const float x3 = x2 * x;
     const float x5 = x2 * x3;
     const float k = (x3 * 0.333333f + x5 * 1.333333f) + x;
-    filterAttackK = k;
-    filterAttackA = 1.0f / (k + 1.0f);
-    filterAttackB = k - 1.0f;
+    put(filterAttackK, k);
+    put(filterAttackA, 1.0f / (k + 1.0f));
+    put(filterAttackB, k - 1.0f);
 }

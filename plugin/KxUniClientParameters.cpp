@@ -1,7 +1,11 @@
 #include "KxUniClient.h"
 
 #include "KxParameterMath.h"
+#include "KxRelaxed.h"
 #include "KxUniClientEditor.h"
+
+using kxr::get;
+using kxr::put;
 
 void KxUniClient::setParameter(VstInt32 index, float value)
 {
@@ -35,48 +39,44 @@ void KxUniClient::storeRaw(int index, float value)
 {
     KxParameterObject* record = parameters.findByParamId(index);
     if (record && record->value)
-        *record->value = value;
+        put(*record->value, value);
 }
 
 void KxUniClient::setGlobalParameter(int index, float value)
 {
     if (index == 1) {
-        masterlevel = value;
-        masterGain = value + value;
-        masterOutputGain = masterGain;
+        put(masterlevel, value);
+        put(masterGain, value + value);
+        put(masterOutputGain, value + value);
         return;
     }
-    patternKeysValue = value;
-    patternKeysValues[2] = value;
-    keyPattern = static_cast<float>(kxparam::clampedIndex(12.0f * value, 11));
+    put(patternKeysValue, value);
+    put(patternKeysValues[2], value);
+    put(keyPattern, static_cast<float>(kxparam::clampedIndex(12.0f * value, 11)));
     mergePattern();
     applyPattern();
 }
 
 void KxUniClient::mergePattern()
 {
-    if (notePattern != lastNotePattern) {
-        lastNotePattern = notePattern;
-        chosenPattern = notePattern;
-    }
-    if (keyPattern != lastKeyPattern) {
-        lastKeyPattern = keyPattern;
-        chosenPattern = keyPattern;
-    }
+    kxr::takeIfChanged(get(notePattern), lastNotePattern, chosenPattern);
+    kxr::takeIfChanged(get(keyPattern), lastKeyPattern, chosenPattern);
 }
 
 void KxUniClient::applyPattern()
 {
     const KxSwitchBlock& octave = *switchBlockFor(480);
-    currentPattern = chosenPattern * octave.indexValue;
-    const unsigned long pattern = static_cast<unsigned long>(kxparam::clampedIndex(currentPattern, 11));
+    const float octaveOn = get(octave.indexValue);
+    const float current = get(chosenPattern) * octaveOn;
+    put(currentPattern, current);
+    const unsigned long pattern = static_cast<unsigned long>(kxparam::clampedIndex(current, 11));
     for (const auto& zones : laneZones) {
         zones->engineCurrent.store(pattern, std::memory_order_relaxed);
         zones->current.store(pattern, std::memory_order_relaxed);
     }
     for (const auto& table : modulationTables)
         table->setPosY(pattern);
-    patternDisplay = octave.indexValue + currentPattern;
+    put(patternDisplay, octaveOn + current);
 }
 
 void KxUniClient::refreshDestinations(KxLane which)
@@ -84,16 +84,17 @@ void KxUniClient::refreshDestinations(KxLane which)
     const KxLaneRow& row = KxLaneTable::of(which);
     KxLaneState& l = lane(which);
     for (KxModSlot* slot : {&l.slotA, &l.slotB}) {
-        const int i = static_cast<int>(slot->destIndexF);
+        const int i = static_cast<int>(get(slot->destIndexF));
+        float touch = 0.0f;
         if (i >= 1 && i <= row.destinationCount) {
             const KxDestination& entry = l.destinations[static_cast<std::size_t>(i - 1)];
-            slot->destValue = *entry.value;
-            slot->destTouch = *entry.touch;
+            put(slot->destValue, get(*entry.value));
+            touch = get(*entry.touch);
         } else {
-            slot->destValue = 0.0f;
-            slot->destTouch = 0.0f;
+            put(slot->destValue, 0.0f);
         }
-        slot->recordSum = slot->mode + slot->destTouch;
+        put(slot->destTouch, touch);
+        put(slot->recordSum, get(slot->mode) + touch);
     }
 }
 

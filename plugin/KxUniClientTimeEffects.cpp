@@ -1,8 +1,12 @@
 #include "KxUniClient.h"
 
 #include "KxEffect.h"
+#include "KxRelaxed.h"
 
 #include <cmath>
+
+using kxr::get;
+using kxr::put;
 
 void KxUniClient::sendToEngine(KxLane which, unsigned index, float value)
 {
@@ -12,12 +16,12 @@ void KxUniClient::sendToEngine(KxLane which, unsigned index, float value)
 
 void KxUniClient::setTimeEffectParameter(int index, float v)
 {
-    sound[static_cast<std::size_t>(index)].value = v;
+    put(sound[static_cast<std::size_t>(index)].value, v);
     KxLane which;
     switch (index) {
     case 2:
         sendToEngine(KxLane::XLoop, 0, v * 0.6f);
-        xloopSizeDisplay = (v * 0.6f) * 15.0f + 0.5f;
+        put(xloopSizeDisplay, (v * 0.6f) * 15.0f + 0.5f);
         which = KxLane::XLoop;
         break;
     case 3: case 4: case 5:
@@ -29,7 +33,7 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
         break;
     case 7:
         sendToEngine(KxLane::Loop, 0, v);
-        loopSizeDisplay = v * 15.0f + 0.5f;
+        put(loopSizeDisplay, v * 15.0f + 0.5f);
         which = KxLane::Loop;
         break;
     case 8:
@@ -42,7 +46,7 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
         break;
     case 10:
         sendToEngine(KxLane::Loop, 3, v);
-        loopDecayMs = v > 0.99f ? 0.0f : v * 1500.0f + 45.0f;
+        put(loopDecayMs, v > 0.99f ? 0.0f : v * 1500.0f + 45.0f);
         which = KxLane::Loop;
         break;
     case 11:
@@ -50,7 +54,7 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
         break;
     case 12:
         sendToEngine(KxLane::Scratch, 0, v);
-        scratchSizeDisplay = v * 15.0f + 0.5f;
+        put(scratchSizeDisplay, v * 15.0f + 0.5f);
         which = KxLane::Scratch;
         break;
     case 13: case 14: case 15: case 16:
@@ -60,30 +64,35 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
     case 17:
         which = KxLane::Scratch;
         break;
-    case 18:
-        reverseSizeQuantised = std::trunc(v * 999.99994f) * 0.001f;
-        sendToEngine(KxLane::Reverse, 0, reverseSizeQuantised);
-        reverseSizeDisplay = reverseSizeQuantised * 15.0f + 0.5f;
+    case 18: {
+        const float size = std::trunc(v * 999.99994f) * 0.001f;
+        put(reverseSizeQuantised, size);
+        sendToEngine(KxLane::Reverse, 0, size);
+        put(reverseSizeDisplay, size * 15.0f + 0.5f);
         which = KxLane::Reverse;
         break;
+    }
     case 19:
         sendToEngine(KxLane::Reverse, 1, (v + 0.09f) * 0.9f);
         which = KxLane::Reverse;
         break;
     case 20:
         sendToEngine(KxLane::Reverse, 2, v);
-        reverseDecayMs = v > 0.99f ? 0.0f : v * 1500.0f + 45.0f;
+        put(reverseDecayMs, v > 0.99f ? 0.0f : v * 1500.0f + 45.0f);
         which = KxLane::Reverse;
         break;
     case 21:
         which = KxLane::Reverse;
         break;
-    case 22:
-        stretchSpeedSnapped = std::trunc(8.0f * v + 0.1f) * 0.125f;
-        stretchSpeedApplied = stretchSnap.stateF == 0.0f ? v : stretchSpeedSnapped;
-        sendToEngine(KxLane::Stretch, 0, stretchSpeedApplied);
+    case 22: {
+        const float snapped = std::trunc(8.0f * v + 0.1f) * 0.125f;
+        put(stretchSpeedSnapped, snapped);
+        const float speed = get(stretchSnap.stateF) == 0.0f ? v : snapped;
+        put(stretchSpeedApplied, speed);
+        sendToEngine(KxLane::Stretch, 0, speed);
         which = KxLane::Stretch;
         break;
+    }
     case 23: case 24:
         sendToEngine(KxLane::Stretch, static_cast<unsigned>(index - 22), v);
         which = KxLane::Stretch;
@@ -91,13 +100,15 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
     case 25:
         which = KxLane::Stretch;
         break;
-    case 26:
-        vinylSpeedScaled = v * 0.75f;
-        sendToEngine(KxLane::Vinyl, 0, vinylSpeedScaled);
+    case 26: {
+        const float speed = v * 0.75f;
+        put(vinylSpeedScaled, speed);
+        sendToEngine(KxLane::Vinyl, 0, speed);
         if (tapeEngine)
-            tapeEngine->setParameter(0, vinylSpeedScaled);
+            tapeEngine->setParameter(0, speed);
         which = KxLane::Vinyl;
         break;
+    }
     case 27:
         sendToEngine(KxLane::Vinyl, 1, v * 0.5f);
         which = KxLane::Vinyl;
@@ -111,26 +122,31 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
     case 29:
         which = KxLane::Vinyl;
         break;
-    case 30:
-        tonalTuneMapped = v * 0.565f + 0.194f;
-        sendToEngine(KxLane::Tonal, 0, tonalTuneMapped);
-        tonalTuneNorm = (tonalTuneMapped - 0.194f) / tonalTuneSpan;
+    case 30: {
+        const float tune = v * 0.565f + 0.194f;
+        put(tonalTuneMapped, tune);
+        sendToEngine(KxLane::Tonal, 0, tune);
+        put(tonalTuneNorm, (tune - 0.194f) / get(tonalTuneSpan));
         which = KxLane::Tonal;
         break;
-    case 31:
-        tonalFeedMapped = v * 0.5f + 0.5f;
-        tonalFeedback = powf(tonalFeedMapped, 0.8f);
-        sendToEngine(KxLane::Tonal, 1, tonalFeedback);
-        tonalFeedNorm = (tonalFeedMapped - 0.5f) / tonalFeedSpan;
+    }
+    case 31: {
+        const float feed = v * 0.5f + 0.5f;
+        put(tonalFeedMapped, feed);
+        const float feedback = powf(feed, 0.8f);
+        put(tonalFeedback, feedback);
+        sendToEngine(KxLane::Tonal, 1, feedback);
+        put(tonalFeedNorm, (feed - 0.5f) / get(tonalFeedSpan));
         which = KxLane::Tonal;
         break;
+    }
     case 32: case 33:
         sendToEngine(KxLane::Tonal, static_cast<unsigned>(index - 30), v);
         which = KxLane::Tonal;
         break;
     case 34:
-        tonalLevelGain = 0.125f + v * 0.875f;
-        tonalLevelDb = 20.0f * log10f(0.875f * v + 0.12500001f);
+        put(tonalLevelGain, 0.125f + v * 0.875f);
+        put(tonalLevelDb, 20.0f * log10f(0.875f * v + 0.12500001f));
         which = KxLane::Tonal;
         break;
     default:

@@ -115,19 +115,24 @@ TEST_F(ProbedClientTest, StressTheEntryFromMainLoaderAndAudioThreadsAtOnce)
             std::this_thread::yield();
     };
 
+    int loads = 0;
     std::thread loader([&] {
         waitForAll();
         Values v{7};
-        for (int pass = 0; pass < 4; ++pass)
+        while (!stop.load()) {
             for (const int id : presetIds)
                 client->setParameter(id, v.next());
+            ++loads;
+        }
     });
+    int blocks = 0;
     std::thread audio([&] {
         waitForAll();
         Values v{11};
         while (!stop.load()) {
             if (!client->enterEngine())
                 continue;
+            ++blocks;
             for (const KxLaneRow& row : KxLaneTable::rows) {
                 KxLaneState& l = client->lanes[static_cast<std::size_t>(row.lane)];
                 for (KxModSlot* slot : {&l.slotA, &l.slotB})
@@ -144,7 +149,7 @@ TEST_F(ProbedClientTest, StressTheEntryFromMainLoaderAndAudioThreadsAtOnce)
 
     waitForAll();
     Values v{3};
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 12; ++pass) {
         for (int id = -1; id <= 521; ++id)
             client->setParameter(id, v.next());
         for (const int button : {430, 431, 432, 433, 336, 337, 373, 424, 425}) {
@@ -152,9 +157,11 @@ TEST_F(ProbedClientTest, StressTheEntryFromMainLoaderAndAudioThreadsAtOnce)
             client->setParameter(button, 0.0f);
         }
     }
-    loader.join();
     stop.store(true);
+    loader.join();
     audio.join();
+    EXPECT_GT(loads, 0);
+    EXPECT_GT(blocks, 0);
 
     // Whatever the interleaving, every derived index stayed inside its table.
     EXPECT_GE(client->pageSelector.page, -1);
