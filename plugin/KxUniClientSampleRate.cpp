@@ -1,6 +1,6 @@
 #include "KxUniClient.h"
 
-#include "KxEffect.h"
+#include "KxBufferEffect.h"
 #include "KxLaneControls.h"
 #include "KxParameterMath.h"
 #include "KxRelaxed.h"
@@ -60,15 +60,16 @@ struct EngineSteps
     bool reset;
     bool rate;
     bool prepare;
+    bool internalPrepare;
 };
 constexpr EngineSteps kEngineSteps[] = {
-    {KxLane::XLoop, true, true, false},    {KxLane::Loop, true, true, false},
-    {KxLane::Scratch, false, true, false}, {KxLane::Reverse, true, true, false},
-    {KxLane::Stretch, true, true, false},  {KxLane::Vinyl, false, true, false},
-    {KxLane::Tonal, true, true, true},     {KxLane::Stutter, false, false, false},
-    {KxLane::Crush, true, true, false},    {KxLane::Filter, false, true, false},
-    {KxLane::Phaser, true, true, true},    {KxLane::Chorus, false, true, false},
-    {KxLane::Delay, false, true, false},   {KxLane::Reverb, true, false, true},
+    {KxLane::XLoop, true, true, false, false},    {KxLane::Loop, true, true, false, false},
+    {KxLane::Scratch, false, true, false, true},  {KxLane::Reverse, true, true, false, false},
+    {KxLane::Stretch, true, true, false, true},   {KxLane::Vinyl, false, true, false, false},
+    {KxLane::Tonal, true, true, true, false},     {KxLane::Stutter, false, false, false, false},
+    {KxLane::Crush, true, true, false, false},    {KxLane::Filter, false, true, false, false},
+    {KxLane::Phaser, true, true, true, false},    {KxLane::Chorus, false, true, false, false},
+    {KxLane::Delay, false, true, false, false},   {KxLane::Reverb, true, false, true, false},
 };
 } // namespace
 
@@ -151,6 +152,9 @@ void KxUniClient::prepareEngines()
                 engine->onSRATEChange();
             if (steps.prepare)
                 engine->prepare();
+            if (steps.internalPrepare)
+                if (auto* buffer = dynamic_cast<KxBufferEffect*>(engine))
+                    buffer->internalprepare();
         }
         if (steps.lane == KxLane::Vinyl && tapeEngine)
             tapeEngine->onSRATEChange();

@@ -8,7 +8,6 @@
 #include "KxUniClientEditor.h"
 #include "KxUniClientFixture.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,15 +82,7 @@ public:
         received.emplace_back(index, value);
         KxEffect::setParameter(index, value);
     }
-    void reset() override { steps.push_back("reset"); }
-    void onSRATEChange() override { steps.push_back("rate"); }
-    bool prepare() override
-    {
-        steps.push_back("prepare");
-        return true;
-    }
     std::vector<std::pair<unsigned, float>> received;
-    std::vector<std::string> steps;
 };
 
 class ProbedClientTest : public TempHomeTest

@@ -1,5 +1,7 @@
 #include "KxUniClientProbe.h"
 
+#include "KxBufferEffect.h"
+
 #include <cstring>
 #include <limits>
 
@@ -284,23 +286,42 @@ TEST_F(ProbedClientTest, ThePreparationTakesTheHeldNoteIntoTheGatesAndThePattern
 namespace
 {
 using kxtest::ProbedClientTest;
-using kxtest::SpyEffect;
+
+// A buffer effect that only notes what the preparation asks of it.
+class SpyBufferEffect : public KxBufferEffect
+{
+public:
+    explicit SpyBufferEffect(KxSystemInfo& info) : KxBufferEffect(0, 8, info, nullptr, 1.0f, SyncKnob::none) {}
+    void reset() override { steps.push_back("reset"); }
+    void onSRATEChange() override { steps.push_back("rate"); }
+    bool prepare() override
+    {
+        steps.push_back("prepare");
+        return true;
+    }
+    int internalprepare() override
+    {
+        steps.push_back("internalprepare");
+        return 1;
+    }
+    std::vector<std::string> steps;
+};
 
 TEST_F(ProbedClientTest, EachEngineIsResetAndPreparedForTheNewRateAsItNeeds)
 {
-    std::vector<std::unique_ptr<SpyEffect>> spies;
+    std::vector<std::unique_ptr<SpyBufferEffect>> spies;
     for (KxEffect*& engine : client->laneEngines) {
-        spies.push_back(std::make_unique<SpyEffect>(client->systemInfo));
+        spies.push_back(std::make_unique<SpyBufferEffect>(client->systemInfo));
         engine = spies.back().get();
     }
-    SpyEffect tape(client->systemInfo);
+    SpyBufferEffect tape(client->systemInfo);
     client->tapeEngine = &tape;
     client->setSampleRate(48000.0f);
     using Steps = std::vector<std::string>;
     const std::pair<KxLane, Steps> expected[] = {
         {KxLane::XLoop, {"reset", "rate"}},   {KxLane::Loop, {"reset", "rate"}},
-        {KxLane::Scratch, {"rate"}},          {KxLane::Reverse, {"reset", "rate"}},
-        {KxLane::Stretch, {"reset", "rate"}}, {KxLane::Vinyl, {"rate"}},
+        {KxLane::Scratch, {"rate", "internalprepare"}}, {KxLane::Reverse, {"reset", "rate"}},
+        {KxLane::Stretch, {"reset", "rate", "internalprepare"}}, {KxLane::Vinyl, {"rate"}},
         {KxLane::Tonal, {"reset", "rate", "prepare"}}, {KxLane::Stutter, {}},
         {KxLane::Crush, {"reset", "rate"}},   {KxLane::Filter, {"rate"}},
         {KxLane::Phaser, {"reset", "rate", "prepare"}}, {KxLane::Chorus, {"rate"}},
