@@ -4,28 +4,49 @@
 
 namespace {
 
-void blockChannel(float* x, int frames, float& x1, float& y1)
+// One sample of one channel. A non-finite result restarts the channel from silence.
+inline float blockSample(float in, float& x1, float& y1)
 {
-    for (int i = 0; i < frames; ++i) {
-        const float in = x[i];
-        float y = 0.998f * y1 + (in - x1);
-        if (!std::isfinite(y)) {
-            y = 0.0f;
-            x1 = 0.0f;
-        } else {
-            x1 = in;
-        }
-        y1 = y;
-        x[i] = y;
+    float y = 0.998f * y1 + (in - x1);
+    if (!std::isfinite(y)) {
+        y = 0.0f;
+        in = 0.0f;
     }
+    x1 = in;
+    y1 = y;
+    return y;
+}
+
+bool silent(const float* x, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
 }
 
 } // namespace
 
 void KxDCBlocker::process(float* left, float* right, int frames)
 {
-    if (left)
-        blockChannel(left, frames, previousInputL, previousOutputL);
-    if (right && right != left)
-        blockChannel(right, frames, previousInputR, previousOutputR);
+    if (right == left)
+        right = nullptr;
+    // A channel at rest that gets silence stays at rest: nothing to compute.
+    const bool leftAtRest = !left || (previousInputL == 0.0f && previousOutputL == 0.0f && silent(left, frames));
+    const bool rightAtRest =
+        !right || (previousInputR == 0.0f && previousOutputR == 0.0f && silent(right, frames));
+    if (!leftAtRest && !rightAtRest) {
+        // Both recurrences in one loop, so the two dependency chains overlap.
+        for (int i = 0; i < frames; ++i) {
+            left[i] = blockSample(left[i], previousInputL, previousOutputL);
+            right[i] = blockSample(right[i], previousInputR, previousOutputR);
+        }
+        return;
+    }
+    if (!leftAtRest)
+        for (int i = 0; i < frames; ++i)
+            left[i] = blockSample(left[i], previousInputL, previousOutputL);
+    if (!rightAtRest)
+        for (int i = 0; i < frames; ++i)
+            right[i] = blockSample(right[i], previousInputR, previousOutputR);
 }

@@ -9,8 +9,11 @@
 #include "KxAligned.h"
 #include "KxArray.h"
 #include "KxBPMChangeManager.h"
+#include "KxAttackDecayEnvelope.h"
 #include "KxChunk.h"
 #include "KxChunkBankManager.h"
+#include "KxDCBlocker.h"
+#include "KxEnvelopeFollower.h"
 #include "KxInterPolPointCurve.h"
 #include "KxLaneState.h"
 #include "KxLaneTable.h"
@@ -20,12 +23,15 @@
 #include "KxMouseAreaChunk.h"
 #include "KxParameterModel.h"
 #include "KxPluginBase.h"
+#include "KxSequencerClock.h"
+#include "KxStutter.h"
 #include "KxSwitchBlock.h"
 #include "KxSystemInfo.h"
 #include "KxTableXY.h"
 #include "KxUndoManager.h"
 #include "KxThreadHelper.h"
 #include "KxZoneHandlerContainer.h"
+#include "LaneEnvelope.h"
 #include "VstTimeInfo.h"
 
 #include <array>
@@ -393,6 +399,35 @@ public:
     // Set by the audio thread for the whole of a block it processes.
     std::atomic<bool> audioBusy{false};
 
+    // --- the audio path: host time, control ticks, lanes, effect chain, mix ---
+    static constexpr int kSubBlockFrames = 64;
+
+    // [audio thread] One host block: transport, the 64-frame control ticks, the effect
+    // chain on sub-blocks of at most 64 frames, mix, master level, meters, DC blocker,
+    // sleep and bypass cross-fade. No allocation, no lock, no system call.
+    void myprocessReplacing(float** inputs, float** outputs, VstInt32 sampleFrames);
+    // [main thread] Silences every buffer registered for reset.
+    void suspend() override;
+    // [main thread; audio thread when the host buffer grows] Grows the bypass copies to the
+    // host block size: the only allocation of the engine path.
+    void resume() override;
+
+    // The staged sub-block: wet (processed in place by the chain) and dry input.
+    std::array<float, kSubBlockFrames> subBlockWetL{};
+    std::array<float, kSubBlockFrames> subBlockDryL{};
+    std::array<float, kSubBlockFrames> subBlockWetR{};
+    std::array<float, kSubBlockFrames> subBlockDryR{};
+    int subBlockCount = 0;
+    KxDCBlocker dcBlocker;
+    bool bypassState = false; // the output is the dry input
+    bool bypassFading = false;
+    KxSequencerClock sequencer;
+    std::array<LaneEnvelope, KxLaneTable::kLaneCount> laneEnvelopes{};
+    KxStutter stutter;
+    KxAttackDecayEnvelope cutoffEnv;
+    KxEnvelopeFollower follower;
+    float filterCutoff = 0.0f; // the cut-off sent this tick; the editor shows it
+
     // [main thread] The host's rate: taken into the context within 11050..196000 Hz, then
     // the sample-rate preparation and the rate-dependent values, all while the audio thread
     // is kept out of the engine.
@@ -465,6 +500,35 @@ protected:
     void prepareEngines();
 
     KxLaneState& lane(KxLane l) { return lanes[static_cast<std::size_t>(l)]; }
+
+    // Steps of the audio path. [audio thread]
+    struct BlockTime
+    {
+        double tempo = 120.0;     // the host's, at least 45
+        double increment = 0.0;   // song position per frame, in beats
+        bool loopEndInReach = false;
+        float loopEnd = 0.0f;
+        double cycleStart = 0.0;
+    };
+    void writeSilentBlock(float** outputs, int frames);
+    void copyBypassDry(const float* inL, const float* inR, int frames);
+    BlockTime readHostTime(int frames);
+    void runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
+                   const BlockTime& time, bool sleeping);
+    void flushSubBlock(float* outL, float* outR, int end, bool sleeping);
+    void runEffectChain(float* left, float* right, int frames);
+    KxEffect* vinylEngine();
+    void finishBlock(float* outL, float* outR, int frames, bool silentInput);
+    void runBypassFade(float* outL, float* outR, int frames);
+    void followHostTempo(double tempo);
+    void controlTick();
+    void runLanes();
+    void runLaneEffect(KxLane lane, LaneEnvelope& envelope);
+    void runStutter(LaneEnvelope& envelope);
+    void runFilterLane(LaneEnvelope& envelope, float wet);
+    float laneMix(KxLane lane) const;
+    void runModulationTables();
+    bool runModulationTable(KxModSlot& slot, unsigned long step, float swung, float ticksPerMs);
 
 
 private:

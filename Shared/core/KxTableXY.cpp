@@ -210,8 +210,13 @@ float KxTableXY::acrossRows(Read read) const
     if (!scope || !r)
         return 0.0f;
     const float a = read(r);
+    // On a whole row, the usual case, the next row cannot change the result: the engine
+    // reads every table at every control tick, so it is not read at all.
+    const float fraction = rowFraction();
+    if (fraction == 0.0f)
+        return a;
     const float b = read(nextRowTable());
-    return a + (b - a) * rowFraction();
+    return a + (b - a) * fraction;
 }
 
 // Rows a = whole part of y and a + 1 (a when it is the last), weighed by y's fraction.

@@ -88,3 +88,23 @@ TEST(EnvelopeFollower, TheLowPassSettlesOnTheHeldPeak)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DCBlocker, AChannelAtRestThatGetsSilenceStaysAtRestAndAnyOtherSampleIsFiltered)
+{
+    KxDCBlocker dc;
+    float left[3] = {0.0f, -0.0f, 0.0f};
+    float right[3] = {0.0f, 0.0f, 0.5f};
+    dc.process(left, right, 3);
+    EXPECT_EQ(dc.previousOutputL, 0.0f);
+    EXPECT_EQ(left[1], 0.0f);
+    EXPECT_EQ(right[2], 0.5f);
+    EXPECT_EQ(dc.previousInputR, 0.5f);
+    float more[2] = {0.0f, 0.0f};
+    float moreRight[2] = {0.0f, 0.0f};
+    dc.process(more, moreRight, 2);
+    EXPECT_EQ(moreRight[0], 0.998f * 0.5f - 0.5f);
+}
+
+} // namespace

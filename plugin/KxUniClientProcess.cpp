@@ -1,0 +1,382 @@
+#include "KxUniClient.h"
+
+#include "KxEffect.h"
+#include "KxFlushToZero.h"
+#include "KxStereoPanAmp.h"
+#include "KxRelaxed.h"
+
+#include <algorithm>
+#include <cmath>
+
+using kxr::get;
+using kxr::put;
+
+namespace
+{
+constexpr int kSilenceStride = 16;       // the silence tests look at every 16th frame
+constexpr VstInt32 kTimeQuery = 0x1e02;  // ppq position, tempo, bars, cycle
+constexpr double kLowestTempo = 45.0;
+constexpr double kWrapTolerance = 0.15;  // beats past the cycle end that still count as the wrap
+constexpr double kResyncDistance = 0.5;  // beats between engine and host that force a jump
+constexpr double kFarthestPosition = 1e9; // beats; a host position beyond it is garbage
+constexpr VstInt32 kCycleFlags = kVstTransportCycleActive | kVstCyclePosValid;
+constexpr int kVinylModeId = 474;
+
+bool anyAtOrAbove(const float* x, int frames, float threshold)
+{
+    for (int i = 0; i < frames; i += kSilenceStride)
+        if (std::fabs(x[i]) >= threshold)
+            return true;
+    return false;
+}
+
+// A non-finite input sample would stay in every recursive filter for good; it enters
+// the engine as silence.
+inline float finiteOrZero(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+void writeSilence(float* x, int frames)
+{
+    if (x)
+        std::fill_n(x, frames, 0.0f);
+}
+
+float blockPeak(const float* x, int frames)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < frames; ++i)
+        peak = std::max(peak, x[i]);
+    return peak;
+}
+
+} // namespace
+
+void KxUniClient::writeSilentBlock(float** outputs, int frames)
+{
+    writeSilence(outputs[0], frames);
+    if (outputs[1] != outputs[0])
+        writeSilence(outputs[1], frames);
+    dcBlocker.clear();
+}
+
+void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    if (!outputs)
+        return;
+    const int frames = std::max(0, static_cast<int>(sampleFrames));
+    const float* inL = inputs ? inputs[0] : nullptr;
+    const float* inR = inputs && inputs[1] ? inputs[1] : inL;
+    float* outL = outputs[0];
+    float* outR = outputs[1] ? outputs[1] : outputs[0];
+    if (!inL || !outL) {
+        writeSilentBlock(outputs, frames);
+        return;
+    }
+
+    const bool silentInput = !anyAtOrAbove(inL, frames, silenceThreshold) &&
+                             !anyAtOrAbove(inR, frames, silenceThreshold);
+    if (!silentInput) {
+        silenceCounter = 0;
+        put(asleep, false);
+    }
+
+    if (bypassState != hostBypass.load() && !bypassFading) {
+        fadePosition = 0.0f;
+        bypassFading = true;
+    }
+    if (bypassState || bypassFading)
+        copyBypassDry(inL, inR, frames);
+
+    if (programLoaderRunning.load() == 1 || !enterEngine()) {
+        writeSilentBlock(outputs, frames);
+        return;
+    }
+
+    const BlockTime time = readHostTime(frames);
+    {
+        KxFlushToZeroScope flushToZero;
+        const bool sleeping = get(asleep);
+        runFrames(inL, inR, outL, outR, frames, time, sleeping);
+        if (!exportMidiOnly.load())
+            flushSubBlock(outL, outR, frames, sleeping);
+        finishBlock(outL, outR, frames, silentInput);
+    }
+    leaveEngine();
+}
+
+void KxUniClient::copyBypassDry(const float* inL, const float* inR, int frames)
+{
+    // Frames beyond what the copies hold (their growth failed) are silence.
+    const int n = std::min(frames, inputBufferFrames);
+    for (int i = 0; i < n; ++i) {
+        inputBufferLeft[static_cast<std::size_t>(i)] = finiteOrZero(inL[i]);
+        inputBufferRight[static_cast<std::size_t>(i)] = finiteOrZero(inR[i]);
+    }
+}
+
+KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
+{
+    BlockTime time;
+    time.tempo = systemInfo.bpm;
+    const VstTimeInfo* info = exportRunning.load() ? timeInfo.get() : getTimeInfo(kTimeQuery);
+    if (!info)
+        return time;
+    // A host that reports no usable tempo keeps the previous one.
+    if (std::isfinite(info->tempo) && info->tempo > 0.0)
+        time.tempo = std::max(info->tempo, kLowestTempo);
+    // A position that is no number (or lies centuries away) gives the engine nothing to
+    // follow: it keeps its own, as without a record.
+    const double ppq = info->ppqPos;
+    if (!(std::fabs(ppq) <= kFarthestPosition))
+        return time;
+
+    const bool playing = (info->flags & kVstTransportPlaying) != 0;
+    if ((!playing && !followHostPosition) || (playing && ppq < 0.0)) {
+        systemInfo.songPositionD = 0.0;
+        systemInfo.songPosition = 0.0f;
+        if (get(systemInfo.transportRunning) != 0.0f) {
+            put(systemInfo.transportRunning, 0.0f);
+            deriveRunSource();
+            deriveGlobalGate();
+        }
+        return time;
+    }
+
+    const double cycleStart = info->cycleStartPos;
+    const double cycleEnd = info->cycleEndPos;
+    const bool cycleActive = (info->flags & kCycleFlags) == kCycleFlags &&
+                             std::fabs(cycleStart) <= kFarthestPosition &&
+                             std::fabs(cycleEnd) <= kFarthestPosition;
+    const bool justWrapped = cycleActive && ppq > cycleEnd && ppq - cycleEnd < kWrapTolerance;
+
+    double& position = systemInfo.songPositionD;
+    if (std::fabs(position - ppq) > kResyncDistance && !justWrapped && ppq >= 0.0) {
+        position = ppq;
+        systemInfo.songPosition = static_cast<float>(ppq);
+    }
+    double increment = 1.0 / static_cast<double>(systemInfo.samplesPerBeat);
+    const double expectedEnd = ppq + increment * frames;
+    if (cycleActive && ppq < cycleEnd && !justWrapped && cycleEnd <= expectedEnd) {
+        time.loopEndInReach = true;
+        time.loopEnd = static_cast<float>(cycleEnd);
+        time.cycleStart = cycleStart;
+    }
+    // Meet the host at the end of the block instead of jumping.
+    if (!justWrapped && frames > 0)
+        increment = (expectedEnd - position) / frames;
+    time.increment = increment;
+
+    if (get(systemInfo.transportRunning) == 0.0f) {
+        put(systemInfo.transportRunning, 1.0f);
+        deriveRunSource();
+        deriveGlobalGate();
+        silenceCounter = 0;
+        put(asleep, false);
+    }
+    return time;
+}
+
+void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
+                            const BlockTime& time, bool sleeping)
+{
+    const int tickLength = systemInfo.tickLengthInt;
+    double& position = systemInfo.songPositionD;
+    int i = 0;
+    while (i < frames) {
+        if (systemInfo.tickCounter >= tickLength) {
+            // A MIDI-only export wants the sequencer alone: its staged frames are dropped.
+            if (exportMidiOnly.load())
+                subBlockCount = 0;
+            else
+                flushSubBlock(outL, outR, i, sleeping);
+            systemInfo.tickCounter = 0;
+            if (time.tempo != systemInfo.bpm)
+                followHostTempo(time.tempo);
+            controlTick();
+        }
+        int run = std::min(frames - i, tickLength - systemInfo.tickCounter);
+        if (subBlockCount + run > kSubBlockFrames) {
+            // Only a tick longer than the staging arrays gets here.
+            flushSubBlock(outL, outR, i, sleeping);
+            run = std::min(run, kSubBlockFrames);
+        }
+        for (int j = i; j < i + run; ++j) {
+            const float left = finiteOrZero(inL[j]);
+            const float right = finiteOrZero(inR[j]);
+            outL[j] = 0.0f;
+            outR[j] = 0.0f;
+            if (!sleeping) {
+                const std::size_t k = static_cast<std::size_t>(subBlockCount + (j - i));
+                subBlockWetL[k] = left;
+                subBlockWetR[k] = right;
+                follower.feed(std::max(left, right), filterDecayStep, filterAttackK, filterAttackA,
+                              filterAttackB);
+                subBlockDryL[k] = left;
+                subBlockDryR[k] = right;
+            }
+            position += time.increment;
+            systemInfo.songPosition = static_cast<float>(position);
+            if (time.loopEndInReach && systemInfo.songPosition >= time.loopEnd) {
+                position = time.cycleStart;
+                systemInfo.songPosition = static_cast<float>(position);
+            }
+        }
+        systemInfo.tickCounter += run;
+        subBlockCount += run;
+        i += run;
+    }
+}
+
+void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping)
+{
+    const int n = subBlockCount;
+    subBlockCount = 0;
+    if (n <= 0 || sleeping)
+        return;
+    float* wetL = subBlockWetL.data();
+    float* wetR = subBlockWetR.data();
+    runEffectChain(wetL, wetR, n);
+
+    // The staged frames are the n frames before `end`; frames staged in an earlier call
+    // (only possible when a MIDI-only export stopped in between) have no place to go.
+    const int skip = std::max(0, n - end);
+    const int start = end - n + skip;
+    const float wet = finalWetGain;
+    const float dry = finalDryGain;
+    const bool stereo = outR != outL;
+    for (int k = skip; k < n; ++k) {
+        const int o = start + (k - skip);
+        const std::size_t s = static_cast<std::size_t>(k);
+        outL[o] += wetL[s] * wet;
+        if (stereo)
+            outR[o] += wetR[s] * wet;
+        outL[o] += subBlockDryL[s] * dry;
+        if (stereo)
+            outR[o] += subBlockDryR[s] * dry;
+    }
+}
+
+void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentInput)
+{
+    const bool stereo = outR != outL;
+
+    // Master level: a ramp over the block towards the gain the last tick set.
+    const float target = masterRampTarget;
+    if (masterRamp == target) {
+        if (target != 1.0f) {
+            for (int i = 0; i < frames; ++i)
+                outL[i] *= target;
+            if (stereo)
+                for (int i = 0; i < frames; ++i)
+                    outR[i] *= target;
+        }
+    } else if (frames > 0) {
+        const float step = (target - masterRamp) / static_cast<float>(frames);
+        float gain = masterRamp;
+        for (int i = 0; i < frames; ++i) {
+            gain += step;
+            outL[i] *= gain;
+            if (stereo)
+                outR[i] *= gain;
+        }
+    }
+    masterRamp = target;
+
+    put(meterLeft, blockPeak(outL, frames));
+    put(meterRight, blockPeak(outR, frames));
+
+    dcBlocker.process(outL, outR, frames);
+
+    const float* held = noteHoldValue;
+    if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
+        if (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold)) {
+            silenceCounter = 0;
+            put(asleep, false);
+        } else {
+            silenceCounter += frames;
+            if (silenceCounter >= silenceWindow && !get(asleep)) {
+                writeSilence(outL, frames);
+                writeSilence(outR, frames);
+                dcBlocker.clear();
+                subBlockWetL.fill(0.0f);
+                subBlockDryL.fill(0.0f);
+                subBlockWetR.fill(0.0f);
+                subBlockDryR.fill(0.0f);
+                put(asleep, true);
+            }
+        }
+    }
+
+    runBypassFade(outL, stereo ? outR : nullptr, frames);
+}
+
+void KxUniClient::runBypassFade(float* outL, float* outR, int frames)
+{
+    if (!bypassState && !bypassFading)
+        return;
+    const int held = std::min(frames, inputBufferFrames);
+    const float* dryL = inputBufferLeft.get();
+    const float* dryR = inputBufferRight.get();
+    auto dryAt = [held](const float* dry, int i) { return i < held ? dry[i] : 0.0f; };
+    auto copyDry = [&](int from) {
+        for (int i = from; i < frames; ++i) {
+            outL[i] = dryAt(dryL, i);
+            if (outR)
+                outR[i] = dryAt(dryR, i);
+        }
+    };
+    if (bypassState && !bypassFading) {
+        copyDry(0);
+        return;
+    }
+    const float step = fadeStep;
+    for (int i = 0; i < frames; ++i) {
+        const float pos = fadePosition;
+        if (!bypassState) {
+            // Into bypass: from the processed signal to the dry input.
+            if (pos >= 1.0f) {
+                bypassState = true;
+                bypassFading = false;
+                copyDry(i);
+                return;
+            }
+            outL[i] = outL[i] + (dryAt(dryL, i) - outL[i]) * pos;
+            if (outR)
+                outR[i] = outR[i] + (dryAt(dryR, i) - outR[i]) * pos;
+        } else {
+            // Out of bypass: from the dry input back to the processed signal.
+            if (pos >= 1.0f) {
+                bypassState = false;
+                bypassFading = false;
+                fadePosition = 1.0f;
+                return;
+            }
+            outL[i] = dryAt(dryL, i) + (outL[i] - dryAt(dryL, i)) * pos;
+            if (outR)
+                outR[i] = dryAt(dryR, i) + (outR[i] - dryAt(dryR, i)) * pos;
+        }
+        fadePosition = pos + step;
+    }
+}
+
+KxEffect* KxUniClient::vinylEngine()
+{
+    const KxSwitchBlock* mode = switchBlockFor(kVinylModeId);
+    return mode && get(mode->index) != 0 ? tapeEngine : laneEngines[static_cast<std::size_t>(KxLane::Vinyl)];
+}
+
+void KxUniClient::runEffectChain(float* left, float* right, int frames)
+{
+    // X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl, Tonal-Delay, the stutter's gain stage,
+    // Crush, Filter, Phaser, Chorus, Delay, Reverb: the lanes' own order.
+    for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
+        const KxLane l = static_cast<KxLane>(i);
+        KxEffect* engine = l == KxLane::Stutter ? stutterOutput.get()
+                           : l == KxLane::Vinyl ? vinylEngine()
+                                                : laneEngines[i];
+        if (engine)
+            engine->blockprocess(left, right, frames);
+    }
+}

@@ -1,0 +1,85 @@
+#include "KxUniClient.h"
+
+#include "KxRelaxed.h"
+#include "KxTableXY.h"
+
+#include <cmath>
+
+using kxr::get;
+using kxr::put;
+
+namespace
+{
+// A table drives its destination while the integer part of its hold value is 0 or 1;
+// at 2 it freezes, and with its destination's knob held it records.
+constexpr float kRecordLevel = 3.0f;
+} // namespace
+
+void KxUniClient::runModulationTables()
+{
+    const float t = systemInfo.ticksPerMs;
+    const float swung = sequencer.swungStep;
+    const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(swung));
+    // Reverb first, X-Loop last; table A before table B.
+    for (const KxLaneRow& row : KxLaneTable::rows) {
+        KxLaneState& l = lane(row.lane);
+        if (runModulationTable(l.slotA, step, swung, t))
+            mergeDestinations(row.lane);
+        if (runModulationTable(l.slotB, step, swung, t))
+            mergeDestinations(row.lane);
+    }
+}
+
+bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float swung, float t)
+{
+    KxTableXY* table = slot.table;
+
+    // An armed, held destination writes its value once per new step.
+    const float key = get(slot.recordSum) >= kRecordLevel ? swung : 0.0f;
+    if (key != slot.recordStep) {
+        slot.recordStep = key;
+        if (table)
+            table->setValue(step, table->getYChange(), get(slot.destValue));
+    }
+
+    slot.tableValue = table ? table->getValue(step) : 0.0f;
+
+    const float hold = std::trunc(get(slot.mode));
+    const float followed = (hold == 0.0f || hold == 1.0f) ? slot.tableValue : 0.0f;
+    if (followed != slot.lastGated) {
+        slot.lastGated = followed;
+        slot.heldValue = slot.tableValue;
+    }
+
+    bool moved = false;
+    float current = get(slot.output);
+    const float target = slot.heldValue;
+    if (target != slot.target) {
+        slot.target = target;
+        const float glideMs = get(slot.glideMs);
+        if (glideMs == 0.0f) {
+            current = target;
+            moved = true;
+        } else {
+            slot.rampTicks = glideMs * t;
+            slot.rampStep = (current - target) / slot.rampTicks;
+        }
+    }
+    if (current != slot.target) {
+        current -= slot.rampStep;
+        slot.rampTicks -= 1.0f;
+        if (slot.rampTicks <= 0.0f) {
+            current = slot.target;
+            slot.rampStep = 0.0f;
+        }
+        moved = true;
+    }
+    if (!moved)
+        return false;
+    put(slot.output, current);
+    int index = get(slot.destIndex);
+    if (index < 0 || static_cast<std::size_t>(index) >= slot.slotValues.size())
+        index = 0;
+    put(slot.slotValues[static_cast<std::size_t>(index)], current);
+    return true;
+}

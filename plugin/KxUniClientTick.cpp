@@ -1,0 +1,222 @@
+#include "KxUniClient.h"
+
+#include "KxChorusQuorm2.h"
+#include "KxEffect.h"
+#include "KxPhaser.h"
+#include "KxRelaxed.h"
+#include "KxStereoPanAmp.h"
+#include "KxVEXAFilter.h"
+
+#include <algorithm>
+
+using kxr::get;
+using kxr::put;
+
+namespace
+{
+constexpr int kTempoId = 501;
+constexpr int kStutterTempoId = 36;
+constexpr int kFilterDecayId = 48;
+
+constexpr int kTonalMixId = 35;
+constexpr int kStutterMixId = 39;
+constexpr int kFilterCutoffId = 44;
+constexpr int kFilterMixId = 49;
+constexpr int kChorusMixId = 60;
+constexpr int kDelayDryLevelId = 65;
+constexpr int kReverbDryLevelId = 71;
+
+// Gate parameter of each time effect's engine; -1 for lanes that take no gate.
+constexpr int kGateIndex[KxLaneTable::kLaneCount] = {4, 4, 5, 3, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int kTapeGateIndex = 2;
+constexpr int kTonalLevelIndex = 4;
+constexpr int kDelayLevelIndex = 4;
+constexpr int kReverbLevelIndex = 5;
+
+float clampUnit(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+} // namespace
+
+void KxUniClient::followHostTempo(double tempo)
+{
+    // Tempos of 500 BPM or more are not taken; the values below are then derived
+    // again at every tick while such a tempo lasts.
+    systemInfo.setTempo(tempo);
+    setParameter(kTempoId, get(tempoValue));
+    setParameter(kStutterTempoId, get(sound[kStutterTempoId].value));
+    setParameter(kFilterDecayId, get(sound[kFilterDecayId].value));
+    bpmChangeManager.informClientsBPM();
+    deriveStepClock();
+    deriveStutterRate();
+    deriveFilterDecayStep();
+    if (silenceWindow != systemInfo.sampleRateInt) {
+        silenceWindow = systemInfo.sampleRateInt;
+        silenceCounter = 0;
+    }
+}
+
+void KxUniClient::controlTick()
+{
+    KxClockInput in;
+    in.loopLo = loopBarZones ? loopBarZones->getEngineZoneLo(0) : 0.0f;
+    in.loopHi = loopBarZones ? loopBarZones->getEngineZoneHi(0) : 0.0f;
+    in.freeRunning = get(rstMidi.state) != 0;
+    in.stepsPerBeat = get(stepsPerBeat);
+    in.songPosition = systemInfo.songPositionD;
+    in.noNoteHeld = get(heldNoteGateOff);
+    in.ticksPerMs = systemInfo.ticksPerMs;
+    in.midiPhaseStep = get(midiPhaseStep);
+    in.swingDelayTicks = get(swingDelayTicks);
+    in.retriggerSwitch = get(retrigger.stateF);
+    const KxSwingRingView ring{swingRing ? swingRing->data : nullptr, get(swingRingSize), &swingRingWrite};
+    if (sequencer.tick(in, ring)) {
+        put(flipValue, KxSequencerClock::flipped(get(flipValue)));
+        put(globalGate, get(flipValue) * get(runGate));
+    }
+    masterRampTarget = get(masterGain);
+
+    runLanes();
+
+    finalWetGain = get(wetGain);
+    finalDryGain = get(dryGain);
+    runModulationTables();
+    midiOutSuppression = 0.0f;
+}
+
+float KxUniClient::laneMix(KxLane l) const
+{
+    return get(sound[static_cast<std::size_t>(KxLaneTable::of(l).destinationIds[0])].value);
+}
+
+void KxUniClient::runLanes()
+{
+    const float t = systemInfo.ticksPerMs;
+    const float globalGateNow = get(globalGate);
+    const int step = KxSequencerClock::stepIndex(sequencer.swungStep);
+    for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
+        const KxLane l = static_cast<KxLane>(i);
+        const KxLaneState& state = lanes[i];
+        LaneEnvelope& env = laneEnvelopes[i];
+        env.laneSwitch = get(state.enable.stateF);
+        const KxLaneZones* zones = laneZones[i].get();
+        env.takeZone(zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f, globalGateNow);
+        env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
+        runLaneEffect(l, env);
+    }
+}
+
+void KxUniClient::runLaneEffect(KxLane l, LaneEnvelope& env)
+{
+    const std::size_t i = static_cast<std::size_t>(l);
+    KxEffect* engine = laneEngines[i];
+    const float level = env.level;
+    const float wet = level * laneMix(l);
+    switch (l) {
+    case KxLane::XLoop:
+    case KxLane::Loop:
+    case KxLane::Scratch:
+    case KxLane::Reverse:
+    case KxLane::Stretch: {
+        const float gate = env.sendGate();
+        if (engine) {
+            engine->setParameter(static_cast<unsigned>(kGateIndex[i]), gate);
+            engine->clock();
+            engine->setdrywet(wet);
+        }
+        return;
+    }
+    case KxLane::Vinyl: {
+        const float gate = env.sendGate();
+        KxEffect* chosen = vinylEngine();
+        const bool tape = chosen && chosen == tapeEngine;
+        if (chosen) {
+            chosen->setParameter(static_cast<unsigned>(tape ? kTapeGateIndex : kGateIndex[i]), gate);
+            chosen->clock();
+            chosen->setdrywet(wet);
+        }
+        return;
+    }
+    case KxLane::Tonal:
+        if (engine) {
+            engine->setParameter(kTonalLevelIndex, tonalBase + (get(tonalLevelGain) - tonalBase) * level);
+            engine->clock();
+            engine->setdrywet(get(sound[kTonalMixId].value) * level);
+        }
+        return;
+    case KxLane::Stutter:
+        runStutter(env);
+        return;
+    case KxLane::Crush:
+        if (engine) {
+            engine->clock();
+            engine->setdrywet(wet);
+        }
+        return;
+    case KxLane::Filter:
+        runFilterLane(env, wet);
+        return;
+    case KxLane::Phaser:
+        if (phaser) {
+            phaser->clock();
+            phaser->wetGain = wet;
+        }
+        return;
+    case KxLane::Chorus:
+        if (chorus)
+            chorus->mixTarget = get(sound[kChorusMixId].value) * 0.99f * level;
+        return;
+    case KxLane::Delay:
+        if (engine) {
+            engine->setParameter(kDelayLevelIndex,
+                                 tonalBase + (get(sound[kDelayDryLevelId].value) - tonalBase) * level);
+            engine->clock();
+            engine->setdrywet(wet);
+        }
+        return;
+    case KxLane::Reverb:
+        if (engine) {
+            engine->setParameter(kReverbLevelIndex,
+                                 tonalBase + (get(sound[kReverbDryLevelId].value) - tonalBase) * level);
+            engine->clock();
+            engine->setdrywet(wet);
+        }
+        return;
+    }
+}
+
+void KxUniClient::runStutter(LaneEnvelope& env)
+{
+    KxStutterInput in;
+    in.gate = env.sendGate();
+    in.laneLevel = env.level;
+    in.mix = get(sound[kStutterMixId].value);
+    in.repeatPhaseStep = get(stutterRepeatsPerTick);
+    in.ticksPerMs = systemInfo.ticksPerMs;
+    in.attackMs = get(stutterAttackMs);
+    in.decayMs = get(stutterDecayMs);
+    in.base = stutterBase;
+    if (stutterOutput)
+        stutter.tick(in, stutterPanTable.get(), stutterLevelTable.get(), *stutterOutput);
+}
+
+void KxUniClient::runFilterLane(LaneEnvelope& env, float wet)
+{
+    const float gate = env.sendGate();
+    cutoffEnv.run(gate, systemInfo.ticksPerMs, get(filterAttackMs), get(filterDecayMs),
+                  KxAttackDecayEnvelope::Release::OverDecay);
+    const float source = get(envMode.state) != 0 ? clampUnit(follower.followerOut) : cutoffEnv.level;
+    const float cutoff = clampUnit(get(sound[kFilterCutoffId].value) + source * get(filterPeakAmount));
+    put(filterCutoff, cutoff);
+    if (!filter)
+        return;
+    // The base operation only stores the value; the filter reads its own field.
+    filter->KxEffect::setParameter(0, cutoff);
+    filter->cutoffValue = cutoff;
+    filter->clock();
+    filter->wetTarget = wet;
+}

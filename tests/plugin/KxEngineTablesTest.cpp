@@ -1,0 +1,164 @@
+#include "KxEngineRig.h"
+
+#include "KxLaneTable.h"
+
+#include <cmath>
+
+namespace kxtest {
+namespace {
+
+constexpr int kTick = 64;
+constexpr int kReverbMix = 72;
+constexpr int kReverbListA = 434;
+constexpr int kReverbListB = 435;
+constexpr int kReverbSmoothA = 99;
+constexpr int kReverbSubPage = 463;
+constexpr int kReverbRecord = 338;
+constexpr float kFirstEntry = 0.16667667f; // menu entry 1 of a five-way selector
+
+// Ticks from the first of a step at 4 steps per beat, 120 BPM, 44.1 kHz.
+int firstTickOfStep(int step) { return static_cast<int>(std::ceil(step * 5512.5 / kTick)); }
+
+class EngineTablesTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        plainStart();
+        set(kReverbMix, 0.5f);
+    }
+    KxTableXY& table(KxLane l, bool b)
+    {
+        KxLaneState& state = client->lanes[static_cast<std::size_t>(l)];
+        return *(b ? state.slotB.table : state.slotA.table);
+    }
+    // Step s of the current row holds values[s].
+    void fill(KxTableXY& t, std::vector<float> values)
+    {
+        for (unsigned long s = 0; s < values.size(); ++s)
+            t.setValue(s, values[s]);
+    }
+    float reverbMix() { return client->sound[kReverbMix].value; }
+    // Renders until the tick that begins `tick` has run.
+    void runToTick(int tick)
+    {
+        const int done = static_cast<int>(transport.position() * 22050.0 / kTick + 0.5);
+        if (tick + 1 > done)
+            silentAudio((tick + 1 - done) * kTick);
+    }
+    void silentAudio(int frames) { render(sine(static_cast<size_t>(frames), 300.0, kRate, 0.1f), {kTick}); }
+};
+
+TEST_F(EngineTablesTest, ATableDrivesItsDestinationStepByStep)
+{
+    fill(table(KxLane::Reverb, false), {0.1f, 0.2f, 0.3f, 0.4f});
+    set(kReverbListA, kFirstEntry);
+    runToTick(firstTickOfStep(0));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.1f);
+    runToTick(firstTickOfStep(1) - 1);
+    EXPECT_FLOAT_EQ(reverbMix(), 0.1f);
+    runToTick(firstTickOfStep(1));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.2f);
+    runToTick(firstTickOfStep(3));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.4f);
+}
+
+TEST_F(EngineTablesTest, WithoutADestinationATableWritesNothing)
+{
+    fill(table(KxLane::Reverb, false), {0.1f, 0.2f, 0.3f, 0.4f});
+    fill(table(KxLane::Reverb, true), {0.9f, 0.8f, 0.7f, 0.6f});
+    set(kReverbListA, 0.0f);
+    set(kReverbListB, 0.0f);
+    runToTick(firstTickOfStep(3));
+    EXPECT_EQ(reverbMix(), 0.5f);
+}
+
+TEST_F(EngineTablesTest, ASmoothingTimeGlidesTheDestinationOverItsTicksAndSnapsAtTheEnd)
+{
+    fill(table(KxLane::Reverb, false), {0.2f, 0.8f});
+    set(kReverbSmoothA, 0.1f); // 100 ms: 68.9 ticks at 44.1 kHz
+    set(kReverbListA, kFirstEntry);
+    runToTick(firstTickOfStep(0) + 80);
+    ASSERT_FLOAT_EQ(reverbMix(), 0.2f);
+    const int start = firstTickOfStep(1);
+    const float ticks = 0.1f * 1000.0f * client->systemInfo.ticksPerMs;
+    const float perTick = (0.8f - 0.2f) / ticks;
+    for (int k = 0; k < 68; ++k) {
+        runToTick(start + k);
+        EXPECT_NEAR(reverbMix(), 0.2f + perTick * static_cast<float>(k + 1), 1e-5f) << k;
+    }
+    runToTick(start + 68);
+    EXPECT_EQ(reverbMix(), 0.8f);
+}
+
+TEST_F(EngineTablesTest, OfTwoTablesOnOneDestinationTheOneThatChangedLastDecides)
+{
+    fill(table(KxLane::Reverb, false), {0.1f, 0.1f, 0.3f, 0.3f});
+    fill(table(KxLane::Reverb, true), {0.6f, 0.7f, 0.7f, 0.7f});
+    set(kReverbListA, kFirstEntry);
+    set(kReverbListB, kFirstEntry);
+    runToTick(firstTickOfStep(0));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.6f); // both changed: B comes second
+    runToTick(firstTickOfStep(1));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.7f);
+    runToTick(firstTickOfStep(2));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.3f);
+    runToTick(firstTickOfStep(3));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.3f);
+}
+
+TEST_F(EngineTablesTest, TheRecordSwitchFreezesTheFrontTableAndRecordsItWhileTheKnobIsHeld)
+{
+    fill(table(KxLane::Reverb, false), {0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+    set(kReverbSubPage, 0.0f); // table A in front
+    set(kReverbListA, kFirstEntry);
+    runToTick(firstTickOfStep(0));
+    ASSERT_FLOAT_EQ(reverbMix(), 0.1f);
+    set(kReverbRecord, 1.0f); // A's hold value 2: frozen
+    runToTick(firstTickOfStep(1));
+    EXPECT_FLOAT_EQ(reverbMix(), 0.1f);
+    // The knob is held (its touch flag) and turned: every new step takes its value.
+    client->sound[kReverbMix].touch = 1.0f;
+    set(kReverbMix, 0.9f);
+    runToTick(firstTickOfStep(2));
+    runToTick(firstTickOfStep(3));
+    EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(2ul), 0.9f);
+    EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(3ul), 0.9f);
+    EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(4ul), 0.5f);
+}
+
+TEST_F(EngineTablesTest, TheFilterCutoffFollowsItsEnvelopeAndStaysWithinItsRange)
+{
+    drawZone(KxLane::Filter, 0, 3);
+    set(44, 0.3f);  // FilterCutoff
+    set(46, 1.0f);  // FilterPeak: depth +2
+    set(47, 0.0f);  // FilterAttack: none
+    set(48, 0.5f);  // FilterDecay: 250 ms
+    set(411, 0.0f); // env mode off: the cut-off envelope
+    runToTick(0);
+    EXPECT_EQ(client->filterCutoff, 1.0f); // 0.3 + 1 x 2, held at 1
+    const float decayTicks = 250.0f * client->systemInfo.ticksPerMs;
+    runToTick(static_cast<int>(decayTicks * 0.75f));
+    const float level = client->cutoffEnv.level;
+    EXPECT_GT(level, 0.1f);
+    EXPECT_LT(level, 0.5f);
+    EXPECT_FLOAT_EQ(client->filterCutoff, std::min(1.0f, 0.3f + level * 2.0f));
+    set(46, 0.0f);  // depth -2: the cut-off falls below 0 and is held at 0
+    runToTick(static_cast<int>(decayTicks * 0.75f) + 1);
+    EXPECT_EQ(client->filterCutoff, std::max(0.0f, 0.3f - client->cutoffEnv.level * 2.0f));
+}
+
+TEST_F(EngineTablesTest, InEnvelopeModeTheCutoffFollowsTheInput)
+{
+    drawZone(KxLane::Filter, 0, 31);
+    set(44, 0.0f);
+    set(46, 0.75f); // depth +1
+    set(411, 1.0f); // env mode: the follower
+    render(Signal(4096, 0.6f), {256});
+    EXPECT_NEAR(client->filterCutoff, 0.6f, 0.05f);
+    EXPECT_NEAR(client->follower.followerOut, 0.6f, 0.05f);
+}
+
+} // namespace
+} // namespace kxtest
