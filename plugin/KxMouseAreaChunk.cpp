@@ -2,6 +2,8 @@
 
 #include "KxChunk.h"
 
+#include <algorithm>
+
 void KxMouseAreaChunk::write(KxChunk& chunk)
 {
     const int count = values[kValueCount - 1] ? kValueCount : kValueCount - 1;
@@ -13,20 +15,14 @@ void KxMouseAreaChunk::write(KxChunk& chunk)
 
 int KxMouseAreaChunk::read(KxChunk& chunk, bool skip)
 {
-    chunk.getInt();
-    const int count = chunk.getInt();
-    if (chunk.hasError())
-        return kReadBadElement;
-    if (count < 1)
-        return kReadOk;
-    if (static_cast<unsigned>(count) > chunk.wordsRemaining()) {
-        chunk.setError();
-        return kReadBadElement;
-    }
-    for (int i = 0; i < count; ++i) {
+    chunk.getInt(); // version: not looked at
+    const int stored = chunk.getInt();
+    // A count beyond the words present reads what is there; a negative one reads nothing.
+    const unsigned count = stored < 1 ? 0u : std::min(static_cast<unsigned>(stored), chunk.wordsRemaining());
+    for (unsigned i = 0; i < count; ++i) {
         const float v = chunk.getFloat();
-        if (!skip && i < kValueCount && values[static_cast<unsigned>(i)])
-            *values[static_cast<unsigned>(i)] = v;
+        if (!skip && i < kValueCount && values[i])
+            *values[i] = v;
     }
     return kReadOk;
 }

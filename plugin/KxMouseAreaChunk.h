@@ -20,8 +20,8 @@ public:
     // then each bound float in order.
     void write(KxChunk& chunk) override;
     // [main thread] Reads as many floats as the chunk says into the bound floats in order;
-    // floats beyond the seventh are consumed and dropped, a count beyond the words present
-    // fails with 3 and changes nothing.
+    // floats beyond the seventh are consumed and dropped. A count beyond the words present
+    // reads the words there are, a negative one none; the answer is always 1.
     int read(KxChunk& chunk, bool skip) override;
 
     // [any thread] The third float, or 0 while it is not bound.
