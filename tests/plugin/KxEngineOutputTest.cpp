@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace kxtest {
 namespace {
@@ -18,14 +20,12 @@ protected:
         EngineTest::SetUp();
         plainStart();
     }
-    // A pattern that keeps every lane busy. The Chorus lane stays out of the patterns whose
-    // output is compared across host block sizes (withChorus false): the chorus skips a
-    // whole call that starts with its mix at rest, so where a host block ends changes what
-    // it does after each of its notes.
-    void busyPattern(bool withChorus = true)
+    // A pattern that keeps every lane busy (or only the lanes `keep` accepts).
+    template <class Keep>
+    void busyPatternOf(Keep keep)
     {
         for (const KxLaneRow& row : KxLaneTable::rows) {
-            if (!withChorus && row.lane == KxLane::Chorus)
+            if (!keep(row.lane))
                 continue;
             drawZone(row.lane, 0, 3);
             drawZone(row.lane, 6, 9);
@@ -36,6 +36,10 @@ protected:
         set(116, 0.4f); // some swing
         set(421, 1.0f); // retrigger at the loop start
         setLoopBar(0, 15);
+    }
+    void busyPattern()
+    {
+        busyPatternOf([](KxLane) { return true; });
     }
     static Signal music(size_t frames, std::uint32_t seed)
     {
@@ -192,36 +196,63 @@ TEST_F(EngineOutputTest, FlushToZeroHoldsForTheBlockAndThePreviousModeReturns)
     client->laneEngines[static_cast<std::size_t>(KxLane::XLoop)] = nullptr;
 }
 
+// The buffer effects and the chorus sweep their wet and dry gains across each call, from
+// the level at its start to the level at its end; a host block that ends inside a control
+// tick splits that tick's sub-block in two and so bends the sweep. Every other lane, and
+// every lane while host blocks keep the ticks whole, gives the same output sample for
+// sample whatever the host's block size.
+bool sweepsPerCall(KxLane l)
+{
+    switch (l) {
+    case KxLane::XLoop: case KxLane::Loop: case KxLane::Scratch: case KxLane::Reverse:
+    case KxLane::Stretch: case KxLane::Chorus:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TEST_F(EngineOutputTest, TheOutputIsTheSameWhateverTheHostBlockSize)
 {
-    // The master level ramps over a host block when it changes; the first blocks after
-    // construction ramp it up from 0, so every run starts from the same settled state.
     const Signal left = music(44100 * 3, 1);
     const Signal right = music(44100 * 3, 2);
-    auto start = [&] {
-        busyPattern(false);
-        render(music(1000, 11), {100});
+    // The master level ramps from 0 over the first blocks after construction; every run
+    // starts from the same settled state, on a tick boundary.
+    auto start = [&](bool everyLane) {
+        if (everyLane)
+            busyPattern();
+        else
+            busyPatternOf([](KxLane l) { return !sweepsPerCall(l); });
+        render(music(1024, 11), {64});
     };
-    start();
-    const RenderResult reference = render(left, right, {64});
-    ASSERT_GT(peak(reference.left), 0.1f);
-
-    auto compare = [&](const RenderResult& r, const char* what) {
+    auto compare = [&](const RenderResult& r, const RenderResult& reference, const std::string& what) {
         for (size_t i = 0; i < left.size(); ++i) {
             ASSERT_EQ(r.left[i], reference.left[i]) << what << " frame " << i;
             ASSERT_EQ(r.right[i], reference.right[i]) << what << " frame " << i;
         }
     };
-    for (int block : {1, 17, 100, 512, 4096}) {
+    for (bool everyLane : {true, false}) {
         TearDown();
         SetUp();
-        start();
-        compare(render(left, right, {block}), std::to_string(block).c_str());
+        start(everyLane);
+        const RenderResult reference = render(left, right, {64});
+        ASSERT_GT(peak(reference.left), 0.1f);
+        const std::vector<int> blocks = everyLane ? std::vector<int>{128, 512, 4096}
+                                                  : std::vector<int>{1, 17, 100, 512, 4096};
+        for (int block : blocks) {
+            TearDown();
+            SetUp();
+            start(everyLane);
+            compare(render(left, right, {block}), reference,
+                    (everyLane ? "every lane, block " : "block ") + std::to_string(block));
+        }
+        if (!everyLane) {
+            TearDown();
+            SetUp();
+            start(everyLane);
+            compare(renderRandomBlocks(*client, transport, left, right, 700, 99), reference, "random");
+        }
     }
-    TearDown();
-    SetUp();
-    start();
-    compare(renderRandomBlocks(*client, transport, left, right, 700, 99), "random");
 }
 
 TEST_F(EngineOutputTest, TheAudioThreadNeitherAllocatesNorLocksAtASteadyState)

@@ -327,9 +327,14 @@ TEST_F(ProbedClientTest, EachEngineIsResetAndPreparedForTheNewRateAsItNeeds)
         {KxLane::Phaser, {"reset", "rate", "prepare"}}, {KxLane::Chorus, {"rate"}},
         {KxLane::Delay, {"rate"}},            {KxLane::Reverb, {"reset", "prepare"}},
     };
-    for (const auto& [l, steps] : expected)
-        EXPECT_EQ(spies[static_cast<std::size_t>(l)]->steps, steps) << static_cast<int>(l);
-    EXPECT_EQ(tape.steps, Steps{"rate"});
+    // Every buffer effect hears the new rate first from the tempo-change manager it is
+    // listed with, then gets the preparation's own steps.
+    for (const auto& [l, steps] : expected) {
+        Steps heard{"rate"};
+        heard.insert(heard.end(), steps.begin(), steps.end());
+        EXPECT_EQ(spies[static_cast<std::size_t>(l)]->steps, heard) << static_cast<int>(l);
+    }
+    EXPECT_EQ(tape.steps, (Steps{"rate", "rate"}));
     for (KxEffect*& engine : client->laneEngines)
         engine = nullptr;
     client->tapeEngine = nullptr;
