@@ -66,5 +66,8 @@ function(kx_aax_bundle target name folder)
     "LINKER:--version-script=${PROJECT_SOURCE_DIR}/platform/aax/AAXExports.map")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/aax/AAXExports.map)
+  # The editor's pictures go into the bundle's resource folder.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/${name}.aaxplugin/Contents/Resources)
   kx_apply_flags(${target})
 endfunction()

@@ -62,6 +62,16 @@ KxAAXWrapperParameters* KxAAXInstanceRegistry::find(const AEffect* effect) {
     return nullptr;
 }
 
+bool KxAAXInstanceRegistry::holds(const KxAAXWrapperParameters* wrapper) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (std::int64_t i = 0; i < instancecounter2; ++i) {
+        if (classlist2[i] == wrapper) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t KxAAXInstanceRegistry::count() {
     std::lock_guard<std::mutex> lock(mutex);
     return instancecounter2;

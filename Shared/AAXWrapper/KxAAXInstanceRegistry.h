@@ -27,6 +27,8 @@ public:
     // [any thread, audio thread included] the wrapper paired with the first
     // entry of that record, or null.
     static KxAAXWrapperParameters* find(const AEffect* effect);
+    // [any thread, audio thread included] whether that wrapper is registered.
+    static bool holds(const KxAAXWrapperParameters* wrapper);
 
     // [any thread]
     static std::int64_t count();
