@@ -7,49 +7,68 @@ std::int64_t KxAAXInstanceRegistry::instancecounter2 = 0;
 KxAAXWrapperParameters** KxAAXInstanceRegistry::classlist2 = nullptr;
 AEffect** KxAAXInstanceRegistry::identlist2 = nullptr;
 
+// The heap is used only outside the lock, so a render call waiting for a
+// lookup waits for a few pointer copies, never for the allocator.
 bool KxAAXInstanceRegistry::add(KxAAXWrapperParameters* wrapper, AEffect* effect) {
-    std::lock_guard<std::mutex> lock(mutex);
-    const std::int64_t n = instancecounter2;
-    auto* classes = new (std::nothrow) KxAAXWrapperParameters*[n + 1];
-    auto* idents = new (std::nothrow) AEffect*[n + 1];
-    if (classes == nullptr || idents == nullptr) {
+    for (;;) {
+        const std::int64_t n = count();
+        auto* classes = new (std::nothrow) KxAAXWrapperParameters*[n + 1];
+        auto* idents = new (std::nothrow) AEffect*[n + 1];
+        if (classes == nullptr || idents == nullptr) {
+            delete[] classes;
+            delete[] idents;
+            return false;
+        }
+        bool added = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // Unless another instance came or went meanwhile.
+            if (instancecounter2 == n) {
+                for (std::int64_t i = 0; i < n; ++i) {
+                    classes[i] = classlist2[i];
+                    idents[i] = identlist2[i];
+                }
+                classes[n] = wrapper;
+                idents[n] = effect;
+                std::swap(classes, classlist2);
+                std::swap(idents, identlist2);
+                instancecounter2 = n + 1;
+                added = true;
+            }
+        }
+        // The old arrays, or the new ones that came too late.
         delete[] classes;
         delete[] idents;
-        return false;
+        if (added) {
+            return true;
+        }
     }
-    for (std::int64_t i = 0; i < n; ++i) {
-        classes[i] = classlist2[i];
-        idents[i] = identlist2[i];
-    }
-    classes[n] = wrapper;
-    idents[n] = effect;
-    delete[] classlist2;
-    delete[] identlist2;
-    classlist2 = classes;
-    identlist2 = idents;
-    instancecounter2 = n + 1;
-    return true;
 }
 
 bool KxAAXInstanceRegistry::remove(const KxAAXWrapperParameters* wrapper) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (std::int64_t p = 0; p < instancecounter2; ++p) {
-        if (classlist2[p] != wrapper) {
-            continue;
+    KxAAXWrapperParameters** classes = nullptr;
+    AEffect** idents = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::int64_t p = 0;
+        while (p < instancecounter2 && classlist2[p] != wrapper) {
+            ++p;
+        }
+        if (p == instancecounter2) {
+            return false;
         }
         for (std::int64_t i = p + 1; i < instancecounter2; ++i) {
             classlist2[i - 1] = classlist2[i];
             identlist2[i - 1] = identlist2[i];
         }
         if (--instancecounter2 == 0) {
-            delete[] classlist2;
-            delete[] identlist2;
-            classlist2 = nullptr;
-            identlist2 = nullptr;
+            std::swap(classes, classlist2);
+            std::swap(idents, identlist2);
         }
-        return true;
     }
-    return false;
+    delete[] classes;
+    delete[] idents;
+    return true;
 }
 
 KxAAXWrapperParameters* KxAAXInstanceRegistry::find(const AEffect* effect) {
