@@ -25,9 +25,11 @@ std::mutex& storeMutex() {
     return m;
 }
 
+// An object, not a block that is never freed: a plug-in bundle that unloads
+// takes it along instead of leaving it behind unreachable.
 std::map<std::string, Pending>& pendingByFile() {
-    static auto* p = new std::map<std::string, Pending>();
-    return *p;
+    static std::map<std::string, Pending> p;
+    return p;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
