@@ -29,8 +29,7 @@ fi
 configure_and_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
-  # Jobs and tests hold back while the machine is already busy (a shared build machine).
-  cmake --build "$dir" -j"$jobs" -- -l"$jobs"
+  cmake --build "$dir" -j"$jobs"
 }
 
 case "$mode" in
@@ -38,7 +37,7 @@ case "$mode" in
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    ctest --test-dir build/test -j"$jobs" --test-load "$jobs" --output-on-failure --timeout 600
+    ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 600
     ;;
   demo)
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
@@ -58,7 +57,7 @@ case "$mode" in
   tsan)
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TSAN=ON
     TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
-      ctest --test-dir build/tsan -j"$jobs" --test-load "$jobs" --output-on-failure -R 'Thread|Concurren|Handshake|Stress'
+      ctest --test-dir build/tsan -j"$jobs" --output-on-failure -R 'Thread|Concurren|Handshake|Stress'
     ;;
   fuzz)
     CC=clang CXX=clang++ configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_BUILD_TESTS=OFF
