@@ -40,7 +40,11 @@ void writeSilence(float* const* outputs, int channels, std::int32_t frames) {
 
 } // namespace
 
-void KxAAXLibraryStart() { static LibraryLifetime lifetime; }
+void KxAAXLibraryStart() {
+    static LibraryLifetime lifetime;
+    // Started again should anybody have shut it down meanwhile; otherwise nothing.
+    KxLibraryStartup();
+}
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
     KxAAXLibraryStart();

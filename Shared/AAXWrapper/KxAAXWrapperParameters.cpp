@@ -15,6 +15,8 @@
 #include "KxUniClient.h"
 #include "VstParameterProperties.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -183,8 +185,9 @@ AAX_Result KxAAXWrapperParameters::UpdateParameterNormalizedValue(AAX_CParamID i
             plugin->setBypass(value > 0.0);
         } else {
             const int index = pluginIndexOf(id, effect->numParams);
-            if (index >= 0) {
-                effect->setParameter(effect, index, static_cast<float>(value));
+            // The plug-in object's values are 0..1; a value that is no number never reaches it.
+            if (index >= 0 && !std::isnan(value)) {
+                effect->setParameter(effect, index, static_cast<float>(std::clamp(value, 0.0, 1.0)));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "KxAAXWrapperRig.h"
 #include "KxUniClient.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,20 @@ TEST_F(KxAAXWrapperTest, HostAutomationReachesThePluginObjectsParameterEntry) {
         EXPECT_EQ(instance->SetParameter(c.id, c.value), AAX_SUCCESS);
         EXPECT_FLOAT_EQ(object->getParameter(c.index), static_cast<float>(c.value));
         EXPECT_NEAR(*instance->ParameterValue(c.id), c.value, 1e-6);
+    }
+}
+
+TEST_F(KxAAXWrapperTest, AutomationOutsideTheRangeIsHeldToItAndNoNumberIsDropped) {
+    auto instance = kxtest::makeInstance(*plugin);
+    ASSERT_TRUE(instance);
+    KxUniClient* object = kxtest::wrapperOf(*instance)->plugin;
+    const struct {
+        double sent;
+        float held;
+    } cases[] = {{1.5, 1.0f}, {-0.25, 0.0f}, {0.5, 0.5f}, {std::nan(""), 0.5f}, {1e300, 1.0f}};
+    for (const auto& c : cases) {
+        instance->SetParameter("67", c.sent);
+        EXPECT_EQ(object->getParameter(67), c.held) << c.sent;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "KxAAXDescription.h"
 #include "KxAAXWrapperRig.h"
+#include "KxLibraryStartup.h"
 #include "KxUniClient.h"
 #include "../plugin/ParameterTableExpectations.h"
 
@@ -71,6 +72,15 @@ std::map<int, ExpectedParameter> expectedHostParameters() {
 TEST_F(KxAAXWrapperTest, TheHostSeesOneEffectWithAMonoAndAStereoComponentAndTheirMidiInput) {
     expectProductDescription(*plugin);
     EXPECT_TRUE(plugin->AssertFailures().empty());
+}
+
+TEST(KxAAXWrapperLibrary, DescribingTheProductStartsTheCoreLibrary) {
+    KxLibraryShutdown();
+    ASSERT_FALSE(KxLibraryIsStarted());
+    auto product = kxtest::loadLinkedProduct();
+    ASSERT_TRUE(product);
+    EXPECT_TRUE(KxLibraryIsStarted());
+    EXPECT_NE(gMyFont, nullptr);
 }
 
 TEST_F(KxAAXWrapperTest, TheEffectOffersTheMasterBypassAndTheHundredSeventeenPluginParameters) {
