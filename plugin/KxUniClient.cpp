@@ -9,6 +9,7 @@
 #include "KxLooperX2.h"
 #include "KxPaths.h"
 #include "KxPhaser.h"
+#include "KxPresetSide.h"
 #include "KxRegistry.h"
 #include "KxReverb2.h"
 #include "KxReverserX.h"
@@ -40,6 +41,7 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
       programChunkName("default")
 {
     parameters.layerPresetNames.fill("default");
+    presetSide = std::make_unique<KxPresetSide>(*this);
     stepsPerBeatTable = kStepsPerBeat;
     stutterRepeatsTable = kStutterRepeatsPerBeat;
     classicFilterTypes = kClassicFilterTypes;
@@ -238,13 +240,5 @@ void KxUniClient::openBankManager()
     catseperatorifnotthere(root);
     bankManager = std::make_unique<KxChunkBankManager>("kxe", 1, 110108);
     bankManager->root = root;
-}
-
-void KxUniClient::loadDefaultPreset()
-{
-    char hostProduct[kHostTextSize] = {};
-    getHostProductString(hostProduct);
-    hostProduct[kHostTextSize - 1] = 0;
-    if (std::strcmp(hostProduct, "Quintavelle Standalone") == 0)
-        return;
+    presetSide->host.bankManager = bankManager.get();
 }

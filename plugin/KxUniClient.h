@@ -58,6 +58,7 @@ class KxTonalDelay;
 class KxVEXAFilter;
 class KxVinyl;
 class KxUniClientEditor;
+struct KxPresetSide;
 
 using KxLaneZones = KxZoneHandlerContainer<KxFloatZoneHandler>;
 
@@ -445,6 +446,47 @@ public:
     // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
     KxSwitchBlock* switchBlockFor(int paramId);
 
+    // --- presets, snapshots, host state and programs (main thread or program loader) ---
+    void load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders) override;
+    bool loadWithFadeInOut(KxChunk& chunk, int layer) override;
+    void save(KxChunk& chunk, int layer, KxPresetDescription* description) override;
+    void load(const char* path, int layer, const char* extension, const char* typeLabel, bool,
+              void (*analyse)(void*));
+    bool save(const char* path, int layer, const char* extension, const char* typeLabel,
+              KxPresetDescription* description);
+    bool directSave(int layer, const char* extension, const char* typeLabel);
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    void saveProgramChunk();
+    void loadProgramChunk();
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    std::string getCurrentPresetName() override;
+    bool getCurrentFolderAndPath(int& bank, int& program) override;
+    void getMidiPrograms(std::vector<std::string>& names) override;
+    void rescanBankManager() override;
+    int getNumPresets();
+    void setProgramValue(int program);
+    void setPreset(float value, int);
+    void nextPreset(unsigned layer);
+    void prevPreset(unsigned layer);
+    void loadRandomPreset();
+    void getPresetDir(char* out, int layer);
+    bool choosePresetDir(char* out, int layer);
+    std::string getFolderForPreset(std::string folder, std::string fileName, int layer);
+    void prepareRegistry(const char* name, bool familyFlag, bool unused) override;
+    void __KxChunk2KxChunk();
+    void __KxChunk2KxChunkLayer1();
+    // [audio thread] A program change the MIDI side takes: recorded, and a loader started
+    // when none runs.
+    void requestProgramChange(int program);
+    std::uint64_t currentBank = 0;
+    std::array<std::string, KxParameterTable::kLayerCount> layerPresetPaths;
+    std::array<std::string, KxParameterTable::kLayerCount> layerPresetFolders;
+    std::unique_ptr<KxPresetSide> presetSide;
+
     // The editor as the product knows it (the effect base owns it).
     KxUniClientEditor* editor() const { return productEditor; }
 
@@ -532,6 +574,7 @@ protected:
 
 
 private:
+    friend struct KxPresetSide;
     // --- construction, in the order the constructor runs them ---
     void buildEngines();
     void assignWaveTables();

@@ -78,7 +78,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
     const bool silentInput = !anyAtOrAbove(inL, frames, silenceThreshold) &&
                              !anyAtOrAbove(inR, frames, silenceThreshold);
     if (!silentInput) {
-        silenceCounter = 0;
+        put(silenceCounter, 0);
         put(asleep, false);
     }
 
@@ -172,7 +172,7 @@ KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
         put(systemInfo.transportRunning, 1.0f);
         deriveRunSource();
         deriveGlobalGate();
-        silenceCounter = 0;
+        put(silenceCounter, 0);
         put(asleep, false);
     }
     return time;
@@ -292,11 +292,11 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     const float* held = noteHoldValue;
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
         if (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold)) {
-            silenceCounter = 0;
+            put(silenceCounter, 0);
             put(asleep, false);
         } else {
-            silenceCounter += frames;
-            if (silenceCounter >= silenceWindow && !get(asleep)) {
+            put(silenceCounter, get(silenceCounter) + frames);
+            if (get(silenceCounter) >= silenceWindow && !get(asleep)) {
                 writeSilence(outL, frames);
                 writeSilence(outR, frames);
                 dcBlocker.clear();
