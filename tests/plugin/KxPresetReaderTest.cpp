@@ -380,3 +380,46 @@ TEST(PresetReader, DescriptionBlockIsReadPast)
     ASSERT_TRUE(rig.loadWords(wordsOf(chunk), 0));
     EXPECT_EQ(rig.savedWords(0), source.savedWords(0));
 }
+
+TEST(PresetReader, OlderSnapshotBodiesLoadIntoTheirLayer)
+{
+    // A snapshot's extras: the name, then by revision the two ignored words, the legacy
+    // block, the ignored string and the trailer; program, bank and pressure never.
+    const Revision revisions[] = {
+        {1, 0, false}, {2, 14, false}, {3, 15, false}, {5, 16, true}, {6, 19, false}, {8, 20, false}, {9, 22, true},
+    };
+    const int layer = 12;
+    for (const Revision& rev : revisions) {
+        SCOPED_TRACE("revision " + std::to_string(rev.r) + ", extras " + std::to_string(rev.w));
+        PresetRig rig;
+        KxParameterObject* first = nullptr;
+        for (KxParameterObject* p : rig.model.layerParameters[layer])
+            if (p->value && !first)
+                first = p;
+        ASSERT_NE(first, nullptr);
+        WordList b;
+        b.i(0).i(9).f(120.0f).f(44100.0f).i(26101977).i(5).i(1).i(rev.r);
+        if (rev.r >= 2)
+            b.i(110108);
+        b.i(first->snapId).i(1).f(0.375f).i(-1).s("Echoes").i(rev.w);
+        if (rev.w >= 15)
+            b.i(0).i(0);
+        if (rev.legacyBlock)
+            b.i(66).i(670000);
+        if (rev.w >= 16 && rev.w <= 21)
+            b.s("ignored");
+        if (rev.w >= 20 || rev.r >= 6)
+            b.i(2620001);
+        b.words[0] = static_cast<std::uint32_t>(b.words.size());
+        rig.links[5] = {{9, 0}};
+        rig.currentProgram = 3;
+        NoticeRecorder notices;
+        ASSERT_TRUE(rig.loadWords(b.words, layer, true));
+        EXPECT_TRUE(notices.texts().empty());
+        EXPECT_EQ(*first->value, 0.375f);
+        EXPECT_EQ(rig.model.layerPresetNames[layer], "Echoes");
+        EXPECT_EQ(rig.model.layerPresetNames[0], "default");
+        EXPECT_EQ(rig.links[5].size(), 1u) << "a snapshot leaves the links";
+        EXPECT_EQ(rig.currentProgram, 3);
+    }
+}
