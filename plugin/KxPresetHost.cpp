@@ -23,8 +23,9 @@ void KxPresetHost::save(KxChunk& chunk, int layer, const KxPresetDescription* de
     writer.save(chunk, layer, description, static_cast<float>(context->bpm), context->sampleRate);
 }
 
-bool KxPresetHost::load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders)
+bool KxPresetHost::load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders,
+                        std::int32_t loadedRequest)
 {
     KxPresetReader reader(*this);
-    return reader.load(chunk, layer, recallAll, quiet, noWait, locateFolders);
+    return reader.load(chunk, layer, recallAll, quiet, noWait, locateFolders, loadedRequest);
 }

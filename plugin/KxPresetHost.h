@@ -8,6 +8,7 @@
 #include "KxPresetBody.h"
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -72,5 +73,9 @@ struct KxPresetHost
     // are copied in one piece under the engine lock, so both passes write the same words.
     void save(KxChunk& chunk, int layer, const KxPresetDescription* description);
     // [main thread or program loader] Reads a body into layer; true when it was applied.
-    bool load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders);
+    // loadedRequest: the requested program this load answers (the program loader's loads);
+    // by default the request standing when the load begins.
+    static constexpr std::int32_t kRequestAtStart = INT32_MIN;
+    bool load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders,
+              std::int32_t loadedRequest = kRequestAtStart);
 };

@@ -50,7 +50,8 @@ bool hasDescription(std::uint32_t type)
 
 KxPresetReader::KxPresetReader(KxPresetHost& host_) : host(host_) {}
 
-bool KxPresetReader::load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders)
+bool KxPresetReader::load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders,
+                          std::int32_t loadedRequest)
 {
     if (layer < 0 || static_cast<std::size_t>(layer) >= kLayerCount)
         return false;
@@ -63,7 +64,8 @@ bool KxPresetReader::load(KxChunk& chunk, int layer, bool recallAll, bool quiet,
         return false;
 
     std::lock_guard<std::recursive_mutex> guard(*host.presetMutex);
-    const std::int32_t requestedAtStart = host.requestedProgram->load();
+    const std::int32_t requestedAtStart =
+        loadedRequest == KxPresetHost::kRequestAtStart ? host.requestedProgram->load() : loadedRequest;
     host.wake();
 
     bool ok = false;

@@ -22,7 +22,10 @@ public:
 
     // [main thread or program loader] The whole load. True when the body was applied; false
     // when it was refused (after a notice unless quiet) or another load or an export runs.
-    bool load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders);
+    // A completed load withdraws the requested program when it still is loadedRequest (by
+    // default the request standing when the load begins): a newer one stays requested.
+    bool load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders,
+              std::int32_t loadedRequest);
 
 private:
     // One record of the body, found valid: a float to apply, or an object's words.

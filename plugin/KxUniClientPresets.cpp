@@ -39,7 +39,9 @@ void loadMidiProgram(KxUniClient& client, int program)
     // The loader flag keeps every block that starts from now on out of the engine; a block
     // that began just before a worker took over again is waited for.
     client.lockEngine();
-    const bool loaded = client.presetSide->host.load(chunk, 0, false, true, true, false);
+    // The load answers this program's request: a request for another program that came
+    // after the worker read this one stays requested, also when it came before the load began.
+    const bool loaded = client.presetSide->host.load(chunk, 0, false, true, true, false, program);
     client.unlockEngine();
     if (loaded)
         client.parameters.layerPresetNames[0] = name;

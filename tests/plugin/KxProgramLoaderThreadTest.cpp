@@ -60,9 +60,11 @@ struct LoaderOwner
         const auto found = programPresets().find(program);
         if (found == programPresets().end())
             return;
+        if (beforeLoad)
+            beforeLoad(program);
         KxChunk chunk;
         setWords(chunk, found->second);
-        if (!rig.host.load(chunk, 0, false, true, true, false))
+        if (!rig.host.load(chunk, 0, false, true, true, false, program))
             return;
         loaded.push_back(program);
         if (onLoad)
@@ -86,6 +88,7 @@ struct LoaderOwner
     KxProgramLoader loader{running, rig.requestedProgram, life, thread};
     std::vector<int> loaded; // written by the worker only
     std::function<void(int)> onLoad;
+    std::function<void(int)> beforeLoad; // on the worker, after it read the request
 };
 
 // Holds the worker inside its next load until released.
@@ -125,6 +128,22 @@ TEST(ProgramLoaderThread, ChangesDuringALoadLoadTheNewestNext)
     EXPECT_EQ(owner.loaded, (std::vector<int>{5, 8}));
     EXPECT_EQ(owner.rig.requestedProgram.load(), -1);
     EXPECT_EQ(owner.rig.model.layerPresetNames[0], "Program 8");
+}
+
+TEST(ProgramLoaderThread, ARequestArrivingBetweenTheWorkersReadAndTheLoadIsLoadedNext)
+{
+    LoaderOwner owner;
+    bool once = true;
+    owner.beforeLoad = [&owner, &once](int program) {
+        if (program == 5 && once) {
+            once = false;
+            owner.request(6);
+        }
+    };
+    owner.request(5);
+    owner.waitIdle();
+    EXPECT_EQ(owner.loaded, (std::vector<int>{5, 6}));
+    EXPECT_EQ(owner.rig.requestedProgram.load(), -1);
 }
 
 TEST(ProgramLoaderThread, UnknownProgramEndsTheWorkerWithoutLoading)
