@@ -42,7 +42,7 @@ case "$mode" in
   demo)
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF
     if [ -x build/release/hostsim/hostsim ]; then
-      exec build/release/hostsim/hostsim --demo
+      exec build/release/hostsim/hostsim --demo --out-dir build/release/demo
     fi
     echo "Built libraries:"
     find build/release -name 'lib*.a' -printf '  %f (%s bytes)\n' | sort

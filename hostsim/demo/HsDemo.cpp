@@ -1,0 +1,75 @@
+#include "HsDemo.h"
+
+#include "HsAudioFile.h"
+#include "HsDrumLoop.h"
+#include "HsPresetMaker.h"
+#include "HsRun.h"
+
+#include <filesystem>
+
+namespace hostsim {
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr double kTempo = 120.0;
+constexpr int kBars = 4;
+
+} // namespace
+
+HsPresetPlan demoPresetPlan() {
+    HsPresetPlan plan;
+    plan.loopLo = 0;
+    plan.loopHi = 31; // two bars, played twice by the four-bar loop
+    plan.zones = {
+        {KxLane::Filter, 4, 7, 0},   {KxLane::Crush, 12, 15, 0},  {KxLane::Stutter, 18, 19, 0},
+        {KxLane::Reverse, 22, 23, 0}, {KxLane::Delay, 28, 31, 0},
+    };
+    return plan;
+}
+
+int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path folder(options.outputFolder.empty() ? kDemoFolder : options.outputFolder);
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        err << "hostsim: cannot make the folder " << folder.string() << ": " << code.message() << "\n";
+        return kExitFailed;
+    }
+    const std::string loop = (folder / "drumloop.wav").string();
+    const std::string rendered = (folder / "drumloop-zelvatrem.wav").string();
+    const std::string preset = (folder / "demo.kxe").string();
+    const std::string state = (folder / "demo-state.axhs").string();
+
+    std::string error;
+    if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
+        err << "hostsim: " << error << "\n";
+        return kExitFailed;
+    }
+    HsOptions render = options;
+    render.demo = false;
+    render.input = loop;
+    render.output = rendered;
+    render.sampleRate = kRate;
+    render.transport.tempo = kTempo;
+    render.saveStateFile = state;
+    const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &error);
+    if (bytes.empty()) {
+        out << "note: no demo preset (" << error << "); the loop is rendered with the plug-in's own start state\n";
+    } else if (!writeFileBytes(preset, bytes, &error)) {
+        err << "hostsim: " << error << "\n";
+        return kExitFailed;
+    } else {
+        render.presetFile = preset;
+        out << "demo preset: " << preset
+            << " (Filter on steps 4-7, Crush 12-15, Stutter 18-19, Reverse 22-23, Delay 28-31)\n";
+    }
+    out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
+    const int result = hostsim::render(render, out, err);
+    if (result == kExitOk) {
+        out << "rendered:    " << rendered << "\n"
+            << "host state:  " << state << "\n";
+    }
+    return result;
+}
+
+} // namespace hostsim

@@ -1,0 +1,37 @@
+// Presets made by the plug-in's own code: a plug-in object built in this
+// process, brought to a plain start, given parameter values and lane zones,
+// and asked for its host state, which is a whole preset. The demo and the
+// end-to-end tests hand these bytes to the bundle as a preset file.
+#pragma once
+
+#include "KxLaneTable.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hostsim {
+
+struct HsLaneZone {
+    KxLane lane = KxLane::Filter;
+    int lo = 0; // steps
+    int hi = 0;
+    int pattern = 0; // 0..11
+};
+
+struct HsPresetPlan {
+    // The loop bar: the sequence runs over these steps.
+    int loopLo = 0;
+    int loopHi = 31;
+    // Parameter values (by parameter id) set after the plain start.
+    std::vector<std::pair<int, float>> values;
+    std::vector<HsLaneZone> zones;
+};
+
+// [main thread] The preset bytes; empty, with the reason, when the plug-in
+// object gives no state. The plain start: 4 steps per beat, no swing, no
+// retrigger, the host's transport followed, every lane on with 5 ms attack and
+// release and its mix at 1, no modulation, fully wet, master gain 1.
+std::vector<unsigned char> makePreset(const HsPresetPlan& plan, std::string* error);
+
+} // namespace hostsim

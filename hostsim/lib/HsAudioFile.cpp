@@ -1,0 +1,191 @@
+#include "HsAudioFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace hostsim {
+namespace {
+
+constexpr sf_count_t kChunkFrames = 8192;
+
+void setError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// A name beside the target, unique to this process.
+std::string temporaryBeside(const std::string& path) {
+    const std::filesystem::path target(path);
+    return (target.parent_path() / ("." + target.filename().string() + ".hostsim-" + std::to_string(getpid())))
+        .string();
+}
+
+bool replaceWith(const std::string& temporary, const std::string& path, std::string* error) {
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        std::filesystem::remove(temporary, code);
+        setError(error, "cannot write " + path + ": " + code.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error) {
+    std::error_code code;
+    if (!std::filesystem::exists(path, code)) {
+        setError(error, "no such file: " + path);
+        return false;
+    }
+    if (std::filesystem::is_directory(path, code)) {
+        setError(error, path + " is a folder, not an audio file");
+        return false;
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        setError(error, "cannot read " + path + ": " + sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
+        sf_close(file);
+        setError(error, path + " holds no usable audio");
+        return false;
+    }
+    HsAudio read;
+    read.sampleRate = info.samplerate;
+    read.channels.assign(static_cast<std::size_t>(info.channels), {});
+    std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames * info.channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, interleaved.data(), kChunkFrames);
+        if (got <= 0) {
+            break;
+        }
+        for (int c = 0; c < info.channels; ++c) {
+            auto& channel = read.channels[static_cast<std::size_t>(c)];
+            for (sf_count_t i = 0; i < got; ++i) {
+                channel.push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+            }
+        }
+    }
+    const int status = sf_error(file);
+    sf_close(file);
+    if (status != SF_ERR_NO_ERROR) {
+        setError(error, "cannot read " + path + ": " + sf_error_number(status));
+        return false;
+    }
+    audio = std::move(read);
+    return true;
+}
+
+bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error) {
+    const std::string ext = lowerExtension(path);
+    SF_INFO info{};
+    if (ext == ".wav") {
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    } else if (ext == ".aif" || ext == ".aiff") {
+        info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    } else if (ext == ".flac") {
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    } else {
+        setError(error, "cannot tell the format of " + path + " (use .wav, .aif, .aiff or .flac)");
+        return false;
+    }
+    if (audio.channels.empty()) {
+        setError(error, "no audio to write to " + path);
+        return false;
+    }
+    info.channels = static_cast<int>(audio.channels.size());
+    info.samplerate = static_cast<int>(std::lround(audio.sampleRate));
+    const std::string temporary = temporaryBeside(path);
+    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        setError(error, "cannot write " + path + ": " + sf_strerror(nullptr));
+        return false;
+    }
+    const std::size_t channels = audio.channels.size();
+    std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames) * channels);
+    bool ok = true;
+    for (std::size_t from = 0; from < audio.frames() && ok; from += static_cast<std::size_t>(kChunkFrames)) {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(kChunkFrames), audio.frames() - from);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t c = 0; c < channels; ++c) {
+                interleaved[i * channels + c] = audio.channels[c][from + i];
+            }
+        }
+        ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+    }
+    const std::string reason = ok ? std::string() : sf_strerror(file);
+    if (sf_close(file) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        std::error_code code;
+        std::filesystem::remove(temporary, code);
+        setError(error, "cannot write " + path + (reason.empty() ? std::string() : ": " + reason));
+        return false;
+    }
+    return replaceWith(temporary, path, error);
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
+    const std::string temporary = temporaryBeside(path);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        if (!out) {
+            std::error_code code;
+            std::filesystem::remove(temporary, code);
+            setError(error, "cannot write " + path);
+            return false;
+        }
+    }
+    return replaceWith(temporary, path, error);
+}
+
+bool readFileBytes(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
+                   std::string* error) {
+    std::error_code code;
+    if (!std::filesystem::exists(path, code)) {
+        setError(error, "no such file: " + path);
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, code)) {
+        setError(error, path + " is not a file");
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, code);
+    if (code || size > limit) {
+        setError(error, code ? "cannot read " + path : path + " is too large (" + std::to_string(size) + " bytes)");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> read(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()))) {
+        setError(error, "cannot read " + path);
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+} // namespace hostsim

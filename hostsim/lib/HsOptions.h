@@ -1,0 +1,94 @@
+// What one hostsim run is asked to do, as read from its command line: the
+// files, the host's settings and transport, and the timed events. Parsing
+// checks every word and number; what needs the loaded plug-in or the input's
+// length (parameter names, times past the end) is checked by the schedule.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+// A point in the render: seconds (no suffix or "s"), milliseconds ("ms"),
+// samples ("smp") or quarter notes at the run's tempo ("b"), from the first
+// rendered sample.
+struct HsTime {
+    enum Unit { kSeconds, kMilliseconds, kSamples, kBeats };
+    double amount = 0.0;
+    Unit unit = kSeconds;
+    std::string text; // as written, for messages
+};
+
+struct HsParameterValue {
+    std::string parameter; // identifier, name, or #N (position in the effect's list)
+    double value = 0.0;    // normalized 0..1
+};
+
+struct HsAutomationPoint {
+    std::string parameter;
+    HsTime time;
+    double value = 0.0;
+};
+
+struct HsNote {
+    HsTime time;
+    int key = 60;
+    int velocity = 100;
+    std::optional<HsTime> length; // held to the end when absent
+};
+
+struct HsProgramChange {
+    HsTime time;
+    int program = 0;
+};
+
+// The host's transport as a run scripts it (positions in quarter notes).
+struct HsTransportSettings {
+    double tempo = 120.0;
+    int meterNumerator = 4;
+    int meterDenominator = 4;
+    double startBeats = 0.0;
+    bool playing = true;
+    std::optional<double> loopStartBeats;
+    std::optional<double> loopEndBeats;
+};
+
+struct HsOptions {
+    bool help = false;
+    bool demo = false;
+    bool listParameters = false;
+    bool quiet = false;
+    std::string plugin;     // the bundle; empty: the program's default
+    std::string input;
+    std::string output;
+    std::string outputFolder; // --demo
+    std::optional<double> sampleRate; // default: the input file's
+    int blockSize = 512;
+    HsTransportSettings transport;
+    double tailSeconds = 0.0;
+    std::string presetFile;
+    std::string stateFile;
+    std::string saveStateFile;
+    std::vector<HsParameterValue> parameters;
+    std::vector<HsAutomationPoint> automation;
+    std::vector<HsNote> notes;
+    std::vector<HsProgramChange> programs;
+};
+
+struct HsParseResult {
+    HsOptions options;
+    std::string error; // empty when the command line was good
+    bool ok() const { return error.empty(); }
+};
+
+// [main thread] `args` without the program name.
+HsParseResult parseArguments(const std::vector<std::string>& args);
+std::string usageText();
+
+// Strict number readers: the whole text must be the number. Exposed for tests.
+std::optional<double> parseNumber(const std::string& text);
+std::optional<long long> parseInteger(const std::string& text);
+std::optional<HsTime> parseTime(const std::string& text);
+
+} // namespace hostsim

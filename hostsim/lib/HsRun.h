@@ -1,0 +1,34 @@
+// One hostsim run from its command line to its exit code: reads the input,
+// prepares the plug-in, renders with progress on long renders, writes the
+// output and the state. Every failure is one line "hostsim: ..." on `err`.
+#pragma once
+
+#include "HsOptions.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;    // a file, the plug-in or the render failed
+constexpr int kExitBadUsage = 2;  // the command line was wrong
+
+// Renders at least this much audio before progress is shown.
+constexpr double kProgressSeconds = 10.0;
+
+// What a run does with --demo (the program supplies it).
+using HsDemo = std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)>;
+
+// [main thread] `args` without the program name; `defaultPlugin` is used
+// without --plugin.
+int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsDemo& demo,
+        std::ostream& out, std::ostream& err);
+
+// [main thread] The render of a parsed command line (no demo, no listing).
+int render(const HsOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace hostsim

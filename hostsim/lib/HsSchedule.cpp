@@ -1,0 +1,179 @@
+#include "HsSchedule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace hostsim {
+namespace {
+
+constexpr unsigned char kNoteOn = 0x90;
+constexpr unsigned char kNoteOff = 0x80;
+constexpr unsigned char kProgramChange = 0xC0;
+
+void setError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string seconds(std::int64_t frames, double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(frames) / rate);
+    return text;
+}
+
+// Order inside one frame: a note ends before another starts on the same key.
+int rank(const HsScheduledMidi& m) {
+    switch (m.data[0] & 0xF0) {
+    case kNoteOff:
+        return 0;
+    case kProgramChange:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> resolveParameter(const std::string& parameter,
+                                            const std::vector<AAXHostParameterInfo>& list, std::string* error) {
+    if (parameter.size() > 1 && parameter[0] == '#') {
+        const auto index = parseInteger(parameter.substr(1));
+        if (!index) {
+            setError(error, "'" + parameter + "' is not a parameter position (#0, #1, ...)");
+            return std::nullopt;
+        }
+        if (*index < 0 || static_cast<std::size_t>(*index) >= list.size()) {
+            setError(error, "parameter " + parameter + " is out of range: the effect has " +
+                                std::to_string(list.size()) + " parameters (#0 to #" +
+                                std::to_string(static_cast<long long>(list.size()) - 1) + ")");
+            return std::nullopt;
+        }
+        return list[static_cast<std::size_t>(*index)].id;
+    }
+    for (const auto& info : list) {
+        if (info.id == parameter) {
+            return info.id;
+        }
+    }
+    for (const auto& info : list) {
+        if (info.name == parameter) {
+            return info.id;
+        }
+    }
+    const std::string wanted = lower(parameter);
+    for (const auto& info : list) {
+        if (lower(info.name) == wanted) {
+            return info.id;
+        }
+    }
+    // Stored names may end in blanks that nobody types.
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+        return text;
+    };
+    for (const auto& info : list) {
+        if (trimmed(lower(info.name)) == trimmed(wanted)) {
+            return info.id;
+        }
+    }
+    setError(error, "the effect has no parameter '" + parameter + "' (see --list-params)");
+    return std::nullopt;
+}
+
+std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo) {
+    double frames = 0.0;
+    switch (time.unit) {
+    case HsTime::kSeconds:
+        frames = time.amount * sampleRate;
+        break;
+    case HsTime::kMilliseconds:
+        frames = time.amount * 0.001 * sampleRate;
+        break;
+    case HsTime::kSamples:
+        frames = time.amount;
+        break;
+    case HsTime::kBeats:
+        frames = time.amount * 60.0 / tempo * sampleRate;
+        break;
+    }
+    // Far beyond any render; keeps the conversion defined.
+    return static_cast<std::int64_t>(std::llround(std::min(frames, 9.0e15)));
+}
+
+bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
+                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error) {
+    HsSchedule built;
+    auto within = [&](const char* option, const HsTime& time, std::int64_t& frame) {
+        frame = frameOf(time, sampleRate, options.transport.tempo);
+        if (frame >= frames) {
+            setError(error, std::string(option) + ": time " + time.text + " is past the end of the render (" +
+                                seconds(frames, sampleRate) + ")");
+            return false;
+        }
+        return true;
+    };
+    for (const auto& point : options.automation) {
+        HsScheduledValue value;
+        std::string reason;
+        const auto id = resolveParameter(point.parameter, list, &reason);
+        if (!id) {
+            setError(error, "--auto: " + reason);
+            return false;
+        }
+        if (!within("--auto", point.time, value.frame)) {
+            return false;
+        }
+        value.id = *id;
+        value.value = point.value;
+        built.automation.push_back(value);
+    }
+    for (const auto& note : options.notes) {
+        HsScheduledMidi on;
+        if (!within("--note", note.time, on.frame)) {
+            return false;
+        }
+        on.data[0] = kNoteOn;
+        on.data[1] = static_cast<unsigned char>(note.key);
+        on.data[2] = static_cast<unsigned char>(note.velocity);
+        built.midi.push_back(on);
+        if (note.length) {
+            HsScheduledMidi off = on;
+            off.frame = on.frame + frameOf(*note.length, sampleRate, options.transport.tempo);
+            off.data[0] = kNoteOff;
+            off.data[2] = 0;
+            if (off.frame < frames) {
+                built.midi.push_back(off);
+            }
+        }
+    }
+    for (const auto& change : options.programs) {
+        HsScheduledMidi message;
+        if (!within("--program", change.time, message.frame)) {
+            return false;
+        }
+        message.length = 2;
+        message.data[0] = kProgramChange;
+        message.data[1] = static_cast<unsigned char>(change.program);
+        built.midi.push_back(message);
+    }
+    std::stable_sort(built.automation.begin(), built.automation.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    std::stable_sort(built.midi.begin(), built.midi.end(), [](const auto& a, const auto& b) {
+        return a.frame != b.frame ? a.frame < b.frame : rank(a) < rank(b);
+    });
+    schedule = std::move(built);
+    return true;
+}
+
+} // namespace hostsim

@@ -1,0 +1,47 @@
+// The timed part of a run, in frames of the render: parameter automation and
+// MIDI messages, checked against the loaded effect's parameters and the
+// render's length. Also finds a parameter by identifier, name or position.
+#pragma once
+
+#include "HsOptions.h"
+#include "host/AAXHostInstance.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+struct HsScheduledValue {
+    std::int64_t frame = 0;
+    std::string id; // the parameter's identifier
+    double value = 0.0;
+};
+
+struct HsScheduledMidi {
+    std::int64_t frame = 0;
+    std::uint32_t length = 3;
+    unsigned char data[3] = {0, 0, 0};
+};
+
+struct HsSchedule {
+    std::vector<HsScheduledValue> automation; // by frame, then as given
+    std::vector<HsScheduledMidi> midi;        // by frame: note-offs, program changes, note-ons
+};
+
+// The identifier of `parameter`: "#N" is the N-th of the list; otherwise an
+// identifier, then an exact name, then a name compared without case (then
+// also without trailing blanks). Null, with the reason, when nothing matches.
+std::optional<std::string> resolveParameter(const std::string& parameter,
+                                            const std::vector<AAXHostParameterInfo>& list, std::string* error);
+
+// The frame of a time at this rate and tempo.
+std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
+
+// [main thread] False, with the reason, for an unknown parameter or a time at
+// or past `frames`. A note that would end past the render is held to its end.
+bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
+                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error);
+
+} // namespace hostsim

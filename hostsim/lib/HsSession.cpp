@@ -1,0 +1,224 @@
+#include "HsSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hostsim {
+namespace {
+
+// The library's own control chunk, which every effect offers beside its own.
+constexpr AAX_CTypeID kControlChunk = AAX_FourCC('e', 'l', 'c', 'k');
+
+void setError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+std::int64_t ticksOf(double beats) {
+    return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
+}
+
+} // namespace
+
+std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sampleRate, int channels,
+                                           std::string* error) {
+    if (channels != 1 && channels != 2) {
+        setError(error, "hostsim renders mono or stereo audio, not " + std::to_string(channels) + " channels");
+        return nullptr;
+    }
+    std::unique_ptr<HsSession> session(new HsSession());
+    session->mSampleRate = sampleRate;
+    session->mChannels = channels;
+    std::string reason;
+    session->mPlugin = AAXHostPlugin::Load(bundle, &reason);
+    if (!session->mPlugin) {
+        setError(error, reason);
+        return nullptr;
+    }
+    if (session->mPlugin->Description().effects.empty()) {
+        setError(error, bundle + " describes no effect");
+        return nullptr;
+    }
+    const auto component =
+        session->mPlugin->FindComponent(0, channels == 1 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo);
+    if (!component) {
+        setError(error, "the effect has no " + std::string(channels == 1 ? "mono" : "stereo") + " component");
+        return nullptr;
+    }
+    AAXHostSettings settings;
+    settings.sampleRate = sampleRate;
+    session->mInstance = AAXHostInstance::Create(*session->mPlugin, 0, *component, settings, &reason);
+    if (!session->mInstance) {
+        setError(error, reason);
+        return nullptr;
+    }
+    session->mParameters = session->mInstance->Parameters();
+    return session;
+}
+
+HsSession::~HsSession() { mInstance.reset(); }
+
+AAX_CTypeID HsSession::ownChunkID() {
+    std::int32_t count = 0;
+    if (mInstance->Effect().GetNumberOfChunks(&count) != AAX_SUCCESS) {
+        return 0;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        AAX_CTypeID id = 0;
+        if (mInstance->Effect().GetChunkIDFromIndex(i, &id) == AAX_SUCCESS && id != kControlChunk) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+bool HsSession::restoreState(const std::string& path, std::string* error) {
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
+        return false;
+    }
+    AAXHostState state;
+    std::string reason;
+    if (!AAXHostState::Decode(bytes.data(), bytes.size(), state, &reason)) {
+        setError(error, path + " is not a saved host state: " + reason);
+        return false;
+    }
+    const AAX_Result result = mInstance->RestoreState(state);
+    if (result == AAX_ERROR_INVALID_ARGUMENT && state.effectID != mInstance->EffectDescription().id) {
+        setError(error, path + " is the state of another effect (" + state.effectID + ")");
+        return false;
+    }
+    if (result != AAX_SUCCESS) {
+        setError(error, "the plug-in refused the state in " + path + " (result " + std::to_string(result) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool HsSession::loadPreset(const std::string& path, std::string* error) {
+    std::vector<unsigned char> bytes;
+    if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
+        return false;
+    }
+    const AAX_CTypeID id = ownChunkID();
+    if (id == 0) {
+        setError(error, "the effect takes no presets");
+        return false;
+    }
+    const AAX_Result result = mInstance->SetChunkBytes(id, bytes.data(), bytes.size());
+    if (result != AAX_SUCCESS) {
+        setError(error, "the plug-in refused the preset " + path + " (result " + std::to_string(result) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool HsSession::saveState(const std::string& path, std::string* error) {
+    AAXHostState state;
+    const AAX_Result result = mInstance->SaveState(state);
+    if (result != AAX_SUCCESS) {
+        setError(error, "the plug-in did not give its state (result " + std::to_string(result) + ")");
+        return false;
+    }
+    return writeFileBytes(path, state.Encode(), error);
+}
+
+bool HsSession::setParameter(const std::string& parameter, double value, std::string* error) {
+    std::string reason;
+    const auto id = resolveParameter(parameter, mParameters, &reason);
+    if (!id) {
+        setError(error, "--param: " + reason);
+        return false;
+    }
+    const AAX_Result result = mInstance->SetParameter(*id, value);
+    if (result != AAX_SUCCESS) {
+        setError(error, "--param: the plug-in refused " + parameter + " (result " + std::to_string(result) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
+                       const HsTransportSettings& settings, const HsSchedule& schedule, HsAudio& output,
+                       const Progress& progress, std::string* error) {
+    if (blockSize < 1 || frames < 0) {
+        setError(error, "nothing to render");
+        return false;
+    }
+    AAXHostTransport& transport = mInstance->Transport();
+    transport.tempo = settings.tempo;
+    transport.numerator = settings.meterNumerator;
+    transport.denominator = settings.meterDenominator;
+    transport.SetPositionInQuarters(settings.startBeats);
+    transport.playing = settings.playing;
+    transport.looping = settings.loopStartBeats.has_value() && settings.loopEndBeats.has_value();
+    transport.loopStart = transport.looping ? ticksOf(*settings.loopStartBeats) : 0;
+    transport.loopEnd = transport.looping ? ticksOf(*settings.loopEndBeats) : 0;
+
+    const std::size_t inChannels = static_cast<std::size_t>(std::max(mInstance->InputChannels(), 1));
+    const std::size_t outChannels = static_cast<std::size_t>(std::max(mInstance->OutputChannels(), 1));
+    const std::size_t block = static_cast<std::size_t>(blockSize);
+    std::vector<std::vector<float>> in(inChannels, std::vector<float>(block, 0.0f));
+    std::vector<std::vector<float>> out(outChannels, std::vector<float>(block, 0.0f));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& c : in) {
+        inPointers.push_back(c.data());
+    }
+    for (auto& c : out) {
+        outPointers.push_back(c.data());
+    }
+    HsAudio rendered;
+    rendered.sampleRate = mSampleRate;
+    rendered.channels.assign(outChannels, std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
+    std::vector<AAX_CMidiPacket> packets;
+    packets.reserve(schedule.midi.size());
+
+    std::size_t nextPoint = 0;
+    std::size_t nextMidi = 0;
+    for (std::int64_t position = 0; position < frames;) {
+        while (nextPoint < schedule.automation.size() && schedule.automation[nextPoint].frame <= position) {
+            const auto& point = schedule.automation[nextPoint++];
+            mInstance->SetParameter(point.id, point.value);
+        }
+        std::int64_t n = std::min<std::int64_t>(blockSize, frames - position);
+        if (nextPoint < schedule.automation.size()) {
+            n = std::min(n, schedule.automation[nextPoint].frame - position);
+        }
+        for (std::size_t c = 0; c < inChannels; ++c) {
+            const std::vector<float>* source =
+                input.channels.empty() ? nullptr : &input.channels[std::min(c, input.channels.size() - 1)];
+            for (std::int64_t i = 0; i < n; ++i) {
+                const auto at = static_cast<std::size_t>(position + i);
+                in[c][static_cast<std::size_t>(i)] = source != nullptr && at < source->size() ? (*source)[at] : 0.0f;
+            }
+        }
+        packets.clear();
+        while (nextMidi < schedule.midi.size() && schedule.midi[nextMidi].frame < position + n) {
+            const auto& message = schedule.midi[nextMidi++];
+            AAX_CMidiPacket packet{};
+            packet.mTimestamp = static_cast<std::uint32_t>(message.frame - position);
+            packet.mLength = message.length;
+            std::copy(message.data, message.data + 3, packet.mData);
+            packets.push_back(packet);
+        }
+        const AAX_Result result =
+            mInstance->Render(inPointers.data(), outPointers.data(), static_cast<std::int32_t>(n), packets);
+        if (result != AAX_SUCCESS) {
+            setError(error, "the render call failed (result " + std::to_string(result) + ")");
+            return false;
+        }
+        for (std::size_t c = 0; c < outChannels; ++c) {
+            std::copy(out[c].begin(), out[c].begin() + n, rendered.channels[c].begin() + position);
+        }
+        position += n;
+        mInstance->Idle();
+        if (progress) {
+            progress(position, frames);
+        }
+    }
+    output = std::move(rendered);
+    return true;
+}
+
+} // namespace hostsim

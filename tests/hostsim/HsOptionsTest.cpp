@@ -1,0 +1,142 @@
+// hostsim's command line: every bad word or number is refused with its own
+// message, and good ones land in the options as written.
+#include "HsOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace hostsim;
+
+namespace {
+
+std::vector<std::string> words(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
+
+} // namespace
+
+TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {words({}), "no input file given"},
+        {words({"in.wav"}), "no output file given"},
+        {words({"in.wav", "out.wav", "third.wav"}), "too many files: third.wav"},
+        {words({"--frobnicate", "in.wav", "out.wav"}), "unknown option --frobnicate"},
+        {words({"in.wav", "out.wav", "--rate"}), "--rate needs a value"},
+        {words({"in.wav", "out.wav", "--rate", "fast"}), "--rate: 'fast' is not a number"},
+        {words({"in.wav", "out.wav", "--rate", "48000x"}), "--rate: '48000x' is not a number"},
+        {words({"in.wav", "out.wav", "--rate", "nan"}), "--rate: 'nan' is not a number"},
+        {words({"in.wav", "out.wav", "--rate", "0x10"}), "--rate: '0x10' is not a number"},
+        {words({"in.wav", "out.wav", "--rate", "500"}), "--rate: 500 is outside 1000 to 768000"},
+        {words({"in.wav", "out.wav", "--block", "0"}), "--block: 0 is outside 1 to 65536"},
+        {words({"in.wav", "out.wav", "--block", "64.5"}), "--block: '64.5' is not a whole number"},
+        {words({"in.wav", "out.wav", "--block", "99999999999999999999"}),
+         "--block: '99999999999999999999' is not a whole number"},
+        {words({"in.wav", "out.wav", "--tempo", "0"}), "--tempo: 0 is outside 0 to 999 BPM"},
+        {words({"in.wav", "out.wav", "--tempo", "-120"}), "--tempo: -120 is outside 0 to 999 BPM"},
+        {words({"in.wav", "out.wav", "--meter", "4"}), "--meter: '4' is not a meter like 4/4"},
+        {words({"in.wav", "out.wav", "--meter", "7/6"}), "--meter: 7/6 is no meter (1 to 64 beats of 1, 2, 4, ... 64)"},
+        {words({"in.wav", "out.wav", "--meter", "0/4"}), "--meter: 0/4 is no meter (1 to 64 beats of 1, 2, 4, ... 64)"},
+        {words({"in.wav", "out.wav", "--start", "-1"}), "--start: -1 is negative"},
+        {words({"in.wav", "out.wav", "--loop", "8"}), "--loop: '8' is not a loop like 0:8 (quarter notes)"},
+        {words({"in.wav", "out.wav", "--loop", "8:4"}), "--loop: the loop 8:4 ends before it starts"},
+        {words({"in.wav", "out.wav", "--loop", "a:4"}), "--loop: 'a' is not a number of quarter notes"},
+        {words({"in.wav", "out.wav", "--tail", "-2"}), "--tail: -2 is outside 0 to 3600"},
+        {words({"in.wav", "out.wav", "--param", "gain"}), "--param: 'gain' is not PARAMETER=VALUE"},
+        {words({"in.wav", "out.wav", "--param", "=0.5"}), "--param: '=0.5' is not PARAMETER=VALUE"},
+        {words({"in.wav", "out.wav", "--param", "gain=1.5"}), "--param: value 1.5 is outside 0 to 1"},
+        {words({"in.wav", "out.wav", "--param", "gain=loud"}), "--param: 'loud' is not a number"},
+        {words({"in.wav", "out.wav", "--auto", "gain=0.5"}), "--auto: 'gain=0.5' is not PARAMETER@TIME=VALUE"},
+        {words({"in.wav", "out.wav", "--auto", "gain@soon=0.5"}),
+         "--auto: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--auto", "gain@-1=0.5"}),
+         "--auto: '-1' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--auto", "gain@10.5smp=0.5"}),
+         "--auto: '10.5smp' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--auto", "gain@1=-0.1"}), "--auto: value -0.1 is outside 0 to 1"},
+        {words({"in.wav", "out.wav", "--note", "1"}), "--note: '1' is not TIME,KEY[,VELOCITY[,LENGTH]]"},
+        {words({"in.wav", "out.wav", "--note", "1,128"}), "--note: key 128 is outside 0 to 127"},
+        {words({"in.wav", "out.wav", "--note", "1,C3"}), "--note: 'C3' is not a whole number"},
+        {words({"in.wav", "out.wav", "--note", "1,60,0"}), "--note: velocity 0 is outside 1 to 127"},
+        {words({"in.wav", "out.wav", "--note", "1,60,100,long"}),
+         "--note: 'long' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--note", "1,60,100,1,2"}), "--note: '1,60,100,1,2' is not TIME,KEY[,VELOCITY[,LENGTH]]"},
+        {words({"in.wav", "out.wav", "--program", "1"}), "--program: '1' is not TIME,PROGRAM"},
+        {words({"in.wav", "out.wav", "--program", "1,-1"}), "--program: program -1 is outside 0 to 127"},
+        {words({"in.wav", "out.wav", "--preset", "a.kxe", "--state", "b.axhs"}),
+         "--preset and --state cannot be used together"},
+        {words({"--demo", "in.wav"}), "--demo takes no input or output file (use --out-dir)"},
+        {words({"in.wav", "out.wav", "--out-dir", "x"}), "--out-dir is only for --demo"},
+        {words({"--list-params", "in.wav"}), "too many files: in.wav"},
+    };
+    for (const Case& c : cases) {
+        const HsParseResult result = parseArguments(c.args);
+        EXPECT_EQ(result.error, c.error) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(HsOptions, AFullCommandLineLandsInTheOptions) {
+    const HsParseResult result = parseArguments(
+        words({"--plugin", "X.aaxplugin", "in.flac", "--rate", "48000", "--block", "17", "--tempo", "98.5",
+               "--meter", "7/8", "--start", "2", "--loop", "4:12", "--stopped", "--tail", "1.5", "--param",
+               "Cut=off=0.25", "--auto", "#3@250ms=1", "--note", "8b,36,90,100smp", "--note", "1.5s,48",
+               "--program", "22050smp,5", "--state", "s.axhs", "--save-state", "t.axhs", "--quiet", "out.aiff"}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    const HsOptions& o = result.options;
+    EXPECT_EQ(o.plugin, "X.aaxplugin");
+    EXPECT_EQ(o.input, "in.flac");
+    EXPECT_EQ(o.output, "out.aiff");
+    EXPECT_EQ(o.sampleRate, 48000.0);
+    EXPECT_EQ(o.blockSize, 17);
+    EXPECT_EQ(o.transport.tempo, 98.5);
+    EXPECT_EQ(o.transport.meterNumerator, 7);
+    EXPECT_EQ(o.transport.meterDenominator, 8);
+    EXPECT_EQ(o.transport.startBeats, 2.0);
+    EXPECT_EQ(o.transport.loopStartBeats, 4.0);
+    EXPECT_EQ(o.transport.loopEndBeats, 12.0);
+    EXPECT_FALSE(o.transport.playing);
+    EXPECT_EQ(o.tailSeconds, 1.5);
+    ASSERT_EQ(o.parameters.size(), 1u);
+    EXPECT_EQ(o.parameters[0].parameter, "Cut=off"); // the value follows the last '='
+    EXPECT_EQ(o.parameters[0].value, 0.25);
+    ASSERT_EQ(o.automation.size(), 1u);
+    EXPECT_EQ(o.automation[0].parameter, "#3");
+    EXPECT_EQ(o.automation[0].time.unit, HsTime::kMilliseconds);
+    EXPECT_EQ(o.automation[0].time.amount, 250.0);
+    ASSERT_EQ(o.notes.size(), 2u);
+    EXPECT_EQ(o.notes[0].time.unit, HsTime::kBeats);
+    EXPECT_EQ(o.notes[0].key, 36);
+    EXPECT_EQ(o.notes[0].velocity, 90);
+    ASSERT_TRUE(o.notes[0].length);
+    EXPECT_EQ(o.notes[0].length->unit, HsTime::kSamples);
+    EXPECT_EQ(o.notes[1].velocity, 100);
+    EXPECT_FALSE(o.notes[1].length);
+    ASSERT_EQ(o.programs.size(), 1u);
+    EXPECT_EQ(o.programs[0].program, 5);
+    EXPECT_EQ(o.programs[0].time.amount, 22050.0);
+    EXPECT_EQ(o.stateFile, "s.axhs");
+    EXPECT_EQ(o.saveStateFile, "t.axhs");
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(HsOptions, TimesReadInTheirUnits) {
+    struct Case {
+        const char* text;
+        HsTime::Unit unit;
+        double amount;
+    };
+    const Case cases[] = {
+        {"2", HsTime::kSeconds, 2.0},        {"2.5s", HsTime::kSeconds, 2.5},
+        {"250ms", HsTime::kMilliseconds, 250.0}, {"44100smp", HsTime::kSamples, 44100.0},
+        {"8b", HsTime::kBeats, 8.0},         {"0", HsTime::kSeconds, 0.0},
+    };
+    for (const Case& c : cases) {
+        const auto time = parseTime(c.text);
+        ASSERT_TRUE(time) << c.text;
+        EXPECT_EQ(time->unit, c.unit) << c.text;
+        EXPECT_EQ(time->amount, c.amount) << c.text;
+    }
+    for (const char* bad : {"", "s", "ms", "1 s", " 1", "1m", "inf", "1e999", "-0.5"}) {
+        EXPECT_FALSE(parseTime(bad)) << bad;
+    }
+}

@@ -1,0 +1,242 @@
+// hostsim runs from command line to files, through the fake effect's bundle
+// loaded with dlopen: clear errors with their exit codes for bad files and
+// arguments, exact renders with parameters and sample-exact automation, host
+// states that survive a round trip byte for byte, and progress on long renders.
+#include "HsAudioFile.h"
+#include "HsRun.h"
+#include "KxTestHome.h"
+
+#include "host/AAXHostState.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace hostsim;
+
+namespace {
+
+const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
+
+HsAudio ramp(std::size_t frames, int channels, double rate = 44100.0) {
+    HsAudio audio;
+    audio.sampleRate = rate;
+    for (int c = 0; c < channels; ++c) {
+        std::vector<float> channel(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            channel[i] = static_cast<float>((i % 200) + 1) / 256.0f * (c == 0 ? 1.0f : -1.0f);
+        }
+        audio.channels.push_back(channel);
+    }
+    return audio;
+}
+
+class HsRunTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        input = homeFile("in.wav");
+        output = homeFile("out.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, ramp(44100, 2), &error)) << error;
+    }
+
+    int hostsim(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), {"--plugin", kFakeBundle});
+        return run(args, "", nullptr, out, err);
+    }
+
+    HsAudio readOutput() {
+        HsAudio audio;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(output, audio, &error)) << error;
+        return audio;
+    }
+
+    std::string input, output;
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
+    std::ofstream(homeFile("text.wav")) << "this is no audio";
+    std::string error;
+    HsAudio three = ramp(100, 2);
+    three.channels.push_back(three.channels[0]);
+    ASSERT_TRUE(writeAudioFile(homeFile("three.wav"), three, &error)) << error;
+    AAXHostState other;
+    other.effectID = "com.example.aax.Other";
+    ASSERT_TRUE(writeFileBytes(homeFile("other.axhs"), other.Encode(), &error));
+    std::ofstream(homeFile("bad.kxe")) << "not a preset of the fake";
+    std::ofstream(homeFile("junk.axhs")) << "junk";
+    const std::string missing = homeFile("missing.wav");
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{missing, output}, kExitFailed, "no such file: " + missing},
+        {{home(), output}, kExitFailed, home() + " is a folder, not an audio file"},
+        {{homeFile("three.wav"), output}, kExitFailed,
+         homeFile("three.wav") + " has 3 channels; hostsim renders mono or stereo files"},
+        {{input, output, "--param", "Volume=0.5"}, kExitBadUsage,
+         "--param: the effect has no parameter 'Volume' (see --list-params)"},
+        {{input, output, "--param", "#3=0.5"}, kExitBadUsage,
+         "--param: parameter #3 is out of range: the effect has 3 parameters (#0 to #2)"},
+        {{input, output, "--param", "#x=0.5"}, kExitBadUsage,
+         "--param: '#x' is not a parameter position (#0, #1, ...)"},
+        {{input, output, "--auto", "Gain@1s=0.5"}, kExitBadUsage,
+         "--auto: time 1s is past the end of the render (1.000 s)"},
+        {{input, output, "--auto", "Loudness@0=0.5"}, kExitBadUsage,
+         "--auto: the effect has no parameter 'Loudness' (see --list-params)"},
+        {{input, output, "--note", "3b,60"}, kExitBadUsage,
+         "--note: time 3b is past the end of the render (1.000 s)"},
+        {{input, output, "--program", "44100smp,1"}, kExitBadUsage,
+         "--program: time 44100smp is past the end of the render (1.000 s)"},
+        {{input, output, "--state", homeFile("junk.axhs")}, kExitFailed,
+         homeFile("junk.axhs") + " is not a saved host state: "},
+        {{input, output, "--state", homeFile("other.axhs")}, kExitFailed,
+         homeFile("other.axhs") + " is the state of another effect (com.example.aax.Other)"},
+        {{input, output, "--state", homeFile("none.axhs")}, kExitFailed, "no such file: " + homeFile("none.axhs")},
+        {{input, output, "--preset", homeFile("bad.kxe")}, kExitFailed,
+         "the plug-in refused the preset " + homeFile("bad.kxe") + " (result -20008)"},
+        {{input, homeFile("out.mp3")}, kExitFailed,
+         "cannot tell the format of " + homeFile("out.mp3") + " (use .wav, .aif, .aiff or .flac)"},
+        {{input, homeFile("no/such/folder/out.wav")}, kExitFailed,
+         "cannot write " + homeFile("no/such/folder/out.wav")},
+        {{"--frobnicate"}, kExitBadUsage, "unknown option --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsim(c.args), c.code) << ::testing::PrintToString(c.args);
+        const std::string text = err.str();
+        EXPECT_EQ(text.rfind("hostsim: " + c.message, 0), 0u) << text;
+    }
+    std::ofstream(homeFile("text.wav")) << "this is no audio";
+    EXPECT_EQ(hostsim({homeFile("text.wav"), output}), kExitFailed);
+    EXPECT_EQ(err.str().rfind("hostsim: cannot read " + homeFile("text.wav") + ": ", 0), 0u) << err.str();
+
+    out.str("");
+    err.str("");
+    EXPECT_EQ(run({input, output, "--plugin", homeFile("Nothing.aaxplugin")}, "", nullptr, out, err), kExitFailed);
+    EXPECT_EQ(err.str(), "hostsim: no plug-in library at " + homeFile("Nothing.aaxplugin") + "\n");
+    EXPECT_EQ(run({input, output}, "", nullptr, out, err), kExitBadUsage);
+}
+
+TEST_F(HsRunTest, AFailedRunLeavesAnExistingOutputAsItWas) {
+    std::ofstream(output) << "keep me";
+    EXPECT_EQ(hostsim({input, output, "--param", "Volume=0.5"}), kExitBadUsage);
+    EXPECT_EQ(hostsim({input, output, "--auto", "Gain@5s=1"}), kExitBadUsage);
+    std::ifstream in(output);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(HsRunTest, ParametersByNameIdentifierOrPositionSetTheEffectBeforeTheRender) {
+    const HsAudio source = ramp(44100, 2);
+    for (const char* parameter : {"Gain", "gain", "GAIN", "#1"}) {
+        ASSERT_EQ(hostsim({input, output, "--quiet", "--param", std::string(parameter) + "=0.5"}), kExitOk)
+            << err.str();
+        const HsAudio rendered = readOutput();
+        ASSERT_EQ(rendered.channels.size(), 2u);
+        ASSERT_EQ(rendered.frames(), source.frames());
+        for (std::size_t i = 0; i < source.frames(); i += 997) {
+            EXPECT_EQ(rendered.channels[1][i], source.channels[1][i] * 0.5f) << parameter << " frame " << i;
+        }
+    }
+}
+
+TEST_F(HsRunTest, AutomationAppliesFromItsOwnFrameWhateverTheBlockSize) {
+    const HsAudio source = ramp(44100, 2);
+    for (const char* block : {"512", "17", "4096"}) {
+        ASSERT_EQ(hostsim({input, output, "--quiet", "--block", block, "--auto", "gain@1000smp=0.25", "--auto",
+                           "Gain@0.5=0", "--auto", "Mute@30000smp=1"}),
+                  kExitOk)
+            << err.str();
+        const HsAudio rendered = readOutput();
+        ASSERT_EQ(rendered.frames(), source.frames());
+        const auto& l = rendered.channels[0];
+        EXPECT_EQ(l[999], source.channels[0][999]) << block;
+        EXPECT_EQ(l[1000], source.channels[0][1000] * 0.25f) << block;
+        EXPECT_EQ(l[22049], source.channels[0][22049] * 0.25f) << block;
+        EXPECT_EQ(l[22050], 0.0f) << block;
+    }
+}
+
+TEST_F(HsRunTest, AMonoFileGoesThroughTheMonoComponentAndStaysMono) {
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, ramp(3000, 1, 48000.0), &error)) << error;
+    output = homeFile("out.flac");
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--param", "gain=0.5", "--tail", "0.01"}), kExitOk) << err.str();
+    const HsAudio rendered = readOutput();
+    ASSERT_EQ(rendered.channels.size(), 1u);
+    EXPECT_EQ(rendered.sampleRate, 48000.0);
+    EXPECT_EQ(rendered.frames(), 3480u); // 10 ms of tail
+    EXPECT_NEAR(rendered.channels[0][100], 101.0f / 512.0f, 1e-6f);
+    EXPECT_EQ(rendered.channels[0][3200], 0.0f);
+}
+
+TEST_F(HsRunTest, ASavedStateRestoredAndSavedAgainGivesTheSameBytes) {
+    const std::string first = homeFile("first.axhs");
+    const std::string second = homeFile("second.axhs");
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--param", "gain=0.3", "--param", "Mute=1", "--save-state", first}),
+              kExitOk)
+        << err.str();
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--state", first, "--save-state", second}), kExitOk) << err.str();
+    std::vector<unsigned char> a, b;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(first, 1 << 20, a, &error));
+    ASSERT_TRUE(readFileBytes(second, 1 << 20, b, &error));
+    EXPECT_EQ(a, b);
+    AAXHostState state;
+    ASSERT_TRUE(AAXHostState::Decode(a.data(), a.size(), state, &error)) << error;
+    EXPECT_EQ(state.effectID, "com.example.aax.FakeGain");
+    // The restored mute silences the render.
+    EXPECT_EQ(readOutput().channels[0][500], 0.0f);
+}
+
+TEST_F(HsRunTest, APresetFileReachesTheEffectAsItsOwnChunk) {
+    const float gain = 0.5f;
+    const std::int32_t mute = 0;
+    std::vector<unsigned char> bytes = {'F', 'A', 'K', 'E'};
+    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&gain),
+                 reinterpret_cast<const unsigned char*>(&gain) + 4);
+    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&mute),
+                 reinterpret_cast<const unsigned char*>(&mute) + 4);
+    std::string error;
+    ASSERT_TRUE(writeFileBytes(homeFile("half.kxe"), bytes, &error));
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--preset", homeFile("half.kxe")}), kExitOk) << err.str();
+    EXPECT_EQ(readOutput().channels[0][10], ramp(44100, 2).channels[0][10] * 0.5f);
+}
+
+TEST_F(HsRunTest, LongRendersReportTheirProgressInTenths) {
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, ramp(80000, 1, 8000.0), &error)) << error;
+    ASSERT_EQ(hostsim({input, output, "--block", "4096"}), kExitOk) << err.str();
+    const std::string text = out.str();
+    for (int percent = 10; percent <= 100; percent += 10) {
+        EXPECT_NE(text.find("rendered " + std::to_string(percent) + "%\n"), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("wrote " + output + " (80000 frames, 1 channel, 8000 Hz)"), std::string::npos) << text;
+    ASSERT_EQ(hostsim({input, output, "--quiet"}), kExitOk);
+    EXPECT_EQ(out.str(), "");
+    // A short render shows none.
+    ASSERT_TRUE(writeAudioFile(input, ramp(1000, 1, 8000.0), &error)) << error;
+    ASSERT_EQ(hostsim({input, output}), kExitOk);
+    EXPECT_EQ(out.str().find("rendered"), std::string::npos);
+}
+
+TEST_F(HsRunTest, TheParameterListShowsPositionIdentifierAndName) {
+    ASSERT_EQ(hostsim({"--list-params"}), kExitOk) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("#1    gain\tGain\tdefault 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#2    mute\tMute\tdefault 0\n"), std::string::npos) << text;
+    ASSERT_EQ(hostsim({"--help"}), kExitOk);
+    EXPECT_EQ(out.str(), usageText());
+}
