@@ -51,7 +51,6 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     render.output = rendered;
     render.sampleRate = kRate;
     render.transport.tempo = kTempo;
-    render.saveStateFile = state;
     const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &error);
     if (bytes.empty()) {
         out << "note: no demo preset (" << error << "); the loop is rendered with the plug-in's own start state\n";
@@ -60,14 +59,17 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     } else {
         render.presetFile = preset;
+        render.saveStateFile = state;
         out << "demo preset: " << preset
             << " (Filter on steps 4-7, Crush 12-15, Stutter 18-19, Reverse 22-23, Delay 28-31)\n";
     }
     out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
     const int result = hostsim::render(render, out, err);
     if (result == kExitOk) {
-        out << "rendered:    " << rendered << "\n"
-            << "host state:  " << state << "\n";
+        out << "rendered:    " << rendered << "\n";
+        if (!render.saveStateFile.empty()) {
+            out << "host state:  " << state << "\n";
+        }
     }
     return result;
 }

@@ -52,7 +52,7 @@ void plainStart(KxUniClient& client) {
 
 std::vector<unsigned char> makePreset(const HsPresetPlan& plan, std::string* error) {
     auto client = std::make_unique<KxUniClient>(&silentHost, false);
-    client->setSampleRate(44100.0f);
+    client->setSampleRate(static_cast<float>(plan.sampleRate));
     client->resume();
     plainStart(*client);
     for (const auto& [id, value] : plan.values) {

@@ -20,6 +20,8 @@ struct HsLaneZone {
 };
 
 struct HsPresetPlan {
+    // The rate the preset is written at (its header keeps it).
+    double sampleRate = 44100.0;
     // The loop bar: the sequence runs over these steps.
     int loopLo = 0;
     int loopHi = 31;

@@ -31,8 +31,9 @@ std::string lowerExtension(const std::string& path) {
 // A name beside the target, unique to this process.
 std::string temporaryBeside(const std::string& path) {
     const std::filesystem::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".hostsim-" + std::to_string(getpid())))
-        .string();
+    std::string name = ".";
+    name.append(target.filename().string()).append(".hostsim-").append(std::to_string(getpid()));
+    return (target.parent_path() / name).string();
 }
 
 bool replaceWith(const std::string& temporary, const std::string& path, std::string* error) {
@@ -120,6 +121,8 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
         setError(error, "cannot write " + path + ": " + sf_strerror(nullptr));
         return false;
     }
+    // Integer formats clip what lies beyond full scale instead of wrapping it.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const std::size_t channels = audio.channels.size();
     std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames) * channels);
     bool ok = true;

@@ -112,16 +112,18 @@ protected:
 } // namespace
 
 TEST_F(HsZelvatremTest, ALaneZoneSwitchesItsEffectInAtTheStepsSampleAt44100And48000) {
-    HsPresetPlan plain;
-    HsPresetPlan phased;
-    phased.zones = {{KxLane::Phaser, 2, 3, 0}};
-    KX_PRESET_OR_SKIP(plainPreset, plain, "plain.kxe");
-    const std::string phasedPreset = writePreset(phased, "phased.kxe");
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     struct Case {
         double rate;
         const char* block;
     };
     for (const Case c : {Case{44100.0, "512"}, Case{48000.0, "100"}}) {
+        HsPresetPlan plain;
+        plain.sampleRate = c.rate;
+        HsPresetPlan phased = plain;
+        phased.zones = {{KxLane::Phaser, 2, 3, 0}};
+        const std::string plainPreset = writePreset(plain, "plain.kxe");
+        const std::string phasedPreset = writePreset(phased, "phased.kxe");
         const int ticks = firstTickOfStep(4, c.rate) + 4;
         const std::string input = writeSine(c.rate, static_cast<std::size_t>(ticks * kTick));
         const auto reference = render({input, "--preset", plainPreset, "--block", c.block});
