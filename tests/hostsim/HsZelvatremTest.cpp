@@ -13,12 +13,9 @@
 #include "KxRegistry.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
-#include "host/AAXHostLibrary.h"
 #include "host/AAXHostState.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -59,13 +56,6 @@ long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 
 class HsZelvatremTest : public kxtest::TempHomeTest {
 protected:
-    // The plug-in keeps process-wide objects (the preference store's pending
-    // writes) that only its library's globals point at; held loaded for the
-    // whole program, they stay reachable for the leak checker after each run
-    // unloads its copy.
-    static void SetUpTestSuite() {
-        dlopen(AAXHostLibrary::LibraryPathOf(kBundle).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    }
 
     // A 440 Hz sine at half scale, stereo.
     std::string writeSine(double rate, std::size_t frames, const std::string& name = "sine.wav") {
