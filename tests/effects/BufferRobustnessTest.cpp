@@ -152,21 +152,30 @@ TEST_P(BufferSteadyTempo, ProcessingAtASteadyTempoAllocatesNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferSteadyTempo, ::testing::ValuesIn(kBufferEffects), effectName);
 
 TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBeatSizes) {
-    // Floats per channel that each effect holds at 20 BPM and 44.1 kHz (132300
-    // samples per beat), against its size at 120 BPM.
+    // Floats per channel that each effect holds at 120 BPM and after the tempo has
+    // dropped to 20 BPM (132300 samples per beat at 44.1 kHz, 144000 at 48 kHz).
+    // Vinyl and the tape stop are sized by the sample rate alone.
     struct Case {
         const char* effect;
+        float rate;
         size_t at120;
         size_t at20;
     };
     const Case cases[] = {
-        {"Loop", 3 * 88200 + 3 * 88200 + 132300, 2 * 529200 + 529200 + 529200},  // capture, ring, pre-roll
-        {"XLoop", 2 * 88200, 529200 + 1},
-        {"Scratch", 2 * (66150 + 2), 2 * (264600 + 2)},                         // ring and play
-        {"Reverse", 88201, 529201},
-        {"Stretch", 264600 + 5512 + 5512 + 64, 1058400 + 5512 + 5512 + 64},     // capture, history, grains
-        {"Vinyl", 8000, 8000},
-        {"TapeStop", 940801, 940801},
+        {"Loop", 44100.0f, 3 * 88200 + 3 * 88200 + 132300, 2 * 529200 + 529200 + 529200},  // capture, ring, pre-roll
+        {"XLoop", 44100.0f, 2 * 88200, 529200 + 1},
+        {"Scratch", 44100.0f, 2 * (66150 + 2), 2 * (264600 + 2)},                         // ring and play
+        {"Reverse", 44100.0f, 88201, 529201},
+        {"Stretch", 44100.0f, 264600 + 5512 + 5512 + 64, 1058400 + 5512 + 5512 + 64},     // capture, history, grains
+        {"Vinyl", 44100.0f, 8000, 8000},
+        {"TapeStop", 44100.0f, 940801, 940801},
+        {"Loop", 48000.0f, 3 * 96000 + 3 * 96000 + 144000, 2 * 576000 + 576000 + 576000},
+        {"XLoop", 48000.0f, 2 * 96000, 576000 + 1},
+        {"Scratch", 48000.0f, 2 * (72000 + 2), 2 * (288000 + 2)},
+        {"Reverse", 48000.0f, 96001, 576001},
+        {"Stretch", 48000.0f, 288000 + 5999 + 5999 + 64, 1152000 + 5999 + 5999 + 64},
+        {"Vinyl", 48000.0f, 8707, 8707},
+        {"TapeStop", 48000.0f, 1024001, 1024001},
     };
     auto floatsPerChannel = [](KxEffect& fx, const std::string& name) -> size_t {
         if (name == "Loop") {
@@ -187,13 +196,35 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBe
         return static_cast<KxTapeFingerX&>(fx).ringLeft.capacity;
     };
     for (const Case& c : cases) {
-        KxEffectDriver d;
+        KxEffectDriver d(c.rate, 120.0);
         entryNamed(c.effect).build(d);
-        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect;
+        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
         for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
         const size_t floats = floatsPerChannel(d.effect(), c.effect);
-        EXPECT_EQ(floats, c.at20) << c.effect;
-        std::printf("[ memory   ] %-8s 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo, 44.1 kHz)\n", c.effect,
-                    2.0 * 4.0 * static_cast<double>(c.at120) / 1e6, 2.0 * 4.0 * static_cast<double>(floats) / 1e6);
+        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
+        std::printf("[ memory   ] %-8s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
+                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
+                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
     }
+}
+
+TEST_P(BufferRateDrop, ARateBelow11050HzIsRefusedAndTheLoopPlaysOnAtItsRate) {
+    // The engine context derives its constants only from 11050 Hz on: a host rate
+    // of 11025 Hz is refused, and the effect keeps the buffers of the rate it has.
+    const kxtest::KxEffectEntry& entry = entryNamed(GetParam());
+    KxEffectDriver d(48000.0f, 120.0);
+    entry.build(d);
+    for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, 1.0f);
+    d.openGate();
+    std::mt19937 gen(11);
+    RandomRun run;
+    EXPECT_TRUE(run(d, entry, gen, 500));
+    d.setSampleRate(11025.0f);
+    EXPECT_EQ(d.info.sampleRate, 48000.0f);
+    d.openGate();
+    EXPECT_TRUE(run(d, entry, gen, 1000));
+    d.setSampleRate(11050.0f);
+    EXPECT_EQ(d.info.sampleRate, 11050.0f);
+    d.openGate();
+    EXPECT_TRUE(run(d, entry, gen, 1000));
 }
