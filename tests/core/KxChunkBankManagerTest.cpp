@@ -245,7 +245,7 @@ TEST_F(BankTest, ALazyManagerListsPathsWithoutLoading) {
     EXPECT_FALSE(loaded.getCurrentFolderAndPath("Two", bank, program));
 }
 
-TEST_F(BankTest, ConcurrentRescansNeverPullAnEntryFromUnderAReader) {
+TEST_F(BankTest, ARescanOnOneThreadNeverPullsAnEntryFromUnderAReaderOnAnother) {
     for (int k = 0; k < 12; ++k) preset("Bank/P" + std::to_string(k) + ".kxe", {.payloadWords = 64});
     KxChunkBankManager m("kxe", 1, 110108);
     m.scanFolder(root.c_str(), true);

@@ -202,6 +202,8 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBe
         for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
         const size_t floats = floatsPerChannel(d.effect(), c.effect);
         EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
+        // The catalog's mark of the effects that grow on the audio thread.
+        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
         std::printf("[ memory   ] %-8s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
                     static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
                     2.0 * 4.0 * static_cast<double>(floats) / 1e6);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,4 +267,14 @@ TEST_F(FileChooserTest, ChunkFilesAreSavedAndLoadedThroughTheDialogs) {
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"saving preset to " + homeFile("missing folder/x.kxn") + " failed"});
     answer(homeFile("Snaps/nothing.kxn"));
     EXPECT_FALSE(loadClass(&loaded, &effect, "Notes file", "kxn", "notespath"));
+
+    // A chunk file with a sound header whose body this object refuses: not loaded.
+    const uint32_t foreign[] = {7, 9, std::bit_cast<uint32_t>(120.0f), std::bit_cast<uint32_t>(44100.0f),
+                                KxChunk::kTypePlain, 0x1234, 5};
+    ASSERT_TRUE(kxtest::writeFile(homeFile("Snaps/foreign.kxn"),
+                                  std::string(reinterpret_cast<const char*>(foreign), sizeof foreign)));
+    answer(homeFile("Snaps/foreign.kxn"));
+    EXPECT_FALSE(loadClass(&loaded, &effect, "Notes file", "kxn", "notespath"));
+    EXPECT_EQ(loaded.value, 42);
+    EXPECT_EQ(notices.texts().size(), 1u);  // only the failed save above
 }
