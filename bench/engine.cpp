@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -92,9 +93,11 @@ std::unique_ptr<KxUniClient> makeEngine(Load load)
             engine->setParameter(row.enableId, 1.0f);
             engine->setParameter(row.destinationIds[0], 1.0f);
         }
-        engine->setParameter(116, 0.5f);
-        engine->setParameter(421, 1.0f);
-        engine->setParameter(501, 0.7f);
+        engine->setParameter(116, 0.5f); // swing
+        engine->setParameter(421, 1.0f); // retrigger
+        engine->setParameter(501, 0.2f); // 4 steps per beat
+        engine->setParameter(417, 0.0f); // the sequencer follows the host's transport
+        engine->setParameter(418, 1.0f); // the lanes run
     }
     return engine;
 }
@@ -123,9 +126,17 @@ struct EngineRun
         inR.resize(inL.size());
         outL.resize(inL.size());
         outR.resize(inL.size());
-        // Two seconds first: the effects meet their buffers, a silent engine falls asleep.
-        for (int i = 0; i < static_cast<int>(2 * kRate) / block; ++i)
+        // Two seconds first: the effects meet their buffers, a silent engine falls asleep,
+        // and on the busy pattern every lane has been switched in at least once.
+        for (int i = 0; i < static_cast<int>(2 * kRate) / block; ++i) {
             one();
+            for (std::size_t l = 0; l < lanesHeard.size(); ++l)
+                lanesHeard[l] = lanesHeard[l] || engine->laneEnvelopes[l].level > 0.0f;
+        }
+    }
+    bool everyLaneHeard() const
+    {
+        return std::all_of(lanesHeard.begin(), lanesHeard.end(), [](bool heard) { return heard; });
     }
     void one()
     {
@@ -145,6 +156,7 @@ struct EngineRun
     std::unique_ptr<KxUniClient> engine;
     std::vector<float> sourceL, sourceR, inL, inR, outL, outR;
     size_t offset = 0;
+    std::array<bool, KxLaneTable::kLaneCount> lanesHeard{};
 };
 
 void runEngine(benchmark::State& state, Load load)
@@ -152,6 +164,8 @@ void runEngine(benchmark::State& state, Load load)
     EngineRun run(load, static_cast<int>(state.range(0)));
     if (load == Load::Asleep && !run.engine->asleep)
         state.SkipWithError("the engine did not fall asleep");
+    if (load == Load::AllLanes && !run.everyLaneHeard())
+        state.SkipWithError("a lane was never switched in");
     for (auto _ : state)
         run.one();
     const double seconds = static_cast<double>(state.iterations()) * run.block / kRate;
@@ -165,6 +179,8 @@ void runEngine(benchmark::State& state, Load load)
 void worstBlock(benchmark::State& state)
 {
     EngineRun run(Load::AllLanes, 64);
+    if (!run.everyLaneHeard())
+        state.SkipWithError("a lane was never switched in");
     const double period = 64.0 / kRate;
     double worst = 0.0;
     double worstCpu = 0.0;
