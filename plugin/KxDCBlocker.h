@@ -7,6 +7,12 @@ struct KxDCBlocker {
     // host) or null is filtered once, as the left. A non-finite result restarts
     // the channel from silence rather than poisoning every later sample.
     void process(float* left, float* right, int frames);
+    // [audio thread] Both channels at rest: silence in is silence out.
+    bool atRest() const
+    {
+        return previousInputL == 0.0f && previousOutputL == 0.0f && previousInputR == 0.0f &&
+               previousOutputR == 0.0f;
+    }
     // [any thread]
     void clear() { previousInputL = previousOutputL = previousInputR = previousOutputR = 0.0f; }
 

@@ -3,6 +3,8 @@
 // destinations they drive. Plain data; the parameter entry and the audio path work on it.
 #pragma once
 
+#include "KxTableStepCache.h"
+
 #include <array>
 
 class KxTableXY;
@@ -33,6 +35,7 @@ struct KxModSlot
     float tableValue = 0.0f;
     float recordStep = 0.0f;
     KxTableXY* table = nullptr;
+    KxTableStepCache tableCache;
     float heldValue = 0.0f;
     float lastGated = 0.0f;
     float output = 0.000321f;

@@ -13,9 +13,11 @@ float clampUnit(float v)
     return v < 1.0f ? v : 1.0f;
 }
 
-float readRow0(KxTableXY* table, unsigned long step)
+float readRow0(KxTableXY* table, KxTableStepCache& cache, unsigned long step)
 {
-    return table ? table->getValue(step, 0ul) : 0.0f;
+    if (!table)
+        return 0.0f;
+    return cache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step, 0ul); });
 }
 
 } // namespace
@@ -37,8 +39,8 @@ void KxStutter::tick(const KxStutterInput& in, KxTableXY* panTable, KxTableXY* l
 
     const int whole = kxTruncate<int>(repeatPhase);
     const unsigned long index = stutterWet > 0.0f ? static_cast<unsigned long>(whole & 7) : 0ul;
-    stutterPan = readRow0(panTable, index);
-    stutterLevel = readRow0(levelTable, index);
+    stutterPan = readRow0(panTable, panCache, index);
+    stutterLevel = readRow0(levelTable, levelCache, index);
 
     const float repeatNumber = static_cast<float>((whole & 7) + 1);
     if (in.gate != repeatTriggerGate) {

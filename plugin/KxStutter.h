@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KxAttackDecayEnvelope.h"
+#include "KxTableStepCache.h"
 
 class KxTableXY;
 class KxStereoPanAmp;
@@ -38,4 +39,6 @@ struct KxStutter {
     float repeatTriggerGate = 0.0f;
     float repeatNumberSeen = 0.0f;
     KxAttackDecayEnvelope repeatEnv;
+    KxTableStepCache panCache;
+    KxTableStepCache levelCache;
 };

@@ -557,10 +557,13 @@ protected:
     BlockTime readHostTime(int frames);
     void runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
                    const BlockTime& time, bool sleeping);
+    // Copies n input frames into the sub-block's wet and dry arrays, feeding the follower.
+    void stageInput(const float* inL, const float* inR, int frames);
     void flushSubBlock(float* outL, float* outR, int end, bool sleeping);
     void runEffectChain(float* left, float* right, int frames);
     KxEffect* vinylEngine();
-    void finishBlock(float* outL, float* outR, int frames, bool silentInput);
+    // zeroOutput: every output frame so far is +0.0 (the engine slept through the block).
+    void finishBlock(float* outL, float* outR, int frames, bool silentInput, bool zeroOutput);
     void runBypassFade(float* outL, float* outR, int frames);
     void followHostTempo(double tempo);
     void controlTick();

@@ -101,7 +101,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         runFrames(inL, inR, outL, outR, frames, time, sleeping);
         if (!exportMidiOnly.load())
             flushSubBlock(outL, outR, frames, sleeping);
-        finishBlock(outL, outR, frames, silentInput);
+        finishBlock(outL, outR, frames, silentInput, sleeping);
     }
     leaveEngine();
 }
@@ -202,30 +202,44 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
             flushSubBlock(outL, outR, i, sleeping);
             run = std::min(run, kSubBlockFrames);
         }
-        for (int j = i; j < i + run; ++j) {
-            const float left = finiteOrZero(inL[j]);
-            const float right = finiteOrZero(inR[j]);
-            outL[j] = 0.0f;
-            outR[j] = 0.0f;
-            if (!sleeping) {
-                const std::size_t k = static_cast<std::size_t>(subBlockCount + (j - i));
-                subBlockWetL[k] = left;
-                subBlockWetR[k] = right;
-                follower.feed(std::max(left, right), filterDecayStep, filterAttackK, filterAttackA,
-                              filterAttackB);
-                subBlockDryL[k] = left;
-                subBlockDryR[k] = right;
-            }
-            position += time.increment;
-            systemInfo.songPosition = static_cast<float>(position);
-            if (time.loopEndInReach && systemInfo.songPosition >= time.loopEnd) {
-                position = time.cycleStart;
-                systemInfo.songPosition = static_cast<float>(position);
+        // The input is staged before the output is cleared: a host may hand in one
+        // buffer for both.
+        if (!sleeping)
+            stageInput(inL + i, inR + i, run);
+        std::fill_n(outL + i, run, 0.0f);
+        std::fill_n(outR + i, run, 0.0f);
+        // Locals: stores into the output buffers cannot alias them, so the position
+        // stays in registers through the loop.
+        double at = position;
+        float song = systemInfo.songPosition;
+        for (int j = 0; j < run; ++j) {
+            at += time.increment;
+            song = static_cast<float>(at);
+            if (time.loopEndInReach && song >= time.loopEnd) {
+                at = time.cycleStart;
+                song = static_cast<float>(at);
             }
         }
+        position = at;
+        systemInfo.songPosition = song;
         systemInfo.tickCounter += run;
         subBlockCount += run;
         i += run;
+    }
+}
+
+void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
+{
+    const std::size_t first = static_cast<std::size_t>(subBlockCount);
+    for (int j = 0; j < frames; ++j) {
+        const float left = finiteOrZero(inL[j]);
+        const float right = finiteOrZero(inR[j]);
+        const std::size_t k = first + static_cast<std::size_t>(j);
+        subBlockWetL[k] = left;
+        subBlockWetR[k] = right;
+        follower.feed(std::max(left, right), filterDecayStep, filterAttackK, filterAttackA, filterAttackB);
+        subBlockDryL[k] = left;
+        subBlockDryR[k] = right;
     }
 }
 
@@ -258,14 +272,19 @@ void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping
     }
 }
 
-void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentInput)
+void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentInput, bool zeroOutput)
 {
     const bool stereo = outR != outL;
 
     // Master level: a ramp over the block towards the gain the last tick set.
     const float target = masterRampTarget;
-    if (masterRamp == target) {
-        if (target != 1.0f) {
+    const bool steadyGain = masterRamp == target;
+    // A block of +0.0 stays one under a steady gain that is no negative number, through
+    // a DC blocker at rest, and is silence to the sleep test: nothing to compute.
+    zeroOutput = zeroOutput && steadyGain && std::isfinite(target) && !std::signbit(target) &&
+                 dcBlocker.atRest() && silenceThreshold > 0.0f;
+    if (steadyGain) {
+        if (target != 1.0f && !zeroOutput) {
             for (int i = 0; i < frames; ++i)
                 outL[i] *= target;
             if (stereo)
@@ -284,14 +303,16 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     }
     masterRamp = target;
 
-    put(meterLeft, blockPeak(outL, frames));
-    put(meterRight, blockPeak(outR, frames));
+    put(meterLeft, zeroOutput ? 0.0f : blockPeak(outL, frames));
+    put(meterRight, zeroOutput ? 0.0f : blockPeak(outR, frames));
 
-    dcBlocker.process(outL, outR, frames);
+    if (!zeroOutput)
+        dcBlocker.process(outL, outR, frames);
 
     const float* held = noteHoldValue;
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
-        if (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold)) {
+        if (!zeroOutput &&
+            (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold))) {
             put(silenceCounter, 0);
             put(asleep, false);
         } else {

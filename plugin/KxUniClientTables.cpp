@@ -42,10 +42,12 @@ bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float 
             table->setValue(step, table->getYChange(), get(slot.destValue));
     }
 
-    slot.tableValue = table ? table->getValue(step) : 0.0f;
+    slot.tableValue = table ? slot.tableCache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step); })
+                            : 0.0f;
 
-    const float hold = std::trunc(get(slot.mode));
-    const float followed = (hold == 0.0f || hold == 1.0f) ? slot.tableValue : 0.0f;
+    // The whole part of the mode is 0 or 1: -1 < mode < 2.
+    const float mode = get(slot.mode);
+    const float followed = (mode > -1.0f && mode < 2.0f) ? slot.tableValue : 0.0f;
     if (followed != slot.lastGated) {
         slot.lastGated = followed;
         slot.heldValue = slot.tableValue;

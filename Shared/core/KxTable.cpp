@@ -66,6 +66,7 @@ void KxTable::beginRebuild()
     if (rebuildOwner_.load() == me) {
         ++rebuildDepth_;
         flags.fetch_or(kBusy);
+        noteChange();
         return;
     }
     // Two editing threads (editor and preset loader) take turns; readers never wait.
@@ -75,6 +76,7 @@ void KxTable::beginRebuild()
         std::this_thread::yield();
     }
     flags.fetch_or(kBusy);
+    noteChange();
     while (activeReaders_.load() != 0)
         std::this_thread::yield();
     rebuildDepth_ = 1;
@@ -87,6 +89,8 @@ void KxTable::endRebuild(bool clearBusy)
     rebuildDepth_ = 0;
     if (clearBusy)
         flags.fetch_and(~kBusy);
+    // Whatever the rebuild did to the values, readers that keep values read again.
+    noteChange();
     rebuildOwner_.store(std::thread::id());
 }
 
@@ -98,6 +102,7 @@ float KxTable::load(unsigned long i) const
 void KxTable::store(unsigned long i, float v)
 {
     std::atomic_ref<float>(values[i]).store(v, std::memory_order_relaxed);
+    noteChange();
 }
 
 float KxTable::relativeOf(float v) const

@@ -62,6 +62,11 @@ public:
     virtual float getValueRelative(unsigned long i) const;
     virtual void setValueRelative(unsigned long i, float r);
     virtual void setValueRelative(float x, float r);
+    // [any thread] Moves on with every change that can alter what a reader gets: value
+    // writes, rebuilds, pattern selection. The rows of a stack count into the stack's
+    // count, so a reader may keep a value for as long as the count stands still.
+    unsigned long changeCount() const { return changes_->load(std::memory_order_acquire); }
+
     // [main thread]
     virtual void setIntegerMode(bool on);
     virtual unsigned long getYChange() { return 0; }
@@ -117,6 +122,7 @@ protected:
         bool counted_ = false;
     };
 
+    void noteChange() { changes_->fetch_add(1, std::memory_order_acq_rel); }
     void beginRebuild();
     void endRebuild(bool clearBusy = true);
     bool rebuiltByThisThread() const;
@@ -134,6 +140,8 @@ private:
     mutable std::atomic<int> activeReaders_{0};
     std::atomic<std::thread::id> rebuildOwner_{};
     int rebuildDepth_ = 0;
+    std::atomic<unsigned long> ownChanges_{0};
+    std::atomic<unsigned long>* changes_ = &ownChanges_;
 };
 
 // Process-wide: the table last copied with copy() (null at start).

@@ -35,6 +35,7 @@ KxTable* KxTableXY::buildRow()
     row->defaultValue = 0.0f;
     row->defaultize();
     row->flags.store(flags.load() & ~kBusy);
+    row->changes_ = changes_;
     return row;
 }
 
@@ -115,6 +116,7 @@ void KxTableXY::setPosY(unsigned long y)
         return;
     posY = static_cast<float>(y);
     currentRow = y;
+    noteChange();
 }
 
 void KxTableXY::setPosY(float y)
@@ -123,6 +125,7 @@ void KxTableXY::setPosY(float y)
         return;
     posY = y;
     currentRow = static_cast<unsigned long>(y);
+    noteChange();
 }
 
 KxTable* KxTableXY::getCurrentTable() { return currentRowTable(); }

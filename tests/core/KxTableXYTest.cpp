@@ -105,6 +105,37 @@ TEST_F(KxTableXYTest, ReadsInterpolateTowardsTheNextRow)
     EXPECT_EQ(s.getCurrentTable(), s.rows[4]);
 }
 
+TEST_F(KxTableXYTest, EveryChangeThatAReaderCouldSeeMovesTheStacksChangeCount)
+{
+    KxTableXY s(info, 8, 0, true);
+    s.setSizeY(3);
+    const struct {
+        const char* change;
+        void (*apply)(KxTableXY&);
+    } cases[] = {
+        {"a write to the current row", [](KxTableXY& t) { t.setValue(2ul, 0.5f); }},
+        {"a write to another row", [](KxTableXY& t) { t.setValue(2ul, 1ul, 0.5f); }},
+        {"a relative write", [](KxTableXY& t) { t.setValueRelative(3ul, 0.25f); }},
+        {"a write straight to a row", [](KxTableXY& t) { t.rows[2]->setValue(1ul, 0.75f); }},
+        {"pushed values", [](KxTableXY& t) { const float v[8] = {1.0f}; t.setPushValues(v); }},
+        {"a pattern selection", [](KxTableXY& t) { t.setPosY(1ul); }},
+        {"a fractional pattern selection", [](KxTableXY& t) { t.setPosY(1.5f); }},
+        {"a resize", [](KxTableXY& t) { t.setSize(16, kxTableKeep); }},
+        {"a row count change", [](KxTableXY& t) { t.setSizeY(4); }},
+        {"a rebuild of one row", [](KxTableXY& t) { t.rows[0]->normalize(); }},
+        {"a shift", [](KxTableXY& t) { t.upShift(0, 4); }},
+    };
+    for (const auto& c : cases) {
+        const unsigned long before = s.changeCount();
+        c.apply(s);
+        EXPECT_NE(s.changeCount(), before) << c.change;
+    }
+    const unsigned long still = s.changeCount();
+    (void)s.getValue(3ul);
+    (void)s.getValue(3ul, 1ul);
+    EXPECT_EQ(s.changeCount(), still) << "reads change nothing";
+}
+
 TEST_F(KxTableXYTest, TwoDimensionalAccessMapsMissingRows)
 {
     KxTableXY s(info, 8, 1, true);

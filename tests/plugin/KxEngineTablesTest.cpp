@@ -3,6 +3,7 @@
 #include "KxLaneTable.h"
 
 #include <cmath>
+#include <thread>
 
 namespace kxtest {
 namespace {
@@ -62,6 +63,36 @@ TEST_F(EngineTablesTest, ATableDrivesItsDestinationStepByStep)
     EXPECT_FLOAT_EQ(reverbMix(), 0.2f);
     runToTick(firstTickOfStep(3));
     EXPECT_FLOAT_EQ(reverbMix(), 0.4f);
+}
+
+// The engine keeps what it read from a table while the step and the table stand still;
+// an edit from another thread in the middle of a step still reaches the destination at
+// the very next tick.
+TEST_F(EngineTablesTest, ATableEditedOnAnotherThreadWithinAStepIsReadAtTheNextTick)
+{
+    KxTableXY& t = table(KxLane::Reverb, false);
+    fill(t, {0.1f, 0.2f});
+    t.setValue(0ul, 1ul, 0.8f);
+    set(kReverbListA, kFirstEntry);
+    int tick = firstTickOfStep(0) + 2;
+    runToTick(tick);
+    ASSERT_FLOAT_EQ(reverbMix(), 0.1f);
+    const struct {
+        const char* edit;
+        float expected;
+        void (*apply)(KxTableXY&);
+    } edits[] = {
+        {"a new value at the step", 0.6f, [](KxTableXY& x) { x.setValue(0ul, 0.6f); }},
+        {"another pattern", 0.8f, [](KxTableXY& x) { x.setPosY(1ul); }},
+        {"a resize that resets every row", 0.0f, [](KxTableXY& x) { x.setSize(16, kxTableReset); }},
+    };
+    for (const auto& e : edits) {
+        std::thread editor([&] { e.apply(t); });
+        editor.join();
+        runToTick(++tick);
+        EXPECT_FLOAT_EQ(reverbMix(), e.expected) << e.edit;
+    }
+    EXPECT_LT(tick, firstTickOfStep(1)) << "every edit landed within the first step";
 }
 
 TEST_F(EngineTablesTest, WithoutADestinationATableWritesNothing)
