@@ -38,10 +38,19 @@ const std::array<KxLaneRow, KxLaneTable::kLaneCount> KxLaneTable::rows = {{
 
 const KxLaneRow& KxLaneTable::of(KxLane lane)
 {
-    for (const KxLaneRow& row : rows)
-        if (row.lane == lane)
-            return row;
-    return rows[0];
+    // The audio path asks at every control tick: the rows by lane number, built once.
+    static const std::array<const KxLaneRow*, kLaneCount> byLane = [] {
+        std::array<const KxLaneRow*, kLaneCount> index{};
+        for (const KxLaneRow& row : rows) {
+            const auto l = static_cast<std::size_t>(row.lane);
+            if (l < kLaneCount && !index[l])
+                index[l] = &row;
+        }
+        return index;
+    }();
+    const auto l = static_cast<std::size_t>(lane);
+    const KxLaneRow* row = l < kLaneCount ? byLane[l] : nullptr;
+    return row ? *row : rows[0];
 }
 
 int KxLaneTable::laneOfSoundId(int paramId)

@@ -231,16 +231,24 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
 void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
 {
     const std::size_t first = static_cast<std::size_t>(subBlockCount);
+    // The follower and its coefficients as locals: the stores into the arrays cannot
+    // alias them, so they stay in registers through the loop.
+    KxEnvelopeFollower f = follower;
+    const float decay = filterDecayStep;
+    const float k = filterAttackK;
+    const float a = filterAttackA;
+    const float b = filterAttackB;
     for (int j = 0; j < frames; ++j) {
         const float left = finiteOrZero(inL[j]);
         const float right = finiteOrZero(inR[j]);
-        const std::size_t k = first + static_cast<std::size_t>(j);
-        subBlockWetL[k] = left;
-        subBlockWetR[k] = right;
-        follower.feed(std::max(left, right), filterDecayStep, filterAttackK, filterAttackA, filterAttackB);
-        subBlockDryL[k] = left;
-        subBlockDryR[k] = right;
+        const std::size_t at = first + static_cast<std::size_t>(j);
+        subBlockWetL[at] = left;
+        subBlockWetR[at] = right;
+        f.feed(std::max(left, right), decay, k, a, b);
+        subBlockDryL[at] = left;
+        subBlockDryR[at] = right;
     }
+    follower = f;
 }
 
 void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping)
