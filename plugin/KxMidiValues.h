@@ -3,6 +3,8 @@
 // and the pattern a note picks. Shared by the handler and its tests.
 #pragma once
 
+#include "KxParameterMath.h"
+
 #include <cstdint>
 
 namespace KxMidiValues {
@@ -40,11 +42,11 @@ inline float pitchBend(int32_t lsb, int32_t msb)
     return static_cast<float>(v - 8192) * (1.0f / 8192.0f);
 }
 
-// [any thread] The pattern a note picks: its pitch class.
+// [any thread] The pattern a note picks: its pitch class. A note outside 0..127 (or no
+// number) counts as the nearest end of the range.
 inline int32_t notePattern(float note)
 {
-    const int32_t n = static_cast<int32_t>(note);
-    return ((n % 12) + 12) % 12;
+    return kxparam::clampedIndex(note, 127) % 12;
 }
 
 } // namespace KxMidiValues

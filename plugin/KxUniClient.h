@@ -20,6 +20,7 @@
 #include "KxMemoryManager.h"
 #include "KxMidiLinks.h"
 #include "KxMidiQueue.h"
+#include "KxNoteInput.h"
 #include "KxMouseAreaChunk.h"
 #include "KxParameterModel.h"
 #include "KxPluginBase.h"
@@ -32,6 +33,7 @@
 #include "KxThreadHelper.h"
 #include "KxZoneHandlerContainer.h"
 #include "LaneEnvelope.h"
+#include "VstEvents.h"
 #include "VstTimeInfo.h"
 
 #include <array>
@@ -132,13 +134,15 @@ public:
     bool presetLoadPending = false;
     std::intptr_t presetLoadCookie = 0;
     std::vector<int> presetLoadLayers;
-    // MIDI learn: entries 0..127 controllers, 128 channel pressure.
+    // MIDI learn: entries 0..127 controllers, 128 channel pressure. The audio thread follows
+    // and appends to the lists only inside the engine; other threads change them only under
+    // the engine lock. The editor arms a learn request by storing the sub-index, then the id.
     KxLinkLists controllerLinks;
-    int learnParameter = -1;
-    int learnSubIndex = -1;
-    int learnController = 0;
-    int learnState = 0;
-    std::uint64_t learnChannelMask = ~std::uint64_t{0};
+    std::atomic<std::int64_t> learnParameter{-1}; // parameter id of the armed request; -1 none
+    std::atomic<std::int32_t> learnSubIndex{0};
+    // The one-event list through which sendmiditovst feeds the object's own MIDI input.
+    VstMidiEvent ownMidiEvent{};
+    VstEvents ownMidiEvents{};
     // Wave tables: nine tables, their nine step tables, the wave integrals.
     std::array<const float*, 19> waveTables{};
     // Output meters and the master ramp.
@@ -315,12 +319,8 @@ public:
     float dcStateLeft = 0.0f;
     float dcStateRight = 0.0f;
     float denormalGuard = 1e-8f;
-    int voiceCount = 0;
-    int voiceNext = 1;
     int engineTicks = 0;
-    std::array<float, 7> velocityOffsets{{1.2e-6f, 2.4e-6f, -1.0e-7f, 1.5e-6f, -1.7e-6f, 2.1e-6f, -1.9e-6f}};
-    int velocityOffsetCursor = 0;
-    bool lastVoiceFlag = false;
+    KxNoteInput noteInput; // held-note slots, sustain pedal, velocity jitter
     std::unique_ptr<VstTimeInfo> timeInfo;
     std::unique_ptr<KxChunkBankManager> bankManager;
     KxThreadHelper workerHelper;
@@ -443,6 +443,30 @@ public:
     bool enterEngine();
     void leaveEngine();
 
+    // --- MIDI input, learn links and controller maps ---
+
+    // [audio thread] Queues the host's MIDI by frame offset (program changes go to the
+    // program-change loader instead); dropped while an export renders. Answers 1.
+    VstInt32 processEvents(VstEvents* events) override;
+    // [audio thread] Carries out one due event: notes, pedal, controllers and pressure through
+    // their links (capturing an armed learn request), pitch bend, program change.
+    void processEvent(KxEvent* event);
+    // [audio thread] Finds the last held note again; no gate or pattern update.
+    void setLastVoice();
+    // [audio thread] Queues one note (status 0x90 or 0x80) like host MIDI; mode 1 is one frame late.
+    void sendmiditovst(int status, char unused, char note, char velocity, int mode);
+    // [main thread] Removes a parameter's links (subIndex -1: any) under the engine lock, giving
+    // up after 499 ms; testOnly only tries the lock. False when the lock was not had.
+    bool clearRemote(long parameter, long subIndex, bool testOnly);
+    // [main thread] Remote tags of the whole-preset record with snapshot id n + 10000.
+    void addMonsterRemote(unsigned n, unsigned long tag);
+    bool hasMonsterConnection(unsigned n, unsigned long tag) const;
+    // [main thread] The controller map as a chunk block, and as a "kxm" file (null path: ask).
+    void exportMidiCCMap(KxChunk& chunk);
+    void importMidiCCMap(KxChunk& chunk);
+    void exportMidiCCMap(char* path);
+    void importMidiCCMap(char* path);
+
     // Block of a sub-page or mode switch (463..469, 471..476, 478..481), or null. [any thread]
     KxSwitchBlock* switchBlockFor(int paramId);
 
@@ -532,6 +556,10 @@ protected:
     // Steps of the groups above. [any thread]
     void setLaneCommand(int index, float value, int state);
     void setPage(float value);
+    // Held-note gate, free-running step, gate chain and the pattern of the last note. [audio or main thread]
+    void updateGateAndPattern();
+    // The tick's first step: the queue advances one tick and the due events run. [audio thread]
+    void deliverDueMidi();
     void storeSwitchBlock(KxSwitchBlock& block, float value);
     void applySwitchKeys(int index);          // the switch's keys while its page is shown
     void takeLaneSelection();

@@ -192,6 +192,7 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
             else
                 flushSubBlock(outL, outR, i, sleeping);
             systemInfo.tickCounter = 0;
+            deliverDueMidi();
             if (time.tempo != systemInfo.bpm)
                 followHostTempo(time.tempo);
             controlTick();

@@ -89,17 +89,7 @@ void KxUniClient::CalcInit(bool)
     for (const int id : kReapplyOrder)
         setParameter(id, storedValue(id));
 
-    const float held = get(systemInfo.lastVelocity) > 0.0f ? 1.0f : 0.0f;
-    put(heldNoteGate, held);
-    put(heldNoteGateOff, 1.0f - held);
-    put(midiPhaseStep, held * get(stepsPerTick));
-    deriveRunSource();
-    deriveGlobalGate();
-
-    const int note = kxparam::clampedIndex(get(systemInfo.lastNote), 127);
-    put(notePattern, static_cast<float>(note % 12));
-    mergePattern();
-    applyPattern();
+    updateGateAndPattern();
 
     deriveRunSource();
     deriveGlobalGate();

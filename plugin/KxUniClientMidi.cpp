@@ -1,0 +1,151 @@
+#include "KxUniClient.h"
+
+#include "KxMidiValues.h"
+#include "KxRelaxed.h"
+
+#include <cstring>
+
+using kxr::get;
+using kxr::put;
+
+namespace
+{
+constexpr int kSustainController = 64;
+
+bool isDataByte(int32_t v)
+{
+    return v >= 0 && v < 128;
+}
+
+} // namespace
+
+VstInt32 KxUniClient::processEvents(VstEvents* events)
+{
+    if (exportRunning.load() || !events || events->numEvents <= 0)
+        return 1;
+    const bool mapEditing = midiMapEditing.load();
+    const bool ignoreProgramChange = get(parameters.ignoreProgramChange) != 0.0f;
+    // The host allocates the list with as many pointers as it has events.
+    VstEvent* const* list = events->events;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (!event || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const auto status = static_cast<uint8_t>(midi->midiData[0]);
+        const auto data1 = static_cast<uint8_t>(midi->midiData[1]);
+        const auto data2 = static_cast<uint8_t>(midi->midiData[2]);
+        const int32_t type = KxMidiQueue::engineType(status, data1, data2, mapEditing, ignoreProgramChange);
+        if (type == kKxEventNone)
+            continue;
+        if (type == kKxProgramChange) {
+            requestProgramChange(data1);
+            continue;
+        }
+        silenceCounter = 0;
+        put(asleep, false);
+        KxUserEvent queued = KxMidiQueue::makeEvent(midi->deltaFrames, type, status, data1, data2);
+        midiQueue.addEvent(queued);
+    }
+    return 1;
+}
+
+void KxUniClient::deliverDueMidi()
+{
+    midiQueue.advance(kTicklength);
+    KxUserEvent due;
+    while (midiQueue.takeDue(due))
+        processEvent(&due);
+}
+
+void KxUniClient::processEvent(KxEvent* event)
+{
+    if (!event || !isDataByte(event->data1) || !isDataByte(event->data2))
+        return;
+    const int32_t data1 = event->data1;
+    const int32_t data2 = event->data2;
+    switch (event->type) {
+    case kKxNoteOn:
+        silenceCounter = 0;
+        put(asleep, false);
+        noteInput.noteOn(systemInfo, data1, data2);
+        updateGateAndPattern();
+        return;
+    case kKxNoteOff:
+        // With the pedal down the note-off is only counted.
+        if (noteInput.noteOff(systemInfo, data1))
+            updateGateAndPattern();
+        return;
+    case kKxAllNotesOff:
+        noteInput.allNotesOff(systemInfo);
+        updateGateAndPattern();
+        return;
+    case kKxController: {
+        if (midiMapEditing.load())
+            return;
+        const float value = KxMidiValues::controllerValue(data2);
+        put(systemInfo.controllers[data1], value);
+        std::vector<intshort>& links = controllerLinks[static_cast<std::size_t>(data1)];
+        KxMidiLinks::captureLearn(links, learnParameter, learnSubIndex);
+        for (const intshort& link : links)
+            setParameter(link.parameter, value);
+        if (data1 == kSustainController)
+            noteInput.setPedal(systemInfo, data2, [this] { updateGateAndPattern(); });
+        return;
+    }
+    case kKxPitchBend:
+        put(systemInfo.pitchBend, KxMidiValues::pitchBend(data1, data2));
+        return;
+    case kKxProgramChange:
+        put(systemInfo.programNumber, static_cast<float>(data1));
+        requestProgramChange(data1);
+        return;
+    case kKxChannelPressure: {
+        std::vector<intshort>& links = controllerLinks[kPressureLinks];
+        KxMidiLinks::captureLearn(links, learnParameter, learnSubIndex);
+        const float value = KxMidiValues::controllerValue(data1);
+        for (const intshort& link : links)
+            setParameter(link.parameter, value);
+        put(systemInfo.lastControllerValue, value);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void KxUniClient::updateGateAndPattern()
+{
+    const float held = get(systemInfo.lastVelocity) > 0.0f ? 1.0f : 0.0f;
+    put(heldNoteGate, held);
+    put(heldNoteGateOff, 1.0f - held);
+    put(midiPhaseStep, held * get(stepsPerTick));
+    deriveRunSource();
+    deriveGlobalGate();
+    put(notePattern, static_cast<float>(KxMidiValues::notePattern(get(systemInfo.lastNote))));
+    mergePattern();
+    applyPattern();
+}
+
+void KxUniClient::setLastVoice()
+{
+    noteInput.setLastVoice(systemInfo);
+}
+
+void KxUniClient::sendmiditovst(int status, char, char note, char velocity, int mode)
+{
+    // A note byte of 128 or more is no note.
+    if (static_cast<signed char>(note) < 0)
+        return;
+    ownMidiEvent = VstMidiEvent{};
+    ownMidiEvent.type = kVstMidiType;
+    ownMidiEvent.byteSize = static_cast<VstInt32>(sizeof ownMidiEvent);
+    ownMidiEvent.deltaFrames = mode == 1 ? 1 : 0;
+    ownMidiEvent.midiData[0] = static_cast<char>(status == 0x90 || status == 0x80 ? status : 0);
+    ownMidiEvent.midiData[1] = note;
+    ownMidiEvent.midiData[2] = velocity;
+    ownMidiEvents = VstEvents{};
+    ownMidiEvents.numEvents = 1;
+    ownMidiEvents.events[0] = reinterpret_cast<VstEvent*>(&ownMidiEvent);
+    processEvents(&ownMidiEvents);
+}
