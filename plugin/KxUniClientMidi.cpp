@@ -42,7 +42,7 @@ VstInt32 KxUniClient::processEvents(VstEvents* events)
             requestProgramChange(data1);
             continue;
         }
-        silenceCounter = 0;
+        put(silenceCounter, 0);
         put(asleep, false);
         KxUserEvent queued = KxMidiQueue::makeEvent(midi->deltaFrames, type, status, data1, data2);
         midiQueue.addEvent(queued);
@@ -66,7 +66,7 @@ void KxUniClient::processEvent(KxEvent* event)
     const int32_t data2 = event->data2;
     switch (event->type) {
     case kKxNoteOn:
-        silenceCounter = 0;
+        put(silenceCounter, 0);
         put(asleep, false);
         noteInput.noteOn(systemInfo, data1, data2);
         updateGateAndPattern();

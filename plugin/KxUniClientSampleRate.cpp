@@ -203,7 +203,7 @@ void KxUniClient::setSampleRate(float rate)
     deriveFilterDecayStep();
     if (silenceWindow != systemInfo.sampleRateInt) {
         silenceWindow = systemInfo.sampleRateInt;
-        silenceCounter = 0;
+        put(silenceCounter, 0);
     }
     // A 10 ms cross-fade at the host's rate, whatever the context kept.
     fadeStep = 1.0f / std::max(1.0f, std::trunc(rate * 0.01f));

@@ -56,7 +56,7 @@ void KxUniClient::followHostTempo(double tempo)
     deriveFilterDecayStep();
     if (silenceWindow != systemInfo.sampleRateInt) {
         silenceWindow = systemInfo.sampleRateInt;
-        silenceCounter = 0;
+        put(silenceCounter, 0);
     }
 }
 
