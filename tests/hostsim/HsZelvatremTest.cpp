@@ -183,13 +183,16 @@ TEST_F(HsZelvatremTest, AProgramChangeLoadsOnTheLoaderThreadWhileTheRenderGoesOn
     // Program 0 of the MIDI program bank: dry at half the gain.
     HsPresetPlan quiet;
     quiet.values = {{101, 0.0f}, {1, 0.25f}};
-    const std::filesystem::path bank = std::filesystem::path(home()) / "Presets" / "Midi Programs";
-    std::filesystem::create_directories(bank);
-    const std::string program = writePreset(quiet, "Presets/Midi Programs/Quiet.kxe");
+    const std::string program = writePreset(quiet, "Quiet.kxe");
     if (program.empty()) {
         GTEST_SKIP() << "the plug-in object gives no host state to write presets with";
     }
-    KxRegistry("Zelvatrem").setkeyvalue("presetpath0", (std::filesystem::path(home()) / "Presets").c_str());
+    // The plug-in's first start has set up its preset folder; the program bank lives in it.
+    char presets[1024] = {};
+    ASSERT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+    const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+    std::filesystem::create_directories(bank);
+    std::filesystem::rename(program, bank / "Quiet.kxe");
 
     const double rate = 44100.0;
     const std::string input = writeSine(rate, 88200);
