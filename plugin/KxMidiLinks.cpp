@@ -100,6 +100,10 @@ void KxMidiLinks::removeLinks(KxLinkLists& links, long parameter, long subIndex)
                                     [&](const intshort& link) { return link.parameter == parameter; });
     if (first != pressure.end())
         pressure.erase(first);
+    // The editor clears a parameter's links before it arms a learn: every list keeps room
+    // for the one link the audio thread may then append, so that append never allocates.
+    for (std::vector<intshort>& list : links)
+        list.reserve(list.size() + 1);
 }
 
 bool KxMidiLinks::captureLearn(std::vector<intshort>& list, std::atomic<int64_t>& learnParameter,

@@ -52,11 +52,13 @@ public:
 
     // [main thread, under the engine lock] Removes the controller links of a
     // parameter (subIndex < 0: any sub-index) keeping the order of the rest, and
-    // the first pressure link of the parameter whatever its sub-index.
+    // the first pressure link of the parameter whatever its sub-index; leaves every
+    // list room for one more link (the learn that usually follows).
     static void removeLinks(KxLinkLists& links, long parameter, long subIndex);
 
     // [audio thread] When a learn request stands (a parameter id of 0 or more),
-    // appends {parameter id, sub-index} to `list` (this may allocate) and withdraws
+    // appends {parameter id, sub-index} to `list` (without allocating after a
+    // removeLinks) and withdraws
     // the request; a request the editor re-armed meanwhile stays for the next
     // event. An id beyond 16 bits is withdrawn without a link. True when linked.
     static bool captureLearn(std::vector<intshort>& list, std::atomic<int64_t>& learnParameter,

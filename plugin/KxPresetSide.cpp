@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr std::int32_t kAllNotesOff = 202;
 constexpr std::uint8_t kAllNotesOffVelocity = 100;
 
 // By layer id: 1 Loop, 2 Stretch, 3 ScratchLoop, 4 Reverse, 5 Vinyl, 6 Tonal-Delay, 7 Stutter,
@@ -58,12 +57,11 @@ KxPresetSide::KxPresetSide(KxUniClient& owner)
     };
     host.unlockEngine = [client] { client->unlockEngine(); };
     host.wake = [client] {
-        kxr::put(client->silenceCounter, 0);
-        kxr::put(client->asleep, false);
+        client->wake();
     };
     host.allNotesOff = [client] {
         // Under the engine lock: the control tick, which takes events, is not running.
-        KxUserEvent event = KxMidiQueue::makeEvent(0, kAllNotesOff, 0, 0, kAllNotesOffVelocity);
+        KxUserEvent event = KxMidiQueue::makeEvent(0, kKxAllNotesOff, 0, 0, kAllNotesOffVelocity);
         client->midiQueue.addEvent(event);
     };
     host.updateDisplay = [client] {

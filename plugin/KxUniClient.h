@@ -549,6 +549,11 @@ protected:
     // Pieces of the entry that the audio path, MIDI input and the preparation share. [any thread]
     void mergeDestinations(KxLane lane);      // the slot that changed last wins
     void deriveStepClock();                   // from samples per beat and steps per beat
+    // The step clock, stutter rate, filter decay step and silence window after the rate
+    // or the tempo changed. [audio or main thread, inside the engine]
+    void deriveRateDependents();
+    // Input, a note or the transport woke the engine: the silence count starts again. [any thread]
+    void wake();
     void deriveRunSource();                   // transport or held note, by rstMidi
     void deriveGlobalGate();                  // run source x Bypass x retrigger toggle
     void setSubPageSwitch(int index, float value);

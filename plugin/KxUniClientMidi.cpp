@@ -42,8 +42,7 @@ VstInt32 KxUniClient::processEvents(VstEvents* events)
             requestProgramChange(data1);
             continue;
         }
-        put(silenceCounter, 0);
-        put(asleep, false);
+        wake();
         KxUserEvent queued = KxMidiQueue::makeEvent(midi->deltaFrames, type, status, data1, data2);
         midiQueue.addEvent(queued);
     }
@@ -66,8 +65,7 @@ void KxUniClient::processEvent(KxEvent* event)
     const int32_t data2 = event->data2;
     switch (event->type) {
     case kKxNoteOn:
-        put(silenceCounter, 0);
-        put(asleep, false);
+        wake();
         noteInput.noteOn(systemInfo, data1, data2);
         updateGateAndPattern();
         return;

@@ -78,8 +78,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
     const bool silentInput = !anyAtOrAbove(inL, frames, silenceThreshold) &&
                              !anyAtOrAbove(inR, frames, silenceThreshold);
     if (!silentInput) {
-        put(silenceCounter, 0);
-        put(asleep, false);
+        wake();
     }
 
     if (bypassState != hostBypass.load() && !bypassFading) {
@@ -172,8 +171,7 @@ KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
         put(systemInfo.transportRunning, 1.0f);
         deriveRunSource();
         deriveGlobalGate();
-        put(silenceCounter, 0);
-        put(asleep, false);
+        wake();
     }
     return time;
 }
@@ -322,8 +320,7 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
         if (!zeroOutput &&
             (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold))) {
-            put(silenceCounter, 0);
-            put(asleep, false);
+            wake();
         } else {
             put(silenceCounter, get(silenceCounter) + frames);
             if (get(silenceCounter) >= silenceWindow && !get(asleep)) {

@@ -90,9 +90,6 @@ void KxUniClient::CalcInit(bool)
         setParameter(id, storedValue(id));
 
     updateGateAndPattern();
-
-    deriveRunSource();
-    deriveGlobalGate();
 }
 
 void KxUniClient::prepareSwingRing(int wanted)
@@ -198,13 +195,7 @@ void KxUniClient::setSampleRate(float rate)
     if (systemInfo.sampleRate != previous)
         bpmChangeManager.informClientsSRate();
     CalcInit(false);
-    deriveStepClock();
-    deriveStutterRate();
-    deriveFilterDecayStep();
-    if (silenceWindow != systemInfo.sampleRateInt) {
-        silenceWindow = systemInfo.sampleRateInt;
-        put(silenceCounter, 0);
-    }
+    deriveRateDependents();
     // A 10 ms cross-fade at the host's rate, whatever the context kept.
     fadeStep = 1.0f / std::max(1.0f, std::trunc(rate * 0.01f));
     unlockEngine();

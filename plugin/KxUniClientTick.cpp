@@ -51,6 +51,11 @@ void KxUniClient::followHostTempo(double tempo)
     setParameter(kStutterTempoId, get(sound[kStutterTempoId].value));
     setParameter(kFilterDecayId, get(sound[kFilterDecayId].value));
     bpmChangeManager.informClientsBPM();
+    deriveRateDependents();
+}
+
+void KxUniClient::deriveRateDependents()
+{
     deriveStepClock();
     deriveStutterRate();
     deriveFilterDecayStep();
@@ -58,6 +63,12 @@ void KxUniClient::followHostTempo(double tempo)
         silenceWindow = systemInfo.sampleRateInt;
         put(silenceCounter, 0);
     }
+}
+
+void KxUniClient::wake()
+{
+    put(silenceCounter, 0);
+    put(asleep, false);
 }
 
 void KxUniClient::controlTick()
