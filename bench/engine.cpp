@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -60,13 +59,6 @@ void privateHome()
 }
 
 enum class Load { AllLanes, NoLanes, Asleep };
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 std::unique_ptr<KxUniClient> makeEngine(Load load)
 {
@@ -173,35 +165,40 @@ void runEngine(benchmark::State& state, Load load)
 }
 
 // The longest 64-frame block with every lane busy, as a fraction of the block's period
-// (1.33 ms): by the wall clock, which includes the time the machine gave to other
-// processes in the middle of a block; by the thread's own CPU time; and the 99.9th
-// percentile of the wall-clock times.
+// (1.33 ms). The same eight seconds (the 32-step cycle twice) run five times, each from a
+// fresh engine; a block's time is the least of its five runs, so that what the machine
+// gave to other processes or its own interrupts in the middle of one run is not counted
+// as the engine's: worstOfPeriod is the longest of these. Also given: the longest single
+// block of all runs by the wall clock (machine included), and the 99.9th percentile of
+// all blocks.
 void worstBlock(benchmark::State& state)
 {
-    EngineRun run(Load::AllLanes, 64);
-    if (!run.everyLaneHeard())
-        state.SkipWithError("a lane was never switched in");
+    constexpr int kRuns = 5;
+    constexpr int kBlocks = static_cast<int>(8 * kRate) / 64;
     const double period = 64.0 / kRate;
-    double worst = 0.0;
-    double worstCpu = 0.0;
-    std::vector<std::uint64_t> histogram(200000, 0); // tenths of a microsecond
+    std::vector<double> least(kBlocks, 1e9);
+    std::vector<double> all;
+    all.reserve(static_cast<std::size_t>(kRuns * kBlocks));
     for (auto _ : state) {
-        const double cpuStart = threadSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        run.one();
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, took);
-        worstCpu = std::max(worstCpu, threadSeconds() - cpuStart);
-        ++histogram[std::min<std::size_t>(histogram.size() - 1, static_cast<std::size_t>(took * 1e7))];
+        for (int r = 0; r < kRuns; ++r) {
+            EngineRun run(Load::AllLanes, 64);
+            if (!run.everyLaneHeard()) {
+                state.SkipWithError("a lane was never switched in");
+                return;
+            }
+            for (int b = 0; b < kBlocks; ++b) {
+                const auto start = std::chrono::steady_clock::now();
+                run.one();
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                least[static_cast<std::size_t>(b)] = std::min(least[static_cast<std::size_t>(b)], took);
+                all.push_back(took);
+            }
+        }
     }
-    std::uint64_t seen = 0;
-    const auto wanted = static_cast<std::uint64_t>(static_cast<double>(state.iterations()) * 0.999);
-    std::size_t bin = 0;
-    for (; bin < histogram.size() && seen < wanted; ++bin)
-        seen += histogram[bin];
-    state.counters["worstOfPeriod"] = worst / period;
-    state.counters["worstCpuOfPeriod"] = worstCpu / period;
-    state.counters["p999OfPeriod"] = static_cast<double>(bin) * 1e-7 / period;
+    std::sort(all.begin(), all.end());
+    state.counters["worstOfPeriod"] = *std::max_element(least.begin(), least.end()) / period;
+    state.counters["worstSingleRunOfPeriod"] = all.back() / period;
+    state.counters["p999OfPeriod"] = all[static_cast<std::size_t>(0.999 * static_cast<double>(all.size() - 1))] / period;
 }
 
 void instanceMemory(benchmark::State& state)
@@ -224,7 +221,7 @@ void instanceMemory(benchmark::State& state)
 BENCHMARK_CAPTURE(runEngine, AllLanes, Load::AllLanes)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(runEngine, NoLanes, Load::NoLanes)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(runEngine, Asleep, Load::Asleep)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
-BENCHMARK(worstBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(worstBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(instanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

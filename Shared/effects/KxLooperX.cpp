@@ -44,6 +44,8 @@ KxLooperX::~KxLooperX() = default;
 void KxLooperX::onBPMChange() {
     const int l = static_cast<int>(systemInfo->samplesPerBeat * 4.0f);
     if (l == fourBeats || l < 1) return;
+    // The pre-roll still read from the ring is saved before the ring changes.
+    preRoll.settle(ringLeft.data, ringRight.data, preRollLeft.data, preRollRight.data);
     fourBeats = l;
     if (loopLength >= l) loopLength = l - 1;
     // A loop cut shorter keeps playing from the same place within it.
@@ -96,8 +98,7 @@ int KxLooperX::internalprepare() {
     capturing = 1;
     capturePosition = 0;
     const size_t l = static_cast<size_t>(fourBeats);
-    kxUnrollRing(ringLeft.data, l, ringPosition, preRollLeft.data);
-    kxUnrollRing(ringRight.data, l, ringPosition, preRollRight.data);
+    preRoll.take(ringPosition, l, l);
     if (!playing) {
         loopLength = pendingLoopLength;
         seamLength = static_cast<float>(loopLength - 1) * xFade;
@@ -136,12 +137,15 @@ void KxLooperX::reset() {
 void KxLooperX::nullbuffer() {
     for (KxArray<float>* a : {&captureLeft, &captureRight, &ringLeft, &ringRight, &preRollLeft, &preRollRight})
         clearArray(*a);
+    preRoll.drop();
 }
 
 void KxLooperX::blockcontinuescall(float* left, float* right, int frames) {
     if (frames < 1) return;
     if (capturing)
         capturing = kxCapture(captureLeft.data, captureRight.data, capturePosition, 2 * fourBeats - 2, left, right, frames);
+    preRoll.beforeWrite(ringLeft.data, ringRight.data, preRollLeft.data, preRollRight.data,
+                        static_cast<size_t>(frames));
     size_t position = ringPosition;
     kxWriteRing(ringLeft.data, static_cast<size_t>(fourBeats), position, left, frames);
     kxWriteRing(ringRight.data, static_cast<size_t>(fourBeats), ringPosition, right, frames);
@@ -170,8 +174,9 @@ void KxLooperX::blockprocess(float* left, float* right, int frames) {
             const int k = std::max(loopLength - i, 0);
             const float g = (seamLength - static_cast<float>(k)) / seamLength;
             const int from = std::clamp(l - k, 0, l - 1);
-            yL = preRollLeft.data[from] * g + yL * (1.0f - g);
-            yR = preRollRight.data[from] * g + yR * (1.0f - g);
+            const size_t f = static_cast<size_t>(from);
+            yL = preRoll.at(ringLeft.data, preRollLeft.data, f) * g + yL * (1.0f - g);
+            yR = preRoll.at(ringRight.data, preRollRight.data, f) * g + yR * (1.0f - g);
         }
         yL = filterLeft.process(yL, coefficient);
         yR = filterRight.process(yR, coefficient);

@@ -6,6 +6,7 @@
 
 #include "KxBufferEffect.h"
 #include "KxDampedLowpass.h"
+#include "KxRing.h"
 
 class KxLooperX : public KxBufferEffect {
 public:
@@ -38,6 +39,7 @@ public:
     KxArray<float> captureLeft, captureRight;  // audio from the gate moment on
     KxArray<float> ringLeft, ringRight;        // the last L samples, always recording
     KxArray<float> preRollLeft, preRollRight;  // the ring at the gate moment, oldest first
+    KxRingSnapshot preRoll;                    // how much of it is saved yet
     float fadeCountdown = 1.0f;        // samples left of a re-trigger crossfade
     float heldLeft = 0.0f, heldRight = 0.0f;
     float decayFactor = 1.0f;          // d = 0.97 v + 0.03

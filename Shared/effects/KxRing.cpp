@@ -22,3 +22,29 @@ void kxUnrollRing(const float* ring, size_t length, size_t position, float* out)
     std::memcpy(out, ring + position, older * sizeof(float));
     std::memcpy(out + older, ring, position * sizeof(float));
 }
+
+void KxRingSnapshot::take(size_t position, size_t length, size_t eagerFrom) {
+    start_ = position >= length ? 0 : position;
+    length_ = length;
+    eagerFrom_ = eagerFrom < length ? eagerFrom : length;
+    saved_ = 0;
+}
+
+void KxRingSnapshot::beforeWrite(const float* ringL, const float* ringR, float* copyL, float* copyR, size_t n) {
+    if (!pending()) return;
+    size_t left = n < eagerFrom_ - saved_ ? n : eagerFrom_ - saved_;
+    while (left > 0) {
+        const size_t from = ringIndex(saved_);
+        const size_t k = std::min(left, length_ - from);
+        std::memcpy(copyL + saved_, ringL + from, k * sizeof(float));
+        std::memcpy(copyR + saved_, ringR + from, k * sizeof(float));
+        saved_ += k;
+        left -= k;
+    }
+    if (saved_ >= eagerFrom_) drop();
+}
+
+void KxRingSnapshot::settle(const float* ringL, const float* ringR, float* copyL, float* copyR) {
+    if (pending()) beforeWrite(ringL, ringR, copyL, copyR, eagerFrom_ - saved_);
+}
+

@@ -76,6 +76,8 @@ KxScratchLooper::KxScratchLooper(int id, KxSystemInfo& info, KxPowerSyncList* li
 KxScratchLooper::~KxScratchLooper() = default;
 
 void KxScratchLooper::alloc() {
+    // The capture still read from the ring is saved before the ring changes.
+    play.settle(ringLeft.data, ringRight.data, playLeft.data, playRight.data);
     const size_t n = static_cast<size_t>(ringLength) + 2;
     for (KxArray<float>* a : {&playLeft, &playRight, &ringLeft, &ringRight}) a->resize(n);
     if (writePosition >= static_cast<size_t>(ringLength)) writePosition = 0;
@@ -140,11 +142,15 @@ int KxScratchLooper::internalprepare() {
     } else {
         rearmRequest.store(true);
     }
+    // The oldest samples are saved as the ring overwrites them; the newest, which
+    // fade out toward the end, are copied now.
     const size_t r = static_cast<size_t>(ringLength);
-    for (auto [ring, play] : {std::pair{&ringLeft, &playLeft}, std::pair{&ringRight, &playRight}}) {
-        kxUnrollRing(ring->data, r, writePosition, play->data);
-        play->data[r] = play->data[r + 1] = 0.0f;
-        for (int k = 0; k < kEndFade; ++k) play->data[r - static_cast<size_t>(k)] *= static_cast<float>(k) * 0.00125f;
+    const size_t fadeFrom = r - static_cast<size_t>(kEndFade - 1);
+    play.take(writePosition, r, fadeFrom);
+    for (auto [ring, copy] : {std::pair{&ringLeft, &playLeft}, std::pair{&ringRight, &playRight}}) {
+        for (size_t j = fadeFrom; j < r; ++j) copy->data[j] = ring->data[play.ringIndex(j)];
+        copy->data[r] = copy->data[r + 1] = 0.0f;
+        for (int k = 0; k < kEndFade; ++k) copy->data[r - static_cast<size_t>(k)] *= static_cast<float>(k) * 0.00125f;
     }
     phase = kHalfPi;
     return 1;
@@ -163,9 +169,14 @@ void KxScratchLooper::setdrywet(float amount) {
 }
 
 void KxScratchLooper::recordAlwaysBuffer(float* left, float* right, int frames) {
+    play.beforeWrite(ringLeft.data, ringRight.data, playLeft.data, playRight.data, static_cast<size_t>(frames));
     size_t position = writePosition;
     kxWriteRing(ringLeft.data, static_cast<size_t>(ringLength), position, left, frames);
     kxWriteRing(ringRight.data, static_cast<size_t>(ringLength), writePosition, right, frames);
+}
+
+float KxScratchLooper::readPlay(const KxArray<float>& ring, const KxArray<float>& copy, float p) const {
+    return kxReadBetweenAt([&](size_t j) { return play.at(ring.data, copy.data, j); }, p);
 }
 
 void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
@@ -198,8 +209,8 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         // longer than a ring shortened by a tempo change.
         const float r = std::clamp(position + oldest, 0.0f, lastIndex);
         const float g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-        float wL = kxReadBetween(playLeft.data, r) * g * gains.wet;
-        float wR = kxReadBetween(playRight.data, r) * g * gains.wet;
+        float wL = readPlay(ringLeft, playLeft, r) * g * gains.wet;
+        float wR = readPlay(ringRight, playRight, r) * g * gains.wet;
         if (crossfadeCountdown > 0) {
             --crossfadeCountdown;
             const float f = 0.0009765625f * static_cast<float>(crossfadeCountdown);

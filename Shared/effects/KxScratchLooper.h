@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KxBufferEffect.h"
+#include "KxRing.h"
 
 #include <atomic>
 
@@ -41,6 +42,7 @@ public:
 
     KxArray<float> ringLeft, ringRight;  // always recording, R samples in use
     KxArray<float> playLeft, playRight;  // the ring at the last capture, oldest first, R + 2 in use
+    KxRingSnapshot play;                 // how much of it is saved yet
     size_t writePosition = 0;
     int ringLength = 0;                  // R: two beats, at least 1024
     int loopLength = 0;                  // stretch in use
@@ -61,4 +63,5 @@ private:
     void latch(float spinBoost);
     float stepForSpin(float spin, float spinBoost) const;
     float askedValue(unsigned index) const;
+    float readPlay(const KxArray<float>& ring, const KxArray<float>& copy, float p) const;
 };

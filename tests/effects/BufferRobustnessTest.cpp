@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -229,4 +230,53 @@ TEST_P(BufferRateDrop, ARateBelow11050HzIsRefusedAndTheLoopPlaysOnAtItsRate) {
     EXPECT_EQ(d.info.sampleRate, 11050.0f);
     d.openGate();
     EXPECT_TRUE(run(d, entry, gen, 1000));
+}
+
+// Loop and Scratch keep the audio from before the gate for as long as they play,
+// while their rings record on over it. Once their captures are complete, two runs
+// whose input differs from then on sound the same (fully wet, the dry path is
+// silent), also when the tempo changed while the ring was still being overwritten.
+TEST_F(BufferEffectTest, WhatLoopAndScratchReplayNoLongerDependsOnTheInputOnceCaptured) {
+    struct Case {
+        const char* effect;
+        size_t sameAfterGate;  // frames of the same input after the gate
+        size_t tempoChangeAt;  // frames after the gate; 0 keeps 120 BPM
+    };
+    // Loop's capture runs for eight beats after the gate (at 100 BPM, 211678 frames);
+    // Scratch replays only what came before the gate.
+    const Case cases[] = {{"Loop", 200000, 0},
+                          {"Loop", 230000, 30000},
+                          {"Scratch", 0, 0},
+                          {"Scratch", 20000, 10000}};
+    const size_t before = 2756 * 64;  // whole ticks: the gate opens on the first frame after them
+    const size_t after = 3 * 88200;
+    for (const Case& c : cases) {
+        std::vector<float> outputs[2];
+        for (int run = 0; run < 2; ++run) {
+            KxEffectDriver d;
+            entryNamed(c.effect).build(d);
+            if (std::string(c.effect) == "Loop") {  // a four-beat loop whose seam spans it
+                d.setParameter(KxLooperX::kSize, 1.0f);
+                d.setParameter(KxLooperX::kXFade, 1.0f);
+            }
+            render(d, kxtest::noise(before, 1, 0.5f));
+            d.openGate();
+            const kxtest::Signal same = kxtest::noise(c.sameAfterGate, 2, 0.5f);
+            if (c.tempoChangeAt > 0) {
+                render(d, kxtest::Signal(same.begin(), same.begin() + static_cast<long>(c.tempoChangeAt)));
+                d.setTempo(100.0);
+                render(d, kxtest::Signal(same.begin() + static_cast<long>(c.tempoChangeAt), same.end()));
+            } else {
+                render(d, same);
+            }
+            outputs[run] = render(d, run == 0 ? kxtest::noise(after, 3, 0.5f) : kxtest::Signal(after, 0.0f));
+        }
+        float largest = 0.0f, wet = 0.0f;
+        for (size_t i = 0; i < after; ++i) {
+            largest = std::max(largest, std::fabs(outputs[0][i] - outputs[1][i]));
+            wet = std::max(wet, std::fabs(outputs[1][i]));
+        }
+        EXPECT_LT(largest, 1e-4f) << c.effect << " " << c.sameAfterGate;
+        EXPECT_GT(wet, 0.1f) << c.effect << " " << c.sameAfterGate;  // the effect plays
+    }
 }

@@ -137,6 +137,61 @@ TEST(Ring, ReadsBetweenSamplesLinearly) {
     EXPECT_EQ(kxReadBetween(b, 1.5f), 1.0f);
 }
 
+// A snapshot reads as the ring stood when it was taken, however the ring is written
+// afterwards, in blocks shorter or longer than the ring; once settled it no longer
+// needs the ring at all.
+TEST(Ring, ASnapshotReadsAsTheRingStoodWhenTakenWhateverIsWrittenAfter) {
+    struct Case {
+        size_t length, position, eagerFrom;
+        std::vector<int> blocks;
+        bool settleAfterFirst;
+    };
+    const Case cases[] = {{8, 3, 8, {1, 2, 5, 11}, false},
+                          {8, 8, 6, {3, 3, 3}, false},  // a position at the end counts as 0
+                          {8, 0, 8, {20}, false},
+                          {5, 4, 5, {1, 1, 1, 1, 1, 1, 1}, false},
+                          {8, 5, 8, {2, 4, 4}, true},
+                          {8, 2, 3, {1, 9}, true}};
+    for (const Case& c : cases) {
+        std::vector<float> ringL(c.length), ringR(c.length);
+        for (size_t i = 0; i < c.length; ++i) {
+            ringL[i] = static_cast<float>(i + 1);
+            ringR[i] = -static_cast<float>(i + 1);
+        }
+        std::vector<float> expectedL(c.length), expectedR(c.length);
+        kxUnrollRing(ringL.data(), c.length, c.position, expectedL.data());
+        kxUnrollRing(ringR.data(), c.length, c.position, expectedR.data());
+        std::vector<float> copyL(c.length, 0.0f), copyR(c.length, 0.0f);
+        KxRingSnapshot snapshot;
+        snapshot.take(c.position, c.length, c.eagerFrom);
+        for (size_t j = c.eagerFrom; j < c.length; ++j) {  // the caller's own part
+            copyL[j] = ringL[snapshot.ringIndex(j)];
+            copyR[j] = ringR[snapshot.ringIndex(j)];
+        }
+        size_t position = c.position;
+        float next = 100.0f;
+        for (size_t b = 0; b < c.blocks.size(); ++b) {
+            std::vector<float> block(static_cast<size_t>(c.blocks[b]));
+            for (float& v : block) v = next++;
+            snapshot.beforeWrite(ringL.data(), ringR.data(), copyL.data(), copyR.data(), block.size());
+            size_t p = position;
+            kxWriteRing(ringL.data(), c.length, p, block.data(), c.blocks[b]);
+            kxWriteRing(ringR.data(), c.length, position, block.data(), c.blocks[b]);
+            if (b == 0 && c.settleAfterFirst) {
+                snapshot.settle(ringL.data(), ringR.data(), copyL.data(), copyR.data());
+                EXPECT_FALSE(snapshot.pending());
+                std::fill(ringL.begin(), ringL.end(), -1.0f);  // the ring moves on or is resized
+                std::fill(ringR.begin(), ringR.end(), -1.0f);
+            }
+            for (size_t j = 0; j < c.length; ++j) {
+                EXPECT_EQ(snapshot.at(ringL.data(), copyL.data(), j), expectedL[j]) << c.position << " " << b << " " << j;
+                EXPECT_EQ(snapshot.at(ringR.data(), copyR.data(), j), expectedR[j]) << c.position << " " << b << " " << j;
+            }
+        }
+        EXPECT_FALSE(snapshot.pending()) << c.position;
+    }
+}
+
 TEST(DampedLowpass, PassesAConstantAndDampsHighFrequenciesMoreAtASmallerCoefficient) {
     KxDampedLowpass constant;
     float settled = 0.0f;
