@@ -194,6 +194,7 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     const float stretch = static_cast<float>(loopLength);
     const float oldest = static_cast<float>(ringLength - loopLength);
     const float lastIndex = static_cast<float>(ringLength - 1);
+    const bool saved = !play.pending();  // the whole capture is in the play buffers
     for (int j = 0; j < frames; ++j) {
         gains.advanceWet();
         const float t = triangle(phase);
@@ -209,8 +210,8 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         // longer than a ring shortened by a tempo change.
         const float r = std::clamp(position + oldest, 0.0f, lastIndex);
         const float g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-        float wL = readPlay(ringLeft, playLeft, r) * g * gains.wet;
-        float wR = readPlay(ringRight, playRight, r) * g * gains.wet;
+        float wL = (saved ? kxReadBetween(playLeft.data, r) : readPlay(ringLeft, playLeft, r)) * g * gains.wet;
+        float wR = (saved ? kxReadBetween(playRight.data, r) : readPlay(ringRight, playRight, r)) * g * gains.wet;
         if (crossfadeCountdown > 0) {
             --crossfadeCountdown;
             const float f = 0.0009765625f * static_cast<float>(crossfadeCountdown);
