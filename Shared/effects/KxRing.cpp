@@ -47,4 +47,3 @@ void KxRingSnapshot::beforeWrite(const float* ringL, const float* ringR, float* 
 void KxRingSnapshot::settle(const float* ringL, const float* ringR, float* copyL, float* copyR) {
     if (pending()) beforeWrite(ringL, ringR, copyL, copyR, eagerFrom_ - saved_);
 }
-

@@ -81,4 +81,3 @@ private:
     size_t eagerFrom_ = 0;
     size_t saved_ = kComplete;
 };
-
