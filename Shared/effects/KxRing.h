@@ -68,6 +68,11 @@ public:
     float at(const float* ring, const float* copy, size_t j) const {
         return j < saved_ || j >= eagerFrom_ ? copy[j] : ring[ringIndex(j)];
     }
+    // [audio thread] Linear interpolation at p >= 0 of one channel of the copy.
+    float readBetween(const float* ring, const float* copy, float p) const {
+        if (!pending()) return kxReadBetween(copy, p);
+        return kxReadBetweenAt([&](size_t j) { return at(ring, copy, j); }, p);
+    }
     // The ring sample that copy index j comes from.
     size_t ringIndex(size_t j) const {
         const size_t k = start_ + j;

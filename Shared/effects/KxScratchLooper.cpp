@@ -175,10 +175,6 @@ void KxScratchLooper::recordAlwaysBuffer(float* left, float* right, int frames) 
     kxWriteRing(ringRight.data, static_cast<size_t>(ringLength), writePosition, right, frames);
 }
 
-float KxScratchLooper::readPlay(const KxArray<float>& ring, const KxArray<float>& copy, float p) const {
-    return kxReadBetweenAt([&](size_t j) { return play.at(ring.data, copy.data, j); }, p);
-}
-
 void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     if (frames < 1) return;
     recordAlwaysBuffer(left, right, frames);
@@ -194,7 +190,6 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     const float stretch = static_cast<float>(loopLength);
     const float oldest = static_cast<float>(ringLength - loopLength);
     const float lastIndex = static_cast<float>(ringLength - 1);
-    const bool saved = !play.pending();  // the whole capture is in the play buffers
     for (int j = 0; j < frames; ++j) {
         gains.advanceWet();
         const float t = triangle(phase);
@@ -210,8 +205,8 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         // longer than a ring shortened by a tempo change.
         const float r = std::clamp(position + oldest, 0.0f, lastIndex);
         const float g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-        float wL = (saved ? kxReadBetween(playLeft.data, r) : readPlay(ringLeft, playLeft, r)) * g * gains.wet;
-        float wR = (saved ? kxReadBetween(playRight.data, r) : readPlay(ringRight, playRight, r)) * g * gains.wet;
+        float wL = play.readBetween(ringLeft.data, playLeft.data, r) * g * gains.wet;
+        float wR = play.readBetween(ringRight.data, playRight.data, r) * g * gains.wet;
         if (crossfadeCountdown > 0) {
             --crossfadeCountdown;
             const float f = 0.0009765625f * static_cast<float>(crossfadeCountdown);

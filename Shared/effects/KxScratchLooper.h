@@ -63,5 +63,4 @@ private:
     void latch(float spinBoost);
     float stepForSpin(float spin, float spinBoost) const;
     float askedValue(unsigned index) const;
-    float readPlay(const KxArray<float>& ring, const KxArray<float>& copy, float p) const;
 };
