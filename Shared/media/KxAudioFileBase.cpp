@@ -14,6 +14,9 @@ void KxAudioFileBase::closeFile() {
 bool KxAudioFileBase::open(const char* path, bool write) {
     fileHandle = std::fopen(path, write ? "wb" : "rb");
     writeMode = write;
+    // A whole file is read in small blocks: a larger stdio buffer saves most of the
+    // system calls that a page-sized one would make.
+    if (fileHandle && !write) std::setvbuf(fileHandle, nullptr, _IOFBF, 1 << 16);
     return fileHandle != nullptr;
 }
 
