@@ -115,7 +115,7 @@ bool KxAudioFileAIFF::writeHeader(unsigned frames, unsigned rate, unsigned) {
         if (!writeBytes(h + at, width)) return false;
         at += width;
     }
-    return true;
+    return flushWritten();
 }
 
 unsigned KxAudioFileAIFF::decodeSamplerate(unsigned char* ext) {

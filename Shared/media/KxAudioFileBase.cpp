@@ -12,6 +12,8 @@ void KxAudioFileBase::closeFile() {
 }
 
 bool KxAudioFileBase::open(const char* path, bool write) {
+    // A file still open would otherwise be lost with its handle.
+    if (fileHandle) close();
     fileHandle = std::fopen(path, write ? "wb" : "rb");
     writeMode = write;
     // A whole file is read in small blocks: a larger stdio buffer saves most of the
@@ -75,8 +77,7 @@ bool KxAudioFileBase::setData(float** lr, unsigned frames, bool closeAfter) {
             put16Bit(block + 4 * i, static_cast<unsigned short>(toSample16(left[done + i])));
             put16Bit(block + 4 * i + 2, static_cast<unsigned short>(toSample16(right[done + i])));
         }
-        if (!writeBytes(block, 4 * std::size_t{n})) return false;
-        std::fflush(fileHandle);
+        if (!writeBytes(block, 4 * std::size_t{n}) || !flushWritten()) return false;
         done += n;
     }
     if (closeAfter) close();
@@ -101,6 +102,14 @@ bool KxAudioFileBase::readBytes(void* dst, std::size_t n) const {
 bool KxAudioFileBase::writeBytes(const void* src, std::size_t n) {
     if (!fileHandle) return false;
     if (std::fwrite(src, 1, n, fileHandle) == n) return true;
+    close();
+    return false;
+}
+
+bool KxAudioFileBase::flushWritten() {
+    if (!fileHandle) return false;
+    // Buffered bytes that never reach the disk (a full disk) are a failed write.
+    if (std::fflush(fileHandle) == 0) return true;
     close();
     return false;
 }

@@ -43,7 +43,7 @@ public:
     // [main thread] As close(), but does nothing when no file is open.
     virtual void closeFile();
 
-    // [main thread] Opens with mode "wb" when write, else "rb"; an open file is not
+    // [main thread] Opens with mode "wb" when write, else "rb"; a file still open is
     // closed first.
     bool open(const char* path, bool write);
     // [main thread] Flushes (when writing) and closes an open file; always clears
@@ -98,6 +98,9 @@ protected:
     bool readBytes(void* dst, std::size_t n) const;
     // Writes n bytes; a short write closes the file (flushed first).
     bool writeBytes(const void* src, std::size_t n);
+    // Flushes what was written; a failed flush closes the file and counts as a short
+    // write.
+    bool flushWritten();
     // The part of claimed bytes from dataOffset on that the file holds, at most
     // 0xFFFFFFFF: what a header's data size may promise.
     unsigned bytesPresent(std::uint64_t claimed) const;

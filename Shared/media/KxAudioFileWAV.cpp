@@ -133,5 +133,5 @@ bool KxAudioFileWAV::writeHeader(unsigned frames, unsigned rate, unsigned) {
     putTag(reinterpret_cast<char*>(data), "data");
     put32Bit(size, static_cast<int>(dataBytes));
     return writeBytes(riff, sizeof riff) && writeBytes(chunk, sizeof chunk) && writeBytes(format, sizeof format) &&
-           writeBytes(data, sizeof data) && writeBytes(size, sizeof size);
+           writeBytes(data, sizeof data) && writeBytes(size, sizeof size) && flushWritten();
 }

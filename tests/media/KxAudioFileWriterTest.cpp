@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -272,6 +274,34 @@ TEST_F(AudioFileWriterTest, PutHelpersFollowTheObjectsByteOrder) {
     EXPECT_STREQ(t, "abxx");
     KxAudioFileBase::put8Bit(b, 0x9A);
     EXPECT_EQ(b[0], 0x9A);
+}
+
+TEST_F(AudioFileWriterTest, AFullDiskFailsTheHeaderAndTheFramesAndClosesTheFile) {
+    KxAudioFileWAV wav;
+    EXPECT_FALSE(wav.writeFile("/dev/full", 0, 44100, 9));
+    EXPECT_EQ(wav.fileHandle, nullptr);
+    KxAudioFileAIFF aiff;
+    EXPECT_FALSE(aiff.writeFile("/dev/full", 0, 44100, 9));
+    EXPECT_EQ(aiff.fileHandle, nullptr);
+    ASSERT_TRUE(wav.open("/dev/full", true));
+    std::vector<float> l(10, 0.5f), r(10, 0.5f);
+    float* lr[2] = {l.data(), r.data()};
+    EXPECT_FALSE(wav.setData(lr, 10, false));
+    EXPECT_EQ(wav.fileHandle, nullptr);
+}
+
+TEST_F(AudioFileWriterTest, OpeningAgainClosesTheFileStillOpen) {
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    KxAudioFileWAV wav;
+    ASSERT_TRUE(wav.writeFile(homeFile("first.wav").c_str(), 0, 44100, 9));
+    const auto withOne = openFiles();
+    ASSERT_TRUE(wav.writeFile(homeFile("second.wav").c_str(), 0, 44100, 9));
+    // Reading a header of 0 frames keeps its file open.
+    EXPECT_EQ(wav.openFile(homeFile("first.wav").c_str(), nullptr, 0.0f), 0u);
+    EXPECT_EQ(wav.openFile(homeFile("second.wav").c_str(), nullptr, 0.0f), 0u);
+    EXPECT_EQ(openFiles(), withOne);
 }
 
 TEST_F(AudioFileWriterTest, AFrameCountBeyondTheFormatsSizeFieldIsRefused) {
