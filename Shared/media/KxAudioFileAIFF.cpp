@@ -85,14 +85,8 @@ bool KxAudioFileAIFF::writeFile(const char* path, unsigned frames, unsigned rate
 }
 
 bool KxAudioFileAIFF::writeHeader(unsigned frames, unsigned rate, unsigned) {
-    if (!fileHandle) return false;
-    // The FORM size must describe the data: beyond 32 bits the header would lie.
     const std::uint64_t dataBytes = std::uint64_t{frames} * 4;
-    if (dataBytes + 46 > 0xFFFFFFFFu || !seekTo(0)) {
-        close();
-        return false;
-    }
-    samplerate = rate;
+    if (!startHeader(dataBytes + 46, rate)) return false;
     unsigned char h[54];
     putTag(reinterpret_cast<char*>(h), "FORM");
     put32Bit(h + 4, static_cast<int>(dataBytes + 46));

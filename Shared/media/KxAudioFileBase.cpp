@@ -106,6 +106,16 @@ bool KxAudioFileBase::writeBytes(const void* src, std::size_t n) {
     return false;
 }
 
+bool KxAudioFileBase::startHeader(std::uint64_t containerSize, unsigned rate) {
+    if (!fileHandle) return false;
+    if (containerSize > 0xFFFFFFFFu || !seekTo(0)) {
+        close();
+        return false;
+    }
+    samplerate = rate;
+    return true;
+}
+
 bool KxAudioFileBase::flushWritten() {
     if (!fileHandle) return false;
     // Buffered bytes that never reach the disk (a full disk) are a failed write.

@@ -98,6 +98,10 @@ protected:
     bool readBytes(void* dst, std::size_t n) const;
     // Writes n bytes; a short write closes the file (flushed first).
     bool writeBytes(const void* src, std::size_t n);
+    // Starts writing a header whose container size field says containerSize: false
+    // without a file; a size beyond 32 bits (the header would lie) or a failed seek to
+    // the start closes the file and fails. Otherwise records the rate.
+    bool startHeader(std::uint64_t containerSize, unsigned rate);
     // Flushes what was written; a failed flush closes the file and counts as a short
     // write.
     bool flushWritten();

@@ -106,18 +106,8 @@ bool KxAudioFileWAV::writeFile(const char* path, unsigned frames, unsigned rate,
 }
 
 bool KxAudioFileWAV::writeHeader(unsigned frames, unsigned rate, unsigned) {
-    if (!fileHandle) return false;
-    // The RIFF size must describe the data: beyond 32 bits the header would lie.
     const std::uint64_t dataBytes = std::uint64_t{frames} * 4;
-    if (dataBytes + 36 > 0xFFFFFFFFu) {
-        close();
-        return false;
-    }
-    if (!seekTo(0)) {
-        close();
-        return false;
-    }
-    samplerate = rate;
+    if (!startHeader(dataBytes + 36, rate)) return false;
     unsigned char riff[12], chunk[8], format[16], data[4], size[4];
     putTag(reinterpret_cast<char*>(riff), "RIFF");
     put32Bit(riff + 4, static_cast<int>(dataBytes + 36));
