@@ -1,10 +1,12 @@
 #include "KxAudioFileFeed.h"
 #include "KxAudioFileFixtures.h"
+#include "KxAudioFileWAV.h"
 #include "KxAudioFiles.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +98,42 @@ TEST_F(AudioFileHostileTest, AFileCutAfterItsHeaderWasReadFailsAfterTheWholeBloc
     EXPECT_FALSE(files.audioFile->getData(lr));
     EXPECT_EQ(l[5 * 256 - 1], static_cast<float>(5 * 256 - 1) * 0x1p-15f);
     EXPECT_EQ(l[5 * 256], 9.0f);
+}
+
+// Sparse files: the gaps take no disk space.
+TEST_F(AudioFileHostileTest, ChunksBeyondFourGibibytesAreReachedWithSixtyFourBitOffsets) {
+    const std::string path = homeFile("far.wav");
+    const std::uint64_t junk = 0xFFFFFFF0u;
+    const std::string head = std::string("RIFF", 4) + kxtest::le32(0xFFFFFFFFu) + "WAVE" + "JUNK" + kxtest::le32(static_cast<std::uint32_t>(junk));
+    const std::string tail = kxtest::AudioFileBytes::wave().chunk("fmt ", kxtest::wavFormat(1, 1, 44100, 2, 16))
+                                 .chunk("data", std::string("\x00\x40\x00\xC0", 4)).bytes().substr(12);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(head.data(), 1, head.size(), f);
+    ASSERT_EQ(fseeko(f, static_cast<off_t>(20 + junk), SEEK_SET), 0);
+    std::fwrite(tail.data(), 1, tail.size(), f);
+    ASSERT_EQ(std::fclose(f), 0);
+
+    KxAudioFiles files;
+    ASSERT_EQ(files.openFile(path.c_str(), nullptr, 44100.0f), 2);
+    EXPECT_EQ(files.audioFile->dataOffset, 20 + junk + 24 + 8);
+    float l[2], r[2];
+    float* lr[2] = {l, r};
+    ASSERT_TRUE(files.audioFile->getData(lr));
+    EXPECT_EQ(l[0], 0.5f);
+    EXPECT_EQ(l[1], -0.5f);
+}
+
+TEST_F(AudioFileHostileTest, MoreFramesThanTheOwnersCountCanSayAreRefused) {
+    const std::string path = homeFile("huge.wav");
+    kxtest::writeFile(path, kxtest::AudioFileBytes::wave().chunk("fmt ", kxtest::wavFormat(1, 1, 44100, 1, 8))
+                                .chunkClaiming("data", 0xFFFFFFFFu, "").bytes());
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(44 + 0xFFFFFFFFull)), 0);
+    KxAudioFileWAV wav;
+    EXPECT_EQ(wav.openFile(path.c_str(), nullptr, 44100.0f), 0xFFFFFFFFu);
+    KxAudioFiles files;
+    EXPECT_EQ(files.openFile(path.c_str(), nullptr, 44100.0f), 0);
+    EXPECT_EQ(files.audioFile->fileHandle, nullptr);
 }
 
 TEST_F(AudioFileHostileTest, MissingOrUnreadableFilesGiveZero) {
