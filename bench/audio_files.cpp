@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -20,17 +21,18 @@ namespace {
 constexpr int kRate = 44100;
 constexpr std::int64_t kFrames = std::int64_t{kRate} * 600;
 
-// Written once per run, removed at exit.
+// Written once per run, removed at exit. The path is never destroyed, so the exit
+// handler can still read it after static objects are gone.
 const std::string& benchFile() {
-    static const std::string path = [] {
+    static const std::string* path = [] {
         char folder[] = "/tmp/kx-bench-audio-XXXXXX";
         if (!mkdtemp(folder)) std::abort();
-        std::string file = std::string(folder) + "/ten_minutes_24bit_stereo.wav";
+        auto* file = new std::string(std::string(folder) + "/ten_minutes_24bit_stereo.wav");
         SF_INFO info{};
         info.samplerate = kRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
+        SNDFILE* sf = sf_open(file->c_str(), SFM_WRITE, &info);
         if (!sf) std::abort();
         std::vector<int> block(2 * 65536);
         std::uint32_t seed = 1;
@@ -45,13 +47,17 @@ const std::string& benchFile() {
             sf_writef_int(sf, block.data(), n);
         }
         sf_close(sf);
-        std::atexit([] {
-            std::remove(benchFile().c_str());
-            rmdir(benchFile().substr(0, benchFile().rfind('/')).c_str());
-        });
         return file;
     }();
-    return path;
+    static const bool removeAtExit = [] {
+        std::atexit([] {
+            std::remove(path->c_str());
+            rmdir(path->substr(0, path->rfind('/')).c_str());
+        });
+        return true;
+    }();
+    (void)removeAtExit;
+    return *path;
 }
 
 void setCounters(benchmark::State& state) {
