@@ -201,6 +201,8 @@ TEST_F(HsZelvatremTest, AProgramChangeLoadsOnTheLoaderThreadWhileTheRenderGoesOn
     ASSERT_TRUE(readAudioFile(input, source, &error)) << error;
     auto session = HsSession::open(kBundle, rate, 2, &error);
     ASSERT_TRUE(session) << error;
+    // A live host: the render calls do not wait for the loader.
+    session->setRealtime(true);
     ASSERT_TRUE(session->setParameter("GlobalWet", 0.0, &error)) << error;
     ASSERT_TRUE(session->setParameter("masterlevel", 0.5, &error)) << error;
     HsOptions options;
