@@ -143,6 +143,8 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
     }
     // Integer formats clip what lies beyond full scale instead of wrapping it.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const std::size_t channels = audio.channels.size();
     std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames) * channels);
     bool ok = true;
