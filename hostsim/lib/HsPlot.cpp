@@ -177,7 +177,7 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
         cairo_move_to(cr, x, kRulerHeight - 6);
         cairo_line_to(cr, x, gridBottom);
         cairo_stroke(cr);
-        if (sequence != nullptr && (s - firstStep) % labelEvery == 0 && x + pixelsPerStep / 2.0 < kWidth - 4) {
+        if (sequence != nullptr && (s - firstStep) % labelEvery == 0 && frame + framesPerStep <= static_cast<double>(frames) + 1.0) {
             const int step = sequenceStepAt(frame + 1.0, *sequence, timing);
             setColour(cr, kText);
             text(cr, x + pixelsPerStep * std::min(labelEvery, 1) / 2.0, kRulerHeight - 10, std::to_string(step + 1),

@@ -28,7 +28,10 @@ std::string rangeText(AAXHostInstance& instance, const AAXHostParameterInfo& inf
     if (info.steps >= 2 && info.steps <= kListedSteps) {
         std::string list;
         for (std::int32_t i = 0; i < info.steps; ++i) {
-            list += (i > 0 ? "/" : "") + trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1)));
+            if (i > 0) {
+                list += '/';
+            }
+            list += trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1)));
         }
         return list;
     }
