@@ -406,6 +406,31 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const HsParseResult parsed = parseArguments({"in.wav", "out.wav", "--zone", "Scratch:3-4", "--zone",
+                                                 "Reverb:9-16:2", "--loop-bar", "1-16", "--steps-per-beat", "2"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    std::string error;
+    const auto preset = makeZonePreset(parsed.options, 44100.0, &error);
+    ASSERT_FALSE(preset.empty()) << error;
+    HsSequence sequence;
+    ASSERT_TRUE(readSequence(preset, sequence, &error)) << error;
+    EXPECT_EQ(sequence.stepsPerBeat, 2.0);
+    EXPECT_EQ(sequence.loopFirst, 0);
+    EXPECT_EQ(sequence.loopLast, 15);
+    // Pattern 2's zone does not play without a note; pattern 1's does.
+    ASSERT_EQ(sequence.lanes.size(), 1u);
+    EXPECT_EQ(sequence.lanes[0].name, "Scratch");
+    for (int s = 0; s < kSequenceStepCount; ++s) {
+        EXPECT_EQ(sequence.lanes[0].on[static_cast<std::size_t>(s)], s == 2 || s == 3) << s;
+    }
+    // Two steps per beat at 120 BPM: a step is a quarter of a second, and the loop bar wraps after 16.
+    const HsPlotTiming timing{44100.0, 120.0, 0.0};
+    EXPECT_EQ(sequenceStepAt(11025.0 * 3 + 1, sequence, timing), 3);
+    EXPECT_EQ(sequenceStepAt(11025.0 * 17 + 1, sequence, timing), 1);
+}
+
 namespace {
 
 // The commands of the README's that start hostsim, joined across their
