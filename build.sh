@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zelvatrem on a Debian machine, installing what is missing first.
 #   ./build.sh test    sanitizer build (ASan + UBSan), then every test through ctest
-#   ./build.sh demo    release build, then the demo run through the stand-in host
+#   ./build.sh demo    release build, then the demo run through the stand-in host (audio, preset, plot)
 #   ./build.sh bench   optimised build, then the benchmarks
 #   ./build.sh tsan    ThreadSanitizer build, then the threading tests
 #   ./build.sh fuzz    clang + libFuzzer build, then each fuzz target for a while
@@ -11,7 +11,8 @@ mode=${1:-test}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libstb-dev
-          libsndfile1-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev libbenchmark-dev)
+          libsndfile1-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev libbenchmark-dev
+          libcli11-dev)
 [ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

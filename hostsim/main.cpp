@@ -1,6 +1,6 @@
 // hostsim: the stand-in audio workstation. Loads the plug-in bundle through its
 // entry functions and renders audio files through it (see --help).
-#include "HsDemo.h"
+#include "HsPluginSide.h"
 #include "HsRun.h"
 
 #include <iostream>
@@ -11,5 +11,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return hostsim::run(args, HOSTSIM_DEFAULT_BUNDLE, &hostsim::runDemo, std::cout, std::cerr);
+    return hostsim::run(args, HOSTSIM_DEFAULT_BUNDLE, hostsim::pluginSide(), std::cout, std::cerr);
 }

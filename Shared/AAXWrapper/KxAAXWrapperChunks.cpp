@@ -1,9 +1,11 @@
 // The state chunk: the host asks for the size first and for the bytes in a
 // second call, the plug-in object makes size and bytes in one. The bytes wait
 // between the two calls in the calling thread's cache entry.
+#include "AAX_SLoadStatus.h"
 #include "AAX_SPlugInChunk.h"
 #include "KxAAXDescription.h"
 #include "KxAAXWrapperParameters.h"
+#include "KxUniClient.h"
 
 #include <cstring>
 
@@ -92,4 +94,28 @@ AAX_Result KxAAXWrapperParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChu
                                                 const_cast<unsigned char*>(chunk->fData), 0.0f);
     // The plug-in object refuses bytes it cannot read and keeps its state.
     return answer < 0 ? AAX_ERROR_INVALID_ARGUMENT : AAX_SUCCESS;
+}
+
+AAX_Result KxAAXWrapperParameters::GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
+                                                 std::uint32_t* written) const {
+    if (type != kAAX_LoadStatusType) {
+        return AAX_CEffectParameters::GetCustomData(type, size, data, written);
+    }
+    if (data == nullptr || written == nullptr) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+    *written = 0;
+    if (size < sizeof(AAX_SLoadStatus)) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    AAX_SLoadStatus status;
+    if (plugin != nullptr) {
+        status.loading = plugin->programLoaderRunning.load() == 1 ? 1 : 0;
+        std::vector<std::string> names;
+        plugin->getMidiPrograms(names);
+        status.programCount = static_cast<std::int32_t>(names.size());
+    }
+    std::memcpy(data, &status, sizeof status);
+    *written = sizeof status;
+    return AAX_SUCCESS;
 }

@@ -79,6 +79,12 @@ public:
     // refuses the bytes (it is left as it was).
     AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
 
+    // [main thread] kAAX_LoadStatusType: whether the plug-in object's
+    // program-change loader runs, and how many programs its MIDI program bank
+    // holds, so that an offline render can wait for a load it started.
+    AAX_Result GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
+                             std::uint32_t* written) const override;
+
     // GetChunk's answer when the calling thread has fetched nothing.
     static constexpr AAX_Result kNoCachedChunk = 20700;
 

@@ -2,6 +2,7 @@
 
 #include "HsAudioFile.h"
 #include "HsDrumLoop.h"
+#include "HsPluginSide.h"
 #include "HsPresetMaker.h"
 #include "HsRun.h"
 
@@ -20,6 +21,8 @@ HsPresetPlan demoPresetPlan() {
     HsPresetPlan plan;
     plan.loopLo = 0;
     plan.loopHi = 31; // two bars, played twice by the four-bar loop
+    // The master a little below unity: the crushed and filtered steps peak above the loop itself.
+    plan.values = {{1, 0.42f}};
     plan.zones = {
         {KxLane::Filter, 4, 7, 0},   {KxLane::Crush, 12, 15, 0},  {KxLane::Stutter, 18, 19, 0},
         {KxLane::Reverse, 22, 23, 0}, {KxLane::Delay, 28, 31, 0},
@@ -39,6 +42,7 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const std::string rendered = (folder / "drumloop-zelvatrem.wav").string();
     const std::string preset = (folder / "demo.kxe").string();
     const std::string state = (folder / "demo-state.axhs").string();
+    const std::string plot = (folder / "drumloop-zelvatrem.png").string();
 
     std::string error;
     if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
@@ -51,6 +55,7 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     render.output = rendered;
     render.sampleRate = kRate;
     render.transport.tempo = kTempo;
+    render.plotFile = plot;
     const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &error);
     if (bytes.empty()) {
         out << "note: no demo preset (" << error << "); the loop is rendered with the plug-in's own start state\n";
@@ -61,10 +66,10 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
         render.presetFile = preset;
         render.saveStateFile = state;
         out << "demo preset: " << preset
-            << " (Filter on steps 4-7, Crush 12-15, Stutter 18-19, Reverse 22-23, Delay 28-31)\n";
+            << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
     }
     out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
-    const int result = hostsim::render(render, out, err);
+    const int result = hostsim::render(render, pluginSide(), out, err);
     if (result == kExitOk) {
         out << "rendered:    " << rendered << "\n";
         if (!render.saveStateFile.empty()) {

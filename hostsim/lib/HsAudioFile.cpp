@@ -36,6 +36,34 @@ std::string temporaryBeside(const std::string& path) {
     return (target.parent_path() / name).string();
 }
 
+// The libsndfile format of `path` with `bits`; false, with the reason, when
+// there is none.
+bool formatOf(const std::string& path, HsBits bits, int& format, std::string* error) {
+    const std::string ext = lowerExtension(path);
+    int type = 0;
+    HsBits chosen = bits;
+    if (ext == ".wav") {
+        type = SF_FORMAT_WAV;
+        chosen = bits == HsBits::kByExtension ? HsBits::k32Float : bits;
+    } else if (ext == ".aif" || ext == ".aiff") {
+        type = SF_FORMAT_AIFF;
+        chosen = bits == HsBits::kByExtension ? HsBits::k24 : bits;
+    } else if (ext == ".flac") {
+        type = SF_FORMAT_FLAC;
+        chosen = bits == HsBits::kByExtension ? HsBits::k24 : bits;
+        if (chosen == HsBits::k32Float) {
+            setError(error, "FLAC holds no 32-bit float samples: " + path + " (use --bits 16 or 24)");
+            return false;
+        }
+    } else {
+        setError(error, "cannot tell the format of " + path + " (use .wav, .aif, .aiff or .flac)");
+        return false;
+    }
+    format = type | (chosen == HsBits::k16 ? SF_FORMAT_PCM_16
+                                           : chosen == HsBits::k24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    return true;
+}
+
 bool replaceWith(const std::string& temporary, const std::string& path, std::string* error) {
     std::error_code code;
     std::filesystem::rename(temporary, path, code);
@@ -96,17 +124,9 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error) 
     return true;
 }
 
-bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error) {
-    const std::string ext = lowerExtension(path);
+bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error, HsBits bits) {
     SF_INFO info{};
-    if (ext == ".wav") {
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    } else if (ext == ".aif" || ext == ".aiff") {
-        info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-    } else if (ext == ".flac") {
-        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    } else {
-        setError(error, "cannot tell the format of " + path + " (use .wav, .aif, .aiff or .flac)");
+    if (!formatOf(path, bits, info.format, error)) {
         return false;
     }
     if (audio.channels.empty()) {
@@ -123,6 +143,8 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
     }
     // Integer formats clip what lies beyond full scale instead of wrapping it.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const std::size_t channels = audio.channels.size();
     std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames) * channels);
     bool ok = true;
@@ -146,6 +168,55 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
         return false;
     }
     return replaceWith(temporary, path, error);
+}
+
+bool checkWritable(const std::string& path, std::string* error) {
+    std::error_code code;
+    const std::filesystem::path target(path);
+    if (std::filesystem::is_directory(target, code)) {
+        setError(error, "cannot write " + path + ": it is a folder");
+        return false;
+    }
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (!std::filesystem::is_directory(folder, code)) {
+        setError(error, "cannot write " + path + ": no such folder " + folder.string());
+        return false;
+    }
+    // The write goes through a new file beside the target: try making one.
+    const std::string probe = temporaryBeside(path);
+    std::FILE* file = std::fopen(probe.c_str(), "wbx");
+    if (file == nullptr) {
+        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    std::filesystem::remove(probe, code);
+    return true;
+}
+
+bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error) {
+    int format = 0;
+    return formatOf(path, bits, format, error) && checkWritable(path, error);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    return std::filesystem::equivalent(a, b, code) && !code;
+}
+
+std::string sampleFormatName(const std::string& path, HsBits bits) {
+    int format = 0;
+    if (!formatOf(path, bits, format, nullptr)) {
+        return {};
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        return "16-bit";
+    case SF_FORMAT_PCM_24:
+        return "24-bit";
+    default:
+        return "32-bit float";
+    }
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {

@@ -8,6 +8,9 @@
 
 namespace hostsim {
 
+// The sample format of an output file: by its extension, or chosen.
+enum class HsBits { kByExtension, k16, k24, k32Float };
+
 struct HsAudio {
     double sampleRate = 44100.0;
     std::vector<std::vector<float>> channels;
@@ -18,10 +21,25 @@ struct HsAudio {
 // [main thread] false, with the reason in `error`, when the file is missing,
 // unreadable or not audio.
 bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error);
-// [main thread] The format follows the extension: .wav (32-bit float), .aif or
-// .aiff (24-bit), .flac (24-bit). False, with the reason, for another
-// extension or a failed write; an existing file is then left as it was.
-bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error);
+// [main thread] The format follows the extension: .wav (32-bit float by
+// default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another
+// sample format. False, with the reason, for another extension, a format the
+// file type cannot hold or a failed write; an existing file is then left as
+// it was.
+bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error,
+                    HsBits bits = HsBits::kByExtension);
+// [main thread] What writeAudioFile would refuse, found before anything is
+// rendered: an unknown extension, a sample format the type cannot hold, a
+// folder that is missing or not writable, a path that is a folder.
+bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error);
+// [main thread] Whether a file can be made at `path` (its folder exists and
+// takes a new file; an existing `path` is not a folder).
+bool checkWritable(const std::string& path, std::string* error);
+// [main thread] True when both paths name the same existing file, however
+// spelled (relative, with "..", through links, hard links).
+bool sameFile(const std::string& a, const std::string& b);
+// "16-bit", "24-bit", "32-bit float" for what writeAudioFile writes at `path`.
+std::string sampleFormatName(const std::string& path, HsBits bits);
 
 // [main thread] Writes bytes through a new file beside `path` and renames it
 // over `path` when complete.

@@ -1,10 +1,10 @@
 #include "HsOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <map>
 
 namespace hostsim {
 namespace {
@@ -12,6 +12,7 @@ namespace {
 constexpr double kMinRate = 1000.0;
 constexpr double kMaxRate = 768000.0;
 constexpr int kMaxBlock = 65536;
+constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 999.0;
 
 bool hasSuffix(const std::string& text, const std::string& suffix) {
@@ -42,252 +43,414 @@ std::vector<std::string> splitAll(const std::string& text, char separator) {
     }
 }
 
-class Parser {
-public:
-    explicit Parser(HsOptions& options) : o(options) {}
+using Handler = std::string (*)(HsOptions& o, const std::string& option, const std::string& value);
 
-    // Empty when the option and its value were good.
-    std::string take(const std::string& option, const std::string& value) {
-        auto handler = valued().find(option);
-        return handler->second(*this, option, value);
+std::string badNumber(const std::string& option, const std::string& value, const std::string& wanted) {
+    return option + ": '" + value + "' is not " + wanted;
+}
+
+std::string inRange(const std::string& option, const std::string& value, double low, double high, double& out) {
+    const auto number = parseNumber(value);
+    if (!number) {
+        return badNumber(option, value, "a number");
     }
-
-    static bool needsValue(const std::string& option) { return valued().count(option) != 0; }
-
-    HsOptions& o;
-
-private:
-    using Handler = std::function<std::string(Parser&, const std::string&, const std::string&)>;
-
-    static std::string badNumber(const std::string& option, const std::string& value, const std::string& wanted) {
-        return option + ": '" + value + "' is not " + wanted;
+    if (*number < low || *number > high) {
+        return option + ": " + value + " is outside " + std::to_string(static_cast<long long>(low)) + " to " +
+               std::to_string(static_cast<long long>(high));
     }
+    out = *number;
+    return {};
+}
 
-    static std::string positive(const std::string& option, const std::string& value, double low, double high,
-                                double& out) {
-        const auto number = parseNumber(value);
-        if (!number) {
-            return badNumber(option, value, "a number");
-        }
-        if (*number < low || *number > high) {
-            return option + ": " + value + " is outside " + std::to_string(static_cast<long long>(low)) + " to " +
-                   std::to_string(static_cast<long long>(high));
-        }
-        out = *number;
-        return {};
+std::string beats(const std::string& option, const std::string& value, double& out) {
+    const auto number = parseNumber(value);
+    if (!number) {
+        return badNumber(option, value, "a number of quarter notes");
     }
+    if (*number < 0.0) {
+        return option + ": " + value + " is negative";
+    }
+    out = *number;
+    return {};
+}
 
-    static std::string beats(const std::string& option, const std::string& value, double& out) {
-        const auto number = parseNumber(value);
-        if (!number) {
-            return badNumber(option, value, "a number of quarter notes");
-        }
-        if (*number < 0.0) {
-            return option + ": " + value + " is negative";
-        }
-        out = *number;
-        return {};
+std::string normalized(const std::string& option, const std::string& text, double& out) {
+    const auto number = parseNumber(text);
+    if (!number) {
+        return badNumber(option, text, "a number");
     }
+    if (*number < 0.0 || *number > 1.0) {
+        return option + ": value " + text + " is outside 0 to 1";
+    }
+    out = *number;
+    return {};
+}
 
-    static std::string normalized(const std::string& option, const std::string& text, double& out) {
-        const auto number = parseNumber(text);
-        if (!number) {
-            return badNumber(option, text, "a number");
-        }
-        if (*number < 0.0 || *number > 1.0) {
-            return option + ": value " + text + " is outside 0 to 1";
-        }
-        out = *number;
-        return {};
+std::string time(const std::string& option, const std::string& text, HsTime& out) {
+    const auto parsed = parseTime(text);
+    if (!parsed) {
+        return option + ": '" + text + "' is not a time (seconds, or a number with ms, smp or b)";
     }
+    out = *parsed;
+    return {};
+}
 
-    static std::string time(const std::string& option, const std::string& text, HsTime& out) {
-        const auto parsed = parseTime(text);
-        if (!parsed) {
-            return option + ": '" + text + "' is not a time (seconds, or a number with ms, smp or b)";
-        }
-        out = *parsed;
-        return {};
+std::string wholeNumber(const std::string& option, const std::string& what, const std::string& text, int low,
+                        int high, int& out) {
+    const auto number = parseInteger(text);
+    if (!number) {
+        return badNumber(option, text, "a whole number");
     }
+    if (*number < low || *number > high) {
+        return option + ": " + what + (what.empty() ? "" : " ") + text + " is outside " + std::to_string(low) +
+               " to " + std::to_string(high);
+    }
+    out = static_cast<int>(*number);
+    return {};
+}
 
-    static std::string midiByte(const std::string& option, const std::string& what, const std::string& text,
-                                int low, int& out) {
-        const auto number = parseInteger(text);
-        if (!number) {
-            return badNumber(option, text, "a whole number");
-        }
-        if (*number < low || *number > 127) {
-            return option + ": " + what + " " + text + " is outside " + std::to_string(low) + " to 127";
-        }
-        out = static_cast<int>(*number);
-        return {};
-    }
+std::string midiByte(const std::string& option, const std::string& what, const std::string& text, int low,
+                     int& out) {
+    return wholeNumber(option, what, text, low, 127, out);
+}
 
-    static const std::map<std::string, Handler>& valued() {
-        static const std::map<std::string, Handler> table = {
-            {"--plugin", [](Parser& p, const std::string&, const std::string& v) {
-                 p.o.plugin = v;
-                 return std::string();
-             }},
-            {"--rate", [](Parser& p, const std::string& opt, const std::string& v) {
-                 double rate = 0.0;
-                 std::string error = positive(opt, v, kMinRate, kMaxRate, rate);
-                 if (error.empty()) {
-                     p.o.sampleRate = rate;
-                 }
-                 return error;
-             }},
-            {"--block", [](Parser& p, const std::string& opt, const std::string& v) {
-                 const auto n = parseInteger(v);
-                 if (!n) {
-                     return badNumber(opt, v, "a whole number");
-                 }
-                 if (*n < 1 || *n > kMaxBlock) {
-                     return opt + ": " + v + " is outside 1 to " + std::to_string(kMaxBlock);
-                 }
-                 p.o.blockSize = static_cast<int>(*n);
-                 return std::string();
-             }},
-            {"--tempo", [](Parser& p, const std::string& opt, const std::string& v) {
-                 const auto number = parseNumber(v);
-                 if (!number) {
-                     return badNumber(opt, v, "a number");
-                 }
-                 if (*number <= 0.0 || *number > kMaxTempo) {
-                     return opt + ": " + v + " is outside 0 to 999 BPM";
-                 }
-                 p.o.transport.tempo = *number;
-                 return std::string();
-             }},
-            {"--meter", [](Parser& p, const std::string& opt, const std::string& v) {
-                 std::string num, den;
-                 const auto n = splitLast(v, '/', num, den) ? parseInteger(num) : std::nullopt;
-                 const auto d = n ? parseInteger(den) : std::nullopt;
-                 if (!n || !d) {
-                     return opt + ": '" + v + "' is not a meter like 4/4";
-                 }
-                 const bool powerOfTwo = *d >= 1 && *d <= 64 && (*d & (*d - 1)) == 0;
-                 if (*n < 1 || *n > 64 || !powerOfTwo) {
-                     return opt + ": " + v + " is no meter (1 to 64 beats of 1, 2, 4, ... 64)";
-                 }
-                 p.o.transport.meterNumerator = static_cast<int>(*n);
-                 p.o.transport.meterDenominator = static_cast<int>(*d);
-                 return std::string();
-             }},
-            {"--start", [](Parser& p, const std::string& opt, const std::string& v) {
-                 return beats(opt, v, p.o.transport.startBeats);
-             }},
-            {"--loop", [](Parser& p, const std::string& opt, const std::string& v) {
-                 std::string a, b;
-                 if (!splitLast(v, ':', a, b)) {
-                     return opt + ": '" + v + "' is not a loop like 0:8 (quarter notes)";
-                 }
-                 double start = 0.0, end = 0.0;
-                 std::string error = beats(opt, a, start);
-                 if (error.empty()) {
-                     error = beats(opt, b, end);
-                 }
-                 if (error.empty() && end <= start) {
-                     error = opt + ": the loop " + v + " ends before it starts";
-                 }
-                 if (error.empty()) {
-                     p.o.transport.loopStartBeats = start;
-                     p.o.transport.loopEndBeats = end;
-                 }
-                 return error;
-             }},
-            {"--tail", [](Parser& p, const std::string& opt, const std::string& v) {
-                 return positive(opt, v, 0.0, 3600.0, p.o.tailSeconds);
-             }},
-            {"--preset", [](Parser& p, const std::string&, const std::string& v) {
-                 p.o.presetFile = v;
-                 return std::string();
-             }},
-            {"--state", [](Parser& p, const std::string&, const std::string& v) {
-                 p.o.stateFile = v;
-                 return std::string();
-             }},
-            {"--save-state", [](Parser& p, const std::string&, const std::string& v) {
-                 p.o.saveStateFile = v;
-                 return std::string();
-             }},
-            {"--out-dir", [](Parser& p, const std::string&, const std::string& v) {
-                 p.o.outputFolder = v;
-                 return std::string();
-             }},
-            {"--param", [](Parser& p, const std::string& opt, const std::string& v) {
-                 HsParameterValue setting;
-                 std::string value;
-                 if (!splitLast(v, '=', setting.parameter, value) || setting.parameter.empty()) {
-                     return opt + ": '" + v + "' is not PARAMETER=VALUE";
-                 }
-                 std::string error = normalized(opt, value, setting.value);
-                 if (error.empty()) {
-                     p.o.parameters.push_back(setting);
-                 }
-                 return error;
-             }},
-            {"--auto", [](Parser& p, const std::string& opt, const std::string& v) {
-                 HsAutomationPoint point;
-                 std::string head, value, when;
-                 if (!splitLast(v, '=', head, value) || !splitLast(head, '@', point.parameter, when) ||
-                     point.parameter.empty()) {
-                     return opt + ": '" + v + "' is not PARAMETER@TIME=VALUE";
-                 }
-                 std::string error = time(opt, when, point.time);
-                 if (error.empty()) {
-                     error = normalized(opt, value, point.value);
-                 }
-                 if (error.empty()) {
-                     p.o.automation.push_back(point);
-                 }
-                 return error;
-             }},
-            {"--note", [](Parser& p, const std::string& opt, const std::string& v) {
-                 const auto parts = splitAll(v, ',');
-                 if (parts.size() < 2 || parts.size() > 4) {
-                     return opt + ": '" + v + "' is not TIME,KEY[,VELOCITY[,LENGTH]]";
-                 }
-                 HsNote note;
-                 std::string error = time(opt, parts[0], note.time);
-                 if (error.empty()) {
-                     error = midiByte(opt, "key", parts[1], 0, note.key);
-                 }
-                 if (error.empty() && parts.size() > 2) {
-                     error = midiByte(opt, "velocity", parts[2], 1, note.velocity);
-                 }
-                 if (error.empty() && parts.size() > 3) {
-                     HsTime length;
-                     error = time(opt, parts[3], length);
-                     note.length = length;
-                 }
-                 if (error.empty()) {
-                     p.o.notes.push_back(note);
-                 }
-                 return error;
-             }},
-            {"--program", [](Parser& p, const std::string& opt, const std::string& v) {
-                 const auto parts = splitAll(v, ',');
-                 if (parts.size() != 2) {
-                     return opt + ": '" + v + "' is not TIME,PROGRAM";
-                 }
-                 HsProgramChange change;
-                 std::string error = time(opt, parts[0], change.time);
-                 if (error.empty()) {
-                     error = midiByte(opt, "program", parts[1], 0, change.program);
-                 }
-                 if (error.empty()) {
-                     p.o.programs.push_back(change);
-                 }
-                 return error;
-             }},
-        };
-        return table;
+// FIRST-LAST, steps counted from 1.
+std::string stepSpan(const std::string& option, const std::string& text, int& first, int& last) {
+    std::string a, b;
+    if (!splitLast(text, '-', a, b)) {
+        return option + ": '" + text + "' is not a span of steps like 5-8";
     }
+    std::string error = wholeNumber(option, "step", a, 1, kSequenceStepCount, first);
+    if (error.empty()) {
+        error = wholeNumber(option, "step", b, 1, kSequenceStepCount, last);
+    }
+    if (error.empty() && last < first) {
+        error = option + ": the steps " + text + " end before they start";
+    }
+    return error;
+}
+
+std::string takeString(std::string& field, const std::string& value) {
+    field = value;
+    return {};
+}
+
+// One valued option: its name, the word for its value in --help, what it
+// does, and its reader.
+struct Valued {
+    const char* name;
+    const char* value;
+    const char* help;
+    const char* group;
+    Handler handler;
 };
 
+constexpr const char* kFiles = "Files";
+constexpr const char* kHost = "Host and transport";
+constexpr const char* kEvents = "Parameters and events";
+constexpr const char* kLanes = "Lanes (a state written by the plug-in's own preset writer)";
+
+const std::vector<Valued>& valuedOptions() {
+    static const std::vector<Valued> table = {
+        {"--plugin", "PATH", "the plug-in bundle (default: the one built with hostsim)", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.plugin, v); }},
+        {"--preset", "FILE", "load a preset file before rendering", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.presetFile, v); }},
+        {"--state", "FILE", "restore a saved host state before rendering", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.stateFile, v); }},
+        {"--save-state", "FILE", "save the host state after rendering", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.saveStateFile, v); }},
+        {"--bits", "16|24|32f", "OUTPUT's samples (default 32f for .wav, 24 otherwise)", kFiles,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             if (v == "16") {
+                 o.bits = HsBits::k16;
+             } else if (v == "24") {
+                 o.bits = HsBits::k24;
+             } else if (v == "32f") {
+                 o.bits = HsBits::k32Float;
+             } else {
+                 return opt + ": '" + v + "' is not 16, 24 or 32f";
+             }
+             return std::string();
+         }},
+        {"--plot", "PNG", "draw input and output over the steps and lanes", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.plotFile, v); }},
+        {"--show-preset", "FILE", "print a preset's lanes and changed values",
+         kFiles, [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.showPresetFile, v); }},
+        {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
+         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.outputFolder, v); }},
+        {"--rate", "HZ", "host rate (default: INPUT's; no resampling)", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             double rate = 0.0;
+             std::string error = inRange(opt, v, kMinRate, kMaxRate, rate);
+             if (error.empty()) {
+                 o.sampleRate = rate;
+             }
+             return error;
+         }},
+        {"--block", "N", "frames per render call (default 512)", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             return wholeNumber(opt, "", v, 1, kMaxBlock, o.blockSize);
+         }},
+        {"--tempo", "BPM", "host tempo, 1 to 999 (default 120)", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             const auto number = parseNumber(v);
+             if (!number) {
+                 return badNumber(opt, v, "a number");
+             }
+             if (*number < kMinTempo || *number > kMaxTempo) {
+                 return opt + ": " + v + " is outside 1 to 999 BPM";
+             }
+             o.transport.tempo = *number;
+             return std::string();
+         }},
+        {"--meter", "N/D", "host meter (default 4/4)", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             std::string num, den;
+             const auto n = splitLast(v, '/', num, den) ? parseInteger(num) : std::nullopt;
+             const auto d = n ? parseInteger(den) : std::nullopt;
+             if (!n || !d) {
+                 return opt + ": '" + v + "' is not a meter like 4/4";
+             }
+             const bool powerOfTwo = *d >= 1 && *d <= 64 && (*d & (*d - 1)) == 0;
+             if (*n < 1 || *n > 64 || !powerOfTwo) {
+                 return opt + ": " + v + " is no meter (1 to 64 beats of 1, 2, 4, ... 64)";
+             }
+             o.transport.meterNumerator = static_cast<int>(*n);
+             o.transport.meterDenominator = static_cast<int>(*d);
+             return std::string();
+         }},
+        {"--start", "BEATS", "transport position of the first sample", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             return beats(opt, v, o.transport.startBeats);
+         }},
+        {"--loop", "A:B", "transport loop from quarter note A to B", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             std::string a, b;
+             if (!splitLast(v, ':', a, b)) {
+                 return opt + ": '" + v + "' is not a loop like 0:8 (quarter notes)";
+             }
+             double start = 0.0, end = 0.0;
+             std::string error = beats(opt, a, start);
+             if (error.empty()) {
+                 error = beats(opt, b, end);
+             }
+             if (error.empty() && end <= start) {
+                 error = opt + ": the loop " + v + " ends before it starts";
+             }
+             if (error.empty()) {
+                 o.transport.loopStartBeats = start;
+                 o.transport.loopEndBeats = end;
+             }
+             return error;
+         }},
+        {"--tail", "SECONDS", "render this much silence after the input", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             return inRange(opt, v, 0.0, 3600.0, o.tailSeconds);
+         }},
+        {"--zone", "LANE:FIRST-LAST[:PATTERN]",
+         "switch LANE on over steps FIRST to LAST\n(1 to 32) of PATTERN (1 to 12, default 1)",
+         kLanes,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             const auto parts = splitAll(v, ':');
+             if (parts.size() < 2 || parts.size() > 3 || parts[0].empty()) {
+                 return opt + ": '" + v + "' is not LANE:FIRST-LAST[:PATTERN]";
+             }
+             HsZoneRequest zone;
+             zone.lane = parts[0];
+             std::string error = stepSpan(opt, parts[1], zone.first, zone.last);
+             if (error.empty() && parts.size() == 3) {
+                 error = wholeNumber(opt, "pattern", parts[2], 1, 12, zone.pattern);
+             }
+             if (error.empty()) {
+                 o.zones.push_back(zone);
+             }
+             return error;
+         }},
+        {"--loop-bar", "FIRST-LAST", "the steps the sequence runs over (default 1-32)", kLanes,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             int first = 1, last = kSequenceStepCount;
+             std::string error = stepSpan(opt, v, first, last);
+             if (error.empty()) {
+                 o.loopBar = std::make_pair(first, last);
+             }
+             return error;
+         }},
+        {"--steps-per-beat", "N", "1, 4/3, 2, 3, 4 or 8 (default 4: a step\nis a sixteenth note)", kLanes,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             const auto number = v == "4/3" ? std::optional<double>(4.0 / 3.0) : parseNumber(v);
+             if (!number || !isStepRate(*number)) {
+                 return opt + ": " + v + " is not one of 1, 4/3, 2, 3, 4 or 8";
+             }
+             o.stepsPerBeat = *number;
+             return std::string();
+         }},
+        {"--param", "PARAMETER=V", "set a parameter (normalized 0..1) before rendering", kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             HsParameterValue setting;
+             std::string value;
+             if (!splitLast(v, '=', setting.parameter, value) || setting.parameter.empty()) {
+                 return opt + ": '" + v + "' is not PARAMETER=VALUE";
+             }
+             std::string error = normalized(opt, value, setting.value);
+             if (error.empty()) {
+                 o.parameters.push_back(setting);
+             }
+             return error;
+         }},
+        {"--auto", "PARAMETER@TIME=V[..TIME=V]",
+         "automation point; with ..TIME=V a ramp,\nsent every 32 frames", kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             HsAutomationPoint point;
+             const std::size_t dots = v.find("..");
+             const std::string first = v.substr(0, dots);
+             std::string head, value, when;
+             if (!splitLast(first, '=', head, value) || !splitLast(head, '@', point.parameter, when) ||
+                 point.parameter.empty()) {
+                 return opt + ": '" + v + "' is not PARAMETER@TIME=VALUE";
+             }
+             std::string error = time(opt, when, point.time);
+             if (error.empty()) {
+                 error = normalized(opt, value, point.value);
+             }
+             if (error.empty() && dots != std::string::npos) {
+                 std::string endWhen, endValue;
+                 HsTime end;
+                 if (!splitLast(v.substr(dots + 2), '=', endWhen, endValue)) {
+                     return opt + ": '" + v + "' is not PARAMETER@TIME=VALUE..TIME=VALUE";
+                 }
+                 error = time(opt, endWhen, end);
+                 if (error.empty()) {
+                     error = normalized(opt, endValue, point.rampValue);
+                 }
+                 point.rampTo = end;
+             }
+             if (error.empty()) {
+                 o.automation.push_back(point);
+             }
+             return error;
+         }},
+        {"--note", "TIME,KEY[,VELOCITY[,LENGTH]]", "MIDI note (held to the end without LENGTH)", kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             const auto parts = splitAll(v, ',');
+             if (parts.size() < 2 || parts.size() > 4) {
+                 return opt + ": '" + v + "' is not TIME,KEY[,VELOCITY[,LENGTH]]";
+             }
+             HsNote note;
+             std::string error = time(opt, parts[0], note.time);
+             if (error.empty()) {
+                 error = midiByte(opt, "key", parts[1], 0, note.key);
+             }
+             if (error.empty() && parts.size() > 2) {
+                 error = midiByte(opt, "velocity", parts[2], 1, note.velocity);
+             }
+             if (error.empty() && parts.size() > 3) {
+                 HsTime length;
+                 error = time(opt, parts[3], length);
+                 note.length = length;
+             }
+             if (error.empty()) {
+                 o.notes.push_back(note);
+             }
+             return error;
+         }},
+        {"--program", "TIME,N", "MIDI program change to program N", kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             const auto parts = splitAll(v, ',');
+             if (parts.size() != 2) {
+                 return opt + ": '" + v + "' is not TIME,PROGRAM";
+             }
+             HsProgramChange change;
+             std::string error = time(opt, parts[0], change.time);
+             if (error.empty()) {
+                 error = midiByte(opt, "program", parts[1], 0, change.program);
+             }
+             if (error.empty()) {
+                 o.programs.push_back(change);
+             }
+             return error;
+         }},
+    };
+    return table;
+}
+
+struct Switches {
+    bool help = false;
+    bool version = false;
+    bool demo = false;
+    bool list = false;
+    bool quiet = false;
+    bool stopped = false;
+    bool realtime = false;
+};
+
+constexpr const char* kDescription =
+    "hostsim: the stand-in audio workstation. It loads the plug-in bundle and renders an audio file\n"
+    "through it, offline (every block waits for a program load the plug-in is busy with, so a render\n"
+    "repeats to the byte) or with --realtime at the pace of the clock.\n"
+    "\n"
+    "  hostsim [options] INPUT OUTPUT     render INPUT (WAV, AIFF or FLAC, mono or stereo) to OUTPUT\n"
+    "  hostsim --list-params              the plug-in's parameters, values as it shows them\n"
+    "  hostsim --show-preset FILE         what a preset switches and sets\n"
+    "  hostsim --demo [--out-dir DIR]     render a generated drum loop through a demo preset\n"
+    "\n"
+    "  example: hostsim --zone Filter:5-8 --zone Stutter:13-16 my-loop.wav my-loop-out.wav\n";
+
+constexpr const char* kFooter =
+    "TIME is seconds (2.5 or 2.5s), milliseconds (250ms), samples (110250smp) or quarter notes at the\n"
+    "tempo (8b), counted from the first sample. PARAMETER is an identifier, a name, or #N for the N-th\n"
+    "parameter of --list-params.\n"
+    "Steps: the sequence has 32 steps, counted 1 to 32 as the editor shows them; at the default 4 steps\n"
+    "per beat a step is a sixteenth note and the 32 steps are two bars of 4/4.\n"
+    "LANE is one of X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl, Tonal-Delay, Stutter, Crush,\n"
+    "Filter, Phaser, Chorus, Delay, Reverb (any case). Without --preset or --state, --zone starts from\n"
+    "a plain state: every lane's effect fully wet over its zone, dry elsewhere.\n"
+    "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).\n"
+    "Exit codes: 0 done, 1 a file, the plug-in or the render failed, 2 the command line was wrong.";
+
+// The usage lines are part of the description.
+class Layout : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override { return {}; }
+};
+
+// Values land in `words`, one list per option in the order written.
+void defineCommandLine(CLI::App& app, Switches& switches, std::vector<std::vector<std::string>>& words) {
+    app.description(kDescription);
+    app.footer(kFooter);
+    app.set_help_flag();
+    app.allow_extras();
+    app.formatter(std::make_shared<Layout>());
+    app.get_formatter()->column_width(34);
+    app.add_flag("-h,--help", switches.help, "this text");
+    app.add_flag("--version", switches.version, "the version of hostsim");
+    app.add_flag("--demo", switches.demo, "render a drum loop through a demo preset");
+    app.add_flag("--list-params", switches.list, "the parameters, as the plug-in shows them");
+    app.add_flag("--quiet", switches.quiet, "no progress report");
+    app.add_flag("--stopped", switches.stopped, "render with the transport stopped")->group(kHost);
+    app.add_flag("--realtime", switches.realtime, "pace the render calls to the clock")
+        ->group(kHost);
+    const auto& table = valuedOptions();
+    words.assign(table.size(), {});
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        app.add_option(table[i].name, words[i], table[i].help)
+            ->type_name(table[i].value)
+            ->allow_extra_args(false)
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->group(table[i].group);
+    }
+}
+
+std::string mapParseError(const CLI::ParseError& error) {
+    const std::string text = error.what();
+    if (error.get_name() == "ArgumentMismatch") {
+        return text.substr(0, text.find(':')) + " needs a value";
+    }
+    return text;
+}
 std::string checkCombination(const HsOptions& o) {
-    if (o.help) {
+    if (o.help || o.version) {
         return {};
     }
     if (o.demo) {
@@ -299,7 +462,7 @@ std::string checkCombination(const HsOptions& o) {
     if (!o.outputFolder.empty()) {
         return "--out-dir is only for --demo";
     }
-    if (o.listParameters) {
+    if (o.listParameters || !o.showPresetFile.empty()) {
         return {};
     }
     if (o.input.empty()) {
@@ -310,6 +473,12 @@ std::string checkCombination(const HsOptions& o) {
     }
     if (!o.presetFile.empty() && !o.stateFile.empty()) {
         return "--preset and --state cannot be used together";
+    }
+    if (!o.zones.empty() && (!o.presetFile.empty() || !o.stateFile.empty())) {
+        return "--zone builds its own state: it cannot be used with --preset or --state";
+    }
+    if ((o.loopBar || o.stepsPerBeat) && o.zones.empty()) {
+        return "--loop-bar and --steps-per-beat shape the state --zone builds: give at least one --zone";
     }
     return {};
 }
@@ -373,40 +542,56 @@ std::optional<HsTime> parseTime(const std::string& text) {
     return time;
 }
 
+bool isStepRate(double stepsPerBeat) {
+    for (double rate : {1.0, 4.0 / 3.0, 2.0, 3.0, 4.0, 8.0}) {
+        if (stepsPerBeat == rate) {
+            return true;
+        }
+    }
+    return false;
+}
+
 HsParseResult parseArguments(const std::vector<std::string>& args) {
     HsParseResult result;
     HsOptions& o = result.options;
-    Parser parser(o);
+    CLI::App app;
+    Switches switches;
+    std::vector<std::vector<std::string>> words;
+    defineCommandLine(app, switches, words);
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word == "-h" || word == "--help") {
-            o.help = true;
-        } else if (word == "--demo") {
-            o.demo = true;
-        } else if (word == "--list-params") {
-            o.listParameters = true;
-        } else if (word == "--quiet") {
-            o.quiet = true;
-        } else if (word == "--stopped") {
-            o.transport.playing = false;
-        } else if (Parser::needsValue(word)) {
-            if (i + 1 >= args.size()) {
-                result.error = word + " needs a value";
-                return result;
-            }
-            result.error = parser.take(word, args[++i]);
+    app.add_option("files", files, "INPUT OUTPUT")->group("");
+    // CLI11 takes the words last to first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        result.error = mapParseError(error);
+        return result;
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") {
+            result.error = "unknown option " + extra;
+            return result;
+        }
+    }
+    o.help = switches.help;
+    o.version = switches.version;
+    o.demo = switches.demo;
+    o.listParameters = switches.list;
+    o.quiet = switches.quiet;
+    o.transport.playing = !switches.stopped;
+    o.realtime = switches.realtime;
+    const auto& table = valuedOptions();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        for (const std::string& value : words[i]) {
+            result.error = table[i].handler(o, table[i].name, value);
             if (!result.error.empty()) {
                 return result;
             }
-        } else if (word.size() > 1 && word[0] == '-') {
-            result.error = "unknown option " + word;
-            return result;
-        } else {
-            files.push_back(word);
         }
     }
-    const std::size_t wanted = o.listParameters ? 0 : 2;
+    const bool takesFiles = !(o.listParameters || !o.showPresetFile.empty() || o.version);
+    const std::size_t wanted = takesFiles ? 2 : 0;
     if (files.size() > wanted && !(o.demo || o.help)) {
         result.error = "too many files: " + files[wanted];
         return result;
@@ -426,32 +611,14 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-    return "usage: hostsim [options] INPUT OUTPUT     render an audio file through the plug-in\n"
-           "       hostsim --list-params [--plugin PATH]\n"
-           "       hostsim --demo [--out-dir DIR]    render a generated drum loop through a demo preset\n"
-           "\n"
-           "INPUT is a WAV, AIFF or FLAC file (mono or stereo); OUTPUT's extension (.wav, .aif,\n"
-           ".aiff, .flac) chooses its format. TIME is seconds (2.5 or 2.5s), milliseconds (250ms),\n"
-           "samples (110250smp) or quarter notes at the tempo (8b), counted from the first sample.\n"
-           "PARAMETER is an identifier, a name, or #N for the N-th parameter of --list-params.\n"
-           "\n"
-           "  --plugin PATH          the plug-in bundle (default: the one built with hostsim)\n"
-           "  --rate HZ              host sample rate (default: the input file's; no resampling)\n"
-           "  --block N              frames per render call (default 512)\n"
-           "  --tempo BPM            host tempo (default 120)\n"
-           "  --meter N/D            host meter (default 4/4)\n"
-           "  --start BEATS          transport position of the first sample, in quarter notes\n"
-           "  --stopped              render with the transport stopped\n"
-           "  --loop A:B             transport loop from quarter note A to B\n"
-           "  --tail SECONDS         render this much silence after the input\n"
-           "  --param PARAMETER=V    set a parameter (normalized 0..1) before rendering\n"
-           "  --auto PARAMETER@TIME=V  automation point\n"
-           "  --note TIME,KEY[,VELOCITY[,LENGTH]]  MIDI note (held to the end without LENGTH)\n"
-           "  --program TIME,N       MIDI program change\n"
-           "  --preset FILE          load a preset file before rendering\n"
-           "  --state FILE           restore a saved host state before rendering\n"
-           "  --save-state FILE      save the host state after rendering\n"
-           "  --quiet                no progress report\n";
+    CLI::App app;
+    Switches switches;
+    std::vector<std::vector<std::string>> words;
+    defineCommandLine(app, switches, words);
+    app.name("hostsim");
+    return app.help();
 }
+
+std::string versionText() { return "hostsim " HOSTSIM_VERSION "\n"; }
 
 } // namespace hostsim

@@ -1,8 +1,13 @@
 // What one hostsim run is asked to do, as read from its command line: the
-// files, the host's settings and transport, and the timed events. Parsing
-// checks every word and number; what needs the loaded plug-in or the input's
-// length (parameter names, times past the end) is checked by the schedule.
+// files, the host's settings and transport, the timed events and the lanes to
+// switch. The command line is defined once (CLI11), for the parser and for
+// --help alike; parsing checks every word and number. What needs the loaded
+// plug-in or the input's length (parameter names, times past the end) is
+// checked by the schedule.
 #pragma once
+
+#include "HsAudioFile.h"
+#include "HsPlot.h"
 
 #include <optional>
 #include <string>
@@ -25,11 +30,23 @@ struct HsParameterValue {
     double value = 0.0;    // normalized 0..1
 };
 
+// A point, or with `rampTo` a straight ramp from the point to a second one.
 struct HsAutomationPoint {
     std::string parameter;
     HsTime time;
     double value = 0.0;
+    std::optional<HsTime> rampTo;
+    double rampValue = 0.0;
 };
+
+// --zone LANE:FIRST-LAST[:PATTERN], steps and patterns counted from 1.
+struct HsZoneRequest {
+    std::string lane;
+    int first = 1;
+    int last = 1;
+    int pattern = 1;
+};
+
 
 struct HsNote {
     HsTime time;
@@ -56,9 +73,17 @@ struct HsTransportSettings {
 
 struct HsOptions {
     bool help = false;
+    bool version = false;
     bool demo = false;
     bool listParameters = false;
     bool quiet = false;
+    bool realtime = false; // blocks paced to the clock, as a live host plays
+    std::string showPresetFile;
+    std::string plotFile;
+    HsBits bits = HsBits::kByExtension;
+    std::vector<HsZoneRequest> zones;
+    std::optional<std::pair<int, int>> loopBar; // steps, from 1
+    std::optional<double> stepsPerBeat;
     std::string plugin;     // the bundle; empty: the program's default
     std::string input;
     std::string output;
@@ -85,6 +110,10 @@ struct HsParseResult {
 // [main thread] `args` without the program name.
 HsParseResult parseArguments(const std::vector<std::string>& args);
 std::string usageText();
+std::string versionText();
+
+// The step rates --steps-per-beat takes.
+bool isStepRate(double stepsPerBeat);
 
 // Strict number readers: the whole text must be the number. Exposed for tests.
 std::optional<double> parseNumber(const std::string& text);

@@ -14,6 +14,30 @@ int fail(std::ostream& err, const std::string& message, int code = kExitFailed) 
     return code;
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The values a parameter takes, as the plug-in shows them: every step of a
+// parameter with a few, else the two ends.
+std::string rangeText(AAXHostInstance& instance, const AAXHostParameterInfo& info) {
+    constexpr std::int32_t kListedSteps = 12;
+    if (info.steps >= 2 && info.steps <= kListedSteps) {
+        std::string list;
+        for (std::int32_t i = 0; i < info.steps; ++i) {
+            if (i > 0) {
+                list += '/';
+            }
+            list += trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1)));
+        }
+        return list;
+    }
+    return trimmed(instance.ParameterText(info.id, 0.0)) + " .. " + trimmed(instance.ParameterText(info.id, 1.0));
+}
+
 int listParameters(const HsOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
     auto session = HsSession::open(options.plugin, options.sampleRate.value_or(44100.0), 2, &error);
@@ -21,10 +45,16 @@ int listParameters(const HsOptions& options, std::ostream& out, std::ostream& er
         return fail(err, error);
     }
     const auto& list = session->parameters();
+    AAXHostInstance& instance = session->instance();
+    out << "#N    identifier     name                value now      (values)\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "#%-4zu ", i);
-        out << line << list[i].id << "\t" << list[i].name << "\tdefault " << list[i].defaultValue << "\n";
+        const auto& info = list[i];
+        const double now = instance.ParameterValue(info.id).value_or(info.defaultValue);
+        char line[160];
+        std::snprintf(line, sizeof line, "#%-4zu %-14s %-19s %-14s (%s)\n", i, info.id.c_str(),
+                      trimmed(info.name).c_str(), trimmed(instance.ParameterText(info.id, now)).c_str(),
+                      rangeText(instance, info).c_str());
+        out << line;
     }
     return kExitOk;
 }
@@ -50,9 +80,68 @@ private:
     int mLastTenth = 0;
 };
 
+// Everything the run will write, checked before a sample is rendered.
+int checkOutputs(const HsOptions& options, std::ostream& err) {
+    std::string error;
+    if (sameFile(options.input, options.output)) {
+        return fail(err, options.output + " is the input file itself; write the render to another file",
+                    kExitBadUsage);
+    }
+    if (!checkAudioOutput(options.output, options.bits, &error)) {
+        return fail(err, error);
+    }
+    for (const std::string* path : {&options.plotFile, &options.saveStateFile}) {
+        if (path->empty()) {
+            continue;
+        }
+        if (sameFile(options.input, *path)) {
+            return fail(err, *path + " is the input file itself; choose another name", kExitBadUsage);
+        }
+        if (!checkWritable(*path, &error)) {
+            return fail(err, error);
+        }
+    }
+    return kExitOk;
+}
+
+std::string dbfs(float peak) {
+    char text[32];
+    if (peak <= 0.0f) {
+        return "-inf dBFS";
+    }
+    std::snprintf(text, sizeof text, "%+.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+    return text;
+}
+
+// Program changes to numbers the plug-in has no program for load nothing: say so.
+void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostream& err) {
+    if (options.programs.empty()) {
+        return;
+    }
+    const auto status = session.loadStatus();
+    if (!status || status->programCount < 0) {
+        return;
+    }
+    for (const auto& change : options.programs) {
+        if (change.program < status->programCount) {
+            continue;
+        }
+        err << "hostsim: warning: --program " << change.time.text << "," << change.program
+            << ": the plug-in has no program " << change.program << " ("
+            << (status->programCount == 0
+                    ? std::string("its MIDI program bank is empty or missing")
+                    : "its MIDI program bank holds programs 0 to " + std::to_string(status->programCount - 1))
+            << "); the change loads nothing\n";
+    }
+}
+
 } // namespace
 
 int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
+    return render(options, HsPluginSide{}, out, err);
+}
+
+int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
     std::string error;
     HsAudio input;
     if (!readAudioFile(options.input, input, &error)) {
@@ -61,6 +150,9 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
     if (input.channels.size() > 2) {
         return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
                              " channels; hostsim renders mono or stereo files");
+    }
+    if (const int checked = checkOutputs(options, err); checked != kExitOk) {
+        return checked;
     }
     const double rate = options.sampleRate.value_or(input.sampleRate);
     if (rate != input.sampleRate && !options.quiet) {
@@ -72,10 +164,21 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
     if (frames == 0) {
         return fail(err, options.input + " holds no audio (and no --tail was given)");
     }
+    std::vector<unsigned char> zonePreset;
+    if (!options.zones.empty()) {
+        if (!side.makePreset) {
+            return fail(err, "this build of hostsim cannot write presets (--zone)", kExitBadUsage);
+        }
+        zonePreset = side.makePreset(options, rate, &error);
+        if (zonePreset.empty()) {
+            return fail(err, error, kExitBadUsage);
+        }
+    }
     auto session = HsSession::open(options.plugin, rate, static_cast<int>(input.channels.size()), &error);
     if (!session) {
         return fail(err, error);
     }
+    session->setRealtime(options.realtime);
     HsSchedule schedule;
     if (!buildSchedule(options, rate, frames, session->parameters(), schedule, &error)) {
         return fail(err, error, kExitBadUsage);
@@ -86,9 +189,24 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.presetFile.empty() && !session->loadPreset(options.presetFile, &error)) {
         return fail(err, error);
     }
+    if (!zonePreset.empty() && !session->loadPresetBytes(zonePreset, "written for --zone", &error)) {
+        return fail(err, error);
+    }
     for (const auto& setting : options.parameters) {
         if (!session->setParameter(setting.parameter, setting.value, &error)) {
             return fail(err, error, kExitBadUsage);
+        }
+    }
+    warnAboutPrograms(options, *session, err);
+    // What the sequencer will play, read back from the effect's own state.
+    HsSequence sequence;
+    bool haveSequence = false;
+    if (side.readSequence) {
+        std::string ignored;
+        haveSequence = side.readSequence(session->presetBytes(), sequence, &ignored);
+        if (haveSequence && sequence.lanes.empty() && !options.quiet) {
+            out << "note: no lane has a zone, so the plug-in passes the sound through; switch lanes on with "
+                   "--zone (for example --zone Filter:5-8) or give a --preset\n";
         }
     }
     ProgressReport progress(out, !options.quiet && static_cast<double>(frames) / rate >= kProgressSeconds);
@@ -97,20 +215,53 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
                          &error)) {
         return fail(err, error);
     }
-    if (!writeAudioFile(options.output, output, &error)) {
+    float peak = 0.0f;
+    std::size_t beyond = 0;
+    for (const auto& channel : output.channels) {
+        for (float sample : channel) {
+            const float magnitude = std::fabs(sample);
+            peak = std::max(peak, magnitude);
+            beyond += magnitude > 1.0f ? 1 : 0;
+        }
+    }
+    if (!writeAudioFile(options.output, output, &error, options.bits)) {
         return fail(err, error);
     }
     if (!options.saveStateFile.empty() && !session->saveState(options.saveStateFile, &error)) {
         return fail(err, error);
     }
+    if (!options.plotFile.empty()) {
+        HsPlotTiming timing{rate, options.transport.tempo, options.transport.startBeats};
+        if (!drawPlot(options.plotFile, input, output, haveSequence ? &sequence : nullptr, timing, &error)) {
+            return fail(err, error);
+        }
+    }
+    const std::string format = sampleFormatName(options.output, options.bits);
     if (!options.quiet) {
         out << "wrote " << options.output << " (" << output.frames() << " frames, " << output.channels.size()
-            << (output.channels.size() == 1 ? " channel, " : " channels, ") << rate << " Hz)\n";
+            << (output.channels.size() == 1 ? " channel, " : " channels, ") << rate << " Hz, " << format
+            << "); peak " << dbfs(peak) << ", " << beyond << " samples clipped\n";
+        if (!options.plotFile.empty()) {
+            out << "plot: " << options.plotFile << "\n";
+        }
+    }
+    if (beyond > 0) {
+        err << "hostsim: warning: " << beyond << " samples lie beyond full scale (peak " << dbfs(peak) << ")"
+            << (format == "32-bit float" ? "; the float file keeps them, a fixed-point copy would clip"
+                                          : "; they are clipped in the " + format + " file")
+            << "\n";
     }
     return kExitOk;
 }
 
 int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsDemo& demo,
+        std::ostream& out, std::ostream& err) {
+    HsPluginSide side;
+    side.demo = demo;
+    return run(args, defaultPlugin, side, out, err);
+}
+
+int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsPluginSide& side,
         std::ostream& out, std::ostream& err) {
     HsParseResult parsed = parseArguments(args);
     if (!parsed.ok()) {
@@ -122,6 +273,16 @@ int run(const std::vector<std::string>& args, const std::string& defaultPlugin, 
         out << usageText();
         return kExitOk;
     }
+    if (options.version) {
+        out << versionText();
+        return kExitOk;
+    }
+    if (!options.showPresetFile.empty()) {
+        if (!side.showPreset) {
+            return fail(err, "this build of hostsim cannot read presets (--show-preset)", kExitBadUsage);
+        }
+        return side.showPreset(options, out, err);
+    }
     if (options.plugin.empty()) {
         options.plugin = defaultPlugin;
     }
@@ -129,15 +290,15 @@ int run(const std::vector<std::string>& args, const std::string& defaultPlugin, 
         return fail(err, "no plug-in given (use --plugin PATH)", kExitBadUsage);
     }
     if (options.demo) {
-        if (!demo) {
+        if (!side.demo) {
             return fail(err, "this build has no demo", kExitBadUsage);
         }
-        return demo(options, out, err);
+        return side.demo(options, out, err);
     }
     if (options.listParameters) {
         return listParameters(options, out, err);
     }
-    return render(options, out, err);
+    return render(options, side, out, err);
 }
 
 } // namespace hostsim

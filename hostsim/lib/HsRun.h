@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HsOptions.h"
+#include "HsPlot.h"
 
 #include <functional>
 #include <ostream>
@@ -23,12 +24,32 @@ constexpr double kProgressSeconds = 10.0;
 // What a run does with --demo (the program supplies it).
 using HsDemo = std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)>;
 
+// What the plug-in's own code does for hostsim when the program has it built
+// in (hostsim/demo): the demo, the state --zone asks for, and reading a
+// preset's lanes. Each part may be missing; the options that need it then
+// say so.
+struct HsPluginSide {
+    HsDemo demo;
+    // The preset bytes for --zone, --loop-bar and --steps-per-beat at `rate`;
+    // empty, with the reason, for a lane it does not know.
+    std::function<std::vector<unsigned char>(const HsOptions& options, double rate, std::string* error)> makePreset;
+    // The sequence a preset (or the effect's state chunk) plays; false, with
+    // the reason, when it is none.
+    std::function<bool(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error)>
+        readSequence;
+    // --show-preset: an exit code.
+    std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)> showPreset;
+};
+
 // [main thread] `args` without the program name; `defaultPlugin` is used
 // without --plugin.
+int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsPluginSide& side,
+        std::ostream& out, std::ostream& err);
 int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsDemo& demo,
         std::ostream& out, std::ostream& err);
 
 // [main thread] The render of a parsed command line (no demo, no listing).
+int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err);
 int render(const HsOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace hostsim

@@ -137,6 +137,34 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         value.id = *id;
         value.value = point.value;
         built.automation.push_back(value);
+        if (point.rampTo) {
+            std::int64_t end = 0;
+            if (!within("--auto", *point.rampTo, end)) {
+                return false;
+            }
+            if (end <= value.frame) {
+                setError(error, "--auto: the ramp of " + point.parameter + " from " + point.time.text + " to " +
+                                    point.rampTo->text + " ends before it starts");
+                return false;
+            }
+            // A host sends a ramp as a point every few frames; the last lands on the end.
+            const double span = static_cast<double>(end - value.frame);
+            for (std::int64_t frame = value.frame + kRampSpacing; frame <= end; frame += kRampSpacing) {
+                HsScheduledValue step = value;
+                step.frame = std::min(frame, end);
+                step.value = point.value + (point.rampValue - point.value) *
+                                               (static_cast<double>(step.frame - value.frame) / span);
+                built.automation.push_back(step);
+            }
+            if ((end - value.frame) % kRampSpacing != 0) {
+                HsScheduledValue last = value;
+                last.frame = end;
+                last.value = point.rampValue;
+                built.automation.push_back(last);
+            } else {
+                built.automation.back().value = point.rampValue;
+            }
+        }
     }
     for (const auto& note : options.notes) {
         HsScheduledMidi on;

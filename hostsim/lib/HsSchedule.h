@@ -25,6 +25,9 @@ struct HsScheduledMidi {
     unsigned char data[3] = {0, 0, 0};
 };
 
+// Frames between two points of a ramp.
+constexpr std::int64_t kRampSpacing = 32;
+
 struct HsSchedule {
     std::vector<HsScheduledValue> automation; // by frame, then as given
     std::vector<HsScheduledMidi> midi;        // by frame: note-offs, program changes, note-ons
@@ -41,6 +44,8 @@ std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
 
 // [main thread] False, with the reason, for an unknown parameter or a time at
 // or past `frames`. A note that would end past the render is held to its end.
+// A ramp becomes a point every kRampSpacing frames from its start, and one at
+// its end with the end value.
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error);
 

@@ -1,7 +1,10 @@
 #include "HsSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 
 namespace hostsim {
 namespace {
@@ -14,6 +17,10 @@ void setError(std::string* error, std::string text) {
         *error = std::move(text);
     }
 }
+
+constexpr unsigned char kProgramChange = 0xC0;
+
+bool isProgramChange(const HsScheduledMidi& message) { return (message.data[0] & 0xF0) == kProgramChange; }
 
 std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
@@ -101,6 +108,30 @@ bool HsSession::loadPreset(const std::string& path, std::string* error) {
     if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
         return false;
     }
+    return loadPresetBytes(bytes, path, error);
+}
+
+std::vector<unsigned char> HsSession::presetBytes() {
+    std::vector<unsigned char> bytes;
+    const AAX_CTypeID id = ownChunkID();
+    if (id == 0 || mInstance->ChunkBytes(id, bytes) != AAX_SUCCESS) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+std::optional<AAX_SLoadStatus> HsSession::loadStatus() {
+    AAX_SLoadStatus status;
+    std::uint32_t written = 0;
+    if (mInstance->Effect().GetCustomData(kAAX_LoadStatusType, sizeof status, &status, &written) != AAX_SUCCESS ||
+        written != sizeof status) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+bool HsSession::loadPresetBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                                std::string* error) {
     const AAX_CTypeID id = ownChunkID();
     if (id == 0) {
         setError(error, "the effect takes no presets");
@@ -176,14 +207,41 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
 
     std::size_t nextPoint = 0;
     std::size_t nextMidi = 0;
+    std::vector<AAX_CMidiPacket> changes;
+    changes.reserve(schedule.midi.size());
+    const auto started = std::chrono::steady_clock::now();
     for (std::int64_t position = 0; position < frames;) {
         while (nextPoint < schedule.automation.size() && schedule.automation[nextPoint].frame <= position) {
             const auto& point = schedule.automation[nextPoint++];
             mInstance->SetParameter(point.id, point.value);
         }
+        if (!mRealtime) {
+            changes.clear();
+            for (std::size_t m = nextMidi; m < schedule.midi.size() && schedule.midi[m].frame == position; ++m) {
+                if (isProgramChange(schedule.midi[m])) {
+                    AAX_CMidiPacket packet{};
+                    packet.mLength = schedule.midi[m].length;
+                    std::copy(schedule.midi[m].data, schedule.midi[m].data + 3, packet.mData);
+                    changes.push_back(packet);
+                }
+            }
+            if (!changes.empty() &&
+                !loadPrograms(changes, static_cast<double>(position) / mSampleRate, error)) {
+                return false;
+            }
+        }
         std::int64_t n = std::min<std::int64_t>(blockSize, frames - position);
         if (nextPoint < schedule.automation.size()) {
             n = std::min(n, schedule.automation[nextPoint].frame - position);
+        }
+        if (!mRealtime) {
+            // A program change starts the block at its frame.
+            for (std::size_t m = nextMidi; m < schedule.midi.size(); ++m) {
+                if (schedule.midi[m].frame > position && isProgramChange(schedule.midi[m])) {
+                    n = std::min(n, schedule.midi[m].frame - position);
+                    break;
+                }
+            }
         }
         for (std::size_t c = 0; c < inChannels; ++c) {
             const std::vector<float>* source =
@@ -196,11 +254,19 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
         packets.clear();
         while (nextMidi < schedule.midi.size() && schedule.midi[nextMidi].frame < position + n) {
             const auto& message = schedule.midi[nextMidi++];
+            if (!mRealtime && isProgramChange(message)) {
+                continue; // went out ahead of the block
+            }
             AAX_CMidiPacket packet{};
             packet.mTimestamp = static_cast<std::uint32_t>(message.frame - position);
             packet.mLength = message.length;
             std::copy(message.data, message.data + 3, packet.mData);
             packets.push_back(packet);
+        }
+        if (mRealtime) {
+            // Each call starts when a live host's would: when the audio before it has played.
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(static_cast<double>(position) /
+                                                                                   mSampleRate));
         }
         const AAX_Result result =
             mInstance->Render(inPointers.data(), outPointers.data(), static_cast<std::int32_t>(n), packets);
@@ -219,6 +285,38 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
     }
     output = std::move(rendered);
     return true;
+}
+
+} // namespace hostsim
+
+namespace hostsim {
+
+bool HsSession::loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error) {
+    std::vector<float> none(1, 0.0f);
+    std::vector<float*> in(static_cast<std::size_t>(std::max(mInstance->InputChannels(), 1)), none.data());
+    std::vector<float*> out(static_cast<std::size_t>(std::max(mInstance->OutputChannels(), 1)), none.data());
+    const AAX_Result result = mInstance->Render(in.data(), out.data(), 0, changes);
+    if (result != AAX_SUCCESS) {
+        setError(error, "the render call failed (result " + std::to_string(result) + ")");
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(mLoadWaitSeconds);
+    for (;;) {
+        const auto status = loadStatus();
+        if (!status || status->loading == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "the plug-in was still loading program %d (sent at %.3f s) after %g s; "
+                          "the offline render stops here",
+                          changes.back().mData[1], atSeconds, mLoadWaitSeconds);
+            setError(error, text);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace hostsim

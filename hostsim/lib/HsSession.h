@@ -3,8 +3,20 @@
 // signal, and the operations a run performs on it: state, preset and
 // parameters before the render, the render itself with its timed events and
 // transport, and the state after it.
+//
+// Offline or live. A plug-in may load programs on a thread of its own and stay
+// silent meanwhile; live, the host plays on regardless. Offline (the default),
+// the session renders as a host's bounce should: each program change goes out
+// in a call of no frames just before the block that starts at its frame, and
+// the next block waits until the plug-in says (AAX_SLoadStatus, through the
+// instance's custom data) that the load is over. The wait happens here, on the
+// host's side, between render calls: the plug-in's audio path never blocks,
+// and a plug-in that does not answer the query renders as it would live. Live
+// (setRealtime), the MIDI goes with its block and the blocks are paced to the
+// clock.
 #pragma once
 
+#include "AAX_SLoadStatus.h"
 #include "HsAudioFile.h"
 #include "HsSchedule.h"
 #include "host/AAXHostInstance.h"
@@ -43,26 +55,48 @@ public:
     bool saveState(const std::string& path, std::string* error);
     bool setParameter(const std::string& parameter, double value, std::string* error);
 
+    // [main thread] sets a preset held in memory (as --preset does a file).
+    bool loadPresetBytes(const std::vector<unsigned char>& bytes, const std::string& what, std::string* error);
+    // [main thread] the effect's own state chunk as it stands; empty when it
+    // gives none.
+    std::vector<unsigned char> presetBytes();
+    // [main thread] the plug-in's program-load status, when it offers one.
+    std::optional<AAX_SLoadStatus> loadStatus();
+
+    // Live renders: the MIDI goes with its block, blocks are paced to the clock.
+    void setRealtime(bool realtime) { mRealtime = realtime; }
+    // How long an offline render waits for one program load.
+    void setLoadWait(double seconds) { mLoadWaitSeconds = seconds; }
+    static constexpr double kLoadWaitSeconds = 30.0;
+
     // Called after each render call with the frames done and the total.
     using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
     // [main thread, as the host's audio thread] Renders `frames` frames of
     // `input` (silence after its end) in calls of at most `blockSize` frames;
     // a call ends where an automation point lies, so each point applies from
-    // its own frame. MIDI goes with the call that holds its frame. The host's
-    // idle runs between calls.
+    // its own frame, and offline also where a program change lies. MIDI goes
+    // with the call that holds its frame (offline, program changes go ahead
+    // of theirs, see above). The host's idle runs between calls. False, with
+    // the reason, when a render call fails or, offline, a program load does
+    // not end within the load wait.
     bool render(const HsAudio& input, std::int64_t frames, int blockSize, const HsTransportSettings& transport,
                 const HsSchedule& schedule, HsAudio& output, const Progress& progress, std::string* error);
 
 private:
     HsSession() = default;
     AAX_CTypeID ownChunkID();
+    // Offline: hands `changes` to the plug-in in a call of no frames and waits
+    // for the load they start.
+    bool loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error);
 
     std::unique_ptr<AAXHostPlugin> mPlugin;
     std::unique_ptr<AAXHostInstance> mInstance; // goes before the plug-in
     std::vector<AAXHostParameterInfo> mParameters;
     double mSampleRate = 44100.0;
     int mChannels = 2;
+    bool mRealtime = false;
+    double mLoadWaitSeconds = kLoadWaitSeconds;
 };
 
 } // namespace hostsim

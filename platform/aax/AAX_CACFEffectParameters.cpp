@@ -125,6 +125,11 @@ AAX_Result AAX_CACFEffectParameters::GetNumberOfChanges(std::int32_t* changes) {
     return AAX_CallGuarded([&] { return mEffect->GetNumberOfChanges(changes); });
 }
 
+AAX_Result AAX_CACFEffectParameters::GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
+                                                  std::uint32_t* written) {
+    return AAX_CallGuarded([&] { return mEffect->GetCustomData(type, size, data, written); });
+}
+
 AAX_Result AAX_CACFEffectParameters::GenerateCoefficients() {
     return AAX_CallGuarded([&] { return mEffect->GenerateCoefficients(); });
 }

@@ -38,6 +38,7 @@ public:
     AAX_Result GetChunkSize(AAX_CTypeID id, std::uint32_t* size) override;
     AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
     AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
+    AAX_Result GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data, std::uint32_t* written) override;
 
     // The effect, for the view of the same instance.
     AAX_IEffectParameters* Effect() const { return mEffect.get(); }

@@ -47,6 +47,16 @@ public:
     virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) = 0;
     virtual AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) = 0;
 
+    // [main thread] data the effect offers under a type of its own (for one,
+    // AAX_SLoadStatus): at most `size` bytes into `data`, their count into
+    // `written`. An effect that knows no such type answers
+    // AAX_ERROR_UNIMPLEMENTED, which is also the answer of an effect built
+    // before the query existed.
+    virtual AAX_Result GetCustomData(AAX_CTypeID /*type*/, std::uint32_t /*size*/, void* /*data*/,
+                                     std::uint32_t* /*written*/) {
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
+
 protected:
     ~AAX_IACFEffectParameters() = default;
 };

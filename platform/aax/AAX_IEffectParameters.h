@@ -48,4 +48,11 @@ public:
     virtual AAX_Result GetChunkSize(AAX_CTypeID id, std::uint32_t* size) const = 0;
     virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const = 0;
     virtual AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) = 0;
+
+    // [main thread] data under a type of the effect's own; see
+    // AAX_IACFEffectParameters::GetCustomData.
+    virtual AAX_Result GetCustomData(AAX_CTypeID /*type*/, std::uint32_t /*size*/, void* /*data*/,
+                                     std::uint32_t* /*written*/) const {
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
 };

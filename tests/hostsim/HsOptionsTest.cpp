@@ -32,8 +32,9 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--block", "64.5"}), "--block: '64.5' is not a whole number"},
         {words({"in.wav", "out.wav", "--block", "99999999999999999999"}),
          "--block: '99999999999999999999' is not a whole number"},
-        {words({"in.wav", "out.wav", "--tempo", "0"}), "--tempo: 0 is outside 0 to 999 BPM"},
-        {words({"in.wav", "out.wav", "--tempo", "-120"}), "--tempo: -120 is outside 0 to 999 BPM"},
+        {words({"in.wav", "out.wav", "--tempo", "0"}), "--tempo: 0 is outside 1 to 999 BPM"},
+        {words({"in.wav", "out.wav", "--tempo", "-120"}), "--tempo: -120 is outside 1 to 999 BPM"},
+        {words({"in.wav", "out.wav", "--tempo", "1000"}), "--tempo: 1000 is outside 1 to 999 BPM"},
         {words({"in.wav", "out.wav", "--meter", "4"}), "--meter: '4' is not a meter like 4/4"},
         {words({"in.wav", "out.wav", "--meter", "7/6"}), "--meter: 7/6 is no meter (1 to 64 beats of 1, 2, 4, ... 64)"},
         {words({"in.wav", "out.wav", "--meter", "0/4"}), "--meter: 0/4 is no meter (1 to 64 beats of 1, 2, 4, ... 64)"},
@@ -68,6 +69,22 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"--demo", "in.wav"}), "--demo takes no input or output file (use --out-dir)"},
         {words({"in.wav", "out.wav", "--out-dir", "x"}), "--out-dir is only for --demo"},
         {words({"--list-params", "in.wav"}), "too many files: in.wav"},
+        {words({"in.wav", "out.wav", "--zone", "Filter"}), "--zone: 'Filter' is not LANE:FIRST-LAST[:PATTERN]"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:9-4"}), "--zone: the steps 9-4 end before they start"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:0-4"}), "--zone: step 0 is outside 1 to 32"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:5-33"}), "--zone: step 33 is outside 1 to 32"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:5"}), "--zone: '5' is not a span of steps like 5-8"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:1-4:13"}), "--zone: pattern 13 is outside 1 to 12"},
+        {words({"in.wav", "out.wav", "--zone", "Filter:1-4", "--preset", "a.kxe"}),
+         "--zone builds its own state: it cannot be used with --preset or --state"},
+        {words({"in.wav", "out.wav", "--loop-bar", "1-16"}),
+         "--loop-bar and --steps-per-beat shape the state --zone builds: give at least one --zone"},
+        {words({"in.wav", "out.wav", "--zone", "Crush:1-2", "--steps-per-beat", "5"}),
+         "--steps-per-beat: 5 is not one of 1, 4/3, 2, 3, 4 or 8"},
+        {words({"in.wav", "out.wav", "--bits", "8"}), "--bits: '8' is not 16, 24 or 32f"},
+        {words({"in.wav", "out.wav", "--auto", "gain@1=0.5..2s"}),
+         "--auto: 'gain@1=0.5..2s' is not PARAMETER@TIME=VALUE..TIME=VALUE"},
+        {words({"in.wav", "out.wav", "--auto", "gain@1=0.5..2s=3"}), "--auto: value 3 is outside 0 to 1"},
     };
     for (const Case& c : cases) {
         const HsParseResult result = parseArguments(c.args);
@@ -117,6 +134,31 @@ TEST(HsOptions, AFullCommandLineLandsInTheOptions) {
     EXPECT_EQ(o.stateFile, "s.axhs");
     EXPECT_EQ(o.saveStateFile, "t.axhs");
     EXPECT_TRUE(o.quiet);
+}
+
+TEST(HsOptions, LanesRampsAndTheOutputFormatLandInTheOptions) {
+    const HsParseResult result =
+        parseArguments(words({"in.wav", "out.flac", "--zone", "Filter:5-8", "--zone", "tonal-delay:1-32:12",
+                              "--loop-bar", "1-16", "--steps-per-beat", "4/3", "--bits", "16", "--realtime",
+                              "--auto", "Swing@1b=0..2.5s=0.3", "--plot", "p.png"}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    const HsOptions& o = result.options;
+    ASSERT_EQ(o.zones.size(), 2u);
+    EXPECT_EQ(o.zones[0].lane, "Filter");
+    EXPECT_EQ(o.zones[0].first, 5);
+    EXPECT_EQ(o.zones[0].last, 8);
+    EXPECT_EQ(o.zones[0].pattern, 1);
+    EXPECT_EQ(o.zones[1].pattern, 12);
+    EXPECT_EQ(o.loopBar, std::make_pair(1, 16));
+    EXPECT_EQ(o.stepsPerBeat, 4.0 / 3.0);
+    EXPECT_EQ(o.bits, HsBits::k16);
+    EXPECT_TRUE(o.realtime);
+    ASSERT_EQ(o.automation.size(), 1u);
+    EXPECT_EQ(o.automation[0].time.unit, HsTime::kBeats);
+    ASSERT_TRUE(o.automation[0].rampTo);
+    EXPECT_EQ(o.automation[0].rampTo->amount, 2.5);
+    EXPECT_EQ(o.automation[0].rampValue, 0.3);
+    EXPECT_EQ(o.plotFile, "p.png");
 }
 
 TEST(HsOptions, TimesReadInTheirUnits) {

@@ -4,12 +4,15 @@
 // states that survive a round trip byte for byte, and progress on long renders.
 #include "HsAudioFile.h"
 #include "HsRun.h"
+#include "HsSession.h"
 #include "KxTestHome.h"
 
 #include "host/AAXHostState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +21,8 @@ using namespace hostsim;
 namespace {
 
 const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
+// The fake's program that never finishes loading.
+constexpr int kStuckProgram = 127;
 
 HsAudio ramp(std::size_t frames, int channels, double rate = 44100.0) {
     HsAudio audio;
@@ -223,7 +228,9 @@ TEST_F(HsRunTest, LongRendersReportTheirProgressInTenths) {
     for (int percent = 10; percent <= 100; percent += 10) {
         EXPECT_NE(text.find("rendered " + std::to_string(percent) + "%\n"), std::string::npos) << text;
     }
-    EXPECT_NE(text.find("wrote " + output + " (80000 frames, 1 channel, 8000 Hz)"), std::string::npos) << text;
+    EXPECT_NE(text.find("wrote " + output + " (80000 frames, 1 channel, 8000 Hz, 32-bit float); peak "),
+              std::string::npos)
+        << text;
     ASSERT_EQ(hostsim({input, output, "--quiet"}), kExitOk);
     EXPECT_EQ(out.str(), "");
     // A short render shows none.
@@ -232,11 +239,147 @@ TEST_F(HsRunTest, LongRendersReportTheirProgressInTenths) {
     EXPECT_EQ(out.str().find("rendered"), std::string::npos);
 }
 
-TEST_F(HsRunTest, TheParameterListShowsPositionIdentifierAndName) {
+TEST_F(HsRunTest, TheParameterListShowsEachValueAndRangeAsTheHostBindingDisplaysThem) {
     ASSERT_EQ(hostsim({"--list-params"}), kExitOk) << err.str();
     const std::string text = out.str();
-    EXPECT_NE(text.find("#1    gain\tGain\tdefault 1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("#2    mute\tMute\tdefault 0\n"), std::string::npos) << text;
+    // Position, identifier, name, the value now and the values it takes: a switch as its two words.
+    EXPECT_NE(text.find("#1    gain           Gain                100.00%        (0.00% .. 100.00%)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("#2    mute           Mute                Off            (Off/On)\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("default"), std::string::npos) << text;
     ASSERT_EQ(hostsim({"--help"}), kExitOk);
     EXPECT_EQ(out.str(), usageText());
+    EXPECT_NE(out.str().find("a step\n"), std::string::npos);
+    EXPECT_NE(out.str().find("is a sixteenth note"), std::string::npos);
+    ASSERT_EQ(hostsim({"--version"}), kExitOk);
+    EXPECT_EQ(out.str(), "hostsim " + std::string(KX_PROJECT_VERSION) + "\n");
+}
+
+TEST_F(HsRunTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRendered) {
+    std::string error;
+    // Long enough to report progress: a render would show it before the write.
+    ASSERT_TRUE(writeAudioFile(input, ramp(80000, 1, 8000.0), &error)) << error;
+    std::filesystem::create_directories(homeFile("folder.wav"));
+    struct Case {
+        std::vector<std::string> extra;
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, homeFile("no/such/folder/out.wav"),
+         "cannot write " + homeFile("no/such/folder/out.wav") + ": no such folder " + homeFile("no/such/folder")},
+        {{}, homeFile("folder.wav"), "cannot write " + homeFile("folder.wav") + ": it is a folder"},
+        {{"--bits", "32f"}, homeFile("out.flac"),
+         "FLAC holds no 32-bit float samples: " + homeFile("out.flac") + " (use --bits 16 or 24)"},
+        {{"--plot", homeFile("none/plot.png")}, output,
+         "cannot write " + homeFile("none/plot.png") + ": no such folder " + homeFile("none")},
+        {{"--save-state", homeFile("none/s.axhs")}, output,
+         "cannot write " + homeFile("none/s.axhs") + ": no such folder " + homeFile("none")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {input, c.output};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(hostsim(args), kExitFailed) << c.output;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n");
+        EXPECT_EQ(out.str().find("rendered"), std::string::npos) << out.str();
+    }
+}
+
+TEST_F(HsRunTest, TheInputIsNeverTheOutputHoweverItIsSpelled) {
+    std::filesystem::create_directories(homeFile("sub"));
+    std::filesystem::create_symlink(input, homeFile("link.wav"));
+    std::filesystem::create_hard_link(input, homeFile("hard.wav"));
+    std::vector<unsigned char> before, after;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(input, 1 << 24, before, &error));
+    for (const std::string& same :
+         {input, homeFile("sub/../in.wav"), homeFile("./in.wav"), homeFile("link.wav"), homeFile("hard.wav")}) {
+        EXPECT_EQ(hostsim({input, same, "--param", "gain=0.5"}), kExitBadUsage) << same;
+        EXPECT_EQ(err.str(), "hostsim: " + same + " is the input file itself; write the render to another file\n");
+        EXPECT_EQ(hostsim({input, output, "--plot", same}), kExitBadUsage) << same;
+    }
+    ASSERT_TRUE(readFileBytes(input, 1 << 24, after, &error));
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(HsRunTest, SamplesBeyondFullScaleAreCountedAndTheSampleFormatIsChosen) {
+    HsAudio loud = ramp(1000, 1);
+    loud.channels[0][10] = 1.5f;
+    loud.channels[0][20] = -1.25f;
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, loud, &error)) << error;
+    struct Case {
+        const char* bits;
+        const char* file;
+        const char* format;
+        std::uintmax_t bytesPerSample;
+    };
+    for (const Case c : {Case{"16", "out16.wav", "16-bit", 2}, Case{"24", "out24.wav", "24-bit", 3},
+                         Case{"32f", "out32.wav", "32-bit float", 4}}) {
+        const std::string path = homeFile(c.file);
+        ASSERT_EQ(hostsim({input, path, "--bits", c.bits}), kExitOk) << err.str();
+        EXPECT_NE(out.str().find(std::string(c.format) + "); peak +3.52 dBFS, 2 samples clipped\n"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_NE(err.str().find("hostsim: warning: 2 samples lie beyond full scale (peak +3.52 dBFS)"),
+                  std::string::npos)
+            << err.str();
+        // The data: 1000 frames of one channel after the header.
+        const auto size = std::filesystem::file_size(path);
+        EXPECT_GE(size, 1000 * c.bytesPerSample);
+        EXPECT_LT(size, 1000 * c.bytesPerSample + 200);
+    }
+    HsAudio back;
+    ASSERT_TRUE(readAudioFile(homeFile("out16.wav"), back, &error)) << error;
+    EXPECT_NEAR(back.channels[0][10], 1.0f, 1e-4f);
+    EXPECT_EQ(back.channels[0][20], -1.0f);
+}
+
+TEST_F(HsRunTest, ARampSendsAPointEvery32FramesFromItsStartToItsEnd) {
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--block", "512", "--auto", "gain@1000smp=0..2000smp=1"}), kExitOk)
+        << err.str();
+    const HsAudio source = ramp(44100, 2);
+    const HsAudio rendered = readOutput();
+    for (int frame : {999, 1000, 1031, 1032, 1500, 1999, 2000, 3000}) {
+        const int since = std::clamp(frame - 1000, 0, 1000);
+        const double value = frame < 1000 ? 1.0 : frame >= 2000 ? 1.0 : (since / 32) * 32 / 1000.0;
+        const auto i = static_cast<std::size_t>(frame);
+        EXPECT_FLOAT_EQ(rendered.channels[0][i], source.channels[0][i] * static_cast<float>(value)) << frame;
+    }
+    EXPECT_EQ(hostsim({input, output, "--auto", "gain@0.5=0..0.25=1"}), kExitBadUsage);
+    EXPECT_EQ(err.str(), "hostsim: --auto: the ramp of gain from 0.5 to 0.25 ends before it starts\n");
+}
+
+TEST_F(HsRunTest, AnOfflineRenderWaitsForAProgramLoadAndStopsWithAClearErrorWhenItNeverEnds) {
+    HsAudio source = ramp(44100, 2);
+    std::string error;
+    auto session = HsSession::open(kFakeBundle, 44100.0, 2, &error);
+    ASSERT_TRUE(session) << error;
+    session->setLoadWait(0.2);
+    HsOptions options;
+    options.programs = {{*parseTime("0.1"), 1}, {*parseTime("0.5"), kStuckProgram}};
+    HsSchedule schedule;
+    ASSERT_TRUE(buildSchedule(options, 44100.0, 44100, session->parameters(), schedule, &error)) << error;
+    HsAudio rendered;
+    std::int64_t reached = 0;
+    EXPECT_FALSE(session->render(source, 44100, 512, options.transport, schedule, rendered,
+                                 [&](std::int64_t done, std::int64_t) { reached = done; }, &error));
+    EXPECT_EQ(error, "the plug-in was still loading program 127 (sent at 0.500 s) after 0.2 s; "
+                     "the offline render stops here");
+    // The render went on up to the stuck change, which begins its own block.
+    EXPECT_EQ(reached, 22050);
+    // Live, nothing waits.
+    session->setRealtime(true);
+    HsAudio shortInput = ramp(2048, 2);
+    EXPECT_TRUE(session->render(shortInput, 2048, 512, options.transport, HsSchedule{}, rendered, nullptr, &error))
+        << error;
+}
+
+TEST_F(HsRunTest, AProgramChangeToAProgramThePlugInLacksIsNamedOnStandardError) {
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--program", "0.25,1", "--program", "0.5,5"}), kExitOk)
+        << err.str();
+    EXPECT_EQ(err.str(), "hostsim: warning: --program 0.5,5: the plug-in has no program 5 (its MIDI program bank "
+                         "holds programs 0 to 1); the change loads nothing\n");
 }

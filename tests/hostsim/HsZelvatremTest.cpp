@@ -7,6 +7,9 @@
 #ifdef KX_ZELVATREM_BUNDLE
 
 #include "HsAudioFile.h"
+#include "HsDemo.h"
+#include "HsDrumLoop.h"
+#include "HsPluginSide.h"
 #include "HsPresetMaker.h"
 #include "HsRun.h"
 #include "HsSession.h"
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <type_traits>
@@ -87,12 +91,43 @@ protected:
         return path;
     }
 
+    // The MIDI program bank's folder, made; the plug-in's first start (any
+    // object built here) has set up the preset folder it lives in.
+    std::filesystem::path programBank() {
+        char presets[1024] = {};
+        EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+        const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+        std::filesystem::create_directories(bank);
+        return bank;
+    }
+
+    // hostsim's exit code, with what it wrote to standard output and error.
+    int hostsim(std::vector<std::string> args, std::string* outText = nullptr, std::string* errText = nullptr) {
+        std::ostringstream out, err;
+        args.insert(args.begin(), {"--plugin", kBundle});
+        const int code = run(args, "", pluginSide(), out, err);
+        if (outText != nullptr) {
+            *outText = out.str();
+        }
+        if (errText != nullptr) {
+            *errText = err.str();
+        }
+        return code;
+    }
+
+    std::vector<unsigned char> bytesOf(const std::string& path) {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        EXPECT_TRUE(readFileBytes(path, 1 << 26, bytes, &error)) << error;
+        return bytes;
+    }
+
     std::vector<float> render(std::vector<std::string> args) {
         std::ostringstream out, err;
         const std::string output = homeFile("out.wav");
         args.insert(args.begin(), {"--plugin", kBundle, "--quiet"});
         args.push_back(output);
-        EXPECT_EQ(run(args, "", nullptr, out, err), kExitOk) << err.str();
+        EXPECT_EQ(run(args, "", pluginSide(), out, err), kExitOk) << err.str();
         HsAudio audio;
         std::string error;
         EXPECT_TRUE(readAudioFile(output, audio, &error)) << error;
@@ -187,12 +222,7 @@ TEST_F(HsZelvatremTest, AProgramChangeLoadsOnTheLoaderThreadWhileTheRenderGoesOn
     if (program.empty()) {
         GTEST_SKIP() << "the plug-in object gives no host state to write presets with";
     }
-    // The plug-in's first start has set up its preset folder; the program bank lives in it.
-    char presets[1024] = {};
-    ASSERT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
-    const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
-    std::filesystem::create_directories(bank);
-    std::filesystem::rename(program, bank / "Quiet.kxe");
+    std::filesystem::rename(program, programBank() / "Quiet.kxe");
 
     const double rate = 44100.0;
     const std::string input = writeSine(rate, 88200);
@@ -201,6 +231,8 @@ TEST_F(HsZelvatremTest, AProgramChangeLoadsOnTheLoaderThreadWhileTheRenderGoesOn
     ASSERT_TRUE(readAudioFile(input, source, &error)) << error;
     auto session = HsSession::open(kBundle, rate, 2, &error);
     ASSERT_TRUE(session) << error;
+    // A live host: the render calls do not wait for the loader.
+    session->setRealtime(true);
     ASSERT_TRUE(session->setParameter("GlobalWet", 0.0, &error)) << error;
     ASSERT_TRUE(session->setParameter("masterlevel", 0.5, &error)) << error;
     HsOptions options;
@@ -245,6 +277,225 @@ TEST_F(HsZelvatremTest, ASavedHostStateRestoredIntoAFreshInstanceSavesTheSameByt
     ASSERT_TRUE(readFileBytes(second, 1 << 24, b, &error)) << error;
     EXPECT_EQ(a, b);
     EXPECT_TRUE(kxtest::allFinite(restored));
+}
+
+// Offline, each program change is loaded before the block at its frame: the
+// render loses no audio to the loader and repeats to the byte.
+TEST_F(HsZelvatremTest, ABusyRenderWithProgramChangesRepeatsToTheByteAndLosesNoAudio) {
+    if (!kObjectTakesMidi) {
+        GTEST_SKIP() << "the plug-in object takes no MIDI yet";
+    }
+    HsPresetPlan busy = demoPresetPlan();
+    HsPresetPlan quiet; // program 1: dry at half the gain
+    quiet.values = {{101, 0.0f}, {1, 0.25f}};
+    HsPresetPlan other; // program 0: other lanes, wet
+    other.zones = {{KxLane::Phaser, 0, 7, 0}, {KxLane::Chorus, 8, 15, 0}, {KxLane::Reverb, 24, 31, 0},
+                   {KxLane::Loop, 16, 19, 0}};
+    KX_PRESET_OR_SKIP(preset, busy, "busy.kxe");
+    const std::filesystem::path bank = programBank();
+    std::filesystem::rename(writePreset(other, "A.kxe"), bank / "A Other.kxe");
+    std::filesystem::rename(writePreset(quiet, "B.kxe"), bank / "B Quiet.kxe");
+    const std::string input = homeFile("loop.wav");
+    std::string error;
+    const HsAudio loop = makeDrumLoop(44100.0, 120.0, 1);
+    ASSERT_TRUE(writeAudioFile(input, loop, &error)) << error;
+
+    std::vector<std::vector<unsigned char>> renders;
+    for (int run = 0; run < 5; ++run) {
+        const std::string output = homeFile("busy-" + std::to_string(run) + ".wav");
+        std::string errText;
+        ASSERT_EQ(hostsim({input, output, "--quiet", "--tempo", "120", "--preset", preset, "--program", "0.5,1",
+                           "--program", "1.0,0", "--program", "1.25,1", "--program", "1.5,0", "--block", "512"},
+                          nullptr, &errText),
+                  kExitOk)
+            << errText;
+        EXPECT_EQ(errText, "");
+        renders.push_back(bytesOf(output));
+    }
+    for (int run = 1; run < 5; ++run) {
+        EXPECT_EQ(renders[static_cast<std::size_t>(run)], renders[0]) << "run " << run;
+    }
+    HsAudio out;
+    ASSERT_TRUE(readAudioFile(homeFile("busy-0.wav"), out, &error)) << error;
+    // Program 1 plays from its frame on: the dry loop at half the gain.
+    const std::size_t at = 22050;
+    const double ratio = kxtest::rms(out.channels[0].data() + at + 512, 8192) /
+                         kxtest::rms(loop.channels[0].data() + at + 512, 8192);
+    EXPECT_NEAR(ratio, 0.5, 0.05);
+    // No silent block anywhere: the loader never held a block back.
+    std::size_t longestZeros = 0, zeros = 0;
+    for (float sample : out.channels[0]) {
+        zeros = sample == 0.0f ? zeros + 1 : 0;
+        longestZeros = std::max(longestZeros, zeros);
+    }
+    EXPECT_LT(longestZeros, 64u);
+}
+
+TEST_F(HsZelvatremTest, AProgramChangeToAMissingProgramIsNamedAndChangesNothing) {
+    if (!kObjectTakesMidi) {
+        GTEST_SKIP() << "the plug-in object takes no MIDI yet";
+    }
+    HsPresetPlan quiet;
+    quiet.values = {{101, 0.0f}, {1, 0.25f}};
+    KX_PRESET_OR_SKIP(program, quiet, "Quiet.kxe");
+    std::filesystem::rename(program, programBank() / "Quiet.kxe");
+    const std::string input = writeSine(44100.0, 44100);
+    std::string errText;
+    ASSERT_EQ(hostsim({input, homeFile("plain.wav"), "--quiet"}), kExitOk);
+    ASSERT_EQ(hostsim({input, homeFile("changed.wav"), "--quiet", "--program", "0.25,7"}, nullptr, &errText),
+              kExitOk);
+    EXPECT_EQ(errText, "hostsim: warning: --program 0.25,7: the plug-in has no program 7 (its MIDI program bank "
+                       "holds programs 0 to 0); the change loads nothing\n");
+    EXPECT_EQ(bytesOf(homeFile("changed.wav")), bytesOf(homeFile("plain.wav")));
+}
+
+// One's own file through two lanes: the sound changes on their steps and not before.
+TEST_F(HsZelvatremTest, TwoZonesOnTheCommandLineChangeTheSoundOnTheirStepsOnly) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const double rate = 44100.0;
+    const std::string input = writeSine(rate, 88200);
+    // A zone on the last step only: the same plain state, nothing switched before it.
+    const auto reference = render({input, "--zone", "Phaser:32-32"});
+    const auto zoned = render({input, "--zone", "filter:5-8", "--zone", "Stutter:13-16"});
+    ASSERT_EQ(reference.size(), zoned.size());
+    const std::size_t step = 5512; // a sixteenth note at 120 BPM
+    const long first = firstDifference(reference, zoned);
+    EXPECT_GE(first, static_cast<long>(4 * step) - 2 * kTick);
+    EXPECT_LT(first, static_cast<long>(4 * step) + 4 * kTick);
+    EXPECT_GT(meanDifference(reference, zoned, 5 * step, 2 * step), 0.01);
+    EXPECT_GT(meanDifference(reference, zoned, 13 * step, 2 * step), 0.01);
+
+    std::string outText, errText;
+    EXPECT_EQ(hostsim({input, homeFile("x.wav"), "--zone", "Flanger:1-4"}, &outText, &errText), kExitBadUsage);
+    EXPECT_EQ(errText.rfind("hostsim: --zone: no lane is called 'Flanger'", 0), 0u) << errText;
+    // Without a zone the plug-in passes the sound through, and says how to switch a lane on.
+    ASSERT_EQ(hostsim({input, homeFile("y.wav"), "--preset", available}, &outText, &errText), kExitOk) << errText;
+    EXPECT_NE(outText.find("note: no lane has a zone"), std::string::npos) << outText;
+}
+
+TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
+    std::string outText, errText;
+    ASSERT_EQ(hostsim({"--list-params"}, &outText, &errText), kExitOk) << errText;
+    for (const char* line : {"Bypass Filter       On             (Off/On)\n", "masterlevel         50.48%"}) {
+        EXPECT_NE(outText.find(line), std::string::npos) << line << "\n" << outText;
+    }
+    KX_PRESET_OR_SKIP(preset, demoPresetPlan(), "demo.kxe");
+    ASSERT_EQ(hostsim({"--show-preset", preset}, &outText, &errText), kExitOk) << errText;
+    for (const char* line : {"4 steps per beat, the sequence runs over steps 1-32\n",
+                             "Filter       p1    .... #### .... .... .... .... .... ....\n",
+                             "Delay        p1    .... .... .... .... .... .... .... ####\n",
+                             "Phaser       p1    .... .... .... .... .... .... .... ....\n",
+                             "  masterlevel          0.420000   (start 0.504750)\n"}) {
+        EXPECT_NE(outText.find(line), std::string::npos) << line << "\n" << outText;
+    }
+    EXPECT_EQ(hostsim({"--show-preset", homeFile("none.kxe")}, &outText, &errText), kExitFailed);
+    EXPECT_EQ(errText, "hostsim: no such file: " + homeFile("none.kxe") + "\n");
+}
+
+// The demo stays below full scale and draws its plot.
+TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    std::string outText, errText;
+    ASSERT_EQ(hostsim({"--demo", "--out-dir", homeFile("demo")}, &outText, &errText), kExitOk) << errText;
+    EXPECT_EQ(errText, "");
+    EXPECT_NE(outText.find(", 0 samples clipped\n"), std::string::npos) << outText;
+    EXPECT_NE(outText.find("peak -"), std::string::npos) << outText;
+    std::ifstream png(homeFile("demo/drumloop-zelvatrem.png"), std::ios::binary);
+    char magic[8] = {};
+    ASSERT_TRUE(png.read(magic, 8));
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const HsParseResult parsed = parseArguments({"in.wav", "out.wav", "--zone", "Scratch:3-4", "--zone",
+                                                 "Reverb:9-16:2", "--loop-bar", "1-16", "--steps-per-beat", "2"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    std::string error;
+    const auto preset = makeZonePreset(parsed.options, 44100.0, &error);
+    ASSERT_FALSE(preset.empty()) << error;
+    HsSequence sequence;
+    ASSERT_TRUE(readSequence(preset, sequence, &error)) << error;
+    EXPECT_EQ(sequence.stepsPerBeat, 2.0);
+    EXPECT_EQ(sequence.loopFirst, 0);
+    EXPECT_EQ(sequence.loopLast, 15);
+    // Pattern 2's zone does not play without a note; pattern 1's does.
+    ASSERT_EQ(sequence.lanes.size(), 1u);
+    EXPECT_EQ(sequence.lanes[0].name, "Scratch");
+    for (int s = 0; s < kSequenceStepCount; ++s) {
+        EXPECT_EQ(sequence.lanes[0].on[static_cast<std::size_t>(s)], s == 2 || s == 3) << s;
+    }
+    // Two steps per beat at 120 BPM: a step is a quarter of a second, and the loop bar wraps after 16.
+    const HsPlotTiming timing{44100.0, 120.0, 0.0};
+    EXPECT_EQ(sequenceStepAt(11025.0 * 3 + 1, sequence, timing), 3);
+    EXPECT_EQ(sequenceStepAt(11025.0 * 17 + 1, sequence, timing), 1);
+}
+
+namespace {
+
+// The commands of the README's that start hostsim, joined across their
+// continuation lines and split as the shell splits them (plain words and
+// double quotes).
+std::vector<std::vector<std::string>> readmeCommands(const std::string& program) {
+    std::ifstream readme(std::string(KX_SOURCE_DIR) + "/README.md");
+    std::vector<std::vector<std::string>> commands;
+    std::string line, joined;
+    while (std::getline(readme, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (joined.empty() && (start == std::string::npos || line.compare(start, program.size(), program) != 0)) {
+            continue;
+        }
+        joined += line.substr(joined.empty() ? start : 0);
+        if (!joined.empty() && joined.back() == '\\') {
+            joined.pop_back();
+            continue;
+        }
+        std::vector<std::string> words;
+        std::string word;
+        bool quoted = false, inWord = false;
+        for (char c : joined) {
+            if (c == '"') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (c == ' ' && !quoted) {
+                if (inWord) {
+                    words.push_back(word);
+                }
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord) {
+            words.push_back(word);
+        }
+        commands.push_back(std::vector<std::string>(words.begin() + 1, words.end()));
+        joined.clear();
+    }
+    return commands;
+}
+
+} // namespace
+
+TEST_F(HsZelvatremTest, TheReadmesCommandsWorkAsWritten) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const auto commands = readmeCommands("build/release/hostsim/hostsim");
+    ASSERT_GE(commands.size(), 4u);
+    // In a folder of one's own: one's loop, and what ./build.sh demo leaves.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(home());
+    std::string error;
+    ASSERT_TRUE(writeAudioFile("my-loop.wav", makeDrumLoop(44100.0, 120.0, 2), &error)) << error;
+    std::string outText, errText;
+    ASSERT_EQ(hostsim({"--demo", "--out-dir", "build/release/demo"}, &outText, &errText), kExitOk) << errText;
+    for (const auto& command : commands) {
+        EXPECT_EQ(hostsim(command, &outText, &errText), kExitOk) << ::testing::PrintToString(command) << errText;
+        EXPECT_EQ(errText, "") << ::testing::PrintToString(command);
+    }
+    EXPECT_TRUE(std::filesystem::exists("my-loop-fx.png"));
+    std::filesystem::current_path(previous);
 }
 
 #endif

@@ -15,6 +15,7 @@
 #include "AAX_IPropertyMap.h"
 #include "AAX_ITransport.h"
 #include "AAX_IViewContainer.h"
+#include "AAX_SLoadStatus.h"
 #include "AAX_SPlugInChunk.h"
 
 #include <cstring>
@@ -165,11 +166,27 @@ AAX_Result Parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) {
     return AAX_SUCCESS;
 }
 
+AAX_Result Parameters::GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
+                                     std::uint32_t* written) const {
+    if (type != kAAX_LoadStatusType || data == nullptr || written == nullptr || size < sizeof(AAX_SLoadStatus)) {
+        return AAX_CEffectParameters::GetCustomData(type, size, data, written);
+    }
+    AAX_SLoadStatus status;
+    status.loading = stuckLoading.load() ? 1 : 0;
+    status.programCount = kPrograms;
+    std::memcpy(data, &status, sizeof status);
+    *written = sizeof status;
+    return AAX_SUCCESS;
+}
+
 template <int Channels>
 void Parameters::Process(const Context& context) {
     if (AAX_CMidiStream* stream = context.midi->GetNodeBuffer(); stream != nullptr && stream->mBuffer != nullptr) {
         for (std::uint32_t i = 0; i < stream->mBufferSize; ++i) {
             const AAX_CMidiPacket& packet = stream->mBuffer[i];
+            if ((packet.mData[0] & 0xF0) == 0xC0) {
+                stuckLoading.store(packet.mData[1] == kStuckProgram);
+            }
             if ((packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] != 0) {
                 const int n = notes.fetch_add(1);
                 if (n < 8) {

@@ -2,8 +2,10 @@
 // host binding: a gain and a mute parameter with the master bypass, a packet
 // carrying the effect's own address into context field 6, a single-value
 // packet on field 0, a local MIDI input on field 4, mono and stereo render
-// components, its own state chunk 'fake' beside the library's 'elck', and a
-// view. Built into the platform tests and, as a bundle, loaded through dlopen.
+// components, its own state chunk 'fake' beside the library's 'elck', a
+// program loader that answers the load-status query (program kStuckProgram
+// never finishes loading), and a view. Built into the platform tests and, as a
+// bundle, loaded through dlopen.
 #pragma once
 
 #include "AAX_CEffectGUI.h"
@@ -22,6 +24,9 @@ constexpr const char* kMuteID = "mute";
 // Updating this identifier throws inside the effect.
 constexpr const char* kExplodeID = "explode";
 constexpr int kLineOfRefusedComponent = 60; // reported with "err == 0"
+// Programs 0..kPrograms-1 load at once; a change to kStuckProgram never ends loading.
+constexpr std::int32_t kPrograms = 2;
+constexpr int kStuckProgram = 127;
 
 struct Context {
     std::int32_t* mute; // 0: single-value packet of "mute"
@@ -46,6 +51,8 @@ public:
     AAX_Result GetChunkSize(AAX_CTypeID id, std::uint32_t* size) const override;
     AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const override;
     AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
+    AAX_Result GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
+                             std::uint32_t* written) const override;
 
     AAX_Result SetSelfPointer(AAX_CPacket& packet);
     // The gesture of a user turning the gain knob in the view.
@@ -63,6 +70,7 @@ public:
     std::atomic<double> renderTempo{0.0};
     std::atomic<bool> sawTransport{false};
     std::atomic<int> notes{0};
+    std::atomic<bool> stuckLoading{false};
     std::uint32_t noteTimestamps[8] = {};
     static inline std::atomic<int> live{0};
 };

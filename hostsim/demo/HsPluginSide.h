@@ -1,0 +1,39 @@
+// What hostsim asks of the plug-in's own code, built into the program: the
+// state --zone asks for (through the preset writer of HsPresetMaker), the
+// sequence a preset plays, and --show-preset. Each reads or writes presets
+// with a plug-in object made in this process, never with the bundle the
+// render loads.
+#pragma once
+
+#include "HsRun.h"
+#include "KxLaneTable.h"
+
+#include <optional>
+#include <string>
+
+namespace hostsim {
+
+// The lane a musician names (X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl,
+// Tonal-Delay, Stutter, Crush, Filter, Phaser, Chorus, Delay, Reverb; any
+// case; the editor's page names such as ScratchLoop too).
+std::optional<KxLane> laneNamed(const std::string& name);
+const char* laneName(KxLane lane);
+
+// [main thread] The preset for the options' --zone, --loop-bar and
+// --steps-per-beat at `rate`: the plain start of HsPresetMaker with those
+// zones. Empty, with the reason, for an unknown lane.
+std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate, std::string* error);
+
+// [main thread] The sequence a preset plays with no note held: step rate,
+// loop bar and the lanes with zones in their playing pattern.
+bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error);
+
+// [main thread] --show-preset: every lane's zones as a 32-step grid per
+// pattern that has any, then every host parameter whose value differs from a
+// fresh plug-in object's, as the plug-in displays it.
+int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err);
+
+// The whole plug-in side for run().
+HsPluginSide pluginSide();
+
+} // namespace hostsim
