@@ -35,11 +35,7 @@ std::string& resourceFolderSetting() {
 std::string bundleResourceFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&bundleResourceFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-    std::string module = info.dli_fname;
-    const std::string marker = "/Contents/";
-    const size_t at = module.rfind(marker);
-    if (at == std::string::npos) return {};
-    return module.substr(0, at + marker.size()) + "Resources";
+    return CBitmap::resourceFolderOfModule(info.dli_fname);
 }
 
 std::string fileNameOf(const CResourceDescription& desc, int attempt) {
@@ -78,6 +74,13 @@ cairo_surface_t* decode(const std::string& path) {
 
 } // namespace
 
+std::string CBitmap::resourceFolderOfModule(const std::string& module) {
+    const std::string marker = "/Contents/";
+    const size_t at = module.rfind(marker);
+    if (at == std::string::npos || module.find('/', at + marker.size()) == std::string::npos) return {};
+    return module.substr(0, at + marker.size()) + "Resources";
+}
+
 void CBitmap::setResourceFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(folderMutex());
     resourceFolderSetting() = folder;
@@ -111,12 +114,13 @@ CBitmap::~CBitmap() {
 
 bool CBitmap::loadFromResource() {
     const std::string folder = getResourceFolder();
+    if (folder.empty()) return false;
     for (int attempt = 0;; ++attempt) {
         const std::string name = fileNameOf(resourceDesc, attempt);
         if (name.empty()) return false;
         // Only a plain file name inside the resource folder.
         if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
-        cairo_surface_t* surface = decode(folder.empty() ? name : folder + "/" + name);
+        cairo_surface_t* surface = decode(folder + "/" + name);
         if (surface != nullptr) {
             if (image != nullptr) cairo_surface_destroy(image);
             image = surface;
@@ -225,4 +229,17 @@ bool CBitmap::CopyRawData(void* destination) {
                      cairo_image_surface_get_stride(source) / 4, static_cast<unsigned char*>(destination),
                      width * 4, true, width, height);
     return true;
+}
+
+void CBitmap::adoptSurface(cairo_surface_t* surface) {
+    if (surface == nullptr) return;
+    cairo_surface_reference(surface);
+    if (image != nullptr) cairo_surface_destroy(image);
+    image = surface;
+    width = cairo_image_surface_get_width(surface);
+    height = cairo_image_surface_get_height(surface);
+}
+
+CBitmapForOC::CBitmapForOC(CGImageRef cgImage) : CBitmap(CResourceDescription(0L), 1, nullptr) {
+    if (cgImage != nullptr) adoptSurface(cgImage->surface);
 }

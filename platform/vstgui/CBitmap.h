@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CBaseObject.h"
+#include "CGBitmapContext.h"
 #include "CGeometry.h"
 
 #include <string>
@@ -87,6 +88,13 @@ public:
     // Contents/Resources folder, found from the module the kit is linked into.
     static void setResourceFolder(const std::string& folder);
     static std::string getResourceFolder();
+    // <bundle>/Contents/Resources for a module <bundle>/Contents/<platform>/<name>;
+    // empty for a module outside a bundle (nothing is then found).
+    static std::string resourceFolderOfModule(const std::string& modulePath);
+
+protected:
+    // Takes a reference to surface as the image.
+    void adoptSurface(cairo_surface_t* surface);
 
 private:
     bool loadFromResource();
@@ -100,4 +108,12 @@ private:
     bool bitsDirty = false;
     long width = 0;
     long height = 0;
+};
+
+// A bitmap over an existing image (for example an offscreen's getCGImage),
+// which it keeps while it lives; its size is the image's. The caller still
+// releases its own image.
+class CBitmapForOC : public CBitmap {
+public:
+    explicit CBitmapForOC(CGImageRef image);
 };

@@ -99,6 +99,20 @@ TEST(KitOffscreen, CopyFromDrawsUprightWithMinusOneAndMirroredWithinAHeight) {
     EXPECT_TRUE(allPixels(ctx, CRect(5, 5, 9, 6), frameColor(0)));
 }
 
+TEST(KitOffscreen, ItsImageCanBecomeABitmap) {
+    COffscreenContext off(nullptr, 4, 4, kBlackCColor, false);
+    writeRows(off);
+    CGImageRef image = off.getCGImage();
+    ASSERT_NE(image, nullptr);
+    CBitmapForOC* bitmap = new CBitmapForOC(image);
+    CGImageRelease(image);
+    EXPECT_EQ(bitmap->getWidth(), 4);
+    CDrawContext ctx(4, 4);
+    bitmap->draw(&ctx, CRect(0, 0, 4, 4), CPoint(0, 3));
+    EXPECT_TRUE(allPixels(ctx, CRect(0, 0, 4, 1), frameColor(3)));
+    bitmap->forget();
+}
+
 TEST(KitOffscreen, DrawingThroughTheContextReachesItsMemory) {
     COffscreenContext off(nullptr, 4, 4, kBlackCColor, false);
     writeRows(off);

@@ -232,6 +232,22 @@ TEST(KitBitmap, FilesAreFoundByTheirExactNameAndDecodedWhateverTheExtension) {
     EXPECT_FALSE(CBitmap(CResourceDescription("../looks-like.png")).isLoaded());
 }
 
+TEST(KitBitmap, TheBundlesResourcesLieBesideItsPlatformFolder) {
+    EXPECT_EQ(CBitmap::resourceFolderOfModule("/opt/x/Zelvatrem.aaxplugin/Contents/x86_64-linux/Zelvatrem.so"),
+              "/opt/x/Zelvatrem.aaxplugin/Contents/Resources");
+    EXPECT_EQ(CBitmap::resourceFolderOfModule("/usr/bin/test_platform"), "");
+    EXPECT_EQ(CBitmap::resourceFolderOfModule("/a/Contents/"), "");
+    // A test binary is no bundle: without a folder set nothing is found.
+    EXPECT_FALSE(CBitmap(CResourceDescription("kit-shapes.png")).isLoaded());
+}
+
+TEST(KitBitmap, NumberedResourcesAreBmpFiles) {
+    ResourceFolder folder;
+    folder.writeBmp("bmp01000.bmp", 2, 2, CColor{1, 2, 3, 255});
+    CBitmap numbered(CResourceDescription(1000L));
+    EXPECT_TRUE(numbered.isLoaded());
+}
+
 TEST(KitBitmap, AlphaBlendedBlitsLandWithinOnePerChannel) {
     ResourceFolder folder;
     folder.writeRowsPng("red.png", 4, {CColor{255, 0, 0, 255}, CColor{255, 0, 0, 128}});
