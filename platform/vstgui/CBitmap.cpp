@@ -171,22 +171,7 @@ cairo_surface_t* CBitmap::getSurface() {
 }
 
 void CBitmap::drawImage(CDrawContext* context, const CRect& rect, const CPoint& offset, double alpha) {
-    if (context == nullptr || alpha <= 0.0 || rect.isEmpty()) return;
-    cairo_surface_t* source = getSurface();
-    if (source == nullptr) return;
-    context->beforeDrawing();
-    cairo_t* cr = context->getCairo();
-    const CPoint o = context->getOffset();
-    const double left = rect.left + o.x, top = rect.top + o.y;
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, rect.width(), rect.height());
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, source, left - offset.x, top - offset.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    alpha *= context->getGlobalAlpha();
-    if (alpha >= 1.0) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
+    if (context != nullptr) context->drawSurface(getSurface(), rect, offset, alpha);
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {

@@ -242,6 +242,26 @@ void CDrawContext::drawPoint(const CPoint& p, const CColor& color) {
     cairo_fill(cr);
 }
 
+void CDrawContext::drawSurface(cairo_surface_t* image, const CRect& rect, const CPoint& sourceOffset, double alpha,
+                               int flipHeight) {
+    alpha *= globalAlpha;
+    if (image == nullptr || alpha <= 0.0 || rect.isEmpty()) return;
+    beforeDrawing();
+    const double left = rect.left + offset.x, top = rect.top + offset.y;
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, rect.width(), rect.height());
+    cairo_clip(cr);
+    if (flipHeight >= 0) {
+        cairo_translate(cr, 0, 2 * top + flipHeight);
+        cairo_scale(cr, 1, -1);
+    }
+    cairo_set_source_surface(cr, image, left - sourceOffset.x, top - sourceOffset.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (alpha >= 1.0) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
 CColor CDrawContext::getPoint(const CPoint& devicePoint) {
     flush();
     const long x = devicePixel(devicePoint.x), y = devicePixel(devicePoint.y);

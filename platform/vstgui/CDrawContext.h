@@ -108,6 +108,13 @@ public:
     // is not UTF-8 is read as Mac Roman.
     void drawStringUTF8(const char* text, const CPoint& p, bool antialias = true);
 
+    // Copies image onto rect: the image's point sourceOffset lands on rect's
+    // top-left corner, cut to rect and the clip, pixels unfiltered, scaled by
+    // alpha and the global alpha. flipHeight >= 0 mirrors it vertically within
+    // the band of that height from rect's top.
+    void drawSurface(cairo_surface_t* image, const CRect& rect, const CPoint& sourceOffset, double alpha = 1.0,
+                     int flipHeight = -1);
+
     // A rounded-rectangle outline (not closed; caller releases): the top
     // corners are rounded only with roundTop.
     CGMutablePathRef roundedRect(CGRect rect, double radius, bool roundTop);

@@ -148,25 +148,11 @@ CGImageRef COffscreenContext::getCGImage() const {
 }
 
 void COffscreenContext::copyFrom(CDrawContext* destination, CRect destRect, CPoint srcOffset, bool, int flipHeight) {
-    if (cg == nullptr || destination == nullptr || destRect.isEmpty()) return;
+    if (cg == nullptr || destination == nullptr) return;
     if (cg->shadowNewer) cgContextShadowToPixels(cg);
+    // The memory may have been written directly since.
     cgContextPixelsToShadow(cg);
-    destination->beforeDrawing();
-    cairo_t* cr = destination->getCairo();
-    const CPoint o = destination->getOffset();
-    const double left = destRect.left + o.x, top = destRect.top + o.y;
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, destRect.width(), destRect.height());
-    cairo_clip(cr);
-    if (flipHeight >= 0) {
-        cairo_translate(cr, 0, 2 * top + flipHeight);
-        cairo_scale(cr, 1, -1);
-    }
-    cairo_set_source_surface(cr, cg->shadow, left - srcOffset.x, top - srcOffset.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, left - srcOffset.x, top - srcOffset.y, offscreenWidth, offscreenHeight);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    destination->drawSurface(cg->shadow, destRect, srcOffset, 1.0, flipHeight);
 }
 
 void COffscreenContext::copyTo(CDrawContext*, CRect&, CPoint) {}
