@@ -1,9 +1,11 @@
 #include "KxLibraryStartup.h"
 
 #include "CFontDesc.h"
+#include "CKitGlobals.h"
 #include "ChordAnalyse.h"
 #include "DefSyncListCreator.h"
 #include "KxCopyHelper.h"
+#include "KxInterPolPointCurve.h"
 #include "KxScaleBase.h"
 #include "KxSlopeTable.h"
 #include "KxTableXY.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int kCopyHelperCount = 8;
+constexpr int kCopyHelperCount = 12;
 
 bool started = false;
 std::vector<void (*)()> destructions;
@@ -37,6 +39,8 @@ void buildCopyHelper()
 } // namespace
 
 CFontDesc* gMyFont = nullptr;
+KxInterPolPointCurve* curve = nullptr;
+KxInterPolPointCurve* curve2 = nullptr;
 
 std::recursive_mutex& kxInstanceListMutex()
 {
@@ -50,6 +54,10 @@ void KxLibraryStartup()
     if (started)
         return;
     started = true;
+
+    // The GUI kit's unit comes first: its fonts and named colours.
+    kitStartup();
+    destructions.push_back([] { kitShutdown(); });
 
     // The chord and root names (s_chord, s_scale) and the major scale record
     // (s_durScale) are constant data: there is nothing to build or free for them.
@@ -88,6 +96,20 @@ void KxLibraryStartup()
     // are set up after the core tables.
     buildCopyHelper<KxStaticCopyHelper::table>();
     buildCopyHelper<KxStaticCopyHelper::tableDimensional>();
+    buildCopyHelper<KxStaticCopyHelper::btnlineDimensional>();
+    buildCopyHelper<KxStaticCopyHelper::btnlineTable>();
+    buildCopyHelper<KxStaticCopyHelper::listlineDimensional>();
+    buildCopyHelper<KxStaticCopyHelper::listlineTable>();
+    curve = new KxInterPolPointCurve();
+    curve2 = new KxInterPolPointCurve();
+    destructions.push_back([] {
+        delete curve2;
+        curve2 = nullptr;
+        delete curve;
+        curve = nullptr;
+    });
+    initInterPolCurveSine(*curve, 100);
+    initInterPolCurveSigmoid(*curve2, 100);
 }
 
 void KxLibraryShutdown()

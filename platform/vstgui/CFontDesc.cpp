@@ -37,15 +37,7 @@ void releaseFaces() {
     FcFini();
 }
 
-ResolvedFace resolve(const std::string& family, long style) {
-    static const bool cleanupRegistered = std::atexit(releaseFaces) == 0;
-    (void)cleanupRegistered;
-    std::lock_guard<std::mutex> lock(faceMutex());
-    auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));
-    auto found = faceCache().find(key);
-    if (found != faceCache().end()) return found->second;
-
-    ResolvedFace out;
+FcPattern* matchFamily(const std::string& family, long style) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, (style & kBoldFace) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -55,11 +47,47 @@ ResolvedFace resolve(const std::string& family, long style) {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
+    return match;
+}
+
+std::string familyOf(FcPattern* match) {
+    FcChar8* name = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr)
+        return reinterpret_cast<const char*>(name);
+    return {};
+}
+
+// Every family lands on a Liberation face: a family the machine lacks would
+// otherwise take the machine's default font, and text would differ between
+// machines. Monospaced and serif stand-ins keep their kind.
+std::string liberationFor(FcPattern* match) {
+    int spacing = 0;
+    if (match != nullptr && FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+        spacing == FC_MONO)
+        return "Liberation Mono";
+    const std::string family = familyOf(match);
+    if (family.find("Serif") != std::string::npos && family.find("Sans") == std::string::npos)
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+ResolvedFace resolve(const std::string& family, long style) {
+    static const bool cleanupRegistered = std::atexit(releaseFaces) == 0;
+    (void)cleanupRegistered;
+    std::lock_guard<std::mutex> lock(faceMutex());
+    auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));
+    auto found = faceCache().find(key);
+    if (found != faceCache().end()) return found->second;
+
+    ResolvedFace out;
+    FcPattern* match = matchFamily(family, style);
+    if (familyOf(match).rfind("Liberation", 0) != 0) {
+        const std::string stand = liberationFor(match);
+        if (match != nullptr) FcPatternDestroy(match);
+        match = matchFamily(stand, style);
+    }
     if (match != nullptr) {
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
-            out.family = reinterpret_cast<const char*>(name);
-        }
+        out.family = familyOf(match);
         // The machine's hinting settings would make widths differ between
         // machines; measurements use unhinted outlines everywhere.
         FcPatternDel(match, FC_HINTING);

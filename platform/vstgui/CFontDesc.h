@@ -1,6 +1,8 @@
 // A font description of the kit: family name, size in points and style bits.
-// Families are resolved through fontconfig ("Arial" and "Helvetica" land on
-// Liberation Sans), so text measures the same on every machine.
+// Families are resolved through fontconfig, and every family, known or not,
+// lands on a Liberation face ("Arial", "Helvetica", "Lucida Grande" and unknown
+// names on Liberation Sans; monospaced and serif families on Liberation Mono
+// and Liberation Serif), so text measures and draws the same on every machine.
 #pragma once
 
 #include "CBaseObject.h"
@@ -15,6 +17,10 @@ enum CTxtFace {
     kBoldFace = 1 << 0,
     kItalicFace = 1 << 1,
     kUnderlineFace = 1 << 2,
+    // Honoured by CDrawContext::drawStringUTF8.
+    kRotateLeftFace = 1 << 3,  // rotated by -pi/2 (wins over kRotateRightFace)
+    kRotateRightFace = 1 << 4, // rotated by +pi/2
+    kMultiLineFace = 1 << 5,   // laid out over lines in the clipping rectangle
 };
 
 class CFontDesc : public CBaseObject {

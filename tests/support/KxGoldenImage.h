@@ -1,0 +1,44 @@
+// Golden-image check for drawing tests: an image drawn by the test is compared
+// with a PNG golden kept beside the tests (tests/<area>/goldens/<name>.png),
+// with a tolerance stated per test:
+// - maxChannelDifference: no channel of any pixel may differ by more (0 = the
+//   same bytes);
+// - or, with meanAbsoluteBelow set, the mean absolute channel difference over
+//   `area` (the whole image when empty) must stay below it (text, whose
+//   antialiasing may move by a level between library versions).
+// On a failure the actual image and a difference image (each channel's
+// difference times 8, opaque) are written to ./golden-failures/. Goldens are
+// written or replaced only when the environment variable KX_UPDATE_GOLDENS is
+// 1; a missing golden fails otherwise.
+//
+//   EXPECT_TRUE(kxtest::matchesGolden(ctx.getSurface(), "platform", "shapes", kxtest::exactWithin(0)));
+#pragma once
+
+#include "CGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace kxtest {
+
+struct GoldenTolerance {
+    int maxChannelDifference = 0;
+    double meanAbsoluteBelow = -1.0; // < 0: not used
+    CRect area;                      // empty: the whole image
+};
+
+// No channel differs by more than maxDifference.
+inline GoldenTolerance exactWithin(int maxDifference = 0) { return GoldenTolerance{maxDifference, -1.0, CRect()}; }
+// The mean absolute channel difference over area (empty: everything) stays below mean.
+inline GoldenTolerance meanBelow(double mean, CRect area = CRect()) { return GoldenTolerance{0, mean, area}; }
+
+// The golden's path: <tests folder>/<area>/goldens/<name>.png.
+std::string goldenPath(const std::string& testArea, const std::string& name);
+
+::testing::AssertionResult matchesGolden(cairo_surface_t* actual, const std::string& testArea,
+                                         const std::string& name, const GoldenTolerance& tolerance);
+
+} // namespace kxtest
