@@ -77,6 +77,8 @@ struct KxPresetHost
     void saveToChunk(KxChunk& chunk, int layer, const KxPresetDescription* description);
     // [main thread] The links and names a body carries, copied in one piece under the engine lock.
     KxPresetExtras takeExtras(int layer);
+    // Both passes of the writer, or one, over the extras taken once.
+    void write(KxChunk& chunk, int layer, const KxPresetDescription* description, bool bothPasses);
     // [main thread or program loader] Reads a body into layer; true when it was applied.
     // loadedRequest: the requested program this load answers (the program loader's loads);
     // by default the request standing when the load begins.
