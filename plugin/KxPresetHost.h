@@ -72,6 +72,13 @@ struct KxPresetHost
     // [main thread] Writes layer's body into chunk (counting mode, cursor 0). Links and names
     // are copied in one piece under the engine lock, so both passes write the same words.
     void save(KxChunk& chunk, int layer, const KxPresetDescription* description);
+    // [main thread] One pass of the writer over the body of layer, for callers that run the
+    // passes themselves: counting mode moves the cursor, otherwise it writes.
+    void saveToChunk(KxChunk& chunk, int layer, const KxPresetDescription* description);
+    // [main thread] The links and names a body carries, copied in one piece under the engine lock.
+    KxPresetExtras takeExtras(int layer);
+    // Both passes of the writer, or one, over the extras taken once.
+    void write(KxChunk& chunk, int layer, const KxPresetDescription* description, bool bothPasses);
     // [main thread or program loader] Reads a body into layer; true when it was applied.
     // loadedRequest: the requested program this load answers (the program loader's loads);
     // by default the request standing when the load begins.

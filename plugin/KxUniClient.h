@@ -128,6 +128,41 @@ public:
     static constexpr std::size_t kNameBufferSize = 18;
     static constexpr std::size_t kDisplayBufferSize = 64;
 
+    // --- operations over the parameter records ---
+
+    // Keys of the global settings a record may mirror, by entry.
+    static constexpr char regEntryString[2][32] = {"ignorePrgChange", "CC Map Recall isolate"};
+
+    // [main thread] The editor's F2: every host parameter with a record moves by a random
+    // offset within its record's range, held to 0..1, and goes through the parameter entry.
+    // One rand() per such parameter; with range 0 each is sent again with the value it holds.
+    void randomize();
+    // [any thread] The bound float of the first whole-preset record with this snapshot id;
+    // 0 when no record has it or the record is bound to an object.
+    float getValueBySnapID(int snapId);
+    // [any thread] Whether the host parameter is a two-state switch; false beyond 116 or
+    // for an empty slot.
+    bool isButton(unsigned index);
+    // [any thread] The host display of value for the parameter: "%f %s" with the record's
+    // label, cut to kDisplayBufferSize bytes; "empty" outside 0..116 or for an empty slot.
+    void getParameterDisplayByValue(int index, float value, char* text);
+    // [main thread] Sets global setting entry 0 ("ignorePrgChange") or 1 ("CC Map Recall
+    // isolate") in the engine and in the records mirroring it, and with save also in the
+    // settings store. Any other entry does nothing.
+    void setRegEntryValue(unsigned entry, int value, bool save);
+    // [main thread] Writes every settings-backed parameter under its name.
+    void appDidEnterBackground();
+    // [main thread] Nothing to do on the host's idle; answers 1.
+    int fxIdle();
+    // [main thread] The product builds no snapshot sets and holds no memory outside its
+    // members that could be given back early: both do nothing.
+    void buildSnaps(const char* path, int count);
+    void deAllocDynamicMemory();
+
+    // [main thread, only while the host is not rendering] One 64-frame block of silence
+    // through the whole engine, in place; the result is discarded.
+    void fakeEngineRun();
+
     // --- the engine's state, in construction order ---
 
     // Preset-load bookkeeping.
@@ -474,6 +509,13 @@ public:
     void load(KxChunk& chunk, int layer, bool recallAll, bool quiet, bool noWait, bool locateFolders) override;
     bool loadWithFadeInOut(KxChunk& chunk, int layer) override;
     void save(KxChunk& chunk, int layer, KxPresetDescription* description) override;
+    // One pass of the preset writer over layer: in counting mode it only moves the cursor,
+    // otherwise it writes into the chunk's buffer, never past it.
+    void saveToChunk(KxChunk& chunk, int layer, KxPresetDescription* description);
+    // The undo manager's hooks around restoring a whole state: the product keeps no isolated
+    // snapshot state that would need saving across it.
+    void backupSnapIso() override {}
+    void restoreSnapIso() override {}
     void load(const char* path, int layer, const char* extension, const char* typeLabel, bool,
               void (*analyse)(void*));
     bool save(const char* path, int layer, const char* extension, const char* typeLabel,

@@ -88,14 +88,7 @@ void KxUniClient::getParameterLabel(VstInt32 index, char* label)
 
 void KxUniClient::getParameterDisplay(VstInt32 index, char* text)
 {
-    const KxParameterObject* record = inHostRange(index) ? parameters.hostParameters[static_cast<std::size_t>(index)] : nullptr;
-    if (!record) {
-        writeText(text, kDisplayBufferSize, "empty");
-        return;
-    }
-    if (text)
-        std::snprintf(text, kDisplayBufferSize, "%f %s", static_cast<double>(getParameter(index)),
-                      record->label.c_str());
+    getParameterDisplayByValue(index, getParameter(index), text);
 }
 
 void KxUniClient::getParameterName(VstInt32 index, char* text)

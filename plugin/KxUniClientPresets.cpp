@@ -184,3 +184,8 @@ void KxUniClient::loadDefaultPreset()
     const std::string path = std::string(folder) + "default." + KxPresetFiles::kPresetExtension;
     load(path.c_str(), 0, nullptr, nullptr, false, nullptr);
 }
+
+void KxUniClient::saveToChunk(KxChunk& chunk, int layer, KxPresetDescription* description)
+{
+    presetSide->host.saveToChunk(chunk, layer, description);
+}
