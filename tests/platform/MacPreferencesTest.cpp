@@ -1,7 +1,9 @@
 #include "CFPreferences.h"
+#include "KxFuzzSeeds.h"
 #include "KxOddEntries.h"
 #include "KxTestHome.h"
 #include "MacFolders.h"
+#include "PrefDomain.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -131,6 +134,23 @@ Plist parsed(const std::string& bytes) {
 }
 
 std::string domainFile() { return macos::preferencesFile(kDomain); }
+
+std::vector<std::string> keysOf(const std::string& bytes) {
+    std::vector<std::string> keys;
+    Plist dict = parsed(bytes);
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(dict.get(), &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t node = nullptr;
+        plist_dict_next_item(dict.get(), it, &key, &node);
+        if (node == nullptr) break;
+        keys.emplace_back(key);
+        std::free(key);
+    }
+    std::free(it);
+    return keys;
+}
 
 struct TypeCase {
     const char* name;
@@ -330,4 +350,95 @@ TEST_F(PreferenceStoreTest, APipeInPlaceOfTheDomainFileReadsAsNothingAndIsNotRep
     CFPreferencesSetAppValue("a", nullptr, kDomain);
     ASSERT_EQ(std::remove(domainFile().c_str()), 0);
     EXPECT_TRUE(CFPreferencesAppSynchronize(kDomain));
+}
+
+// ---- the settings reader fuzz target's seeds, as ordinary tests ----
+
+namespace {
+
+std::string storeWritten(const std::string& home, bool binary) {
+    const std::string domain = binary ? "com.example.seed.binary" : "com.example.seed.xml";
+    if (binary) {
+        macos::PrefDomain empty;
+        empty.binary = true;
+        kxtest::writeFile(macos::preferencesFile(domain), empty.bytes().value_or(""));
+    }
+    const macos::PrefValue path = macos::PrefValue::text(home + "/Presets & <Banks>/");
+    const macos::PrefValue number = macos::PrefValue::text("-17");
+    const macos::PrefValue block = macos::PrefValue::data(std::string("\0\1\2\xfe\xff", 5));
+    CFPreferencesSetAppValue("presetpath0", &path, domain);
+    CFPreferencesSetAppValue("NoSilentOpt", &number, domain);
+    CFPreferencesSetAppValue("blob", &block, domain);
+    CFPreferencesAppSynchronize(domain);
+    return kxtest::readFile(macos::preferencesFile(domain));
+}
+
+std::string everyType(bool binary) {
+    Plist dict(plist_new_dict());
+    for (const TypeCase& c : kTypeCases) plist_dict_set_item(dict.get(), c.name, c.make());
+    return serialised(dict.get(), binary);
+}
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, TheSettingsReaderSeedsAreWhatOurWritersWrite) {
+    // The store's own files name a folder of a fixed home, not of this test's.
+    kxtest::expectSeedsAre("settings_reader", {{"store.plist", storeWritten("/Users/x", false)},
+                                               {"store-binary.plist", storeWritten("/Users/x", true)},
+                                               {"every-type.plist", everyType(false)},
+                                               {"every-type-binary.plist", everyType(true)}});
+}
+
+TEST_F(PreferenceStoreTest, EverySettingsSeedReadsWholeAndKeepsItsEntriesThroughAWrite) {
+    const std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("settings_reader");
+    ASSERT_EQ(seeds.size(), 4u);
+    for (const kxtest::SeedFile& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        std::optional<macos::PrefDomain> domain = macos::PrefDomain::parse(seed.bytes.data(), seed.bytes.size());
+        ASSERT_TRUE(domain.has_value());
+        const std::vector<std::string> keys = keysOf(seed.bytes);
+        EXPECT_GE(keys.size(), 3u);
+        EXPECT_EQ(domain->size(), keys.size());
+        ASSERT_TRUE(kxtest::writeFile(domainFile(), seed.bytes));
+        macos::PrefValue v = macos::PrefValue::text("1");
+        CFPreferencesSetAppValue("other", &v, kDomain);
+        ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+        const std::string written = kxtest::readFile(domainFile());
+        std::optional<macos::PrefDomain> after = macos::PrefDomain::parse(written.data(), written.size());
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->binary, domain->binary);
+        for (const std::string& key : keys) {
+            const auto was = domain->value(key);
+            const auto now = after->value(key);
+            ASSERT_EQ(was.has_value(), now.has_value()) << key;
+            if (was) {
+                EXPECT_EQ(was->bytes, now->bytes) << key;
+            }
+        }
+        EXPECT_EQ(after->size(), keys.size() + 1);
+        Plist expected = parsed(seed.bytes);
+        plist_dict_set_item(expected.get(), "other", plist_new_string("1"));
+        EXPECT_EQ(serialised(parsed(written).get(), false), serialised(expected.get(), false));
+    }
+}
+
+TEST_F(PreferenceStoreTest, CutSettingsSeedsReadAsNothingAndAreLeftUntouched) {
+    for (const kxtest::SeedFile& seed : kxtest::readSeeds("settings_reader")) {
+        SCOPED_TRACE(seed.name);
+        const size_t whole = keysOf(seed.bytes).size();
+        for (size_t n = 1; n < seed.bytes.size(); ++n) {
+            std::optional<macos::PrefDomain> cut = macos::PrefDomain::parse(seed.bytes.data(), n);
+            // Only the XML form's closing text may go missing without losing an entry.
+            if (cut) {
+                ASSERT_EQ(cut->size(), whole) << n;
+            }
+            if (n % 97 != 0 || cut) continue;
+            const std::string bytes = seed.bytes.substr(0, n);
+            ASSERT_TRUE(kxtest::writeFile(domainFile(), bytes));
+            macos::PrefValue v = macos::PrefValue::text("1");
+            CFPreferencesSetAppValue("other", &v, kDomain);
+            EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain)) << n;
+            ASSERT_EQ(kxtest::readFile(domainFile()), bytes) << n;
+        }
+    }
 }
