@@ -50,8 +50,14 @@ PrefDomain& PrefDomain::operator=(PrefDomain&& other) noexcept {
 std::optional<PrefDomain> PrefDomain::parse(const void* bytes, std::size_t size) {
     if (bytes == nullptr || size == 0 || size > UINT32_MAX) return std::nullopt;
     const char* text = static_cast<const char*>(bytes);
+    // Either form by its own reader: these two calls read the same in every library version.
+    const bool isBinary = plist_is_binary(text, static_cast<uint32_t>(size)) != 0;
     plist_t root = nullptr;
-    plist_from_memory(text, static_cast<uint32_t>(size), &root);
+    if (isBinary) {
+        plist_from_bin(text, static_cast<uint32_t>(size), &root);
+    } else {
+        plist_from_xml(text, static_cast<uint32_t>(size), &root);
+    }
     if (root == nullptr) return std::nullopt;
     if (plist_get_node_type(root) != PLIST_DICT) {
         plist_free(root);
@@ -60,7 +66,7 @@ std::optional<PrefDomain> PrefDomain::parse(const void* bytes, std::size_t size)
     PrefDomain domain;
     plist_free(static_cast<plist_t>(domain.dict));
     domain.dict = root;
-    domain.binary = plist_is_binary(text, static_cast<uint32_t>(size)) != 0;
+    domain.binary = isBinary;
     return domain;
 }
 

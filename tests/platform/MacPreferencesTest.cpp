@@ -129,7 +129,11 @@ std::string serialised(plist_t node, bool binary) {
 
 Plist parsed(const std::string& bytes) {
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    } else {
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    }
     return Plist(root);
 }
 
