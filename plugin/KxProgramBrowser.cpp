@@ -10,6 +10,7 @@
 #include "KxPresetFiles.h"
 #include "KxPresetHost.h"
 #include "KxRegistry.h"
+#include "KxRegularFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +186,8 @@ void KxProgramBrowser::stepPreset(unsigned layer, bool forward)
     folder = withSlash(folder);
     std::vector<std::string> names;
     Kx_ScanFolder(folder.c_str(), names, kKxFolderFiles);
+    // Stepping loads what it lands on: only regular files of the folder take part.
+    std::erase_if(names, [&](const std::string& name) { return !Kx_isRegularFileIn(folder, name); });
     const std::size_t count = names.size();
     if (count == 0)
         return;
@@ -267,7 +270,7 @@ std::string KxProgramBrowser::getFolderForPreset(std::string folder, std::string
             std::string found = getFolderForPreset(folder + entry.name, fileName, layer);
             if (!found.empty())
                 return found;
-        } else if (entry.name == fileName) {
+        } else if (entry.name == fileName && Kx_isRegularFileIn(folder, entry.name)) {
             const std::string path = folder + entry.name;
             if (layer >= 0 && static_cast<std::size_t>(layer) < KxPresetWords::kLayerCount)
                 (*host.paths)[static_cast<std::size_t>(layer)] = path;

@@ -3,10 +3,10 @@
 #include "KxNaturalOrder.h"
 #include "KxPaths.h"
 #include "KxPresetDescription.h"
+#include "KxRegularFile.h"
 #include "KxStrings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -35,27 +35,18 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Reads the first n bytes of the file into dst; false when it does not open or
-// holds fewer.
-bool readFileStart(const std::string& path, void* dst, size_t n) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    const bool ok = std::fread(dst, 1, n, f) == n;
-    std::fclose(f);
-    return ok;
+// The words a file of fileBytes bytes that starts with these header words is read
+// as; 0 for a file to skip. A broken file is skipped alone: the presets after it
+// stay listed.
+uint32_t listedLength(const uint32_t (&header)[KxChunk::kHeaderWords], uint64_t fileBytes) {
+    const uint32_t length = header[0];
+    if (!isAcceptedType(header[4]) || length < kMinLengthWords || length > kMaxLengthWords) return 0;
+    return static_cast<uint64_t>(length) * 4 <= fileBytes ? length : 0;
 }
 
-// Loads a preset file whose header words are known into the entry's chunk and
-// tests the body words; false for a file to skip.
-bool loadAndCheckPreset(KxChunkEntry& entry, const std::string& path, uint32_t lengthWords, int minBodyVersion,
-                        int productCode) {
-    auto* words = new uint32_t[lengthWords]();
-    if (!readFileStart(path, words, static_cast<size_t>(lengthWords) * 4)) {
-        delete[] words;
-        return false;
-    }
+// Tests the body words of the preset held in the entry's chunk; false for a file to skip.
+bool acceptPreset(KxChunkEntry& entry, int minBodyVersion, int productCode) {
     KxChunk& chunk = entry.chunk;
-    chunk.setBuffer(words, lengthWords, false);
     chunk.countOnly = false;
     if (!chunk.readHeader(true)) return false;
     if (chunk.type == KxChunk::kTypeWithDescription) {
@@ -67,7 +58,9 @@ bool loadAndCheckPreset(KxChunkEntry& entry, const std::string& path, uint32_t l
     const int revision = chunk.getInt();
     const int code = chunk.getInt();
     if (chunk.hasError()) return false;
-    return bodyVersion >= minBodyVersion && (revision < 2 || code == productCode);
+    if (bodyVersion < minBodyVersion || (revision >= 2 && code != productCode)) return false;
+    chunk.pos = 0;
+    return true;
 }
 
 } // namespace
@@ -98,24 +91,43 @@ void KxChunkBank::scanPath(std::string path, const std::string& extension, int m
     for (const std::string& file : files) {
         if (entries.size() >= kMaxEntries) break;
         if (!endsWith(file, extension)) continue;
-        const std::string filePath = path + file;
+        // Only a regular file of this folder is read: a pipe or device named like a
+        // preset would hold the scan (and the plug-in's construction) for good.
+        KxRegularFile f;
+        if (!f.openIn(path, file)) continue;
         uint32_t header[KxChunk::kHeaderWords];
-        if (!readFileStart(filePath, header, sizeof header)) continue;
-        if (!isAcceptedType(header[4])) continue;
-        const uint32_t length = header[0];
-        // A broken file is skipped alone; the presets after it stay listed.
-        if (length < kMinLengthWords || length > kMaxLengthWords) continue;
+        if (!f.readAt(0, header, sizeof header)) continue;
+        const uint32_t length = listedLength(header, f.size());
+        if (length == 0) continue;
 
         auto entry = std::make_unique<KxChunkEntry>();
         if (lazy) {
-            entry->chunk.path = filePath;
-        } else if (!loadAndCheckPreset(*entry, filePath, length, minBodyVersion, productCode)) {
-            continue;
+            entry->chunk.path = path + file;
+        } else {
+            entry->chunk.allocateWords(length);
+            if (!f.readAt(0, entry->chunk.words, static_cast<size_t>(length) * 4) ||
+                !acceptPreset(*entry, minBodyVersion, productCode))
+                continue;
         }
         entry->chunk.pos = 0;
         entry->name = getFileNameWithoutExtension(file);
         entries.push_back(std::move(entry));
     }
+}
+
+std::unique_ptr<KxChunkEntry> KxChunkBank::entryFromBytes(const std::string& fileName, const void* bytes, size_t size,
+                                                          const std::string& extension, int minBodyVersion,
+                                                          int productCode) {
+    uint32_t header[KxChunk::kHeaderWords];
+    if (!endsWith(fileName, extension) || bytes == nullptr || size < sizeof header) return nullptr;
+    std::memcpy(header, bytes, sizeof header);
+    const uint32_t length = listedLength(header, size);
+    if (length == 0) return nullptr;
+    auto entry = std::make_unique<KxChunkEntry>();
+    entry->chunk.setBytes(bytes, static_cast<size_t>(length) * 4);
+    if (!acceptPreset(*entry, minBodyVersion, productCode)) return nullptr;
+    entry->name = getFileNameWithoutExtension(fileName);
+    return entry;
 }
 
 // ---- KxChunkBankManager ----

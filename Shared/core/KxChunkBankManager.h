@@ -36,7 +36,15 @@ public:
     // folder's. Files that are unreadable, foreign, of another product, shorter
     // than their length word or with a length word outside 10..500000 are
     // skipped one by one.
+    // Only regular files of the folder are read (a link counts when its target
+    // lies inside the folder): a named pipe, device or socket is passed over.
     void scanPath(std::string path, const std::string& extension, int minBodyVersion, int productCode, bool lazy);
+    // [any thread] The scan's verdict on one file from its bytes: the entry it
+    // lists for a file of that name holding them (whole file loaded, cursor at 0),
+    // or null for a file it skips.
+    static std::unique_ptr<KxChunkEntry> entryFromBytes(const std::string& fileName, const void* bytes, size_t size,
+                                                        const std::string& extension, int minBodyVersion,
+                                                        int productCode);
     void clear();
     // Index of the first entry with that name, -1 when none.
     int checkForName(const std::string& entryName) const;

@@ -5,11 +5,11 @@
 #include "KxLIB.h"
 #include "KxMessageBox.h"
 #include "KxPaths.h"
+#include "KxRegularFile.h"
 #include "KxRegistry.h"
 #include "KxReplaceFile.h"
 #include "KxStreamChunk.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -34,16 +34,6 @@ void readHeaderWords(KxChunk& chunk) {
     chunk.type = static_cast<uint32_t>(chunk.getInt());
 }
 
-// The size of the file at path in bytes, or -1 when it does not open.
-long fileSize(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return -1;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::fclose(f);
-    return size;
-}
-
 } // namespace
 
 // ---- KxChunk ----
@@ -61,29 +51,24 @@ bool KxChunk::readHeader(bool quiet) {
 }
 
 bool KxChunk::LoadFromFile(const char* path, bool quiet) {
-    if (path == nullptr) return false;
-    const long size = fileSize(path);
-    if (size <= 0) return false;
-    if (std::strlen(path) < 2) return false;
+    if (path == nullptr || std::strlen(path) < 2) return false;
+    // Only a regular file: a named pipe given as a preset must not hold the caller.
+    KxRegularFile file;
+    if (!file.open(path)) return false;
+    const uint64_t size = file.size();
     // Shorter than the header, or more words than a length word can count.
-    if (size < static_cast<long>(kHeaderWords * 4) ||
-        static_cast<unsigned long>(size) / 4 >= std::numeric_limits<uint32_t>::max())
-        return false;
+    if (size < kHeaderWords * 4 || size / 4 >= std::numeric_limits<uint32_t>::max()) return false;
 
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    const uint32_t nWords = static_cast<uint32_t>((static_cast<unsigned long>(size) + 3) / 4);
+    const uint32_t nWords = static_cast<uint32_t>((size + 3) / 4);
     auto* buffer = new (std::nothrow) uint32_t[nWords]();
-    const bool read = buffer != nullptr && std::fread(buffer, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-    std::fclose(f);
-    if (!read) {
+    if (buffer == nullptr || !file.readAt(0, buffer, static_cast<size_t>(size))) {
         delete[] buffer;
         return false;
     }
     setBuffer(buffer, nWords, false);
     if (!readHeader(quiet)) return false;
     // A length word that claims more than the file holds.
-    return static_cast<uint64_t>(length) * 4 <= static_cast<uint64_t>(size);
+    return static_cast<uint64_t>(length) * 4 <= size;
 }
 
 // ---- KxStreamChunk ----

@@ -2,8 +2,11 @@
 
 #include "KxFolderScan.h"
 #include "KxMessageBox.h"
+#include "KxRegularFile.h"
 #include "MacFolders.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -44,30 +47,22 @@ int KxFileio::writetopath(const char* path, const void* data, long size) {
     return writeWhole(path, data, static_cast<size_t>(size)) ? 1 : 0;
 }
 
+// Reading helpers take regular files only: a named pipe must not hold the caller.
 int KxFileio::readfrompath(const char* path, void* buffer, long size) {
     if (!usablePath(path) || buffer == nullptr || size < 0) return 0;
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return 0;
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(size), f);
-    std::fclose(f);
-    return got == static_cast<size_t>(size) ? 1 : 0;
+    KxRegularFile f;
+    return f.open(path) && f.readAt(0, buffer, static_cast<size_t>(size)) ? 1 : 0;
 }
 
 bool KxFileio::testFileForOpenRead(const char* path) {
-    if (!usablePath(path)) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    KxRegularFile f;
+    return usablePath(path) && f.open(path);
 }
 
 long KxFileio::getFileSizeInBytes(const char* path) {
-    if (!usablePath(path)) return 0;
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return 0;
-    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : 0;
-    std::fclose(f);
-    return size < 0 ? 0 : size;
+    KxRegularFile f;
+    if (!usablePath(path) || !f.open(path) || f.size() > static_cast<uint64_t>(LONG_MAX)) return 0;
+    return static_cast<long>(f.size());
 }
 
 int KxFileio::copyFile(const char* src, const char* dst) {
@@ -102,6 +97,8 @@ bool KxFileio::isSupportedAudioFormat(const char* path) {
     return ext == "WAV" || ext == "MP3";
 }
 
+// Only regular files of each folder are reported (a link counts when its target lies
+// inside that folder): a pipe or device met on the walk must not hold a callback that reads it.
 void KxFileio::walkthroughFolder(const char* path, KxFolderWalkCallback callback, void* user, KxFolderWalkMode mode) {
     if (path == nullptr || callback == nullptr) return;
     std::string folder = path;
@@ -116,7 +113,8 @@ void KxFileio::walkthroughFolder(const char* path, KxFolderWalkCallback callback
     }
     std::vector<std::string> files;
     Kx_ScanFolder(path, files, kKxFolderFiles);
-    for (const std::string& name : files) callback((folder + name).c_str(), user);
+    for (const std::string& name : files)
+        if (Kx_isRegularFileIn(folder, name)) callback((folder + name).c_str(), user);
 }
 
 int getNumEntriesInFolder(const char* path, bool countFolders) {

@@ -40,7 +40,8 @@ public:
     int countFolder(int n) const;
     static bool isSupportedAudioFormat(const char* path);
     // [any thread] Files of the sub-folders (by mode) first, then those of path
-    // itself (which ends with "/"), each passed as its full path.
+    // itself (which ends with "/"), each passed as its full path. Only regular
+    // files are passed (or links to one inside their folder).
     static void walkthroughFolder(const char* path, KxFolderWalkCallback callback, void* user,
                                   KxFolderWalkMode mode);
 

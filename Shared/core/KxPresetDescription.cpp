@@ -3,6 +3,7 @@
 #include "KxChunk.h"
 #include "KxPlainName.h"
 #include "KxRegistry.h"
+#include "KxRegularFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,10 +106,8 @@ bool KxPresetDescription::getFinalPath(char* out, const char* extension, size_t 
     const std::string ext = extension != nullptr ? extension : "";
     if (!endsWith(path, ext)) path += "." + ext;
     if (!copyWhole(path, out, capacity) || !namesArePlain() || path.size() < 2) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    KxRegularFile f;
+    return f.open(path.c_str());
 }
 
 bool KxPresetDescription::matchFolderAndName(const KxPresetDescription* other) const {

@@ -1,15 +1,27 @@
 #include "KxStreamableFile.h"
 
+#include "KxRegularFile.h"
+
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 KxStreamableFile::~KxStreamableFile() { close(); }
 
 bool KxStreamableFile::open(const char* path, const char* mode) {
     close();
     if (path == nullptr || std::strlen(path) < 2) return false;
-    file = std::fopen(path, mode);
     writable = mode[0] == 'w';
+    if (writable) {
+        file = std::fopen(path, mode);
+        return file != nullptr;
+    }
+    // Reading takes a regular file only: a named pipe must not hold the reader.
+    KxRegularFile regular;
+    if (!regular.open(path)) return false;
+    const int fd = regular.release();
+    file = fdopen(fd, mode);
+    if (file == nullptr) ::close(fd);
     return file != nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "CFPreferences.h"
 
 #include "MacFolders.h"
-#include "PlistText.h"
+#include "PrefDomain.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,22 +33,55 @@ std::map<std::string, Pending>& pendingByFile() {
     return p;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char buffer[8192];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
+// A settings file larger than this is not read (nor ever rewritten).
+constexpr off_t kMaxDomainFileBytes = 64 << 20;
 
-PlistDict loadDomain(const std::string& file) {
-    std::string text;
-    PlistDict dict;
-    if (readWholeFile(file, text)) parsePlist(text, dict);
-    return dict;
+// What a domain's file holds now. A file that exists but cannot be read whole (not a
+// regular file, unreadable, garbled, cut short, or not a dictionary) is not readable:
+// it shows no values, and no write replaces it, because a write rebuilt from what
+// could be read would destroy the entries that could not.
+struct LoadedDomain {
+    PrefDomain domain;
+    bool readable = true;
+};
+
+LoadedDomain loadDomain(const std::string& file) {
+    LoadedDomain loaded;
+    if (file.empty()) return loaded;
+    // Non-blocking, and a regular file only: a pipe in its place must not hold the caller.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        loaded.readable = errno == ENOENT;
+        return loaded;
+    }
+    struct stat st {};
+    std::string bytes;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxDomainFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == bytes.size();
+    }
+    ::close(fd);
+    if (!ok) {
+        loaded.readable = false;
+        return loaded;
+    }
+    // An empty file holds no entries: there is nothing in it to lose.
+    if (bytes.empty()) return loaded;
+    std::optional<PrefDomain> parsed = PrefDomain::parse(bytes.data(), bytes.size());
+    if (parsed) {
+        loaded.domain = std::move(*parsed);
+    } else {
+        loaded.readable = false;
+    }
+    return loaded;
 }
 
 void makeFolders(const std::string& folder) {
@@ -107,10 +141,7 @@ std::optional<macos::PrefValue> CFPreferencesCopyAppValue(const std::string& key
         auto hit = pending->second.find(key);
         if (hit != pending->second.end()) return hit->second;
     }
-    macos::PlistDict dict = macos::loadDomain(file);
-    auto found = dict.find(key);
-    if (found == dict.end()) return std::nullopt;
-    return found->second;
+    return macos::loadDomain(file).domain.value(key);
 }
 
 long CFPreferencesGetAppIntegerValue(const std::string& key, const std::string& applicationID,
@@ -146,15 +177,13 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     auto& pendingMap = macos::pendingByFile();
     auto pending = pendingMap.find(file);
     if (pending == pendingMap.end() || pending->second.empty()) return true;
-    macos::PlistDict dict = macos::loadDomain(file);
-    for (auto& [key, value] : pending->second) {
-        if (value) {
-            dict[key] = *value;
-        } else {
-            dict.erase(key);
-        }
-    }
-    if (!macos::writeAtomically(file, macos::formatPlist(dict))) return false;
+    macos::LoadedDomain loaded = macos::loadDomain(file);
+    // A file that cannot be read whole is kept as it is; the values stay pending
+    // (and visible to this process) until it can be read again or is removed.
+    if (!loaded.readable) return false;
+    for (auto& [key, value] : pending->second) loaded.domain.set(key, value);
+    const std::optional<std::string> bytes = loaded.domain.bytes();
+    if (!bytes || !macos::writeAtomically(file, *bytes)) return false;
     pendingMap.erase(pending);
     return true;
 }

@@ -1,8 +1,11 @@
 // The per-user preference store: one file per application domain in the
-// preferences folder ($HOME/Library/Preferences/<domain>.plist). Values are
-// texts or byte blocks; integers are kept as their decimal text. Every read
+// preferences folder ($HOME/Library/Preferences/<domain>.plist), a property list
+// in XML or binary form. Values are texts or byte blocks; integers are kept as
+// their decimal text; entries of other types are kept untouched. Every read
 // re-reads the file; values set are held in memory until the domain is
 // synchronised, which writes the file atomically (temporary file + rename).
+// A file that cannot be read whole reads as holding nothing and is never
+// replaced: synchronising such a domain fails and keeps its values pending.
 #pragma once
 
 #include <optional>
@@ -39,5 +42,7 @@ void CFPreferencesSetAppValue(const std::string& key, const macos::PrefValue* va
 
 // [any thread] Writes the values set since the last synchronisation into the
 // domain's file, merged with what the file holds now. False when the file could
-// not be written (the pending values are kept for the next try).
+// not be read whole, the merged domain could not be written so that it reads back
+// whole, or the write failed; the file is then left as it was and the pending
+// values are kept for the next try.
 bool CFPreferencesAppSynchronize(const std::string& applicationID);

@@ -1,6 +1,8 @@
 #include "KxChunkBankManager.h"
 #include "KxLIB.h"
 #include "KxNoticeRecorder.h"
+#include "KxOddEntries.h"
+#include "KxPaths.h"
 #include "KxPresetFixtures.h"
 #include "KxTestHome.h"
 
@@ -8,8 +10,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -276,4 +280,62 @@ TEST_F(BankTest, ARescanOnOneThreadNeverPullsAnEntryFromUnderAReaderOnAnother) {
     rescanner.join();
     EXPECT_GT(sum, 0u);
     EXPECT_EQ(m.banks[0].entries.size(), 12u);
+}
+
+// A named pipe, links and device-like entries named as presets: the scan opens none of
+// them (a pipe would hold the plug-in's construction for good), and lists the rest. The
+// lazy manager, which reads only headers, passes them over as well.
+TEST_F(BankTest, OnlyRegularFilesOfTheFolderAreReadAndTheOtherPresetsStayListed) {
+    ASSERT_TRUE(kxtest::writePresetFile(homeFile("Outside/Out.kxe")));
+    for (const std::string ext : {"kxe", "kxd"}) {
+        SCOPED_TRACE(ext);
+        const std::string midi = root + "Midi Programs/";
+        for (const char* n : {"1_a", "2_b", "4_c"}) preset("Midi Programs/" + std::string(n) + "." + ext);
+        kxtest::FifoWatch pipe(midi + "0_x." + ext);
+        ASSERT_TRUE(pipe.created());
+        ASSERT_EQ(symlink(homeFile("Outside/Out.kxe").c_str(), (midi + "0_y." + ext).c_str()), 0);
+        ASSERT_EQ(symlink("../../Outside/Out.kxe", (midi + "0_r." + ext).c_str()), 0);
+        ASSERT_EQ(symlink("/dev/zero", (midi + "0_z." + ext).c_str()), 0);
+        ASSERT_EQ(symlink(("0_x." + ext).c_str(), (midi + "0_w." + ext).c_str()), 0); // to the pipe
+        ASSERT_TRUE(kxtest::makeSocketEntry(midi + "0_s." + ext));
+        kxtest::makeDeviceEntry(midi + "0_d." + ext); // only where this process may make one
+        kxtest::makeFolders(midi + "5_folder." + ext);
+        // A link to a preset of the same folder is that preset under another name.
+        ASSERT_EQ(symlink(("1_a." + ext).c_str(), (midi + "3_in." + ext).c_str()), 0);
+
+        KxChunkBankManager m(ext, 1, 110108);
+        m.scanFolder(root.c_str(), true);
+        ASSERT_EQ(m.midiBank, 0);
+        EXPECT_EQ(names(m, 0), (std::vector<std::string>{"1_a", "2_b", "3_in", "4_c"}));
+        ASSERT_NE(m.getMidiPrg(3), nullptr);
+        if (!m.lazy) {
+            EXPECT_EQ(m.getMidiPrg(3)->chunk.length, static_cast<uint32_t>(kxtest::presetFileWords(8)));
+        }
+        EXPECT_EQ(pipe.readersSeen(), 0);
+        std::filesystem::remove_all(midi);
+    }
+}
+
+// The verdict on a file's bytes is the scan's verdict on the file.
+TEST_F(BankTest, TheVerdictOnAFilesBytesIsTheScansVerdictOnTheFile) {
+    writeProductTree();
+    KxChunkBankManager m("kxe", 1, 110108);
+    m.scanFolder(root.c_str(), true);
+    std::vector<std::string> files;
+    Kx_ScanFolder((root + "Bass").c_str(), files, kKxFolderFiles);
+    ASSERT_EQ(files.size(), 15u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string bytes = kxtest::readFile(root + "Bass/" + file);
+        auto entry = KxChunkBank::entryFromBytes(file, bytes.data(), bytes.size(), "kxe", 1, 110108);
+        const int listed = m.banks[1].checkForName(getFileNameWithoutExtension(file));
+        ASSERT_EQ(entry != nullptr, listed >= 0 && file.ends_with(".kxe"));
+        if (entry == nullptr) continue;
+        const KxChunk& scanned = m.banks[1].entries[static_cast<size_t>(listed)]->chunk;
+        EXPECT_EQ(entry->name, getFileNameWithoutExtension(file));
+        EXPECT_EQ(entry->chunk.pos, 0u);
+        ASSERT_EQ(entry->chunk.capacityWords(), scanned.capacityWords());
+        EXPECT_EQ(std::memcmp(entry->chunk.words, scanned.words, scanned.capacityWords() * 4), 0);
+    }
+    EXPECT_EQ(KxChunkBank::entryFromBytes("x.kxe", nullptr, 0, "kxe", 1, 110108), nullptr);
 }

@@ -1,7 +1,9 @@
+#include "KxChunk.h"
 #include "KxFileio.h"
 #include "KxFolderScan.h"
 #include "KxLIB.h"
 #include "KxNoticeRecorder.h"
+#include "KxOddEntries.h"
 #include "KxStreamableFile.h"
 #include "KxTestHome.h"
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,4 +150,43 @@ TEST_F(FilesTest, StreamableFileOpensAnotherPathAfterClose) {
     ASSERT_TRUE(f.openForWrite("/dev/full"));
     EXPECT_TRUE(f.write("abc", 3));
     EXPECT_FALSE(f.close()) << "the failed flush shows at the close";
+}
+
+// The walk hands its callbacks regular files only: a pipe, a socket or a link out of the
+// folder met on the way is passed over; a link to a file of the same folder is a file.
+TEST_F(FilesTest, TheWalkReportsOnlyRegularFilesOfEachFolder) {
+    kxtest::writeFile(home() + "/outside.kxe", "out");
+    kxtest::FifoWatch pipe(root + "sub/pipe.kxe");
+    ASSERT_TRUE(pipe.created());
+    ASSERT_TRUE(kxtest::makeSocketEntry(root + "socket.kxe"));
+    ASSERT_EQ(symlink((home() + "/outside.kxe").c_str(), (root + "out.kxe").c_str()), 0);
+    ASSERT_EQ(symlink("../file.kxe", (root + "sub/up.kxe").c_str()), 0);
+    ASSERT_EQ(symlink("inner.wav", (root + "sub/again.wav").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (root + "zero.kxe").c_str()), 0);
+    std::vector<std::string> seen;
+    KxFileio::walkthroughFolder(root.c_str(), collect, &seen, kKxWalkSubfolders);
+    EXPECT_EQ(sorted(seen), (std::vector<std::string>{root + "file.kxe", root + "sub/again.wav", root + "sub/inner.wav"}));
+    EXPECT_EQ(pipe.readersSeen(), 0);
+}
+
+// Readers of a named path take a regular file only: a pipe in its place (also one that
+// replaced the file after a check) is refused at once instead of holding the caller.
+TEST_F(FilesTest, ReadersRefuseAPipeInsteadOfWaitingForIt) {
+    kxtest::FifoWatch pipe(root + "pipe.kxe");
+    ASSERT_TRUE(pipe.created());
+    const std::string path = root + "pipe.kxe";
+    KxFileio io;
+    char buffer[4];
+    EXPECT_FALSE(io.testFileForOpenRead(path.c_str()));
+    EXPECT_EQ(io.getFileSizeInBytes(path.c_str()), 0);
+    EXPECT_EQ(io.readfrompath(path.c_str(), buffer, 0), 0);
+    EXPECT_EQ(io.copyFile(path.c_str(), (root + "copy.kxe").c_str()), 0);
+    KxStreamableFile stream;
+    EXPECT_FALSE(stream.openForRead(path.c_str()));
+    KxChunk chunk;
+    EXPECT_FALSE(chunk.LoadFromFile(path.c_str(), true));
+    // A link to a regular file still reads: the user named it.
+    ASSERT_EQ(symlink("file.kxe", (root + "link.kxe").c_str()), 0);
+    EXPECT_TRUE(io.testFileForOpenRead((root + "link.kxe").c_str()));
+    EXPECT_EQ(io.getFileSizeInBytes((root + "link.kxe").c_str()), 4);
 }

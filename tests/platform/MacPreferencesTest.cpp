@@ -1,11 +1,21 @@
 #include "CFPreferences.h"
+#include "KxFuzzSeeds.h"
+#include "KxOddEntries.h"
 #include "KxTestHome.h"
 #include "MacFolders.h"
+#include "PrefDomain.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 class PreferenceStoreTest : public kxtest::TempHomeTest {};
@@ -94,4 +104,345 @@ TEST_F(PreferenceStoreTest, SystemFoldersMapUnderHome) {
     EXPECT_EQ(macos::folderPath(Folder::Applications), home() + "/Applications");
     EXPECT_EQ(macos::folderPath(Folder::Library), home() + "/Library");
     EXPECT_EQ(macos::folderPath(Folder::Desktop), home() + "/Desktop");
+}
+
+namespace {
+
+// libplist's own writers stand in for the other programs that write a domain's file.
+struct PlistDeleter {
+    void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
+};
+using Plist = std::unique_ptr<void, PlistDeleter>;
+
+std::string serialised(plist_t node, bool binary) {
+    char* raw = nullptr;
+    uint32_t length = 0;
+    if (binary) {
+        plist_to_bin(node, &raw, &length);
+    } else {
+        plist_to_xml(node, &raw, &length);
+    }
+    std::string out(raw != nullptr ? raw : "", length);
+    std::free(raw);
+    return out;
+}
+
+Plist parsed(const std::string& bytes) {
+    plist_t root = nullptr;
+    if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    } else {
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    }
+    return Plist(root);
+}
+
+std::string domainFile() { return macos::preferencesFile(kDomain); }
+
+std::vector<std::string> keysOf(const std::string& bytes) {
+    std::vector<std::string> keys;
+    Plist dict = parsed(bytes);
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(dict.get(), &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t node = nullptr;
+        plist_dict_next_item(dict.get(), it, &key, &node);
+        if (node == nullptr) break;
+        keys.emplace_back(key);
+        std::free(key);
+    }
+    std::free(it);
+    return keys;
+}
+
+struct TypeCase {
+    const char* name;
+    plist_t (*make)();
+};
+
+plist_t arrayOfThree() {
+    plist_t a = plist_new_array();
+    plist_array_append_item(a, plist_new_uint(1));
+    plist_array_append_item(a, plist_new_string("s"));
+    plist_array_append_item(a, plist_new_bool(1));
+    return a;
+}
+
+plist_t nestedDict() {
+    plist_t inner = plist_new_dict();
+    plist_dict_set_item(inner, "list", arrayOfThree());
+    plist_dict_set_item(inner, "empty", plist_new_dict());
+    plist_t outer = plist_new_dict();
+    plist_dict_set_item(outer, "inner", inner);
+    plist_dict_set_item(outer, "real", plist_new_real(0.1));
+    return outer;
+}
+
+const TypeCase kTypeCases[] = {
+    {"true", [] { return plist_new_bool(1); }},
+    {"false", [] { return plist_new_bool(0); }},
+    {"real", [] { return plist_new_real(-1234.5678e-3); }},
+    {"date", [] { return plist_new_date(600000000, 0); }},
+    {"data", [] { return plist_new_data("\0\1\2\xff", 4); }},
+    {"empty data", [] { return plist_new_data("", 0); }},
+    {"array", arrayOfThree},
+    {"empty array", [] { return plist_new_array(); }},
+    {"nested dictionary", nestedDict},
+    {"negative integer", [] { return plist_new_uint(static_cast<uint64_t>(-5)); }},
+    {"large integer", [] { return plist_new_uint(1ull << 40); }},
+    {"unicode string", [] { return plist_new_string("Gr\xc3\xbc\xc3\x9f \xe2\x99\xab"); }},
+    {"empty string", [] { return plist_new_string(""); }},
+};
+
+} // namespace
+
+// The reader once stopped at the first entry of a type it did not know, and the next
+// write kept only the entries before it.
+TEST_F(PreferenceStoreTest, AnEntryOfAnUnusedTypeKeepsItselfAndTheEntriesAfterIt) {
+    const std::string before =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>first</key>\n\t<string>1</string>\n\t<key>flag</key>\n\t<true/>\n"
+        "\t<key>presetpath0</key>\n\t<string>/Users/x/Presets/</string>\n</dict>\n</plist>\n";
+    ASSERT_TRUE(kxtest::writeFile(domainFile(), before));
+    auto path = CFPreferencesCopyAppValue("presetpath0", kDomain);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(path->bytes, "/Users/x/Presets/");
+    EXPECT_FALSE(CFPreferencesCopyAppValue("flag", kDomain).has_value()) << "the store reads no booleans";
+
+    macos::PrefValue v = macos::PrefValue::text("2");
+    CFPreferencesSetAppValue("second", &v, kDomain);
+    ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+    Plist after = parsed(kxtest::readFile(domainFile()));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(plist_dict_get_size(after.get()), 4u);
+    plist_t flag = plist_dict_get_item(after.get(), "flag");
+    ASSERT_NE(flag, nullptr);
+    ASSERT_EQ(plist_get_node_type(flag), PLIST_BOOLEAN);
+    uint8_t set = 0;
+    plist_get_bool_val(flag, &set);
+    EXPECT_EQ(set, 1);
+    EXPECT_EQ(CFPreferencesCopyAppValue("presetpath0", kDomain)->bytes, "/Users/x/Presets/");
+    EXPECT_EQ(CFPreferencesCopyAppValue("second", kDomain)->bytes, "2");
+}
+
+TEST_F(PreferenceStoreTest, EntriesOfEveryTypeSurviveAWriteOfAnotherKeyInEitherForm) {
+    for (bool binary : {false, true}) {
+        for (const TypeCase& c : kTypeCases) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " (binary)" : " (XML)"));
+            Plist original(plist_new_dict());
+            plist_dict_set_item(original.get(), "before", plist_new_string("x"));
+            plist_dict_set_item(original.get(), "entry", c.make());
+            plist_dict_set_item(original.get(), "after", plist_new_string("y"));
+            const std::string bytes = serialised(original.get(), binary);
+            ASSERT_TRUE(kxtest::writeFile(domainFile(), bytes));
+
+            macos::PrefValue v = macos::PrefValue::text("1");
+            CFPreferencesSetAppValue("other", &v, kDomain);
+            ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+
+            const std::string written = kxtest::readFile(domainFile());
+            EXPECT_EQ(plist_is_binary(written.data(), static_cast<uint32_t>(written.size())) != 0, binary);
+            Plist expected = parsed(bytes);
+            plist_dict_set_item(expected.get(), "other", plist_new_string("1"));
+            Plist after = parsed(written);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(serialised(after.get(), false), serialised(expected.get(), false));
+            EXPECT_EQ(CFPreferencesCopyAppValue("after", kDomain)->bytes, "y");
+        }
+    }
+}
+
+TEST_F(PreferenceStoreTest, ABinaryDomainFileIsReadAndStaysBinary) {
+    Plist dict(plist_new_dict());
+    plist_dict_set_item(dict.get(), "path", plist_new_string("/p & <q>/"));
+    plist_dict_set_item(dict.get(), "count", plist_new_uint(static_cast<uint64_t>(-17)));
+    plist_dict_set_item(dict.get(), "block", plist_new_data("\0\xff\n", 3));
+    ASSERT_TRUE(kxtest::writeFile(domainFile(), serialised(dict.get(), true)));
+
+    EXPECT_EQ(CFPreferencesCopyAppValue("path", kDomain)->bytes, "/p & <q>/");
+    bool valid = false;
+    EXPECT_EQ(CFPreferencesGetAppIntegerValue("count", kDomain, &valid), -17);
+    EXPECT_TRUE(valid);
+    auto block = CFPreferencesCopyAppValue("block", kDomain);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->kind, macos::PrefValue::Data);
+    EXPECT_EQ(block->bytes, std::string("\0\xff\n", 3));
+
+    macos::PrefValue v = macos::PrefValue::text("42");
+    CFPreferencesSetAppValue("count", &v, kDomain);
+    ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+    const std::string written = kxtest::readFile(domainFile());
+    EXPECT_NE(plist_is_binary(written.data(), static_cast<uint32_t>(written.size())), 0);
+    EXPECT_EQ(CFPreferencesGetAppIntegerValue("count", kDomain, nullptr), 42);
+    EXPECT_EQ(CFPreferencesCopyAppValue("path", kDomain)->bytes, "/p & <q>/");
+}
+
+// A file that cannot be read whole is never rebuilt from what could be read: the write
+// is refused, the file stays as it was, and the value stays pending (this process still
+// sees it) until the file can be written without loss.
+TEST_F(PreferenceStoreTest, AFileThatCannotBeReadWholeIsLeftUntouchedByWrites) {
+    Plist dict(plist_new_dict());
+    plist_dict_set_item(dict.get(), "a", plist_new_string("keep me"));
+    plist_dict_set_item(dict.get(), "b", nestedDict());
+    const std::string xml = serialised(dict.get(), false);
+    const std::string bin = serialised(dict.get(), true);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", "not a plist"},
+        {"XML cut short", xml.substr(0, xml.size() / 2)},
+        {"XML cut before the end of the dictionary", xml.substr(0, xml.find("</dict>\n</plist>"))},
+        {"binary cut short", bin.substr(0, bin.size() - 1)},
+        {"binary garbled", bin.substr(0, 8) + std::string(bin.size() - 8, '\x7f')},
+        {"not a dictionary", "<plist version=\"1.0\"><array><string>a</string></array></plist>"},
+        {"unterminated", "<dict><key>a</key><string>unterminated"},
+        {"blank", " \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kxtest::writeFile(domainFile(), c.bytes));
+        EXPECT_FALSE(CFPreferencesCopyAppValue("a", kDomain).has_value());
+        macos::PrefValue v = macos::PrefValue::text("new");
+        CFPreferencesSetAppValue("k", &v, kDomain);
+        EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain));
+        EXPECT_EQ(kxtest::readFile(domainFile()), c.bytes);
+        ASSERT_TRUE(CFPreferencesCopyAppValue("k", kDomain).has_value());
+        EXPECT_EQ(CFPreferencesCopyAppValue("k", kDomain)->bytes, "new");
+    }
+    // Once the damaged file is gone, the pending value is written.
+    ASSERT_EQ(std::remove(domainFile().c_str()), 0);
+    EXPECT_TRUE(CFPreferencesAppSynchronize(kDomain));
+    EXPECT_NE(kxtest::readFile(domainFile()).find("<key>k</key>"), std::string::npos);
+}
+
+// A binary file may hold a text that is not UTF-8, which the binary form cannot write
+// back: rather than change that entry, the write is refused and the file kept.
+TEST_F(PreferenceStoreTest, AWriteThatWouldChangeAnotherEntryIsRefused) {
+    Plist dict(plist_new_dict());
+    plist_dict_set_item(dict.get(), "path", plist_new_string("/Users/x/Presets/"));
+    std::string bytes = serialised(dict.get(), true);
+    const size_t at = bytes.find("Presets");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = '\x9a';
+    ASSERT_TRUE(kxtest::writeFile(domainFile(), bytes));
+    EXPECT_EQ(CFPreferencesCopyAppValue("path", kDomain)->bytes, "/Users/x/P\x9a" "esets/");
+
+    macos::PrefValue v = macos::PrefValue::text("1");
+    CFPreferencesSetAppValue("other", &v, kDomain);
+    EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain));
+    EXPECT_EQ(kxtest::readFile(domainFile()), bytes);
+    EXPECT_EQ(CFPreferencesCopyAppValue("other", kDomain)->bytes, "1");
+}
+
+// A named pipe in place of the domain's file holds no reader and is not replaced.
+TEST_F(PreferenceStoreTest, APipeInPlaceOfTheDomainFileReadsAsNothingAndIsNotReplaced) {
+    kxtest::makeFolders(home() + "/Library/Preferences");
+    kxtest::FifoWatch pipe(domainFile());
+    ASSERT_TRUE(pipe.created());
+    EXPECT_FALSE(CFPreferencesCopyAppValue("a", kDomain).has_value());
+    macos::PrefValue v = macos::PrefValue::text("1");
+    CFPreferencesSetAppValue("a", &v, kDomain);
+    EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain));
+    EXPECT_EQ(pipe.readersSeen(), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(domainFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Leave no pending value behind for the next test of this process.
+    CFPreferencesSetAppValue("a", nullptr, kDomain);
+    ASSERT_EQ(std::remove(domainFile().c_str()), 0);
+    EXPECT_TRUE(CFPreferencesAppSynchronize(kDomain));
+}
+
+// ---- the settings reader fuzz target's seeds, as ordinary tests ----
+
+namespace {
+
+std::string storeWritten(const std::string& home, bool binary) {
+    const std::string domain = binary ? "com.example.seed.binary" : "com.example.seed.xml";
+    if (binary) {
+        macos::PrefDomain empty;
+        empty.binary = true;
+        kxtest::writeFile(macos::preferencesFile(domain), empty.bytes().value_or(""));
+    }
+    const macos::PrefValue path = macos::PrefValue::text(home + "/Presets & <Banks>/");
+    const macos::PrefValue number = macos::PrefValue::text("-17");
+    const macos::PrefValue block = macos::PrefValue::data(std::string("\0\1\2\xfe\xff", 5));
+    CFPreferencesSetAppValue("presetpath0", &path, domain);
+    CFPreferencesSetAppValue("NoSilentOpt", &number, domain);
+    CFPreferencesSetAppValue("blob", &block, domain);
+    CFPreferencesAppSynchronize(domain);
+    return kxtest::readFile(macos::preferencesFile(domain));
+}
+
+std::string everyType(bool binary) {
+    Plist dict(plist_new_dict());
+    for (const TypeCase& c : kTypeCases) plist_dict_set_item(dict.get(), c.name, c.make());
+    return serialised(dict.get(), binary);
+}
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, TheSettingsReaderSeedsAreWhatOurWritersWrite) {
+    // The store's own files name a folder of a fixed home, not of this test's.
+    kxtest::expectSeedsAre("settings_reader", {{"store.plist", storeWritten("/Users/x", false)},
+                                               {"store-binary.plist", storeWritten("/Users/x", true)},
+                                               {"every-type.plist", everyType(false)},
+                                               {"every-type-binary.plist", everyType(true)}});
+}
+
+TEST_F(PreferenceStoreTest, EverySettingsSeedReadsWholeAndKeepsItsEntriesThroughAWrite) {
+    const std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("settings_reader");
+    ASSERT_EQ(seeds.size(), 4u);
+    for (const kxtest::SeedFile& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        std::optional<macos::PrefDomain> domain = macos::PrefDomain::parse(seed.bytes.data(), seed.bytes.size());
+        ASSERT_TRUE(domain.has_value());
+        const std::vector<std::string> keys = keysOf(seed.bytes);
+        EXPECT_GE(keys.size(), 3u);
+        EXPECT_EQ(domain->size(), keys.size());
+        ASSERT_TRUE(kxtest::writeFile(domainFile(), seed.bytes));
+        macos::PrefValue v = macos::PrefValue::text("1");
+        CFPreferencesSetAppValue("other", &v, kDomain);
+        ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+        const std::string written = kxtest::readFile(domainFile());
+        std::optional<macos::PrefDomain> after = macos::PrefDomain::parse(written.data(), written.size());
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->binary, domain->binary);
+        for (const std::string& key : keys) {
+            const auto was = domain->value(key);
+            const auto now = after->value(key);
+            ASSERT_EQ(was.has_value(), now.has_value()) << key;
+            if (was) {
+                EXPECT_EQ(was->bytes, now->bytes) << key;
+            }
+        }
+        EXPECT_EQ(after->size(), keys.size() + 1);
+        Plist expected = parsed(seed.bytes);
+        plist_dict_set_item(expected.get(), "other", plist_new_string("1"));
+        EXPECT_EQ(serialised(parsed(written).get(), false), serialised(expected.get(), false));
+    }
+}
+
+TEST_F(PreferenceStoreTest, CutSettingsSeedsReadAsNothingAndAreLeftUntouched) {
+    for (const kxtest::SeedFile& seed : kxtest::readSeeds("settings_reader")) {
+        SCOPED_TRACE(seed.name);
+        const size_t whole = keysOf(seed.bytes).size();
+        for (size_t n = 1; n < seed.bytes.size(); ++n) {
+            std::optional<macos::PrefDomain> cut = macos::PrefDomain::parse(seed.bytes.data(), n);
+            // Only the XML form's closing text may go missing without losing an entry.
+            if (cut) {
+                ASSERT_EQ(cut->size(), whole) << n;
+            }
+            if (n % 97 != 0 || cut) continue;
+            const std::string bytes = seed.bytes.substr(0, n);
+            ASSERT_TRUE(kxtest::writeFile(domainFile(), bytes));
+            macos::PrefValue v = macos::PrefValue::text("1");
+            CFPreferencesSetAppValue("other", &v, kDomain);
+            EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain)) << n;
+            ASSERT_EQ(kxtest::readFile(domainFile()), bytes) << n;
+        }
+    }
 }

@@ -16,8 +16,15 @@
 #include "KxReverb2.h"
 #include "KxTonalDelay.h"
 #include "KxUniClientEditor.h"
+#include "KxChunkBankManager.h"
+#include "KxOddEntries.h"
+#include "KxPresetFixtures.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -385,3 +392,31 @@ TEST_F(UniClientTest, SwitchBlocksAndSelectorsStartInTheirStates)
     EXPECT_EQ(client->filterTypeSelector.value, 0.75f);
 }
 } // namespace
+
+// A named pipe called like a preset in the "Midi Programs" folder once held the
+// constructor for good; links out of the folder and device-like entries are passed
+// over as well, and the folder's presets are still the MIDI programs.
+TEST(UniClientPresetFolder, OddEntriesInTheMidiProgramsFolderNeitherHoldTheConstructionNorHideThePresets)
+{
+    kxtest::TempHome home;
+    // The product's own preset folder, where a fresh installation looks.
+    const std::string midi = home.file("Documents/Quintavelle/Zelvatrem/Presets/Midi Programs/");
+    for (const char* name : {"1_a.kxe", "2_b.kxe"})
+        ASSERT_TRUE(kxtest::writePresetFile(midi + name));
+    ASSERT_TRUE(kxtest::writePresetFile(home.file("Outside/Out.kxe")));
+    kxtest::FifoWatch pipe(midi + "0_x.kxe");
+    ASSERT_TRUE(pipe.created());
+    ASSERT_EQ(symlink(home.file("Outside/Out.kxe").c_str(), (midi + "0_y.kxe").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (midi + "0_z.kxe").c_str()), 0);
+    ASSERT_TRUE(kxtest::makeSocketEntry(midi + "0_s.kxe"));
+    kxtest::makeDeviceEntry(midi + "0_d.kxe");
+
+    kxtest::FakeHost host;
+    auto client = std::make_unique<KxUniClient>(host.callback(), false);
+    EXPECT_EQ(pipe.readersSeen(), 0);
+    std::vector<std::string> programs;
+    for (unsigned long k = 0; k < 8; ++k)
+        if (const KxChunkEntry* entry = client->bankManager->getMidiPrg(k))
+            programs.push_back(entry->name);
+    EXPECT_EQ(programs, (std::vector<std::string>{"1_a", "2_b"}));
+}
