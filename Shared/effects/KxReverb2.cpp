@@ -149,6 +149,8 @@ void KxReverb2::setParameter(unsigned index, float value) {
         return;
     }
     values[index] = value;
+    // The dry level comes from the lane as it is; the sound parameters are taken within 0..1.
+    if (index < 5) value = boundedValue(index, value);
     switch (index) {
     case 0:
         room = 0.28f * value + 0.7f;

@@ -113,7 +113,8 @@ TEST_F(ProbedClientTest, GlobalWetOutsideItsRangeGivesNoNaNRoots)
     EXPECT_EQ(client->dryGain, 0.0f);
     client->setParameter(101, -0.5f);
     EXPECT_EQ(client->wetGain, 0.0f);
-    EXPECT_NEAR(client->dryGain, 1.2247449f, 2e-7f);
+    // The gains are those of the range's end: a stored value beyond it is no louder.
+    EXPECT_EQ(client->dryGain, 1.0f);
 }
 
 TEST_F(ProbedClientTest, LaneSwitchesAreOnFromOneHalf)
