@@ -104,7 +104,8 @@ TEST_F(ProbedClientTest, GlobalWetOutsideItsRangeGivesNoNaNRoots)
     client->setParameter(420, 1.0f);
     for (const float w : {1.5f, -0.5f, kNaN, 1e-40f}) {
         client->setParameter(101, w);
-        EXPECT_TRUE(std::isnan(w) ? std::isnan(client->globalWet) : client->globalWet == w);
+        // A NaN takes the record's start value (1: wet only).
+        EXPECT_EQ(client->globalWet, std::isnan(w) ? 1.0f : w);
         EXPECT_FALSE(std::isnan(client->globalWetSqrt)) << w;
         EXPECT_FALSE(std::isnan(client->globalDrySqrt)) << w;
     }
