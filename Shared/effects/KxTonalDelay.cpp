@@ -81,7 +81,8 @@ void KxTonalDelay::setParameter(unsigned index, float given) {
     values[index] = given;
     // A feedback past 1 would grow the line for good, a width outside 0..1 would
     // amplify, and a note outside the table has no period.
-    const float value = boundedValue(index, given);
+    // The cutoff keeps its coefficient for a value whose fourth power lies above 1.
+    const float value = index == 3 ? given : boundedValue(index, given);
     switch (index) {
     case 0: {
         targetDelay = delayForNote(noteOf(value));
