@@ -1,6 +1,7 @@
 #include "KxMouseAreaChunk.h"
 
 #include "KxChunk.h"
+#include "KxRelaxed.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ void KxMouseAreaChunk::write(KxChunk& chunk)
     chunk.addInt(kMagic);
     chunk.addInt(count);
     for (int i = 0; i < count; ++i)
-        chunk.addFloat(values[static_cast<unsigned>(i)] ? *values[static_cast<unsigned>(i)] : 0.0f);
+        chunk.addFloat(values[static_cast<unsigned>(i)] ? kxr::get(*values[static_cast<unsigned>(i)]) : 0.0f);
 }
 
 int KxMouseAreaChunk::read(KxChunk& chunk, bool skip)
@@ -21,8 +22,9 @@ int KxMouseAreaChunk::read(KxChunk& chunk, bool skip)
     const unsigned count = stored < 1 ? 0u : std::min(static_cast<unsigned>(stored), chunk.wordsRemaining());
     for (unsigned i = 0; i < count; ++i) {
         const float v = chunk.getFloat();
+        // The host's thread may set the same floats while a state is restored.
         if (!skip && i < kValueCount && values[i])
-            *values[i] = v;
+            kxr::put(*values[i], v);
     }
     return kReadOk;
 }

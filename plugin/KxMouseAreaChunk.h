@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KxChunkableClass.h"
+#include "KxRelaxed.h"
 
 #include <array>
 
@@ -25,7 +26,7 @@ public:
     int read(KxChunk& chunk, bool skip) override;
 
     // [any thread] The third float, or 0 while it is not bound.
-    float thirdValue() const { return values[2] ? *values[2] : 0.0f; }
+    float thirdValue() const { return values[2] ? kxr::get(*values[2]) : 0.0f; }
 
     std::array<float*, kValueCount> values{};
 };

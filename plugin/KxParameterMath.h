@@ -17,6 +17,15 @@ inline int clampedIndex(float x, int top)
     return static_cast<int>(x);
 }
 
+// A level or mix within 0..1, NaN as 0: a gain derived from it is never more than the
+// range's top gives, however far the stored value lies outside. [any thread]
+inline float unit(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
 // Lane and record switches: trunc(min(v + v, 1)), on from 0.5. [any thread]
 inline int switchState(float v)
 {

@@ -5,6 +5,7 @@
 #include "KxLIB.h"
 #include "KxParameterObject.h"
 #include "KxPresetDescription.h"
+#include "KxRelaxed.h"
 
 using namespace KxPresetWords;
 
@@ -73,7 +74,8 @@ void KxPresetWriter::writeRecords(KxChunk& chunk, bool counting)
             record->object->write(chunk);
         } else {
             chunk.addInt(1);
-            chunk.addFloat(record->value ? *record->value : 0.0f);
+            // The bound floats change under automation while a state is saved.
+            chunk.addFloat(record->value ? kxr::get(*record->value) : 0.0f);
         }
     }
 }

@@ -4,6 +4,8 @@
 // sharing a data race in the language.
 #pragma once
 
+#include "KxShared.h"
+
 #include <atomic>
 #include <type_traits>
 
@@ -21,6 +23,19 @@ template <class T>
 inline void put(T& member, std::type_identity_t<T> value)
 {
     std::atomic_ref<T>(member).store(value, std::memory_order_relaxed);
+}
+
+// Members that are shared values by type already. [any thread]
+template <class T>
+inline T get(const KxShared<T>& member)
+{
+    return member.load();
+}
+
+template <class T>
+inline void put(KxShared<T>& member, std::type_identity_t<T> value)
+{
+    member.store(value);
 }
 
 // A switch or button: its raw value, then the state as float and as int. [any thread]

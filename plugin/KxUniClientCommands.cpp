@@ -73,8 +73,8 @@ void KxUniClient::setCommandParameter(int index, float value)
         return;
     case kPowerlaw: {
         kxr::putState(powerlaw, value, state);
-        put(wetGain, state != 0 ? get(globalWetSqrt) : get(globalWet));
-        put(dryGain, state != 0 ? get(globalDrySqrt) : get(globalDry));
+        put(wetGain, state != 0 ? get(globalWetSqrt) : kxparam::unit(get(globalWet)));
+        put(dryGain, state != 0 ? get(globalDrySqrt) : kxparam::unit(get(globalDry)));
         return;
     }
     case kRetrigger: kxr::putState(retrigger, value, state); return;

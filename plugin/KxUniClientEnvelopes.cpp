@@ -20,15 +20,18 @@ void KxUniClient::setEnvelopeParameter(int index, float value)
 {
     if (index == kGlobalWetId) {
         put(globalWet, value);
-        const float wetSqrt = kxparam::fastSqrt(value);
+        // The mix's gains stay those of 0..1 however far the stored value lies outside.
+        const float mix = kxparam::unit(value);
+        const float wetSqrt = kxparam::fastSqrt(mix);
         put(globalWetSqrt, wetSqrt);
         const bool equalPower = get(powerlaw.stateF) != 0.0f;
-        put(wetGain, equalPower ? wetSqrt : value);
+        put(wetGain, equalPower ? wetSqrt : mix);
         const float dry = 1.0f - value;
         put(globalDry, dry);
-        const float drySqrt = kxparam::fastSqrt(dry);
+        const float dryMix = kxparam::unit(dry);
+        const float drySqrt = kxparam::fastSqrt(dryMix);
         put(globalDrySqrt, drySqrt);
-        put(dryGain, equalPower ? drySqrt : dry);
+        put(dryGain, equalPower ? drySqrt : dryMix);
         return;
     }
     if (index == kSwingId) {

@@ -1,11 +1,27 @@
 #include "KxUniClient.h"
 
 #include "KxParameterMath.h"
+#include "KxParameterTable.h"
 #include "KxRelaxed.h"
 #include "KxUniClientEditor.h"
 
+#include <cmath>
+
 using kxr::get;
 using kxr::put;
+
+namespace
+{
+// The value a record starts with; 0 for an identifier without a float record.
+float startValueOf(unsigned id)
+{
+    const int row = KxParameterTable::rowOfParamId(static_cast<int>(id));
+    if (row < 0)
+        return 0.0f;
+    const KxParameterRow& r = KxParameterTable::rows[static_cast<std::size_t>(row)];
+    return r.boundToFloat() ? r.startValue : 0.0f;
+}
+} // namespace
 
 void KxUniClient::setParameter(VstInt32 index, float value)
 {
@@ -13,6 +29,12 @@ void KxUniClient::setParameter(VstInt32 index, float value)
     const unsigned id = static_cast<unsigned>(index);
     if (id > static_cast<unsigned>(kHighestEntryId))
         return;
+    // Every source ends here: host automation and state, presets and snapshots, MIDI links
+    // and the modulation tables. A value that is no number at all cannot be stored as
+    // received (it would become a position, a length or a gain nothing bounds), so the
+    // record starts over from its start value.
+    if (!std::isfinite(value))
+        value = startValueOf(id);
     if (id <= 1)
         setGlobalParameter(index, value);
     else if (id <= 35)
@@ -46,8 +68,10 @@ void KxUniClient::setGlobalParameter(int index, float value)
 {
     if (index == 1) {
         put(masterlevel, value);
-        put(masterGain, value + value);
-        put(masterOutputGain, value + value);
+        // The master gain reaches +6 dB at the knob's top, and no further.
+        const float level = kxparam::unit(value);
+        put(masterGain, level + level);
+        put(masterOutputGain, level + level);
         return;
     }
     put(patternKeysValue, value);

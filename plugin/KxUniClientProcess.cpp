@@ -233,10 +233,11 @@ void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
     // The follower and its coefficients as locals: the stores into the arrays cannot
     // alias them, so they stay in registers through the loop.
     KxEnvelopeFollower f = follower;
-    const float decay = filterDecayStep;
-    const float k = filterAttackK;
-    const float a = filterAttackA;
-    const float b = filterAttackB;
+    // The parameter entry derives them on whichever thread a value arrives.
+    const float decay = kxr::get(filterDecayStep);
+    const float k = kxr::get(filterAttackK);
+    const float a = kxr::get(filterAttackA);
+    const float b = kxr::get(filterAttackB);
     for (int j = 0; j < frames; ++j) {
         const float left = finiteOrZero(inL[j]);
         const float right = finiteOrZero(inR[j]);

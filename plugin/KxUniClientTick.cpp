@@ -3,6 +3,7 @@
 #include "KxChorusQuorm2.h"
 #include "KxEffect.h"
 #include "KxPhaser.h"
+#include "KxParameterMath.h"
 #include "KxRelaxed.h"
 #include "KxStereoPanAmp.h"
 #include "KxVEXAFilter.h"
@@ -101,7 +102,7 @@ void KxUniClient::controlTick()
 
 float KxUniClient::laneMix(KxLane l) const
 {
-    return get(sound[static_cast<std::size_t>(KxLaneTable::of(l).destinationIds[0])].value);
+    return kxparam::unit(get(sound[static_cast<std::size_t>(KxLaneTable::of(l).destinationIds[0])].value));
 }
 
 void KxUniClient::runLanes()
@@ -156,7 +157,7 @@ void KxUniClient::runLaneEffect(KxLane l, LaneEnvelope& env)
         if (engine) {
             engine->setParameter(kTonalLevelIndex, tonalBase + (get(tonalLevelGain) - tonalBase) * level);
             engine->clock();
-            engine->setdrywet(get(sound[kTonalMixId].value) * level);
+            engine->setdrywet(kxparam::unit(get(sound[kTonalMixId].value)) * level);
         }
         return;
     case KxLane::Stutter:
@@ -179,7 +180,7 @@ void KxUniClient::runLaneEffect(KxLane l, LaneEnvelope& env)
         return;
     case KxLane::Chorus:
         if (chorus)
-            chorus->mixTarget = get(sound[kChorusMixId].value) * 0.99f * level;
+            chorus->mixTarget = kxparam::unit(get(sound[kChorusMixId].value)) * 0.99f * level;
         return;
     case KxLane::Delay:
         if (engine) {
@@ -205,7 +206,7 @@ void KxUniClient::runStutter(LaneEnvelope& env)
     KxStutterInput in;
     in.gate = env.sendGate();
     in.laneLevel = env.level;
-    in.mix = get(sound[kStutterMixId].value);
+    in.mix = kxparam::unit(get(sound[kStutterMixId].value));
     in.repeatPhaseStep = get(stutterRepeatsPerTick);
     in.ticksPerMs = systemInfo.ticksPerMs;
     in.attackMs = get(stutterAttackMs);

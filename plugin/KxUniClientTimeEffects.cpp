@@ -1,6 +1,7 @@
 #include "KxUniClient.h"
 
 #include "KxEffect.h"
+#include "KxParameterMath.h"
 #include "KxRelaxed.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ void KxUniClient::setTimeEffectParameter(int index, float v)
         which = KxLane::Tonal;
         break;
     case 34:
-        put(tonalLevelGain, 0.125f + v * 0.875f);
+        put(tonalLevelGain, 0.125f + kxparam::unit(v) * 0.875f);
         put(tonalLevelDb, 20.0f * log10f(0.875f * v + 0.12500001f));
         which = KxLane::Tonal;
         break;

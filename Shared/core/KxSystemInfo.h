@@ -6,6 +6,8 @@
 
 #include "ChordAnalyse.h"
 
+#include "KxShared.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -61,9 +63,11 @@ public:
     void removeInitModule(KxInitInterface* module);
 
     std::uint32_t timeStamp;
-    double bpm = 120.0;
-    float samplesPerBeat = 0.0f;
-    double samplesPerBeatD = 0.0;
+    // The tempo follows the host on the audio thread; parameter intakes on other
+    // threads derive lengths from it.
+    KxShared<double> bpm = 120.0;
+    KxShared<float> samplesPerBeat = 0.0f;
+    KxShared<double> samplesPerBeatD = 0.0;
     float tickLength = 200.0f;
     int tickLengthInt = 200;
     int tickCounter = 0;
@@ -74,8 +78,8 @@ public:
     float numVoices;
     float songPosition = 0.0f;
     double songPositionD = 0.0;
-    float ticksPerBeat = 0.0f;
-    double ticksPerBeatD = 0.0;
+    KxShared<float> ticksPerBeat = 0.0f;
+    KxShared<double> ticksPerBeatD = 0.0;
     int heldCount = 1;
     float firstNote = 0.0f;
     float activeVoices = 0.0f;

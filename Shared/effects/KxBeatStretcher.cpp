@@ -78,12 +78,14 @@ void KxBeatStretcher::reset() {
     lastGrainLeft = lastGrainRight = 0.0f;
 }
 
-void KxBeatStretcher::setParameter(unsigned index, float v) {
+void KxBeatStretcher::setParameter(unsigned index, float raw) {
     if (index >= kParameterCount) {
         MBREAKT("unknown parameter called in KxBeatStretcher");
         return;
     }
-    values[index] = v;
+    values[index] = raw;
+    // Far out of range the grain size has no integer length at all.
+    const float v = index == kGate ? raw : boundedValue(index, raw);
     switch (index) {
     case kAmount: amount = v; break;
     case kGrainsize: {

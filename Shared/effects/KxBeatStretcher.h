@@ -42,9 +42,11 @@ public:
     KxArray<float> captureLeft, captureRight;  // [0, M): pre-roll; from M on: captured audio
     KxArray<float> historyLeft, historyRight;  // the last M input samples, as a ring
     KxArray<float> scratchLeft, scratchRight;  // grain output of one block
-    float amount = 0.0f;
-    uint32_t grainLength = 0;          // G
-    float xFadeShare = 0.0f;           // 0.1 .. 1
+    // Derived where a value arrives, on whichever thread sets it; the grain reader
+    // takes them at each grain start.
+    KxShared<float> amount = 0.0f;
+    KxShared<uint32_t> grainLength = 0;          // G
+    KxShared<float> xFadeShare = 0.0f;           // 0.1 .. 1
     uint64_t grainMax = 0;             // M
     int32_t captureLength = 0;         // Lr: eight beats
     size_t historyPosition = 0;

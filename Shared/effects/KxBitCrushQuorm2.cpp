@@ -67,7 +67,7 @@ void KxBitCrushQuorm2::setParameter(unsigned index, float value) {
     case 0: {
         bit = value;
         bitOver8 = 0.125f * value;
-        step = std::clamp(bitOver8, 1e-6f, 1.0f);
+        step = std::clamp(bitOver8.load(), 1e-6f, 1.0f);
         if (!(step >= 1e-6f)) step = 1e-6f;   // NaN
         const float inverse = 1.0f / step;
         quantisedLeft = std::trunc(heldLeft * inverse) * step;
@@ -83,7 +83,8 @@ void KxBitCrushQuorm2::setParameter(unsigned index, float value) {
         break;
     }
     default:
-        distTarget = value;
+        // The shaper's share: beyond 1 it would amplify the input it replaces.
+        distTarget = boundedValue(index, value);
         break;
     }
 }

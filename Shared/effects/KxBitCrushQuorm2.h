@@ -37,23 +37,25 @@ public:
     KxBsmallfilter* rightPre = nullptr;
     KxBsmallfilter* leftPost = nullptr;   // low-pass after it
     KxBsmallfilter* rightPost = nullptr;
-    float distTarget = 0.0f;
-    float bit = 0.0f;
-    float srate = 0.22f;
-    float bitOver8 = 0.0f;
-    float step = 0.0f;
-    float srateLimited = 0.0f;
-    float srateQuantised = 0.0f;
+    // What the parameter intake derives, on whichever thread sets a value; a new bit
+    // depth also re-quantises the held samples there.
+    KxShared<float> distTarget = 0.0f;
+    KxShared<float> bit = 0.0f;
+    KxShared<float> srate = 0.22f;
+    KxShared<float> bitOver8 = 0.0f;
+    KxShared<float> step = 0.0f;
+    KxShared<float> srateLimited = 0.0f;
+    KxShared<float> srateQuantised = 0.0f;
     float rateRatio = 0.0f;
     float inverseRatio = 0.0f;
-    float holdIncrement = 0.0f;
+    KxShared<float> holdIncrement = 0.0f;
     float holdPhase = 0.0f;        // 0 ≤ phase < 44100
     float holdIndex = 0.0f;
-    float heldLeft = 0.0f;
+    KxShared<float> heldLeft = 0.0f;
     float lastHoldIndex = 0.0f;
-    float quantisedLeft = 0.0f;
-    float heldRight = 0.0f;
-    float quantisedRight = 0.0f;
+    KxShared<float> quantisedLeft = 0.0f;
+    KxShared<float> heldRight = 0.0f;
+    KxShared<float> quantisedRight = 0.0f;
 
 private:
     void shape(KxBsmallfilter& pre, KxBsmallfilter& post, float x, float& shaped) const;

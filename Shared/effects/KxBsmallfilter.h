@@ -3,6 +3,8 @@
 // in its sample loop and writes the frequency coefficient f directly.
 #pragma once
 
+#include "KxShared.h"
+
 class KxMemoryManager;
 
 class KxBsmallfilter {
@@ -36,7 +38,7 @@ public:
     double low = 0.0;
     double high = 0.0;
     double band = 0.0;
-    double f = 0.0;
+    KxShared<double> f = 0.0;  // set by the owner's parameter intake, on any thread
     double q;
     double* output;
     KxMemoryManager* memoryManager;

@@ -123,9 +123,10 @@ void KxChorusQuorm2::onSRATEChange() {
     onBPMChange();
 }
 
-void KxChorusQuorm2::setParameter(unsigned index, float value) {
+void KxChorusQuorm2::setParameter(unsigned index, float given) {
     if (index > 3) return;
-    values[index] = value;
+    values[index] = given;
+    const float value = boundedValue(index, given);
     raw[index] = value;
     const KxSystemInfo& info = *systemInfo;
     switch (index) {

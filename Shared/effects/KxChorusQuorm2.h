@@ -32,24 +32,26 @@ public:
     float* inputRightRef;
     float* sumLeftRef;
     float* sumRightRef;
-    float raw[4] = {0.2899f, 0.0499f, 0.0f, 0.07f};
+    // The parameter values within 0..1 and what is derived from them where they
+    // arrive, on whichever thread sets them.
+    KxShared<float> raw[4] = {0.2899f, 0.0499f, 0.0f, 0.07f};
     float mixTarget = 0.5299f;
     float mixLevel = 0.0f;
     float mixStep = 0.0f;
     float ratio = 0.0f;
-    float depth = 0.0f;
-    float depthTarget = 0.0f;
+    KxShared<float> depth = 0.0f;
+    KxShared<float> depthTarget = 0.0f;
     float depthGlide = 0.0f;
     float depthGlideStep = 0.0f;
     float depthGlideLastTarget = 0.0f;
     float depthGlideCounter = 0.0f;
-    float lfoRate = 0.0f;
+    KxShared<float> lfoRate = 0.0f;
     float lfo = 0.0f;
     float lfoPhase = 0.0f;
     float leftDelay1Target = 0.0f;
     float leftDelay1 = 0.0f;
     float leftDelay1Step = 0.0f;
-    float feedbackTarget = 0.0f;
+    KxShared<float> feedbackTarget = 0.0f;
     float feedback = 0.0f;
     float feedbackStep = 0.0f;
     float leftX = 0.0f;

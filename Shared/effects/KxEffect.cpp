@@ -21,7 +21,7 @@ KxEffect::KxEffect(int id_, int parameterCount_, KxSystemInfo& info, KxPowerSync
     std::snprintf(name, sizeof name, "%s", "KxEffect unspecified");
     if (parameterCount == 0) return;
     const unsigned count = static_cast<unsigned>(parameterCount);
-    values = new float[count];
+    values = new KxShared<float>[count];
     names = new char*[count];
     defaults = new float[count];
     for (unsigned i = 0; i < count; ++i) {
@@ -63,6 +63,11 @@ bool KxEffect::hasAttribute(int) const { return false; }
 void KxEffect::setEffectAttribute(int) {}
 int KxEffect::getEffectAttribute() const { return 0; }
 bool KxEffect::hasEffectAttribute() const { return false; }
+
+float KxEffect::boundedValue(unsigned index, float value) const {
+    if (std::isnan(value)) value = index < static_cast<unsigned>(parameterCount) ? defaults[index] : 0.0f;
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 void KxEffect::getParameterName(unsigned index, char* out) {
     std::snprintf(out, kTextSize, "%s", index < static_cast<unsigned>(parameterCount) ? names[index] : "unused");
@@ -115,7 +120,7 @@ void KxEffect::fillParamMenu(unsigned, std::vector<std::string>&) const {}
 float KxEffect::getNumSteps(unsigned, int) const { return 0.0f; }
 
 void KxEffect::getParameterValueString(unsigned index, char* out) {
-    const float value = index < static_cast<unsigned>(parameterCount) ? values[index] : 0.0f;
+    const float value = index < static_cast<unsigned>(parameterCount) ? values[index].load() : 0.0f;
     getParameterValueString(index, value, out);
 }
 

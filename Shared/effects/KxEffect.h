@@ -3,6 +3,7 @@
 // one fixed set of virtual operations through which the engine drives an effect.
 #pragma once
 
+#include "KxShared.h"
 #include "KxSyncList.h"
 
 #include <cstddef>
@@ -74,14 +75,23 @@ public:
     // Makes every ramp and glide land on its target at the next clock().
     void bruteForceReset();
 
+    // [any thread] What an effect derives its sound from when a value arrives: the value
+    // within 0..1, and the parameter's default for a value that is no number. The raw
+    // value is stored as it came; what is derived from it stays inside every buffer,
+    // table and gain that the range 0..1 gives.
+    float boundedValue(unsigned index, float value) const;
+
     // [any thread] The list that the sync mode selects from the sync lists;
     // null without lists (or before the process-wide lists are built).
     const KxSyncList* currentSyncList() const;
 
-    float* values = nullptr;
+    // Written by whichever thread sets a parameter, read by the audio thread.
+    KxShared<float>* values = nullptr;
     float gain = 0.5f;
-    float dryGain = 0.70710677f;
-    float wetGain = 0.70710677f;
+    // The mix the engine sets each tick; an effect deriving its ramps where a parameter
+    // arrives reads it on that thread too.
+    KxShared<float> dryGain = 0.70710677f;
+    KxShared<float> wetGain = 0.70710677f;
     float dryWetAmount = 0.5f;
     int failed = 0;
     char name[kNameSize];

@@ -6,6 +6,8 @@
 // grain length and fade share anew at every grain start.
 #pragma once
 
+#include "KxShared.h"
+
 #include <cstdint>
 
 class KxGrainRead {
@@ -23,9 +25,10 @@ public:
     uint32_t grainStart = 0;           // P
     uint32_t nextGrainStart = 0;       // Q = P + trunc(G x amount)
     uint32_t position = 0;             // k: samples read of the current grain
-    const float* amountSource = nullptr;
-    const uint32_t* lengthSource = nullptr;
-    const float* fadeSource = nullptr;
+    // The owner's values, which its parameter intake writes on any thread.
+    const KxShared<float>* amountSource = nullptr;
+    const KxShared<uint32_t>* lengthSource = nullptr;
+    const KxShared<float>* fadeSource = nullptr;
     float amountInUse = 0.0f;
     uint32_t grainLength = 0;          // G in use
     int32_t fadeLength = 0;            // X in use: trunc((G - 4) x fade share + 3)

@@ -107,9 +107,11 @@ void KxLevelDelay::updateRightTarget() {
     rightTap.target = leftTap.target + widthOffset;
 }
 
-void KxLevelDelay::setParameter(unsigned index, float value) {
+void KxLevelDelay::setParameter(unsigned index, float given) {
     if (index > 4) return;
-    values[index] = value;
+    values[index] = given;
+    // Feedback and diffusion past 1 would outgrow the saturation in the loop.
+    const float value = boundedValue(index, given);
     switch (index) {
     case 0: {
         raw[0] = value;

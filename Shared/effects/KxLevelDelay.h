@@ -33,7 +33,7 @@ public:
     // One delay time: its target, the 32 ms glide toward it, and the
     // per-sample ramp that follows the glide.
     struct Tap {
-        float target = 0.0f;
+        KxShared<float> target = 0.0f;  // set where Time or width arrives
         float glideCurrent = 0.0f;
         float glideStep = 0.0f;
         float lastTarget = 0.0f;
@@ -44,21 +44,22 @@ public:
 
     static constexpr int kDivisorCount = 16;
 
-    // raw time, diffusion, feedback, width; then the dry target
-    float raw[5] = {0.0f, 0.2699f, 0.1499f, 0.7198f, 1.0f};
+    // Time, diffusion, feedback, width within 0..1, then the dry target, and what is
+    // derived from them: written on whichever thread sets a parameter.
+    KxShared<float> raw[5] = {0.0f, 0.2699f, 0.1499f, 0.7198f, 1.0f};
     float wetTarget = 0.0f;
-    float oneMinusTime = 1.0f;
-    float timeSteps = 15.0f;          // (1 − time) × 15
-    float timeStepsRounded = 15.5f;   // (1 − time) × 15 + 0.5
+    KxShared<float> oneMinusTime = 1.0f;
+    KxShared<float> timeSteps = 15.0f;          // (1 − time) × 15
+    KxShared<float> timeStepsRounded = 15.5f;   // (1 − time) × 15 + 0.5
     float divisors[kDivisorCount];
     int divisorCount = kDivisorCount;
-    float divisor = 0.25f;
+    KxShared<float> divisor = 0.25f;
     Tap leftTap;
-    float feedback = 0.0f;
-    float diffusion = 0.0f;
-    float time09 = 0.0f;              // 0.9 × time
-    float oneMinusTime09 = 1.0f;      // 1 − 0.9 × time
-    float widthOffset = 0.0f;
+    KxShared<float> feedback = 0.0f;
+    KxShared<float> diffusion = 0.0f;
+    KxShared<float> time09 = 0.0f;              // 0.9 × time
+    KxShared<float> oneMinusTime09 = 1.0f;      // 1 − 0.9 × time
+    KxShared<float> widthOffset = 0.0f;
     Tap rightTap;
     float rightOutput = 0.0f;         // last value read from the right line
     int writeIndex = 0;

@@ -56,7 +56,7 @@ void KxLooperX::onBPMChange() {
     captureLeft.resize(2 * n);
     captureRight.resize(2 * n);
     for (KxArray<float>* a : {&ringLeft, &ringRight, &preRollLeft, &preRollRight}) a->resize(n);
-    takeSize(values[kSize]);
+    takeSize(boundedValue(kSize, values[kSize]));
     // A length kept from a slower tempo would outgrow the new four beats.
     if (pendingLoopLength > l) pendingLoopLength = l;
 }
@@ -81,11 +81,14 @@ void KxLooperX::takeDecay(float v) {
 void KxLooperX::setParameter(unsigned index, float v) {
     if (index >= kParameterCount) return;
     values[index] = v;
+    // A speed past 1 makes the loop filter unstable, a crossfade past 1 reaches before
+    // the loop, a decay outside 0..1 turns the envelope round.
+    const float u = boundedValue(index, v);
     switch (index) {
-    case kSize: takeSize(v); break;
-    case kDirection: speed = v; break;
-    case kXFade: xFade = v; break;
-    case kDecay: takeDecay(v); break;
+    case kSize: takeSize(u); break;
+    case kDirection: speed = u; break;
+    case kXFade: xFade = u; break;
+    case kDecay: takeDecay(u); break;
     case kGate: takeGate(v); break;
     default: break;
     }

@@ -42,19 +42,20 @@ public:
     KxRingSnapshot preRoll;                    // how much of it is saved yet
     float fadeCountdown = 1.0f;        // samples left of a re-trigger crossfade
     float heldLeft = 0.0f, heldRight = 0.0f;
-    float decayFactor = 1.0f;          // d = 0.97 v + 0.03
+    // Shared with whichever thread sets a parameter: what it derives, and what it reads.
+    KxShared<float> decayFactor = 1.0f;          // d = 0.97 v + 0.03
     float level = 1.0f;                // linear decay envelope of the loop
-    float levelStep = 0.0f;
+    KxShared<float> levelStep = 0.0f;
     int fourBeats = 0;                 // L
-    int loopLength = 0;
-    int pendingLoopLength = 0;
+    KxShared<int> loopLength = 0;
+    KxShared<int> pendingLoopLength = 0;
     size_t ringPosition = 0;
     int capturePosition = 0;
     int capturing = 0;
     float readPosition = 0.0f;
-    float speed = 1.0f;
+    KxShared<float> speed = 1.0f;
     float seamLength = 0.0f;
-    float xFade = 0.2f;
+    KxShared<float> xFade = 0.2f;
     bool playing = false;
 
 private:

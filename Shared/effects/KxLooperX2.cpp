@@ -56,7 +56,7 @@ void KxLooperX2::onBPMChange() {
     if (static_cast<float>(loopLength) <= playPosition) playPosition = 0.0f;
     loopLeft.resize(static_cast<size_t>(l) + 1);
     loopRight.resize(static_cast<size_t>(l) + 1);
-    takeSize(values[kSize]);
+    takeSize(boundedValue(kSize, values[kSize]));
 }
 
 void KxLooperX2::onSRATEChange() {
@@ -66,9 +66,12 @@ void KxLooperX2::onSRATEChange() {
 
 void KxLooperX2::takeSize(float v) { requestedLength = static_cast<uint32_t>(std::max(syncSamples(v), 0)); }
 
-void KxLooperX2::setParameter(unsigned index, float v) {
+void KxLooperX2::setParameter(unsigned index, float raw) {
     if (index >= kParameterCount) return;
-    values[index] = v;
+    values[index] = raw;
+    // Size, pitch and envelope changes per repetition stay within what 0..1 gives, so
+    // that lengths and positions stay inside the loop.
+    const float v = index == kGate ? raw : boundedValue(index, raw);
     switch (index) {
     case kSize: takeSize(v); break;
     case kEnv: envFactor = 0.899999f * v + 0.1f; break;

@@ -45,12 +45,13 @@ public:
     Phase phase = Phase::body;
     float fadeOutLevel = 0.0f;
     float fadeInLevel = 0.0f;
-    float envFactor = 0.999999f;       // 0.899999 v + 0.1
-    float pitchChange = 1.0f;          // P = 0.3 v + 0.85
-    float sizeChange = 1.0f;           // S = v + 0.5, exactly 1 near the centre
+    // Derived where a value arrives, on whichever thread sets it.
+    KxShared<float> envFactor = 0.999999f;       // 0.899999 v + 0.1
+    KxShared<float> pitchChange = 1.0f;          // P = 0.3 v + 0.85
+    KxShared<float> sizeChange = 1.0f;           // S = v + 0.5, exactly 1 near the centre
     uint32_t fourBeats = 0;            // L
     uint32_t loopLength = 0;
-    uint32_t requestedLength = 0;
+    KxShared<uint32_t> requestedLength = 0;
     uint32_t recording = 0;
     uint32_t recordPosition = 0;
     float playPosition = 0.0f;

@@ -112,9 +112,10 @@ int KxPhaser::syncIndex(float value) const {
     return k >= static_cast<float>(last) ? last : static_cast<int>(k);
 }
 
-void KxPhaser::setParameter(unsigned index, float value) {
+void KxPhaser::setParameter(unsigned index, float raw) {
     if (index > 4) return;
-    values[index] = value;
+    values[index] = raw;
+    const float value = boundedValue(index, raw);
     const KxSystemInfo& info = *systemInfo;
     switch (index) {
     case 0:
@@ -141,7 +142,7 @@ void KxPhaser::setParameter(unsigned index, float value) {
         const int n = stagesFor(value);
         if (n != stages) {
             stages = n;
-            reset();
+            chainResetPending.store(true);
         }
         break;
     }
@@ -164,6 +165,10 @@ void KxPhaser::onSRATEChange() {
     reset();
 }
 
+void KxPhaser::takePendingReset() {
+    if (chainResetPending.exchange(false)) reset();
+}
+
 void KxPhaser::reset() {
     std::memset(leftCoefficients, 0, sizeof leftCoefficients);
     std::memset(leftStates, 0, sizeof leftStates);
@@ -184,6 +189,7 @@ bool KxPhaser::needsClock() const { return true; }
 void KxPhaser::setdrywet(float amount) { wetGain = amount; }
 
 void KxPhaser::clock() {
+    takePendingReset();
     if (wetLevel == 0.0f && wetGain == 0.0f && wetStep == 0.0f) return;
     phase = wrapPhase(phase + phaseStep);
     if (stages > 0) {
@@ -200,6 +206,7 @@ void KxPhaser::clock() {
 }
 
 void KxPhaser::blockprocess(float* left, float* right, int frames) {
+    takePendingReset();
     if (wetLevel == 0.0f) {
         if (wetStep == 0.0f) return;
         // A fade-in starts from a fresh chain.
@@ -224,6 +231,7 @@ void KxPhaser::blockprocess(float* left, float* right, int frames) {
 }
 
 void KxPhaser::blockprocessWet(float* left, float* right, int frames) {
+    takePendingReset();
     const int n = stages;
     for (int i = 0; i < frames; ++i) {
         const float cL = runChain(left[i], feedback, lastLeft, leftCoefficients, leftStates, n);

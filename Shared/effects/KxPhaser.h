@@ -5,6 +5,8 @@
 
 #include "KxEffect.h"
 
+#include <atomic>
+
 class KxPhaser : public KxEffect {
 public:
     static constexpr int kMaxStages = 8;
@@ -35,18 +37,23 @@ public:
     float rightStates[kMaxStages] = {};
     float sweepMinimum = 0.0f;
     float sweepMaximum = 0.0f;
-    float feedback = 0.0f;
+    // Derived where a value arrives, on whichever thread sets it.
+    KxShared<float> feedback = 0.0f;
     float phase = 0.0f;
-    float phaseStep = 0.0f;
-    float depth = 0.0f;
-    float width = 0.0f;
+    KxShared<float> phaseStep = 0.0f;
+    KxShared<float> depth = 0.0f;
+    KxShared<float> width = 0.0f;
     float lastLeft = 0.0f;
     float lastRight = 0.0f;
-    int synced = 0;
-    int stages = 0;
+    KxShared<int> synced = 0;
+    KxShared<int> stages = 0;
+    // A new stage count clears the chain; the audio thread does it before it next
+    // touches the chain, so that its state is only ever written there.
+    std::atomic<bool> chainResetPending{false};
     float wetLevel = 0.0f;
     float wetStep = 0.0f;
 
 private:
     int syncIndex(float value) const;
+    void takePendingReset();
 };

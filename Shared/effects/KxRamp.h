@@ -14,16 +14,20 @@ inline constexpr float kSnapHigh = 1e-7f;
 inline constexpr float kSnapHighNarrow = 1e-8f;
 inline constexpr float kSnapFine = 1e-10f;
 
-// step = (target - current) × r, snapped inside (low, high).
-inline void start(float& current, float target, float& step, float r, float low, float high) {
-    step = (target - current) * r;
-    if (kxInSnapWindow(step, low, high)) {
+// step = (target - current) × r, snapped inside (low, high). Current and step are
+// plain floats or shared ones (KxShared<float>) alike.
+template <class Current, class Step>
+inline void start(Current& current, float target, Step& step, float r, float low, float high) {
+    const float s = (target - static_cast<float>(current)) * r;
+    step = s;
+    if (kxInSnapWindow(s, low, high)) {
         step = 0.0f;
         current = target;
     }
 }
 
-inline void start(float& current, float target, float& step, float r) {
+template <class Current, class Step>
+inline void start(Current& current, float target, Step& step, float r) {
     start(current, target, step, r, kSnapLow, kSnapHigh);
 }
 
@@ -35,17 +39,18 @@ namespace kxramp {
 // it, and each call moves the value one tick's share until the counter runs
 // out, where the value lands exactly on the target. Returns true while the
 // value moved.
-inline bool glide(float& current, float& step, float& lastTarget, float& counter, float target,
-                  float ticks) {
-    if (target != lastTarget) {
+template <class Current, class Step, class Last, class Counter>
+inline bool glide(Current& current, Step& step, Last& lastTarget, Counter& counter, float target, float ticks) {
+    if (target != static_cast<float>(lastTarget)) {
         lastTarget = target;
         counter = ticks;
-        step = (current - target) / counter;
+        step = (static_cast<float>(current) - target) / ticks;
     }
-    if (current == lastTarget) return false;
-    current -= step;
-    counter -= 1.0f;
-    if (counter <= 0.0f) current = lastTarget;
+    const float last = lastTarget;
+    if (static_cast<float>(current) == last) return false;
+    current = static_cast<float>(current) - static_cast<float>(step);
+    counter = static_cast<float>(counter) - 1.0f;
+    if (static_cast<float>(counter) <= 0.0f) current = last;
     return true;
 }
 

@@ -149,6 +149,9 @@ void KxReverb2::setParameter(unsigned index, float value) {
         return;
     }
     values[index] = value;
+    // Taken within 0..1, except the cutoff, which keeps its coefficient for a value
+    // whose fourth power lies above 1.
+    if (index != 4) value = boundedValue(index, value);
     switch (index) {
     case 0:
         room = 0.28f * value + 0.7f;

@@ -36,19 +36,20 @@ public:
     void mute();
 
     float fixedGain = 0.015f;
-    float room = 0.84f;
-    float wet = 0.33333334f;
-    float wet1 = 0.0f;
-    float wet2 = 0.0f;
-    float widthTarget = 1.0f;
-    float damp1 = 0.0f;
-    float damp2 = 1.0f;
-    float wetLevel = 0.0f;
-    float wetStep = 0.0f;
-    float width = 0.0f;
-    float widthStep = 0.0f;
-    float dryLevel = 1.0f;
-    float dryStep = 0.0f;
+    // A new value re-runs the tick's ramps at once, on whichever thread sets it.
+    KxShared<float> room = 0.84f;
+    KxShared<float> wet = 0.33333334f;
+    KxShared<float> wet1 = 0.0f;
+    KxShared<float> wet2 = 0.0f;
+    KxShared<float> widthTarget = 1.0f;
+    KxShared<float> damp1 = 0.0f;
+    KxShared<float> damp2 = 1.0f;
+    KxShared<float> wetLevel = 0.0f;
+    KxShared<float> wetStep = 0.0f;
+    KxShared<float> width = 0.0f;
+    KxShared<float> widthStep = 0.0f;
+    KxShared<float> dryLevel = 1.0f;
+    KxShared<float> dryStep = 0.0f;
     float* combL[kCombs] = {};
     int combIndexL[kCombs] = {};
     float combStoreL[kCombs] = {};

@@ -61,9 +61,11 @@ void KxReverserX::setParameter(unsigned index, float v) {
         return;
     }
     values[index] = v;
+    // A crossfade past 1 outgrows the segment, a decay outside 0..1 turns the level round.
+    const float u = index == kTrigger ? v : boundedValue(index, v);
     switch (index) {
     case kSize: {
-        const int32_t length = syncSamples(v);
+        const int32_t length = syncSamples(u);
         // A length already pending stays pending when Size returns to the length in use.
         if (length != segmentLength) {
             pendingLength = length;
@@ -71,9 +73,9 @@ void KxReverserX::setParameter(unsigned index, float v) {
         }
         break;
     }
-    case kXFade: xFade = v; break;
+    case kXFade: xFade = u; break;
     case kDecay:
-        decayFactor = 0.97f * v + 0.03f;
+        decayFactor = 0.97f * u + 0.03f;
         levelStep = decayStep();
         break;
     case kTrigger: takeGate(v); break;
@@ -94,7 +96,7 @@ int KxReverserX::internalprepare() {
     level = 1.0f;
     levelStep = decayStep();
     retrigger = false;
-    segmentLength = std::max(pendingLength, 1);
+    segmentLength = std::max<int32_t>(pendingLength, 1);
     return 1;
 }
 
@@ -111,7 +113,7 @@ void KxReverserX::recordAlwaysBuffer(float* left, float* right, int frames) {
 void KxReverserX::endSegment(int frames, int j) {
     const int64_t n = ringLength;
     if (lengthChange) {
-        segmentLength = std::max(pendingLength, 1);
+        segmentLength = std::max<int32_t>(pendingLength, 1);
         const int64_t recorded = static_cast<int64_t>(writePosition) - frames + j;
         readPosition = static_cast<uint32_t>(((recorded % n) + n) % n);
         lengthChange = false;

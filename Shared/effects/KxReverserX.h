@@ -46,14 +46,15 @@ public:
     size_t writePosition = 0;
     uint32_t readPosition = 0;           // ring index of the last sample played
     uint32_t segmentCounter = 0;
-    int32_t segmentLength = 100;
-    int32_t pendingLength = 100;
-    float xFade = 0.0f;
-    float decayFactor = 1.0f;
+    // Shared with whichever thread sets a parameter: what it derives, and what it reads.
+    KxShared<int32_t> segmentLength = 100;
+    KxShared<int32_t> pendingLength = 100;
+    KxShared<float> xFade = 0.0f;
+    KxShared<float> decayFactor = 1.0f;
     float level = 1.0f;
-    float levelStep = 0.0f;
+    KxShared<float> levelStep = 0.0f;
     bool playing = false;
-    bool lengthChange = false;
+    KxShared<bool> lengthChange = false;
 
 private:
     float decayStep() const;

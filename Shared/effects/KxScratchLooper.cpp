@@ -104,19 +104,23 @@ void KxScratchLooper::setParameter(unsigned index, float v) {
         return;
     }
     values[index] = v;
-    if (index == kSize) {
-        pendingLoopLength = syncSamples(v);
-        if (pendingLoopLength != loopLength) rearmRequest.store(true);
-    } else if (index == kGate) {
+    if (index == kGate) {
         takeGate(v);
-    } else if (v != askedValue(index)) {
-        std::atomic_ref<float>(asked[index - kFwdSpin]).store(v, std::memory_order_relaxed);
+        return;
+    }
+    // Spin and slope past 0..1 would step the play position out of the arrays.
+    const float u = boundedValue(index, v);
+    if (index == kSize) {
+        pendingLoopLength = syncSamples(u);
+        if (pendingLoopLength != loopLength) rearmRequest.store(true);
+    } else if (u != askedValue(index)) {
+        std::atomic_ref<float>(asked[index - kFwdSpin]).store(u, std::memory_order_relaxed);
         rearmRequest.store(true);
     }
 }
 
 float KxScratchLooper::stepForSpin(float spin, float spinBoost) const {
-    const unsigned half = static_cast<unsigned>(std::max(pendingLoopLength, 2)) >> 1;
+    const unsigned half = static_cast<unsigned>(std::max<int>(pendingLoopLength, 2)) >> 1;
     const float q = kHalfPi / static_cast<float>(half);
     const float boosted = spin > 0.5f ? spin * spinBoost : spin;
     return q * boosted + q * 0.5f;

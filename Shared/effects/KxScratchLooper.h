@@ -45,8 +45,8 @@ public:
     KxRingSnapshot play;                 // how much of it is saved yet
     size_t writePosition = 0;
     int ringLength = 0;                  // R: two beats, at least 1024
-    int loopLength = 0;                  // stretch in use
-    int pendingLoopLength = 0;           // stretch asked for by Size
+    KxShared<int> loopLength = 0;                  // stretch in use
+    KxShared<int> pendingLoopLength = 0;           // stretch asked for by Size, on any thread
     float phase = 0.0f;                  // 0 <= phase < 2 pi
     float fwdSpin = 0.0f, fwdSlope = 0.0f, bwdSpin = 0.0f, bwdSlope = 0.0f;  // in use
     float asked[4] = {0.5f, 0.5f, 0.5f, 0.5f};  // Fwd Spin, Fwd Slope, Bwd Spin, Bwd Slope

@@ -34,10 +34,11 @@ KxStereoPanAmp::KxStereoPanAmp(int id_, KxSystemInfo& info) : KxEffect(id_, 2, i
 KxStereoPanAmp::~KxStereoPanAmp() = default;
 
 void KxStereoPanAmp::setParameter(unsigned index, float value) {
+    // The gains stay within 0..4 whatever arrives.
     if (index == 0)
-        leftTarget = 4.0f * value;
+        leftTarget = 4.0f * boundedValue(0, value);
     else
-        rightTarget = 4.0f * value;
+        rightTarget = 4.0f * boundedValue(1, value);
 }
 
 void KxStereoPanAmp::clock() {

@@ -19,8 +19,8 @@ public:
     void blockprocess(float* left, float* right, int frames) override;
     bool needsClock() const override;
 
-    float leftTarget = 1.0f;
-    float rightTarget = 1.0f;
+    KxShared<float> leftTarget = 1.0f;
+    KxShared<float> rightTarget = 1.0f;
     float leftGain = 1.0f;
     float leftStep = 0.0f;
     float rightGain = 1.0f;

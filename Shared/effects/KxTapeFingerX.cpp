@@ -55,15 +55,17 @@ void KxTapeFingerX::onSRATEChange() {
 void KxTapeFingerX::setParameter(unsigned index, float v) {
     if (index >= kParameterCount) return;
     values[index] = v;
+    // A slope outside 0..1 bends the stop curve past its ends.
+    const float u = index == kTrigger ? v : boundedValue(index, v);
     switch (index) {
     case kTime: {
         const KxSyncList* list = currentSyncList();
         if (!list) break;
-        const float samples = static_cast<float>(systemInfo->samplesPerBeatD * kxSyncBeats(*list, syncIndex(v)));
+        const float samples = static_cast<float>(systemInfo->samplesPerBeatD * kxSyncBeats(*list, syncIndex(u)));
         stopLength = samples / (0.001f * systemInfo->sampleRate) * systemInfo->ticksPerMs + 1e-18f;
         break;
     }
-    case kSlope: exponent = 0.3f + 2.2f * (v <= 0.5f ? 0.636f * v : 0.682f * v + 0.318f); break;
+    case kSlope: exponent = 0.3f + 2.2f * (u <= 0.5f ? 0.636f * u : 0.682f * u + 0.318f); break;
     case kTrigger: takeGate(v); break;
     default: break;
     }

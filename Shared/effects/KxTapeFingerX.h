@@ -40,12 +40,12 @@ public:
     float readPosition = 0.0f;
     uint32_t tickCounter = 0;
     float curve = 0.0f;              // (ticks / T) to the power e
-    float exponent = 0.0f;           // e
+    KxShared<float> exponent = 0.0f;           // e, set on whichever thread Slope arrives
     bool finished = false;
     KxArray<float> ringLeft, ringRight;
     KxDampedLowpass filterLeft, filterRight;
     float heldLeft = 0.0f, heldRight = 0.0f;
-    float stopLength = 0.0f;         // T, in control ticks
+    KxShared<float> stopLength = 0.0f;         // T, in control ticks, set where Time arrives
     bool active = true;
     size_t ringLength = 0;
 

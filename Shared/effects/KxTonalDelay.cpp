@@ -76,9 +76,13 @@ int KxTonalDelay::delayForNote(int note) const {
     return samples < longest ? static_cast<int>(samples) : lineLength - 2;
 }
 
-void KxTonalDelay::setParameter(unsigned index, float value) {
+void KxTonalDelay::setParameter(unsigned index, float given) {
     if (index > 4) return;
-    values[index] = value;
+    values[index] = given;
+    // A feedback past 1 would grow the line for good, a width outside 0..1 would
+    // amplify, and a note outside the table has no period.
+    // The cutoff keeps its coefficient for a value whose fourth power lies above 1.
+    const float value = index == 3 ? given : boundedValue(index, given);
     switch (index) {
     case 0: {
         targetDelay = delayForNote(noteOf(value));

@@ -49,15 +49,17 @@ public:
     float dryLevel = 0.0f;
     float dryStep = 0.0f;
     int lineLength = kLineLength;
-    int targetDelay = 0;
-    int writeIndex = 0;
-    int gliding = 1;
-    float width = 0.0f;
-    float oneMinusWidth = 1.0f;
-    float feedback = 0.5f;
-    float readPosition = 0.0f;
-    float readSpeed = 1.0f;
-    float dryTarget = 1.0f;
+    // A new Delay note re-aims the read head where it arrives, on whichever thread
+    // sets it; these and the other derived values are shared with the audio thread.
+    KxShared<int> targetDelay = 0;
+    KxShared<int> writeIndex = 0;
+    KxShared<int> gliding = 1;
+    KxShared<float> width = 0.0f;
+    KxShared<float> oneMinusWidth = 1.0f;
+    KxShared<float> feedback = 0.5f;
+    KxShared<float> readPosition = 0.0f;
+    KxShared<float> readSpeed = 1.0f;
+    KxShared<float> dryTarget = 1.0f;
     KxArray<float> leftLine;
     KxArray<float> rightLine;
     KxBsmallfilter* leftFilter = nullptr;

@@ -49,11 +49,13 @@ KxVEXAFilter::KxVEXAFilter(int id_, KxSystemInfo& info, KxPowerSyncList* syncLis
         describeParameter(i, parameterNames[i], parameterDefaults[i]);
         setParameter(i, parameterDefaults[i]);
     }
+    takeResonance();
 }
 
 KxVEXAFilter::~KxVEXAFilter() = default;
 
 void KxVEXAFilter::onSRATEChange() {
+    takeResonance();  // in the order the values arrived
     const KxSystemInfo& info = *systemInfo;
     const float rate = info.sampleRate;
     const float twentyOverRate = 20.0f / rate;
@@ -71,9 +73,11 @@ void KxVEXAFilter::onSRATEChange() {
     curve = 0.25f;
 }
 
-void KxVEXAFilter::setParameter(unsigned index, float value) {
+void KxVEXAFilter::setParameter(unsigned index, float given) {
     if (index >= 4) return;
-    values[index] = value;
+    values[index] = given;
+    // A resonance past 1 makes the stages unstable, a negative one has no power.
+    const float value = boundedValue(index, given);
     switch (index) {
     case 0:
         cutoffValue = value;
@@ -81,8 +85,9 @@ void KxVEXAFilter::setParameter(unsigned index, float value) {
     case 1:
         resonanceValue = value;
         r = std::pow(value, 0.84f);
-        plain.setResonance(r);
-        vowel.setResonance(r);
+        // The stages belong to the audio thread, which takes the new resonance before
+        // it next runs them.
+        resonancePending.store(true);
         break;
     case 2: {
         const float t = std::min(10.0f * value + 0.001f, 9.0f);
@@ -126,7 +131,14 @@ void KxVEXAFilter::followCutoff() {
     vowel.setFormants(formantA, formantB, twoOverRate, samplesPerMs);
 }
 
+void KxVEXAFilter::takeResonance() {
+    if (!resonancePending.exchange(false)) return;
+    plain.setResonance(r);
+    vowel.setResonance(r);
+}
+
 void KxVEXAFilter::clock() {
+    takeResonance();
     if (wetTarget == 0.0f && wetCurrent == 0.0f && wetStep == 0.0f) return;
     const KxSystemInfo& info = *systemInfo;
     kxramp::start(wetCurrent, wetTarget, wetStep, info.tickRecip);
@@ -144,6 +156,7 @@ void KxVEXAFilter::clock() {
 }
 
 void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
+    takeResonance();
     if ((wetCurrent == 0.0f && wetStep == 0.0f) || frames < 1) return;
     for (int i = 0; i < frames; ++i) {
         const float inL = kxFiniteOrZero(left[i]);

@@ -34,8 +34,10 @@ public:
 
     std::atomic<int> filterType{1};
     std::atomic<int> vowelMode{0};
-    float cutoffValue = 0.0f;
-    float resonanceValue = 0.0f;
+    // The values within 0..1 as they arrive, on whichever thread sets them.
+    KxShared<float> cutoffValue = 0.0f;
+    KxShared<float> resonanceValue = 0.0f;
+    std::atomic<bool> resonancePending{false};
     float wetTarget = 0.0f;
     float wetCurrent = 0.0f;
     float wetStep = 0.0f;
@@ -44,7 +46,7 @@ public:
     float cutoffStep = 0.0f;
     float cutoffLastTarget = 0.0f;
     float cutoffTicksLeft = 0.0f;
-    float r = 0.0f;
+    KxShared<float> r = 0.0f;
     float fc = 0.0f;
     // plain-mode input gain, falling from 1 above a third of the cutoff range
     float gainTarget = 0.0f;
@@ -63,4 +65,7 @@ public:
 
 private:
     void followCutoff();
+    // [audio thread, or any thread while the audio thread is held off] The stages take a
+    // resonance that arrived since they last ran.
+    void takeResonance();
 };

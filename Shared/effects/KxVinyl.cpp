@@ -69,10 +69,12 @@ void KxVinyl::takeSpeed(float v) {
 void KxVinyl::setParameter(unsigned index, float v) {
     if (index >= kParameterCount) return;
     values[index] = v;
+    // The sweep's depth and shape stay within what 0..1 gives: the delay inside the line.
+    const float u = index == kGate ? v : boundedValue(index, v);
     switch (index) {
-    case kSpeed: takeSpeed(v); break;
-    case kSize: sizeTarget = v * sizeScale; break;
-    case kSlope: slopeTarget = 3.5f * v + 0.5f; break;
+    case kSpeed: takeSpeed(u); break;
+    case kSize: sizeTarget = u * sizeScale; break;
+    case kSlope: slopeTarget = 3.5f * u + 0.5f; break;
     case kGate:
         // Only a gate that follows a closed one (or a low value) restarts the sweep,
         // at its deepest point.

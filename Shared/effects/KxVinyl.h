@@ -39,13 +39,14 @@ public:
     KxTickGlide sizeGlide;
     KxTickGlide slopeGlide;
     KxWetRamp wet;
-    float rate = 0.0f;               // sweep cycles per second
+    // Derived where a value arrives, on whichever thread sets it.
+    KxShared<float> rate = 0.0f;               // sweep cycles per second
     float gateState = 0.0f;          // -1 closed, or the last gate value of at least 0.9
     float phase = 0.0f;              // 0..1
-    float slopeTarget = 0.0f;        // exponent 3.5 v + 0.5
+    KxShared<float> slopeTarget = 0.0f;        // exponent 3.5 v + 0.5
     float slopeFollow = 0.0f, slopeFollowStep = 0.0f;
     float sizeScale = 0.0f;          // 0.175 x sample rate
-    float sizeTarget = 0.0f;         // largest delay in samples
+    KxShared<float> sizeTarget = 0.0f;         // largest delay in samples
     float sizeFollow = 0.0f, sizeFollowStep = 0.0f;
     float delayedLeft = 0.0f, delayedRight = 0.0f;
     uint32_t writePosition = 0;

@@ -129,3 +129,97 @@ INSTANTIATE_TEST_SUITE_P(Catalog, EffectNaNRecovery, ::testing::Range<size_t>(0,
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(effectCatalog()[info.param].name);
                          });
+
+namespace {
+
+// Values a damaged preset, a careless host or a stuck modulation can hand an effect.
+struct HostileValue {
+    const char* name;
+    float value;
+};
+
+const HostileValue kHostileValues[] = {
+    {"NaN", std::numeric_limits<float>::quiet_NaN()},
+    {"PlusInfinity", std::numeric_limits<float>::infinity()},
+    {"MinusInfinity", -std::numeric_limits<float>::infinity()},
+    {"Huge", 1.48e38f},
+    {"HugeNegative", -1e30f},
+    {"Five", 5.0f},
+    {"MinusFive", -5.0f},
+};
+
+struct HostileCase {
+    size_t effect;
+    size_t value;
+};
+
+std::vector<HostileCase> hostileCases() {
+    std::vector<HostileCase> cases;
+    for (size_t e = 0; e < effectCatalog().size(); ++e)
+        for (size_t v = 0; v < std::size(kHostileValues); ++v) cases.push_back({e, v});
+    return cases;
+}
+
+// Input peak 0.5; with every value in range no effect comes near 8 (the loudest,
+// a full Reverb and the Crush's gain at its top, stay under +12 dBFS).
+constexpr float kHostileInputPeak = 0.5f;
+constexpr float kHostileOutputBound = 8.0f;
+
+// Renders a third of a second of noise through the effect with a gate that re-opens
+// now and then; peak of the output, or infinity when a sample is not finite.
+float hostileRender(KxEffectDriver& d) {
+    const int block = 256;
+    const Signal source = noise(static_cast<size_t>(block) * 8, 29, kHostileInputPeak);
+    Signal left(block), right(block);
+    float worst = 0.0f;
+    d.openGate();
+    const int blocks = static_cast<int>(d.info.sampleRate / 3.0f) / block;
+    for (int b = 0; b < blocks; ++b) {
+        if (b % 40 == 39) d.openGate();
+        const size_t offset = static_cast<size_t>(b % 8) * block;
+        std::copy(source.begin() + offset, source.begin() + offset + block, left.begin());
+        std::copy(source.begin() + offset, source.begin() + offset + block, right.begin());
+        d.process(left.data(), right.data(), block);
+        if (!allFinite(left) || !allFinite(right)) return std::numeric_limits<float>::infinity();
+        worst = std::max({worst, peak(left), peak(right)});
+    }
+    return worst;
+}
+
+class EffectHostileValues : public ::testing::TestWithParam<HostileCase> {};
+
+} // namespace
+
+// Each parameter in turn, every other one in range, then all of them at once: the
+// effect keeps every read inside its buffers and tables (the sanitizers watch), gives
+// finite output and stays below the bound.
+TEST_P(EffectHostileValues, KeepsEveryParameterValueInsideItsBuffersAndItsOutputFiniteAndBounded) {
+    const KxEffectEntry& entry = effectCatalog()[GetParam().effect];
+    const HostileValue hostile = kHostileValues[GetParam().value];
+    for (float rate : {44100.0f, 96000.0f}) {
+        KxEffectDriver probe;
+        entry.build(probe);
+        const unsigned count = static_cast<unsigned>(probe.effect().parameterCount);
+        for (unsigned p = 0; p <= count; ++p) {
+            KxEffectDriver d(rate);
+            entry.build(d);
+            for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, 0.5f);
+            // p == count: every parameter at once.
+            for (unsigned i = 0; i < count; ++i)
+                if (i == p || p == count) d.effect().setParameter(i, hostile.value);
+            const float worst = hostileRender(d);
+            EXPECT_LE(worst, kHostileOutputBound) << entry.name << " parameter " << p << " = " << hostile.name
+                                                  << " at " << rate << " Hz";
+            // A tempo change re-derives everything from the stored values.
+            d.setTempo(97.0);
+            EXPECT_LE(hostileRender(d), kHostileOutputBound) << entry.name << " parameter " << p << " = "
+                                                             << hostile.name << " after a tempo change";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectHostileValues, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(effectCatalog()[info.param.effect].name) + "_" +
+                                    kHostileValues[info.param.value].name;
+                         });

@@ -13,9 +13,9 @@ struct Reader {
     static constexpr int32_t kLength = 1000;  // region length
 
     std::vector<float> left, right;
-    float amount = 1.0f;
-    uint32_t grain = 100;
-    float fade = 0.1f;
+    KxShared<float> amount = 1.0f;
+    KxShared<uint32_t> grain = 100;
+    KxShared<float> fade = 0.1f;
     KxGrainRead reader;
 
     Reader() : left(kStart + kLength), right(kStart + kLength) {

@@ -162,6 +162,7 @@ TEST(KxPhaser, AStagesChangeClearsTheChain) {
     p.setParameter(3, 0.7f); // still 5 stages: nothing cleared
     EXPECT_NE(p.leftStates[0], 0.0f);
     p.setParameter(3, 1.0f);
+    p.clock(); // the audio thread clears the chain before it next runs it
     EXPECT_EQ(p.leftStates[0], 0.0f);
     EXPECT_EQ(p.lastLeft, 0.0f);
 }
@@ -289,6 +290,8 @@ TEST(KxPhaser, WetOnlyProcessingHasNoRampAndNoSilenceTest) {
     KxEffectDriver d;
     auto& p = makePhaser(d);
     p.setParameter(3, 0.0f); // one stage
+    float none = 0.0f;
+    p.blockprocessWet(&none, &none, 0); // the audio thread takes the new chain
     p.leftCoefficients[0] = 0.5f;
     p.rightCoefficients[0] = 0.5f;
     float l = 1.0f, r = 1.0f;

@@ -100,6 +100,7 @@ TEST(VEXAFilter, ResonanceSetsEveryRowAndTheCombFeedback) {
     KxEffectDriver d;
     KxVEXAFilter& fx = buildFilter(d);
     fx.setParameter(1, 1.0f);
+    fx.clock(); // the stages take a new resonance on the audio thread, before they next run
     // plain single stages 9.4: row 8, fraction 1.4; first of a pair 4.512
     EXPECT_EQ(fx.plain.tone.stages[0].row, 8);
     EXPECT_NEAR(fx.plain.tone.stages[0].rowFraction, 1.4f, 1e-6);
@@ -115,12 +116,14 @@ TEST(VEXAFilter, ResonanceSetsEveryRowAndTheCombFeedback) {
     EXPECT_EQ(fx.plain.comb.feedback, -1.0f);
     EXPECT_EQ(fx.vowel.combB.feedback, -1.0f);
     fx.setParameter(1, 0.0f);
+    fx.clock();
     EXPECT_EQ(fx.r, 0.0f);
     EXPECT_EQ(fx.plain.tone.stages[0].row, 0);
     EXPECT_EQ(fx.plain.tone.stages[0].rowFraction, 0.0f);
     EXPECT_EQ(fx.vowel.decimators[1].stageA.rowFraction, 0.0f);
     EXPECT_EQ(fx.plain.comb.feedback, 0.0f);
     fx.setParameter(1, 0.5f);
+    fx.clock();
     EXPECT_FLOAT_EQ(fx.r, std::pow(0.5f, 0.84f));
 }
 
@@ -250,6 +253,8 @@ TEST(VEXAFilter, LeadStagesFollowTheResonanceAtOnceTheOthersAtTheNextClock) {
     const float secondOfType3 = fx.plain.tone.stages[5].f;
     const float qOfType3 = fx.plain.tone.stages[4].q;
     fx.setParameter(1, 0.2f);
+    float none = 0.0f;
+    fx.blockprocess(&none, &none, 0);                      // the audio thread takes it first
     EXPECT_NE(fx.plain.tone.stages[1].f, secondOfType1);   // lead of type 1 moved
     EXPECT_EQ(fx.plain.tone.stages[2].f, secondOfType1);   // its partner waits
     EXPECT_EQ(fx.plain.tone.stages[5].f, secondOfType3);

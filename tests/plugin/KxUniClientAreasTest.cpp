@@ -105,7 +105,8 @@ TEST_F(ProbedClientTest, TheTempoAreaChoosesTheStepsPerBeatAndTheStepClock)
         EXPECT_EQ(client->tempoIndex, c.index) << c.value;
         EXPECT_EQ(client->stepsPerBeat, c.steps) << c.value;
         EXPECT_EQ(client->samplesPerStep, 22050.0f / c.steps) << c.value;
-        EXPECT_EQ(std::isnan(client->tempoAreaValues[2]), std::isnan(c.value));
+        // A NaN is not kept: the area starts over from 0 (it has no float start value).
+        EXPECT_EQ(client->tempoAreaValues[2], std::isnan(c.value) ? 0.0f : c.value) << c.value;
     }
     client->setParameter(501, 0.5f);
     EXPECT_EQ(client->samplesPerStep, 11025.0f);

@@ -1,6 +1,7 @@
 #include "KxUniClientFixture.h"
 
 #include "KxEffect.h"
+#include "KxParameterTable.h"
 #include "KxSystemInfo.h"
 
 #include <array>
@@ -351,16 +352,24 @@ TEST_F(UniClientEntryTest, HostileValuesAreStoredRawAndNeverIndexOutsideATable)
             client->setParameter(id, v);
             if (id == 0)
                 continue;
-            if (std::isnan(v))
-                EXPECT_TRUE(std::isnan(raw(id))) << id;
+            // A value that is no number is not stored: the record takes its start value.
+            if (!std::isfinite(v))
+                EXPECT_EQ(raw(id), KxParameterTable::rows[static_cast<std::size_t>(KxParameterTable::rowOfParamId(id))]
+                                       .startValue)
+                    << id;
             else
                 EXPECT_EQ(raw(id), v) << id;
         }
-    // NaN picks the lowest entry of each table.
-    client->setParameter(36, nan);
-    EXPECT_EQ(client->stutterRepeatsPerBeat, 1.0f);
-    client->setParameter(48, nan);
-    EXPECT_EQ(client->filterDecayBeats, 4.0f);
+    // NaN derives what the start value derives.
+    for (const int id : {36, 48}) {
+        client->setParameter(id, KxParameterTable::rows[static_cast<std::size_t>(KxParameterTable::rowOfParamId(id))]
+                                     .startValue);
+        const float repeats = client->stutterRepeatsPerBeat;
+        const float decay = client->filterDecayBeats;
+        client->setParameter(id, nan);
+        EXPECT_EQ(client->stutterRepeatsPerBeat, repeats) << id;
+        EXPECT_EQ(client->filterDecayBeats, decay) << id;
+    }
     client->setParameter(48, 2.0f);
     EXPECT_EQ(client->filterDecayBeats, 4.0f);
     client->setParameter(0, nan);

@@ -104,7 +104,8 @@ TEST_F(ProbedClientTest, GlobalWetOutsideItsRangeGivesNoNaNRoots)
     client->setParameter(420, 1.0f);
     for (const float w : {1.5f, -0.5f, kNaN, 1e-40f}) {
         client->setParameter(101, w);
-        EXPECT_TRUE(std::isnan(w) ? std::isnan(client->globalWet) : client->globalWet == w);
+        // A NaN takes the record's start value (1: wet only).
+        EXPECT_EQ(client->globalWet, std::isnan(w) ? 1.0f : w);
         EXPECT_FALSE(std::isnan(client->globalWetSqrt)) << w;
         EXPECT_FALSE(std::isnan(client->globalDrySqrt)) << w;
     }
@@ -113,7 +114,8 @@ TEST_F(ProbedClientTest, GlobalWetOutsideItsRangeGivesNoNaNRoots)
     EXPECT_EQ(client->dryGain, 0.0f);
     client->setParameter(101, -0.5f);
     EXPECT_EQ(client->wetGain, 0.0f);
-    EXPECT_NEAR(client->dryGain, 1.2247449f, 2e-7f);
+    // The gains are those of the range's end: a stored value beyond it is no louder.
+    EXPECT_EQ(client->dryGain, 1.0f);
 }
 
 TEST_F(ProbedClientTest, LaneSwitchesAreOnFromOneHalf)
