@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,9 @@ TEST_F(EngineOutputTest, TheBypassFadeLastsTenMillisecondsAtEachRate)
     }
 }
 
-TEST_F(EngineOutputTest, TheSilenceTestsLookAtEverySixteenthFrameOnly)
+TEST_F(EngineOutputTest, TheSilenceTestsLookAtEveryFrame)
 {
-    // A click at frame 5 of every block is not seen; one at frame 16 is.
+    // A click at frame 5 of every block keeps the engine awake as one at frame 16 does.
     for (size_t at : {5u, 16u}) {
         TearDown();
         SetUp();
@@ -109,9 +110,57 @@ TEST_F(EngineOutputTest, TheSilenceTestsLookAtEverySixteenthFrameOnly)
         for (size_t b = 0; b < 90; ++b)
             input[b * 512 + at] = 0.01f;
         render(input, {512});
-        EXPECT_EQ(client->asleep, at == 5) << at;
+        EXPECT_FALSE(client->asleep) << at;
     }
 }
+
+// A click of a few samples after a second of digital silence, at frames that lie off
+// every sixteenth frame of the host block: the sleeping engine must wake for it and let
+// it through.
+struct ClickAfterSilence {
+    int block;
+    size_t at;     // frame of the click, counted from the end of the silence
+    size_t length; // samples of the click
+};
+
+void PrintTo(const ClickAfterSilence& c, std::ostream* out)
+{
+    *out << "block " << c.block << ", click of " << c.length << " at " << c.at;
+}
+
+class ClickAfterSilenceTest : public EngineOutputTest, public ::testing::WithParamInterface<ClickAfterSilence>
+{
+};
+
+TEST_P(ClickAfterSilenceTest, AShortClickAfterSilenceWakesTheEngineAndIsHeard)
+{
+    const ClickAfterSilence c = GetParam();
+    set(101, 0.0f); // dry only: the click comes out as it went in
+    for (int frames = 0; frames < 44100 + 4096; frames += c.block)
+        silentBlock(c.block);
+    ASSERT_TRUE(client->asleep);
+
+    Signal input(4096, 0.0f);
+    for (size_t k = 0; k < c.length; ++k)
+        input[c.at + k] = 0.5f;
+    const Signal out = render(input, {c.block}).left;
+    EXPECT_FALSE(client->asleep);
+    // The click's first sample passes the DC blocker unchanged.
+    EXPECT_EQ(out[c.at], 0.5f);
+    EXPECT_GT(peak(out.data() + c.at, c.length), 0.49f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlocksAndPlaces, ClickAfterSilenceTest,
+    ::testing::Values(ClickAfterSilence{64, 1, 1}, ClickAfterSilence{64, 37, 2}, ClickAfterSilence{64, 58, 3},
+                      ClickAfterSilence{64, 491, 4}, ClickAfterSilence{64, 1003, 1},
+                      ClickAfterSilence{512, 1, 1}, ClickAfterSilence{512, 37, 2}, ClickAfterSilence{512, 58, 3},
+                      ClickAfterSilence{512, 491, 4}, ClickAfterSilence{512, 1003, 4},
+                      ClickAfterSilence{512, 2049, 3}),
+    [](const ::testing::TestParamInfo<ClickAfterSilence>& info) {
+        return "block" + std::to_string(info.param.block) + "at" + std::to_string(info.param.at) + "length" +
+               std::to_string(info.param.length);
+    });
 
 TEST_F(EngineOutputTest, OneSecondOfSilenceInAndOutPutsTheEngineToSleepAndASampleAtTheThresholdWakesIt)
 {
