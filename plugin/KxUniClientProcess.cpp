@@ -13,7 +13,7 @@ using kxr::put;
 
 namespace
 {
-constexpr int kSilenceStride = 16;       // the silence tests look at every 16th frame
+constexpr int kSilenceChunk = 32;        // frames the silence test weighs at once
 constexpr VstInt32 kTimeQuery = 0x1e02;  // ppq position, tempo, bars, cycle
 constexpr double kLowestTempo = 45.0;
 constexpr double kWrapTolerance = 0.15;  // beats past the cycle end that still count as the wrap
@@ -22,9 +22,21 @@ constexpr double kFarthestPosition = 1e9; // beats; a host position beyond it is
 constexpr VstInt32 kCycleFlags = kVstTransportCycleActive | kVstCyclePosValid;
 constexpr int kVinylModeId = 474;
 
+// Every frame counts: a click of a single sample after a second of silence must wake
+// the engine, or the sleeping chain swallows it. The frames are weighed a chunk at a
+// time, a count the compiler can vectorise, so that a silent block costs little more
+// than a glance at every sixteenth frame did.
 bool anyAtOrAbove(const float* x, int frames, float threshold)
 {
-    for (int i = 0; i < frames; i += kSilenceStride)
+    int i = 0;
+    for (; i + kSilenceChunk <= frames; i += kSilenceChunk) {
+        int loud = 0;
+        for (int j = 0; j < kSilenceChunk; ++j)
+            loud += std::fabs(x[i + j]) >= threshold ? 1 : 0;
+        if (loud != 0)
+            return true;
+    }
+    for (; i < frames; ++i)
         if (std::fabs(x[i]) >= threshold)
             return true;
     return false;

@@ -144,7 +144,8 @@ void KxBeatStretcher::blockprocess(float* left, float* right, int frames) {
 }
 
 void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
-    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    if (wet.sweep(frames, systemInfo->tickLengthInt)) keepLastGrain = retriggerFade == 0;
+    KxEqualPowerGains gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
 
     float* grainL = scratchLeft.data;
@@ -153,17 +154,18 @@ void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
     std::fill_n(grainR, frames, 0.0f);
     reader.blockProcess(grainL, grainR, frames);
 
-    if (retriggerFade > 0) {
-        // From the last grain sample before the restart into the new grains.
+    // From the last grain sample before the restart into the new grains. The last
+    // grain samples follow a tick that began without the crossfade, up to its end.
+    if (keepLastGrain) {
+        lastGrainLeft = grainL[frames - 1];
+        lastGrainRight = grainR[frames - 1];
+    } else {
         for (int i = 0; i < frames && retriggerFade > 0; ++i) {
             --retriggerFade;
             const float f = static_cast<float>(retriggerFade) * 0.01f;
             grainL[i] = grainL[i] * (1.0f - f) + lastGrainLeft * f;
             grainR[i] = grainR[i] * (1.0f - f) + lastGrainRight * f;
         }
-    } else {
-        lastGrainLeft = grainL[frames - 1];
-        lastGrainRight = grainR[frames - 1];
     }
 
     if (wet.current == 1.0f && wet.step == 0.0f) {
@@ -171,6 +173,7 @@ void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
             left[i] += grainL[i];
             right[i] += grainR[i];
         }
+        wet.gains = gains;
         return;
     }
     for (int i = 0; i < frames; ++i) {
@@ -178,6 +181,7 @@ void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
         left[i] += grainL[i] * gains.wet;
         right[i] += grainR[i] * gains.wet;
     }
+    wet.gains = gains;
 }
 
 void KxBeatStretcher::getParameterValueString(unsigned index, float v, char* out) {

@@ -39,6 +39,9 @@ public:
     KxGrainRead reader;
     float lastGrainLeft = 0.0f, lastGrainRight = 0.0f;
     int32_t retriggerFade = 0;
+    // Whether the current control tick began without a retrigger crossfade: its
+    // last grain samples are then kept for the next one.
+    bool keepLastGrain = true;
     KxArray<float> captureLeft, captureRight;  // [0, M): pre-roll; from M on: captured audio
     KxArray<float> historyLeft, historyRight;  // the last M input samples, as a ring
     KxArray<float> scratchLeft, scratchRight;  // grain output of one block

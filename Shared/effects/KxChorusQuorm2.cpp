@@ -200,15 +200,14 @@ void KxChorusQuorm2::internalclock() {
     kxramp::start(rightDelay2, rightDelay2Target, rightDelay2Step, r, -kxramp::kSnapFine, kxramp::kSnapFine);
 }
 
+void KxChorusQuorm2::restart() {
+    lfoPhase = 0.0f;
+    leftLine2Out = rightLine2Out = 0.0f;
+    leftX = leftZ1 = leftZ2 = leftLine1Out = 0.0f;
+    rightX = rightZ1 = rightZ2 = rightLine1Out = 0.0f;
+}
+
 void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
-    if (mixLevel == 0.0f) {
-        if (mixTarget == 0.0f) return;
-        lfoPhase = 0.0f;
-        leftLine2Out = rightLine2Out = 0.0f;
-        leftX = leftZ1 = leftZ2 = leftLine1Out = 0.0f;
-        rightX = rightZ1 = rightZ2 = rightLine1Out = 0.0f;
-        tickCounter = systemInfo->tickLengthInt;
-    }
     const int length = lineLengthInt;
     if (length < 2 || !lineA.data || !lineB.data || !lineC.data || !lineD.data ||
         lineA.size < static_cast<size_t>(length) || lineB.size < static_cast<size_t>(length) ||
@@ -226,6 +225,14 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         // before it is processed.
         int run;
         if (tickCounter + 1 >= tick) {
+            // Stopping and starting are decided where a tick begins, never inside
+            // one: a tick that the host's block cuts in two runs to its end as a
+            // whole one does, and the line position and the LFO phase at the next
+            // start do not depend on where the host's blocks ended.
+            if (mixLevel == 0.0f) {
+                if (mixTarget == 0.0f) return;
+                restart();
+            }
             tickCounter = 0;
             internalclock();
             run = tick;

@@ -101,4 +101,7 @@ public:
 private:
     void sizeLines();
     void recoverFromNonFinite();
+    // [audio thread] A start from silence: the LFO from phase 0, the filters and line
+    // outputs from rest.
+    void restart();
 };

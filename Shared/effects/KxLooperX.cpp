@@ -159,7 +159,8 @@ void KxLooperX::blockprocess(float* left, float* right, int frames) {
     blockcontinuescall(left, right, frames);
     if (!playing) return;
 
-    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    wet.sweep(frames, systemInfo->tickLengthInt);
+    KxEqualPowerGains gains = wet.gains;
     const float coefficient = 0.9f * speed * speed + 0.1f;
     const int l = fourBeats;
     const float lf = static_cast<float>(l);
@@ -203,6 +204,7 @@ void KxLooperX::blockprocess(float* left, float* right, int frames) {
         }
         level = std::max(level + levelStep, 0.0f);
     }
+    wet.gains = gains;
 }
 
 void KxLooperX::getParameterValueString(unsigned index, float v, char* out) {

@@ -178,11 +178,12 @@ void KxLooperX2::blockprocess(float* left, float* right, int frames) {
 
     if (recording) recording = kxCapture(loopLeft.data, loopRight.data, recordPosition, fourBeats, left, right, frames);
 
-    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    if (wet.sweep(frames, systemInfo->tickLengthInt)) lastReadLeft = lastReadRight = 0.0f;
+    KxEqualPowerGains gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
 
     const float end = static_cast<float>(fourBeats);
-    float lastLeft = 0.0f, lastRight = 0.0f;
+    float lastLeft = lastReadLeft, lastRight = lastReadRight;
     auto read = [&](float& yL, float& yR) {
         if (playPosition >= 0.0f && playPosition < end) {
             lastLeft = kxReadBetween(loopLeft.data, playPosition);
@@ -239,6 +240,9 @@ void KxLooperX2::blockprocess(float* left, float* right, int frames) {
         case Phase::gap: break;
         }
     }
+    lastReadLeft = lastLeft;
+    lastReadRight = lastRight;
+    wet.gains = gains;
 }
 
 void KxLooperX2::getParameterValueString(unsigned index, float v, char* out) {

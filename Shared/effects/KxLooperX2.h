@@ -55,6 +55,9 @@ public:
     uint32_t recording = 0;
     uint32_t recordPosition = 0;
     float playPosition = 0.0f;
+    // The last value read in the current control tick, which a position at or beyond
+    // L repeats (0 before the tick's first read).
+    float lastReadLeft = 0.0f, lastReadRight = 0.0f;
     float rate = 1.0f;
     bool playing = false;
     bool retriggerPending = false;

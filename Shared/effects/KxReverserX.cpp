@@ -133,14 +133,19 @@ void KxReverserX::blockprocess(float* left, float* right, int frames) {
     recordAlwaysBuffer(left, right, frames);
     if (!playing || ringLength == 0) return;
 
-    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    if (wet.sweep(frames, systemInfo->tickLengthInt)) {
+        // The fade window of the segment in use where the tick begins; it holds for the
+        // whole tick, also when the host's block ends inside it.
+        const float span = fadeShareInUse * static_cast<float>(segmentLength);
+        windowSlope = span > 0.0f ? 2.0f / span : 0.0f;
+        windowFadeInEnd = static_cast<int32_t>(span / 2.0f);
+        windowFadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
+    }
+    KxEqualPowerGains gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
-
-    // The fade window of the segment in use at the block start.
-    const float span = fadeShareInUse * static_cast<float>(segmentLength);
-    const float slope = span > 0.0f ? 2.0f / span : 0.0f;
-    const int32_t fadeInEnd = static_cast<int32_t>(span / 2.0f);
-    const int32_t fadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
+    const float slope = windowSlope;
+    const int32_t fadeInEnd = windowFadeInEnd;
+    const int32_t fadeOutStart = windowFadeOutStart;
     for (int j = 0; j < frames; ++j) {
         gains.advanceWet();
         readPosition = readPosition == 0 ? ringLength - 1 : readPosition - 1;
@@ -157,6 +162,7 @@ void KxReverserX::blockprocess(float* left, float* right, int frames) {
         if (++segmentCounter >= static_cast<uint32_t>(segmentLength)) endSegment(frames, j);
         level = std::max(level + levelStep, 0.0f);
     }
+    wet.gains = gains;
 }
 
 void KxReverserX::getParameterValueString(unsigned index, float v, char* out) {

@@ -55,6 +55,11 @@ public:
     KxShared<float> levelStep = 0.0f;
     bool playing = false;
     KxShared<bool> lengthChange = false;
+    // The fade window of the segment in use where the current control tick began:
+    // slope, fade-in end and fade-out start.
+    float windowSlope = 0.0f;
+    int32_t windowFadeInEnd = 0;
+    int32_t windowFadeOutStart = 0;
 
 private:
     float decayStep() const;

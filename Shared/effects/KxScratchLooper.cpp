@@ -184,9 +184,11 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     recordAlwaysBuffer(left, right, frames);
     if (!playing) return;
 
-    KxEqualPowerGains gains = kxEqualPowerBlock(wet, frames);
+    // A re-arm is latched where a control tick begins, wherever the host's block ends.
+    const bool tickBegins = wet.sweep(frames, systemInfo->tickLengthInt);
+    KxEqualPowerGains gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
-    if (crossfadeCountdown == 0 && rearmRequest.exchange(false)) {
+    if (tickBegins && crossfadeCountdown == 0 && rearmRequest.exchange(false)) {
         crossfadeCountdown = kRearmFade;
         latch(kRearmBoost);
     }
@@ -227,6 +229,7 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         left[j] += wL;
         right[j] += wR;
     }
+    wet.gains = gains;
 }
 
 void KxScratchLooper::getParameterValueString(unsigned index, float v, char* out) {

@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+namespace {
+KxWetRamp rampAt(float current, float step) {
+    KxWetRamp ramp;
+    ramp.current = current;
+    ramp.step = step;
+    return ramp;
+}
+} // namespace
+
 TEST(Gate, ReactsOnlyToAChangeOfItsValue) {
     struct Case {
         std::vector<float> values;
@@ -42,19 +51,20 @@ TEST(WetRamp, StepsTowardItsTargetAndSnapsInsideItsWindow) {
     EXPECT_EQ(ramp.current, 0.0f);
 
     // A step of 5e-9 lies inside (-1e-7, 1e-8): the level lands on its target.
-    KxWetRamp near{0.5f, 0.0f};
+    KxWetRamp near = rampAt(0.5f, 0.0f);
     near.clock(0.5f + 64 * 5e-9f, 0.015625f, -1e-7f, 1e-8f);
     EXPECT_EQ(near.step, 0.0f);
     EXPECT_EQ(near.current, 0.5f + 64 * 5e-9f);
     // The same distance upward stays a ramp with the window (-1e-7, 1e-9).
-    KxWetRamp narrow{0.5f, 0.0f};
+    KxWetRamp narrow = rampAt(0.5f, 0.0f);
     narrow.clock(0.5f + 64 * 5e-9f, 0.015625f, -1e-7f, 1e-9f);
     EXPECT_NE(narrow.step, 0.0f);
 }
 
-TEST(EqualPowerGains, SweepFromTheBlockStartLevelToItsEndLevelInFramesPlusOneSteps) {
-    KxWetRamp ramp{0.0f, 0.015625f};
-    KxEqualPowerGains g = kxEqualPowerBlock(ramp, 64);
+TEST(EqualPowerGains, SweepFromTheTickStartLevelToItsEndLevelInFramesPlusOneSteps) {
+    KxWetRamp ramp = rampAt(0.0f, 0.015625f);
+    EXPECT_TRUE(ramp.sweep(64, 64));
+    KxEqualPowerGains g = ramp.gains;
     EXPECT_EQ(ramp.current, 1.0f);
     EXPECT_EQ(g.wet, 0.0f);
     EXPECT_EQ(g.dry, 1.0f);
@@ -64,29 +74,33 @@ TEST(EqualPowerGains, SweepFromTheBlockStartLevelToItsEndLevelInFramesPlusOneSte
     EXPECT_NEAR(g.wet, 64.0f / 65.0f, 1e-6f);  // one increment short of the end gain
 
     // Half way: both gains are the square root of one half.
-    KxWetRamp half{0.5f, 0.0f};
-    g = kxEqualPowerBlock(half, 64);
+    KxWetRamp half = rampAt(0.5f, 0.0f);
+    half.sweep(64, 64);
+    g = half.gains;
     EXPECT_FLOAT_EQ(g.wet, std::sqrt(0.5f));
     EXPECT_FLOAT_EQ(g.dry, std::sqrt(0.5f));
     EXPECT_EQ(g.wetIncrement, 0.0f);
 }
 
 TEST(EqualPowerGains, LimitTheLevelToZeroToOneAndTreatNaNAsSilent) {
-    KxWetRamp over{0.9f, 0.01f};
-    KxEqualPowerGains g = kxEqualPowerBlock(over, 64);
+    KxWetRamp over = rampAt(0.9f, 0.01f);
+    over.sweep(64, 64);
+    KxEqualPowerGains g = over.gains;
     EXPECT_EQ(over.current, 1.0f);
     EXPECT_TRUE(std::isfinite(g.dryIncrement));
 
-    KxWetRamp poisoned{std::numeric_limits<float>::quiet_NaN(), 0.0f};
-    g = kxEqualPowerBlock(poisoned, 64);
+    KxWetRamp poisoned = rampAt(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    poisoned.sweep(64, 64);
+    g = poisoned.gains;
     EXPECT_EQ(poisoned.current, 0.0f);
     EXPECT_EQ(g.wet, 0.0f);
     EXPECT_EQ(g.dry, 1.0f);
 }
 
 TEST(EqualPowerGains, DryPassScalesEachSampleByItsOwnPosition) {
-    KxWetRamp ramp{0.0f, 0.25f};
-    const KxEqualPowerGains g = kxEqualPowerBlock(ramp, 4);  // 0 -> 1 over 4 samples
+    KxWetRamp ramp = rampAt(0.0f, 0.25f);
+    ramp.sweep(4, 4);  // 0 -> 1 over 4 samples
+    KxEqualPowerGains g = ramp.gains;
     std::vector<float> l(4, 1.0f), r(4, 2.0f);
     kxApplyDryGain(g, l.data(), r.data(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -94,6 +108,49 @@ TEST(EqualPowerGains, DryPassScalesEachSampleByItsOwnPosition) {
         EXPECT_NEAR(l[i], expected, 1e-6f);
         EXPECT_NEAR(r[i], 2.0f * expected, 1e-6f);
     }
+}
+
+// A tick that reaches the effect in pieces (the host's block ended inside it) sweeps as
+// one that comes whole: the same gains at every sample, the same level at its end.
+TEST(EqualPowerGains, ATickInPiecesSweepsAsAWholeTick) {
+    // Wet and dry gain of every sample over four ticks, each tick cut into `pieces`.
+    auto sweepIn = [](const std::vector<int>& pieces) {
+        KxWetRamp ramp = rampAt(0.2f, 0.0f);
+        std::vector<float> gains;
+        for (float target : {0.9f, 0.9f, 0.0f, 0.4f}) {
+            ramp.clock(target, 0.015625f, -1e-7f, 1e-8f);
+            bool first = true;
+            for (int n : pieces) {
+                EXPECT_EQ(ramp.sweep(n, 64), first);
+                first = false;
+                std::vector<float> l(static_cast<size_t>(n), 1.0f), r = l;
+                kxApplyDryGain(ramp.gains, l.data(), r.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    ramp.gains.advanceWet();
+                    gains.push_back(ramp.gains.wet);
+                    gains.push_back(l[static_cast<size_t>(i)]);
+                }
+            }
+        }
+        return gains;
+    };
+    const std::vector<float> whole = sweepIn({64});
+    for (const std::vector<int>& pieces : {std::vector<int>{1, 63}, std::vector<int>{13, 13, 13, 13, 12},
+                                           std::vector<int>{36, 28}, std::vector<int>{63, 1}}) {
+        const std::vector<float> split = sweepIn(pieces);
+        ASSERT_EQ(split.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(split[i], whole[i]) << pieces.size() << " pieces, value " << i;
+    }
+}
+
+// Only a driver that passes more than a tick between two clocks sweeps over its call.
+TEST(EqualPowerGains, ACallLongerThanATickSweepsOverTheCall) {
+    KxWetRamp ramp = rampAt(0.0f, 0.25f / 64.0f);
+    EXPECT_TRUE(ramp.sweep(128, 64));
+    EXPECT_FLOAT_EQ(ramp.current, 0.5f);
+    EXPECT_FLOAT_EQ(ramp.gains.wetIncrement, std::sqrt(0.5f) / 129.0f);
+    EXPECT_TRUE(ramp.sweep(1, 64));  // nothing of that sweep is left
 }
 
 TEST(Ring, WritesWrapAtTheEndAndAPositionAtTheEndWrapsAtTheNextWrite) {

@@ -130,10 +130,11 @@ TEST_F(ScratchLooper, SlopeShapesTheSpeedWithinEachDirection) {
 TEST_F(ScratchLooper, AParameterChangeWhilePlayingCrossfadesOver1024Samples) {
     KxEffectDriver d;
     KxScratchLooper& fx = addScratch(d);
-    render(d, kxtest::sine(50000, 200.0, 44100.0, 0.5f));
+    // Whole ticks: a re-arm is latched where a control tick begins.
+    render(d, kxtest::sine(64 * 781, 200.0, 44100.0, 0.5f));
     fx.unprepare();
     d.openGate();
-    render(d, kxtest::sine(5000, 200.0, 44100.0, 0.5f));
+    render(d, kxtest::sine(64 * 78, 200.0, 44100.0, 0.5f));
     d.setParameter(KxScratchLooper::kFwdSpin, 0.7f);
     EXPECT_TRUE(fx.rearmRequest.load());
     runTicks(d, 1);

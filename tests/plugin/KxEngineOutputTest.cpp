@@ -5,7 +5,9 @@
 #include "KxLaneTable.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,9 +101,9 @@ TEST_F(EngineOutputTest, TheBypassFadeLastsTenMillisecondsAtEachRate)
     }
 }
 
-TEST_F(EngineOutputTest, TheSilenceTestsLookAtEverySixteenthFrameOnly)
+TEST_F(EngineOutputTest, TheSilenceTestsLookAtEveryFrame)
 {
-    // A click at frame 5 of every block is not seen; one at frame 16 is.
+    // A click at frame 5 of every block keeps the engine awake as one at frame 16 does.
     for (size_t at : {5u, 16u}) {
         TearDown();
         SetUp();
@@ -109,9 +111,57 @@ TEST_F(EngineOutputTest, TheSilenceTestsLookAtEverySixteenthFrameOnly)
         for (size_t b = 0; b < 90; ++b)
             input[b * 512 + at] = 0.01f;
         render(input, {512});
-        EXPECT_EQ(client->asleep, at == 5) << at;
+        EXPECT_FALSE(client->asleep) << at;
     }
 }
+
+// A click of a few samples after a second of digital silence, at frames that lie off
+// every sixteenth frame of the host block: the sleeping engine must wake for it and let
+// it through.
+struct ClickAfterSilence {
+    int block;
+    size_t at;     // frame of the click, counted from the end of the silence
+    size_t length; // samples of the click
+};
+
+void PrintTo(const ClickAfterSilence& c, std::ostream* out)
+{
+    *out << "block " << c.block << ", click of " << c.length << " at " << c.at;
+}
+
+class ClickAfterSilenceTest : public EngineOutputTest, public ::testing::WithParamInterface<ClickAfterSilence>
+{
+};
+
+TEST_P(ClickAfterSilenceTest, AShortClickAfterSilenceWakesTheEngineAndIsHeard)
+{
+    const ClickAfterSilence c = GetParam();
+    set(101, 0.0f); // dry only: the click comes out as it went in
+    for (int frames = 0; frames < 44100 + 4096; frames += c.block)
+        silentBlock(c.block);
+    ASSERT_TRUE(client->asleep);
+
+    Signal input(4096, 0.0f);
+    for (size_t k = 0; k < c.length; ++k)
+        input[c.at + k] = 0.5f;
+    const Signal out = render(input, {c.block}).left;
+    EXPECT_FALSE(client->asleep);
+    // The click's first sample passes the DC blocker unchanged.
+    EXPECT_EQ(out[c.at], 0.5f);
+    EXPECT_GT(peak(out.data() + c.at, c.length), 0.49f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlocksAndPlaces, ClickAfterSilenceTest,
+    ::testing::Values(ClickAfterSilence{64, 1, 1}, ClickAfterSilence{64, 37, 2}, ClickAfterSilence{64, 58, 3},
+                      ClickAfterSilence{64, 491, 4}, ClickAfterSilence{64, 1003, 1},
+                      ClickAfterSilence{512, 1, 1}, ClickAfterSilence{512, 37, 2}, ClickAfterSilence{512, 58, 3},
+                      ClickAfterSilence{512, 491, 4}, ClickAfterSilence{512, 1003, 4},
+                      ClickAfterSilence{512, 2049, 3}),
+    [](const ::testing::TestParamInfo<ClickAfterSilence>& info) {
+        return "block" + std::to_string(info.param.block) + "at" + std::to_string(info.param.at) + "length" +
+               std::to_string(info.param.length);
+    });
 
 TEST_F(EngineOutputTest, OneSecondOfSilenceInAndOutPutsTheEngineToSleepAndASampleAtTheThresholdWakesIt)
 {
@@ -196,64 +246,81 @@ TEST_F(EngineOutputTest, FlushToZeroHoldsForTheBlockAndThePreviousModeReturns)
     client->laneEngines[static_cast<std::size_t>(KxLane::XLoop)] = nullptr;
 }
 
-// The buffer effects and the chorus sweep their wet and dry gains across each call, from
-// the level at its start to the level at its end; a host block that ends inside a control
-// tick splits that tick's sub-block in two and so bends the sweep. Every other lane, and
-// every lane while host blocks keep the ticks whole, gives the same output sample for
-// sample whatever the host's block size.
-bool sweepsPerCall(KxLane l)
+// Which lanes a block-size case plays: all of them at once, or one alone.
+struct BlockSizeCase {
+    int lane; // -1: every lane
+};
+
+std::string laneCaseName(const BlockSizeCase& c)
 {
-    switch (l) {
-    case KxLane::XLoop: case KxLane::Loop: case KxLane::Scratch: case KxLane::Reverse:
-    case KxLane::Stretch: case KxLane::Chorus:
-        return true;
-    default:
-        return false;
-    }
+    static const char* const names[] = {"XLoop", "Loop",    "Scratch", "Reverse", "Stretch", "Vinyl",  "TonalDelay",
+                                        "Stutter", "Crush", "Filter",  "Phaser",  "Chorus",  "Delay", "Reverb"};
+    return c.lane < 0 ? std::string("EveryLane") : names[c.lane];
 }
 
-TEST_F(EngineOutputTest, TheOutputIsTheSameWhateverTheHostBlockSize)
+void PrintTo(const BlockSizeCase& c, std::ostream* out)
 {
-    const Signal left = music(44100 * 3, 1);
-    const Signal right = music(44100 * 3, 2);
-    // The master level ramps from 0 over the first blocks after construction; every run
-    // starts from the same settled state, on a tick boundary.
-    auto start = [&](bool everyLane) {
-        if (everyLane)
-            busyPattern();
-        else
-            busyPatternOf([](KxLane l) { return !sweepsPerCall(l); });
-        render(music(1024, 11), {64});
-    };
-    auto compare = [&](const RenderResult& r, const RenderResult& reference, const std::string& what) {
-        for (size_t i = 0; i < left.size(); ++i) {
-            ASSERT_EQ(r.left[i], reference.left[i]) << what << " frame " << i;
-            ASSERT_EQ(r.right[i], reference.right[i]) << what << " frame " << i;
-        }
-    };
-    for (bool everyLane : {true, false}) {
-        TearDown();
-        SetUp();
-        start(everyLane);
-        const RenderResult reference = render(left, right, {64});
-        ASSERT_GT(peak(reference.left), 0.1f);
-        const std::vector<int> blocks = everyLane ? std::vector<int>{128, 512, 4096}
-                                                  : std::vector<int>{1, 17, 100, 512, 4096};
-        for (int block : blocks) {
-            TearDown();
-            SetUp();
-            start(everyLane);
-            compare(render(left, right, {block}), reference,
-                    (everyLane ? "every lane, block " : "block ") + std::to_string(block));
-        }
-        if (!everyLane) {
-            TearDown();
-            SetUp();
-            start(everyLane);
-            compare(renderRandomBlocks(*client, transport, left, right, 700, 99), reference, "random");
+    *out << laneCaseName(c);
+}
+
+class HostBlockSizeTest : public EngineOutputTest, public ::testing::WithParamInterface<BlockSizeCase>
+{
+protected:
+    // A busy preset on the chosen lanes: four zones per lane, of which the sequence plays
+    // three (the second is where a chorus starts again from silence), attack and release
+    // times, a wet/dry mix, swing and a retrigger at the loop start.
+    void busyPreset()
+    {
+        const int only = GetParam().lane;
+        busyPatternOf([only](KxLane l) { return only < 0 || static_cast<int>(l) == only; });
+        for (const KxLaneRow& row : KxLaneTable::rows) {
+            set(row.attackId, 0.2f);
+            set(row.releaseId, 0.3f);
         }
     }
+};
+
+// One control tick that a host's block ends inside reaches the effects in two pieces;
+// every ramp, sweep and phase follows the tick, so the output is the same to the bit
+// whatever the host's block size, once the start (the master level's first ramp from 0,
+// which follows the host's first block) is over.
+TEST_P(HostBlockSizeTest, TheOutputIsTheSameToTheBitWhateverTheHostBlockSize)
+{
+    // The sequence's 16 steps last two seconds.
+    const Signal left = music(44100 * 2 + 4410, 1);
+    const Signal right = music(44100 * 2 + 4410, 2);
+    auto start = [&] {
+        TearDown();
+        SetUp();
+        busyPreset();
+        render(music(1024, 11), {64});
+    };
+    auto same = [&](const RenderResult& r, const RenderResult& reference) {
+        return r.left.size() == reference.left.size() && r.right.size() == reference.right.size() &&
+               std::memcmp(r.left.data(), reference.left.data(), r.left.size() * sizeof(float)) == 0 &&
+               std::memcmp(r.right.data(), reference.right.data(), r.right.size() * sizeof(float)) == 0;
+    };
+    start();
+    const RenderResult reference = render(left, right, {64});
+    ASSERT_GT(peak(reference.left), 0.1f);
+    for (int block : {1, 13, 100, 512, 4096}) {
+        start();
+        EXPECT_TRUE(same(render(left, right, {block}), reference)) << "block " << block;
+    }
+    start();
+    EXPECT_TRUE(same(renderRandomBlocks(*client, transport, left, right, 700, 99), reference)) << "random blocks";
 }
+
+std::vector<BlockSizeCase> blockSizeCases()
+{
+    std::vector<BlockSizeCase> cases{{-1}};
+    for (const KxLaneRow& row : KxLaneTable::rows)
+        cases.push_back({static_cast<int>(row.lane)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, HostBlockSizeTest, ::testing::ValuesIn(blockSizeCases()),
+                         [](const ::testing::TestParamInfo<BlockSizeCase>& info) { return laneCaseName(info.param); });
 
 TEST_F(EngineOutputTest, TheAudioThreadNeitherAllocatesNorLocksAtASteadyState)
 {
