@@ -61,10 +61,23 @@ case "$mode" in
       ctest --test-dir build/tsan -j"$jobs" --output-on-failure -R 'Thread|Concurren|Handshake|Stress'
     ;;
   fuzz)
-    CC=clang CXX=clang++ configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_BUILD_TESTS=OFF
+    # clang's warnings beyond g++'s are shown but do not stop this build (the g++ builds
+    # keep every warning an error).
+    CC=clang CXX=clang++ configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON \
+      -DKX_BUILD_TESTS=OFF -DKX_WERROR=OFF
+    # Each target starts from its seeds (fuzz/seeds/<name>, only read) and keeps what it
+    # finds in build/fuzz/corpus/<name>; a finding is written to build/fuzz/findings/.
+    status=0
+    mkdir -p build/fuzz/findings
     for f in build/fuzz/fuzz/fuzz_*; do
-      [ -x "$f" ] && "$f" -max_total_time="${FUZZ_SECONDS:-60}"
+      [ -x "$f" ] || continue
+      name=${f##*/fuzz_}
+      mkdir -p "build/fuzz/corpus/$name"
+      echo "== $name"
+      "$f" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/findings/$name-" "build/fuzz/corpus/$name" "fuzz/seeds/$name" || status=1
     done
+    exit $status
     ;;
   *)
     echo "usage: $0 test|demo|bench|tsan|fuzz" >&2

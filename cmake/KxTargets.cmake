@@ -16,6 +16,13 @@ if(KX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# The fuzz build (clang): every target is instrumented for coverage and checked by the
+# sanitizers, and every program links their runtime (the fuzz targets add libFuzzer).
+if(KX_FUZZ)
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 function(kx_apply_flags target)
   get_target_property(_type ${target} TYPE)
@@ -70,4 +77,37 @@ function(kx_aax_bundle target name folder)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/${name}.aaxplugin/Contents/Resources)
   kx_apply_flags(${target})
+endfunction()
+
+# kx_fuzz_target(<name> <source> [DEPS <targets>...])
+# One fuzz target: <source> defines LLVMFuzzerTestOneInput (and may define
+# LLVMFuzzerInitialize). Its seeds are the files of fuzz/seeds/<name>/.
+# - With KX_FUZZ: the libFuzzer program fuzz_<name>.
+# - With the tests: the program seeds_<name>, the same body under a plain driver
+#   that feeds it every seed file, run as the test FuzzSeeds.<name>.
+function(kx_fuzz_target name source)
+  cmake_parse_arguments(KX "" "" "DEPS" ${ARGN})
+  set(_seeds ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+  if(KX_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_link_libraries(fuzz_${name} PRIVATE ${KX_DEPS})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    # Started without a corpus folder, a target works in its own folder of the build tree,
+    # seeded from its seed folder, which it only reads.
+    target_compile_definitions(fuzz_${name} PRIVATE KX_FUZZ_CORPUS="${PROJECT_BINARY_DIR}/fuzz/corpus_${name}"
+                               KX_FUZZ_SEEDS="${_seeds}")
+    target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    kx_apply_flags(fuzz_${name})
+  endif()
+  if(KX_BUILD_TESTS)
+    add_executable(seeds_${name} ${source} ${PROJECT_SOURCE_DIR}/fuzz/KxSeedReplay.cpp)
+    target_link_libraries(seeds_${name} PRIVATE ${KX_DEPS})
+    target_compile_definitions(seeds_${name} PRIVATE KX_FUZZ_CORPUS="${PROJECT_BINARY_DIR}/fuzz/corpus_${name}"
+                               KX_FUZZ_SEEDS="${_seeds}")
+    target_include_directories(seeds_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    kx_apply_flags(seeds_${name})
+    add_test(NAME FuzzSeeds.${name} COMMAND seeds_${name} ${_seeds})
+    set_tests_properties(FuzzSeeds.${name} PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()

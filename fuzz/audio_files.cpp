@@ -3,6 +3,7 @@
 // count the reader reports. Without a corpus folder on the command line, the target
 // starts from the committed seeds (files that libsndfile and our own writer made).
 #include "KxAudioFileFeed.h"
+#include "KxFuzzCorpus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,18 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::atexit(removeScratch);
     }
 
-    const bool hasCorpus = std::any_of(*argv + 1, *argv + *argc, [](const char* a) { return a[0] != '-'; });
-    if (!hasCorpus) {
-        mkdir(KX_FUZZ_CORPUS, 0755);
-        static std::vector<char*> arguments(*argv, *argv + *argc);
-        static std::string corpus = KX_FUZZ_CORPUS;
-        static std::string seeds = KX_AUDIO_FILE_SEEDS;
-        arguments.push_back(corpus.data());
-        arguments.push_back(seeds.data());
-        arguments.push_back(nullptr);
-        *argc += 2;
-        *argv = arguments.data();
-    }
+    kxUseDefaultCorpus(argc, argv, KX_FUZZ_CORPUS, KX_FUZZ_SEEDS);
     return 0;
 }
 

@@ -199,7 +199,12 @@ int KxPresetFiles::setChunk(void* data, int byteSize)
     KxChunk chunk;
     chunk.setBytes(data, static_cast<std::size_t>(byteSize));
     chunk.countOnly = false;
-    return host.load(chunk, 0, true, false, false, true) ? 0 : -1;
+    if (!host.load(chunk, 0, true, false, false, true))
+        return -1;
+    // Saved again before the host tells a tempo, the state keeps the one it was saved at.
+    if (host.restoreTempo)
+        host.restoreTempo(chunk.tempo);
+    return 0;
 }
 
 void KxPresetFiles::saveProgramChunk()

@@ -68,6 +68,8 @@ struct KxPresetHost
     std::function<void(int layer, const std::string& name)> locateFolder;
     // The number of programs the host is told about.
     std::function<void(int count)> setProgramCount;
+    // The tempo stored with a restored host state; may be empty.
+    std::function<void(double tempo)> restoreTempo;
 
     // [main thread] Writes layer's body into chunk (counting mode, cursor 0). Links and names
     // are copied in one piece under the engine lock, so both passes write the same words.

@@ -74,6 +74,7 @@ KxPresetSide::KxPresetSide(KxUniClient& owner)
         client->currentBank = bank;
     };
     host.locateFolder = [this](int layer, const std::string& name) { browser.locateFolder(layer, name); };
+    host.restoreTempo = [client](double tempo) { client->adoptStoredTempo(tempo); };
     host.setProgramCount = [client](int count) {
         client->numPrograms = count;
         client->getAeffect()->numPrograms = count;

@@ -375,6 +375,9 @@ public:
     float fadeStep = 0.001953125f;
     bool followHostPosition = false;
     std::atomic<bool> exportRunning{false};
+    // Set by the audio path once the host's time record has given a usable tempo; until then
+    // a restored host state decides the tempo (adoptStoredTempo).
+    std::atomic<bool> hostTempoGiven{false};
     std::atomic<bool> exportMidiOnly{false};
     std::atomic<bool> guiLockRequest{false};
     std::atomic<bool> midiMapEditing{false};
@@ -523,6 +526,10 @@ public:
     bool directSave(int layer, const char* extension, const char* typeLabel);
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    // [main thread] A restored host state's stored tempo: the engine runs at it (and saves it)
+    // until the host gives a tempo of its own. Ignored once the host has, and for a tempo the
+    // host path would not take either.
+    void adoptStoredTempo(double tempo);
     void saveProgramChunk();
     void loadProgramChunk();
     void setProgram(VstInt32 program) override;
@@ -630,6 +637,9 @@ protected:
     void writeSilentBlock(float** outputs, int frames);
     void copyBypassDry(const float* inL, const float* inR, int frames);
     BlockTime readHostTime(int frames);
+    // The tempo the engine takes from a host report (at least 45 BPM), or 0 for a report of no
+    // use (not finite, zero or negative).
+    static double usableTempo(double reported);
     void runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
                    const BlockTime& time, bool sleeping);
     // Copies n input frames into the sub-block's wet and dry arrays, feeding the follower.

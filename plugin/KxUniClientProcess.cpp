@@ -127,6 +127,11 @@ void KxUniClient::copyBypassDry(const float* inL, const float* inR, int frames)
     }
 }
 
+double KxUniClient::usableTempo(double reported)
+{
+    return std::isfinite(reported) && reported > 0.0 ? std::max(reported, kLowestTempo) : 0.0;
+}
+
 KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
 {
     BlockTime time;
@@ -135,8 +140,11 @@ KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
     if (!info)
         return time;
     // A host that reports no usable tempo keeps the previous one.
-    if (std::isfinite(info->tempo) && info->tempo > 0.0)
-        time.tempo = std::max(info->tempo, kLowestTempo);
+    if (const double tempo = usableTempo(info->tempo); tempo > 0.0) {
+        time.tempo = tempo;
+        if (!hostTempoGiven.load(std::memory_order_relaxed))
+            hostTempoGiven.store(true, std::memory_order_relaxed);
+    }
     // A position that is no number (or lies centuries away) gives the engine nothing to
     // follow: it keeps its own, as without a record.
     const double ppq = info->ppqPos;

@@ -22,7 +22,6 @@ constexpr int kFilterDecayId = 48;
 constexpr int kTonalMixId = 35;
 constexpr int kStutterMixId = 39;
 constexpr int kFilterCutoffId = 44;
-constexpr int kFilterMixId = 49;
 constexpr int kChorusMixId = 60;
 constexpr int kDelayDryLevelId = 65;
 constexpr int kReverbDryLevelId = 71;
@@ -53,6 +52,18 @@ void KxUniClient::followHostTempo(double tempo)
     setParameter(kFilterDecayId, get(sound[kFilterDecayId].value));
     bpmChangeManager.informClientsBPM();
     deriveRateDependents();
+}
+
+void KxUniClient::adoptStoredTempo(double tempo)
+{
+    const double usable = usableTempo(tempo);
+    if (usable <= 0.0 || usable >= KxSystemInfo::kMaxTempo || hostTempoGiven.load())
+        return;
+    // The audio path changes the tempo only inside the engine; the lock keeps it out meanwhile.
+    lockEngine();
+    if (!hostTempoGiven.load() && usable != systemInfo.bpm)
+        followHostTempo(usable);
+    unlockEngine();
 }
 
 void KxUniClient::deriveRateDependents()

@@ -30,7 +30,9 @@ constexpr const char* kSourcePath = "Shared/AAXWrapper/KxAAXWrapper";
 constexpr std::int32_t kMonoRefusedLine = 145;
 constexpr std::int32_t kStereoRefusedLine = 150;
 
-typedef void (*RenderProc)(KxAAXWrapper_Alg_Context* const inInstancesBegin[], const void* inInstancesEnd);
+// Render procedures are registered with the host's own procedure type, so the
+// host's call through it is a call of exactly that type.
+typedef AAX_CProcessProc RenderProc;
 
 struct Procedures {
     RenderProc mono = nullptr;

@@ -1,111 +1,179 @@
 #include "KxAAXInstanceRegistry.h"
 
 #include <new>
+#include <thread>
 
-std::mutex KxAAXInstanceRegistry::mutex;
-std::int64_t KxAAXInstanceRegistry::instancecounter2 = 0;
-KxAAXWrapperParameters** KxAAXInstanceRegistry::classlist2 = nullptr;
-AEffect** KxAAXInstanceRegistry::identlist2 = nullptr;
+std::mutex KxAAXInstanceRegistry::writers;
+std::atomic<KxAAXInstanceRegistry::Table*> KxAAXInstanceRegistry::current{nullptr};
+std::atomic<std::uint64_t> KxAAXInstanceRegistry::epoch{0};
+std::atomic<std::int64_t> KxAAXInstanceRegistry::readers[2] = {0, 0};
 
-// The heap is used only outside the lock, so a render call waiting for a
-// lookup waits for a few pointer copies, never for the allocator.
-bool KxAAXInstanceRegistry::add(KxAAXWrapperParameters* wrapper, AEffect* effect) {
+// Readers count themselves in the slot of the epoch's parity. A change flips
+// the epoch after publishing its table and waits for the old parity's count
+// to drain: readers arriving meanwhile count in the other slot and can only
+// see the new table. A reader that read the epoch just before a flip finds it
+// changed once it has counted itself, and starts again in the new slot, so no
+// reader is ever missed. Every operation is sequentially consistent.
+KxAAXInstanceRegistry::Reader::Reader() {
     for (;;) {
-        const std::int64_t n = count();
-        auto* classes = new (std::nothrow) KxAAXWrapperParameters*[n + 1];
-        auto* idents = new (std::nothrow) AEffect*[n + 1];
-        if (classes == nullptr || idents == nullptr) {
-            delete[] classes;
-            delete[] idents;
-            return false;
+        const std::uint64_t e = epoch.load();
+        slot = static_cast<unsigned>(e & 1u);
+        readers[slot].fetch_add(1);
+        if (epoch.load() == e) {
+            break;
         }
-        bool added = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            // Unless another instance came or went meanwhile.
-            if (instancecounter2 == n) {
-                for (std::int64_t i = 0; i < n; ++i) {
-                    classes[i] = classlist2[i];
-                    idents[i] = identlist2[i];
-                }
-                classes[n] = wrapper;
-                idents[n] = effect;
-                std::swap(classes, classlist2);
-                std::swap(idents, identlist2);
-                instancecounter2 = n + 1;
-                added = true;
-            }
-        }
-        // The old arrays, or the new ones that came too late.
-        delete[] classes;
-        delete[] idents;
-        if (added) {
-            return true;
-        }
+        readers[slot].fetch_sub(1);
     }
+    table = current.load();
 }
 
-bool KxAAXInstanceRegistry::remove(const KxAAXWrapperParameters* wrapper) {
-    KxAAXWrapperParameters** classes = nullptr;
-    AEffect** idents = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::int64_t p = 0;
-        while (p < instancecounter2 && classlist2[p] != wrapper) {
-            ++p;
-        }
-        if (p == instancecounter2) {
-            return false;
-        }
-        for (std::int64_t i = p + 1; i < instancecounter2; ++i) {
-            classlist2[i - 1] = classlist2[i];
-            identlist2[i - 1] = identlist2[i];
-        }
-        if (--instancecounter2 == 0) {
-            std::swap(classes, classlist2);
-            std::swap(idents, identlist2);
-        }
-    }
-    delete[] classes;
-    delete[] idents;
-    return true;
-}
+KxAAXInstanceRegistry::Reader::~Reader() { readers[slot].fetch_sub(1); }
 
-KxAAXWrapperParameters* KxAAXInstanceRegistry::find(const AEffect* effect) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (std::int64_t i = 0; i < instancecounter2; ++i) {
-        if (identlist2[i] == effect) {
-            return classlist2[i];
+KxAAXWrapperParameters* KxAAXInstanceRegistry::Reader::find(const AEffect* effect) const {
+    if (table == nullptr || effect == nullptr) {
+        return nullptr;
+    }
+    for (std::int64_t i = 0; i < table->instancecounter2; ++i) {
+        if (table->identlist2[i] == effect) {
+            return table->classlist2[i];
         }
     }
     return nullptr;
 }
 
-bool KxAAXInstanceRegistry::holds(const KxAAXWrapperParameters* wrapper) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (std::int64_t i = 0; i < instancecounter2; ++i) {
-        if (classlist2[i] == wrapper) {
+bool KxAAXInstanceRegistry::Reader::holds(const KxAAXWrapperParameters* wrapper) const {
+    if (table == nullptr) {
+        return false;
+    }
+    for (std::int64_t i = 0; i < table->instancecounter2; ++i) {
+        if (table->classlist2[i] == wrapper) {
             return true;
         }
     }
     return false;
 }
 
+KxAAXInstanceRegistry::Table* KxAAXInstanceRegistry::makeTable(std::int64_t count) {
+    auto* table = new (std::nothrow) Table;
+    if (table == nullptr) {
+        return nullptr;
+    }
+    table->instancecounter2 = count;
+    table->classlist2 = new (std::nothrow) KxAAXWrapperParameters*[static_cast<std::size_t>(count)];
+    table->identlist2 = new (std::nothrow) AEffect*[static_cast<std::size_t>(count)];
+    if (table->classlist2 == nullptr || table->identlist2 == nullptr) {
+        freeTable(table);
+        return nullptr;
+    }
+    return table;
+}
+
+void KxAAXInstanceRegistry::freeTable(Table* table) {
+    if (table != nullptr) {
+        delete[] table->classlist2;
+        delete[] table->identlist2;
+        delete table;
+    }
+}
+
+void KxAAXInstanceRegistry::waitForReaders() {
+    const std::uint64_t before = epoch.fetch_add(1);
+    while (readers[before & 1u].load() != 0) {
+        std::this_thread::yield();
+    }
+}
+
+KxAAXInstanceRegistry::Table* KxAAXInstanceRegistry::replace(Table* next) {
+    Table* previous = current.exchange(next);
+    waitForReaders();
+    return previous;
+}
+
+bool KxAAXInstanceRegistry::add(KxAAXWrapperParameters* wrapper, AEffect* effect) {
+    std::lock_guard<std::mutex> lock(writers);
+    const Table* old = current.load();
+    const std::int64_t n = old != nullptr ? old->instancecounter2 : 0;
+    Table* next = makeTable(n + 1);
+    if (next == nullptr) {
+        return false;
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+        next->classlist2[i] = old->classlist2[i];
+        next->identlist2[i] = old->identlist2[i];
+    }
+    next->classlist2[n] = wrapper;
+    next->identlist2[n] = effect;
+    freeTable(replace(next));
+    return true;
+}
+
+bool KxAAXInstanceRegistry::remove(const KxAAXWrapperParameters* wrapper) {
+    std::lock_guard<std::mutex> lock(writers);
+    Table* old = current.load();
+    const std::int64_t n = old != nullptr ? old->instancecounter2 : 0;
+    std::int64_t p = 0;
+    while (p < n && old->classlist2[p] != wrapper) {
+        ++p;
+    }
+    if (p == n) {
+        return false;
+    }
+    if (n == 1) {
+        freeTable(replace(nullptr));
+        return true;
+    }
+    Table* next = makeTable(n - 1);
+    if (next == nullptr) {
+        // Without memory for a smaller table the old one is withdrawn while it
+        // shrinks in place: meanwhile lookups find no instance at all (the
+        // renders write silence), but none finds the one going away.
+        replace(nullptr);
+        for (std::int64_t i = p + 1; i < n; ++i) {
+            old->classlist2[i - 1] = old->classlist2[i];
+            old->identlist2[i - 1] = old->identlist2[i];
+        }
+        old->instancecounter2 = n - 1;
+        current.store(old);
+        return true;
+    }
+    for (std::int64_t i = 0, j = 0; i < n; ++i) {
+        if (i != p) {
+            next->classlist2[j] = old->classlist2[i];
+            next->identlist2[j] = old->identlist2[i];
+            ++j;
+        }
+    }
+    freeTable(replace(next));
+    return true;
+}
+
+KxAAXWrapperParameters* KxAAXInstanceRegistry::find(const AEffect* effect) {
+    const Reader reader;
+    return reader.find(effect);
+}
+
+bool KxAAXInstanceRegistry::holds(const KxAAXWrapperParameters* wrapper) {
+    const Reader reader;
+    return reader.holds(wrapper);
+}
+
 std::int64_t KxAAXInstanceRegistry::count() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return instancecounter2;
+    const Reader reader;
+    return reader.table != nullptr ? reader.table->instancecounter2 : 0;
 }
 
 std::vector<std::pair<KxAAXWrapperParameters*, AEffect*>> KxAAXInstanceRegistry::entries() {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Reader reader;
     std::vector<std::pair<KxAAXWrapperParameters*, AEffect*>> list;
-    for (std::int64_t i = 0; i < instancecounter2; ++i) {
-        list.emplace_back(classlist2[i], identlist2[i]);
+    if (reader.table != nullptr) {
+        for (std::int64_t i = 0; i < reader.table->instancecounter2; ++i) {
+            list.emplace_back(reader.table->classlist2[i], reader.table->identlist2[i]);
+        }
     }
     return list;
 }
 
 bool KxAAXInstanceRegistry::hasArrays() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return classlist2 != nullptr || identlist2 != nullptr;
+    const Reader reader;
+    return reader.table != nullptr;
 }

@@ -1,12 +1,19 @@
 // The process-wide list of live wrappers, each paired with its plug-in
-// object's effect record, through which the static host callback finds the
-// wrapper of the record that calls it. Entries keep the order they were added
-// in. Safe from any thread while instances come and go: one mutex guards every
-// add, removal and lookup.
+// object's effect record, through which the render callback checks the wrapper
+// a context names and the static host callback finds the wrapper of the record
+// that calls it. Entries keep the order they were added in.
+//
+// Lookups take no lock and never wait, so creating or destroying one instance
+// cannot stall another's render: the entries are an immutable table that a
+// change replaces whole. A Reader marks a running lookup; a change publishes
+// its new table, then waits until every Reader that may still see the old one
+// has ended before it frees that table. A removal therefore returns only when
+// no render or callback can still be using the removed wrapper.
 #pragma once
 
 #include "AEffect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -15,19 +22,42 @@
 class KxAAXWrapperParameters;
 
 class KxAAXInstanceRegistry {
+    struct Table;
+
 public:
+    // [any thread, audio thread included] One lookup's view of the registry:
+    // the entries it sees, and the wrappers they name, stay alive until it is
+    // destroyed. Takes no lock, never allocates or waits. Readers may nest;
+    // a thread must not add or remove instances while it holds one.
+    class Reader {
+    public:
+        Reader();
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        // The wrapper paired with the first entry of that record, or null.
+        KxAAXWrapperParameters* find(const AEffect* effect) const;
+        // Whether that wrapper is registered.
+        bool holds(const KxAAXWrapperParameters* wrapper) const;
+
+    private:
+        friend class KxAAXInstanceRegistry;
+        unsigned slot;
+        const Table* table;
+    };
+
     // [main thread] appends (wrapper, record): two arrays one entry longer
     // replace the old ones. Answers false, changing nothing, when they cannot
     // be had.
     static bool add(KxAAXWrapperParameters* wrapper, AEffect* effect);
     // [main thread] removes the first entry of that wrapper, keeping the
-    // others' order; the arrays are freed when the last entry goes. Answers
+    // others' order; the arrays are freed when the last entry goes. Returns
+    // once no lookup that may have found the wrapper is still running. Answers
     // false when the wrapper is not registered.
     static bool remove(const KxAAXWrapperParameters* wrapper);
-    // [any thread, audio thread included] the wrapper paired with the first
-    // entry of that record, or null.
+    // [any thread, audio thread included] a lookup of its own (see Reader).
+    // The answer is only safe to use while the caller knows the wrapper lives.
     static KxAAXWrapperParameters* find(const AEffect* effect);
-    // [any thread, audio thread included] whether that wrapper is registered.
     static bool holds(const KxAAXWrapperParameters* wrapper);
 
     // [any thread]
@@ -37,8 +67,21 @@ public:
     static bool hasArrays();
 
 private:
-    static std::mutex mutex;
-    static std::int64_t instancecounter2;
-    static KxAAXWrapperParameters** classlist2;
-    static AEffect** identlist2;
+    // Published tables are never written again.
+    struct Table {
+        std::int64_t instancecounter2 = 0;
+        KxAAXWrapperParameters** classlist2 = nullptr;
+        AEffect** identlist2 = nullptr;
+    };
+    static Table* makeTable(std::int64_t count);
+    static void freeTable(Table* table);
+    // Publishes `next` (null: no entries), waits for the readers that may
+    // still see the table it replaces, and answers that table.
+    static Table* replace(Table* next);
+    static void waitForReaders();
+
+    static std::mutex writers; // serialises add and remove; no reader takes it
+    static std::atomic<Table*> current;
+    static std::atomic<std::uint64_t> epoch;
+    static std::atomic<std::int64_t> readers[2];
 };

@@ -11,9 +11,17 @@
 
 namespace {
 
+// The render procedures as the host calls them: through its own procedure
+// type, with the context pointers as untyped pointers.
+template <int InCh, int OutCh>
+void processProcedure(void* const inInstancesBegin[], const void* inInstancesEnd) {
+    KxAAXWrapper_ProcessFunction<InCh, OutCh>(reinterpret_cast<KxAAXWrapper_Alg_Context* const*>(inInstancesBegin),
+                                              inInstancesEnd);
+}
+
 const KxAAXDescription::Procedures& procedures() {
     static const KxAAXDescription::Procedures list{
-        &KxAAXWrapper_ProcessFunction<1, 1>, &KxAAXWrapper_ProcessFunction<2, 2>,
+        &processProcedure<1, 1>, &processProcedure<2, 2>,
         &KxAAXWrapperParameters::Create, &KxAAXWrapperParameters::KxAAXWrapperCustomView::Create};
     return list;
 }
@@ -69,8 +77,10 @@ void KxAAXWrapper_ProcessFunction(KxAAXWrapper_Alg_Context* const inInstancesBeg
         const std::int32_t frames = context->bufferLength != nullptr ? *context->bufferLength : 0;
         KxAAXWrapperParameters* wrapper = context->wrapper != nullptr ? *context->wrapper : nullptr;
         // Only an instance that is alive is processed; the others' outputs
-        // are silent, and the contexts after them still run.
-        if (wrapper == nullptr || !KxAAXInstanceRegistry::holds(wrapper) || context->inputs == nullptr ||
+        // are silent, and the contexts after them still run. The reader keeps
+        // the wrapper alive until this context is done, without a lock.
+        const KxAAXInstanceRegistry::Reader registry;
+        if (wrapper == nullptr || !registry.holds(wrapper) || context->inputs == nullptr ||
             context->outputs == nullptr) {
             writeSilence(context->outputs, OutCh, frames);
             continue;

@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-KxAAXWrapperParameters* KxAAXWrapperParameters::wrapperOf(AEffect* effect) {
-    return effect != nullptr ? KxAAXInstanceRegistry::find(effect) : nullptr;
-}
 
 void KxAAXWrapperParameters::identifierOf(int index, char (&text)[32]) {
     std::memset(text, 0, sizeof text);
@@ -25,8 +22,10 @@ long long KxAAXWrapperParameters::UniClientCallback(AEffect* effect, int opcode,
                                                     void* ptr, float opt) {
     (void)value;
     // While the plug-in object is being built its record is not registered
-    // yet: every query of the construction answers 0.
-    KxAAXWrapperParameters* wrapper = wrapperOf(effect);
+    // yet: every query of the construction answers 0. The reader keeps the
+    // wrapper from being destroyed until the answer is complete.
+    const KxAAXInstanceRegistry::Reader registry;
+    KxAAXWrapperParameters* wrapper = registry.find(effect);
     if (wrapper == nullptr) {
         return 0;
     }

@@ -113,8 +113,6 @@ public:
     mutable std::mutex chunkCacheMutex;
 
 private:
-    // The wrapper that owns a registered effect record, or null.
-    static KxAAXWrapperParameters* wrapperOf(AEffect* effect);
     // The parameter identifier of a plug-in index: its decimal text.
     static void identifierOf(int index, char (&text)[32]);
     void addPluginParameter(int index);

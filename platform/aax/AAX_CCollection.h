@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class AAX_CCollection : public AAX_ICollection {
+class AAX_CCollection final : public AAX_ICollection {
 public:
     AAX_IEffectDescriptor* NewDescriptor() override;
     AAX_Result AddEffect(const char* effectID, AAX_IEffectDescriptor* effect) override;

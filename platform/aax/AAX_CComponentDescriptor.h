@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class AAX_CComponentDescriptor : public AAX_IComponentDescriptor {
+class AAX_CComponentDescriptor final : public AAX_IComponentDescriptor {
 public:
     static constexpr AAX_CFieldIndex kMaxFields = 64;
 

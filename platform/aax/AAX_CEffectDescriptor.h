@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class AAX_CEffectDescriptor : public AAX_IEffectDescriptor {
+class AAX_CEffectDescriptor final : public AAX_IEffectDescriptor {
 public:
     AAX_IComponentDescriptor* NewComponentDescriptor() override;
     AAX_Result AddComponent(AAX_IComponentDescriptor* component) override;

@@ -4,7 +4,7 @@
 #include "AAX_IPropertyMap.h"
 #include "AAX_SDescriptionData.h"
 
-class AAX_CPropertyMap : public AAX_IPropertyMap {
+class AAX_CPropertyMap final : public AAX_IPropertyMap {
 public:
     bool AddProperty(AAX_EProperty property, AAX_CPropertyValue value) override;
     bool GetProperty(AAX_EProperty property, AAX_CPropertyValue* value) const override;

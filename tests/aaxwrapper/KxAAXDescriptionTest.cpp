@@ -11,8 +11,8 @@
 
 namespace {
 
-void monoRender(KxAAXWrapper_Alg_Context* const[], const void*) {}
-void stereoRender(KxAAXWrapper_Alg_Context* const[], const void*) {}
+void monoRender(void* const[], const void*) {}
+void stereoRender(void* const[], const void*) {}
 AAX_CEffectParameters* createParameters() { return nullptr; }
 AAX_IEffectGUI* createView() { return nullptr; }
 

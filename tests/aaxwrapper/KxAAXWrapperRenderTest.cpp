@@ -1,9 +1,14 @@
+#include "KxAAXInstanceRegistry.h"
+#include "KxAAXWrapper.h"
 #include "KxAAXWrapperRig.h"
+#include "KxAAXWrapper_Alg_Context.h"
 #include "KxAllocGuard.h"
 #include "KxSignals.h"
 #include "KxUniClient.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -144,4 +149,78 @@ TEST_F(KxAAXWrapperTest, AContextWithoutALiveWrapperIsSilentAndTheOthersStillRun
         EXPECT_NE(b.out[0][0], 7.0f); // the second instance wrote its block
         *wrapperPort(*first) = kept;
     }
+}
+
+// Creating or destroying another instance cannot stall a render: the render call takes no
+// lock at all, neither to check its context's wrapper nor in the host callback it makes.
+TEST_F(KxAAXWrapperTest, ARenderCallTakesNoLock) {
+    auto instance = kxtest::makeInstance(*plugin);
+    ASSERT_TRUE(instance);
+    instance->Transport().playing = true;
+    kxtest::AudioBlock block(512);
+    block.setInput(kxtest::sine(512, 440.0, 44100.0, 0.5f));
+    instance->Render(block.inPointers.data(), block.outPointers.data(), 512);
+    {
+        kxtest::AllocationGuard guard;
+        for (int i = 0; i < 16; ++i) {
+            instance->Render(block.inPointers.data(), block.outPointers.data(), 512);
+        }
+        EXPECT_EQ(guard.locks(), 0u);
+    }
+    EXPECT_TRUE(kxtest::allFinite(block.out[0]));
+}
+
+// An audio thread renders one steady instance and, through a context of its own, whichever
+// instance the main thread made last, while the main thread creates and destroys those
+// instances. The destruction waits for a render that is inside the wrapper; a render that
+// comes after it finds the wrapper gone and writes silence, never reading freed memory.
+TEST_F(KxAAXWrapperTest, ConcurrentRendersNeverReachAWrapperBeingDestroyed) {
+    auto steady = kxtest::makeInstance(*plugin);
+    ASSERT_TRUE(steady);
+    steady->Transport().playing = true;
+    std::atomic<KxAAXWrapperParameters*> latest{nullptr};
+    std::atomic<bool> stop{false};
+    std::atomic<int> renders{0};
+    std::atomic<int> notFinite{0};
+    std::thread audio([&] {
+        kxtest::AudioBlock mine(256);
+        kxtest::AudioBlock other(256);
+        mine.setInput(kxtest::sine(256, 440.0, 44100.0, 0.5f));
+        other.setInput(kxtest::sine(256, 660.0, 44100.0, 0.5f));
+        std::int32_t length = 256;
+        KxAAXWrapperParameters* port = nullptr;
+        KxAAXWrapper_Alg_Context context{};
+        context.inputs = other.inPointers.data();
+        context.outputs = other.outPointers.data();
+        context.bufferLength = &length;
+        context.wrapper = &port;
+        KxAAXWrapper_Alg_Context* const contexts[] = {&context};
+        while (!stop.load()) {
+            steady->Render(mine.inPointers.data(), mine.outPointers.data(), 256);
+            port = latest.load();
+            KxAAXWrapper_ProcessFunction<2, 2>(contexts, contexts + 1);
+            if (!kxtest::allFinite(mine.out[0]) || !kxtest::allFinite(other.out[0])) {
+                ++notFinite;
+            }
+            ++renders;
+        }
+    });
+    for (int i = 0; i < 12; ++i) {
+        auto doomed = kxtest::makeInstance(*plugin);
+        ASSERT_TRUE(doomed);
+        latest.store(kxtest::wrapperOf(*doomed));
+        const int seen = renders.load();
+        while (renders.load() < seen + 3) {
+            std::this_thread::yield();
+        }
+        doomed.reset();
+    }
+    const int seen = renders.load();
+    while (renders.load() < seen + 3) {
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(notFinite.load(), 0);
+    EXPECT_EQ(KxAAXInstanceRegistry::count(), 1);
 }

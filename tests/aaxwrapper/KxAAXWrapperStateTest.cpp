@@ -5,6 +5,8 @@
 #include "KxUniClient.h"
 
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -56,6 +58,69 @@ TEST_F(KxAAXWrapperTest, ASavedStateRestoredIntoAFreshInstanceSavesTheSameBytes)
     KxUniClient* object = kxtest::wrapperOf(*fresh)->plugin;
     EXPECT_FLOAT_EQ(object->getParameter(67), 0.3f);
     EXPECT_FLOAT_EQ(object->getParameter(72), 0.9f);
+}
+
+// The header carries the tempo the instance runs at. A fresh instance that has not
+// rendered yet has heard no tempo from its host: it runs at, and saves, the stored one.
+TEST_F(KxAAXWrapperTest, AStateSavedAwayFromOneHundredTwentyBeatsSavesTheSameBytesAfterARestore) {
+    for (const double tempo : {93.0, 140.0, 61.5, 120.0}) {
+        SCOPED_TRACE(tempo);
+        auto first = kxtest::makeInstance(*plugin);
+        ASSERT_TRUE(first);
+        first->Transport().tempo = tempo;
+        first->Transport().playing = true;
+        kxtest::AudioBlock block(512);
+        for (int i = 0; i < 8; ++i) {
+            first->Render(block.inPointers.data(), block.outPointers.data(), 512);
+        }
+        const std::vector<unsigned char> saved = kxtest::stateBytes(*first);
+        ASSERT_GE(saved.size(), 20u);
+        float headerTempo = 0.0f;
+        std::memcpy(&headerTempo, saved.data() + 8, 4);
+        EXPECT_EQ(headerTempo, static_cast<float>(tempo));
+
+        auto fresh = kxtest::makeInstance(*plugin);
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->SetChunkBytes(kState, saved.data(), saved.size()), AAX_SUCCESS);
+        EXPECT_EQ(kxtest::stateBytes(*fresh), saved);
+        EXPECT_EQ(kxtest::wrapperOf(*fresh)->plugin->systemInfo.bpm, static_cast<double>(static_cast<float>(tempo)));
+    }
+}
+
+// Once the host has given a tempo, a restored state no longer overrides it.
+TEST_F(KxAAXWrapperTest, TheHostsTempoWinsOverTheStoredOneOnceItHasBeenGiven) {
+    auto first = kxtest::makeInstance(*plugin);
+    ASSERT_TRUE(first);
+    first->Transport().tempo = 93.0;
+    kxtest::AudioBlock block(512);
+    for (int i = 0; i < 8; ++i) {
+        first->Render(block.inPointers.data(), block.outPointers.data(), 512);
+    }
+    const std::vector<unsigned char> saved = kxtest::stateBytes(*first);
+
+    auto other = kxtest::makeInstance(*plugin);
+    ASSERT_TRUE(other);
+    other->Transport().tempo = 132.0;
+    for (int i = 0; i < 8; ++i) {
+        other->Render(block.inPointers.data(), block.outPointers.data(), 512);
+    }
+    ASSERT_EQ(other->SetChunkBytes(kState, saved.data(), saved.size()), AAX_SUCCESS);
+    const std::vector<unsigned char> again = kxtest::stateBytes(*other);
+    float headerTempo = 0.0f;
+    std::memcpy(&headerTempo, again.data() + 8, 4);
+    EXPECT_EQ(headerTempo, 132.0f);
+
+    // A stored tempo of no use (zero, negative, not a number, 500 or more) leaves a fresh
+    // instance at its own.
+    for (const float stored : {0.0f, -93.0f, std::numeric_limits<float>::quiet_NaN(), 500.0f, 1.0e30f}) {
+        SCOPED_TRACE(stored);
+        std::vector<unsigned char> odd = saved;
+        std::memcpy(odd.data() + 8, &stored, 4);
+        auto fresh = kxtest::makeInstance(*plugin);
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->SetChunkBytes(kState, odd.data(), odd.size()), AAX_SUCCESS);
+        EXPECT_EQ(kxtest::wrapperOf(*fresh)->plugin->systemInfo.bpm, 120.0);
+    }
 }
 
 TEST_F(KxAAXWrapperTest, AChunkCallWithoutASizeCallOnTheSameThreadGetsNothing) {

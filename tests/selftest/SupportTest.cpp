@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 using namespace kxtest;
@@ -82,4 +84,44 @@ TEST(TempHomeScope, RestoresHomeAndRemovesTheFolder) {
     }
     EXPECT_FALSE(fileExists(made));
     EXPECT_EQ(std::string(std::getenv("HOME") ? std::getenv("HOME") : ""), old);
+}
+
+namespace {
+// Where the C allocations go, so that the compiler keeps them.
+void* volatile gKept[3];
+} // namespace
+
+TEST(AllocationGuardTest, CountsTheCAllocationFunctionsToo) {
+    const size_t before = markedAllocations();
+    markThreadNoAlloc(true);
+    gKept[0] = std::malloc(24);
+    gKept[1] = std::calloc(4, 8);
+    gKept[0] = std::realloc(gKept[0], 4096);
+    markThreadNoAlloc(false);
+    std::free(gKept[0]);
+    std::free(gKept[1]);
+    EXPECT_GE(markedAllocations() - before, 3u);
+}
+
+TEST(AllocationGuardTest, ReportsALockAsAFailure) {
+    std::mutex mutex;
+    std::shared_mutex shared;
+    size_t seen = 0;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            AllocationGuard guard;
+            { std::lock_guard<std::mutex> lock(mutex); }
+            if (mutex.try_lock()) {
+                mutex.unlock();
+            }
+            { std::shared_lock<std::shared_mutex> lock(shared); }
+            { std::unique_lock<std::shared_mutex> lock(shared); }
+            seen = guard.locks();
+        },
+        "must not lock");
+    EXPECT_EQ(seen, 4u);
+    // Locks on unmarked threads are not counted.
+    const size_t before = markedLocks();
+    { std::lock_guard<std::mutex> lock(mutex); }
+    EXPECT_EQ(markedLocks(), before);
 }

@@ -1,10 +1,13 @@
-// Catches allocation on a thread that must not allocate (the audio thread).
-// The test binary's operator new counts every allocation made while the
-// calling thread is marked; the guard fails the test when that count grew.
+// Catches allocation and locking on a thread that must do neither (the audio
+// thread). While the calling thread is marked, the test binary counts every
+// heap allocation it makes (operator new, malloc, calloc, realloc) and every
+// lock call (pthread_mutex_lock/trylock, which std::mutex uses, and the
+// pthread_rwlock lock calls, which std::shared_mutex uses); the guard fails
+// the test when either count grew.
 //
 //   {
 //       kxtest::AllocationGuard guard;   // marks this thread
-//       effect.blockprocess(...);        // must not allocate
+//       effect.blockprocess(...);        // must not allocate or lock
 //   }                                    // fails the test if it did
 #pragma once
 
@@ -12,8 +15,9 @@
 
 namespace kxtest {
 
-// Allocations seen on marked threads since the process started.
+// Allocations and lock calls seen on marked threads since the process started.
 size_t markedAllocations();
+size_t markedLocks();
 // Marks or unmarks the calling thread.
 void markThreadNoAlloc(bool on);
 bool threadMarkedNoAlloc();
@@ -26,9 +30,12 @@ public:
     AllocationGuard& operator=(const AllocationGuard&) = delete;
     // Allocations on this thread since the guard was made.
     size_t count() const;
+    // Lock calls on this thread since the guard was made.
+    size_t locks() const;
 
 private:
     size_t start_;
+    size_t lockStart_;
     bool wasMarked_;
 };
 

@@ -41,7 +41,8 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
         {"Phaser", [](KxEffectDriver& d) { d.emplace<KxPhaser>(L(), 160, d.info, nullptr).setAttribute(0, 1); }, 5},
         {"Chorus", [](KxEffectDriver& d) { d.emplace<KxChorusQuorm2>(L().selfClocked().onRate(L::kSrate), 185, d.info, nullptr); }, 4},
         {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb2>(L().withDry(5).onRate(L::kReset | L::kPrepare), 191, d.info); d.setParameter(1, 1.0f); }, 5},
-        {"Delay", [](KxEffectDriver& d) { d.emplace<KxLevelDelay>(L().withDry(4), 189, d.info, nullptr); }, 4},
+        // Its line is sized by the tempo and regrows (on the C heap) when the tempo drops.
+        {"Delay", [](KxEffectDriver& d) { d.emplace<KxLevelDelay>(L().withDry(4), 189, d.info, nullptr); }, 4, true},
         {"TonalDelay", [](KxEffectDriver& d) { d.emplace<KxTonalDelay>(L().withDry(4), 188, d.info).setAttribute(-1, 1); }, 4},
         {"Crush", [](KxEffectDriver& d) { d.emplace<KxBitCrushQuorm2>(L().onRate(L::kReset | L::kSrate), 187, d.info); }, 3},
         {"Filter", [](KxEffectDriver& d) { d.emplace<KxVEXAFilter>(L().onRate(L::kSrate), 179, d.info, nullptr); }, 4},
