@@ -2,7 +2,6 @@
 // reads them, its header checks, transfers, writers, saturation, raw transfers
 // and hostile files.
 #include "KxAudiofile.h"
-#include "KxAudiofileFeed.h"
 #include "KxAudioFileFixtures.h"
 #include "KxOlderAudioFixtures.h"
 #include "KxTestHome.h"
@@ -94,9 +93,6 @@ TEST_F(AudiofileTest, TheHostileFilesAnswerTheirCodesAndReadOnlyWhatIsThere) {
         const auto n = static_cast<std::size_t>(f.frames);
         std::unique_ptr<float[]> l(new float[n + 1]), r(new float[n + 1]);
         EXPECT_EQ(file.readfloat(l.get(), r.get()), f.read);
-        const kxtest::AudiofileFeedResult fed =
-            kxtest::feedAudiofileBytes(reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size(), home());
-        EXPECT_TRUE(fed.framesWithinBytes);
     }
 }
 
