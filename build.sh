@@ -11,8 +11,8 @@ mode=${1:-test}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libstb-dev
-          libsndfile1-dev libplist-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev)
+          libsndfile1-dev libsamplerate0-dev libplist-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev
+          libbenchmark-dev libcli11-dev)
 [ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

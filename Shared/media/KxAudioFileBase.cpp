@@ -1,4 +1,5 @@
 #include "KxAudioFileBase.h"
+#include "KxSampleCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,17 +53,7 @@ void KxAudioFileBase::putTag(char* dst, const char* tag) {
     while (*tag) *dst++ = *tag++;
 }
 
-namespace {
-
-// Full scale is 32767 both ways, so a negative overload never reaches -32768; NaN
-// counts as an overload upwards.
-short toSample16(float v) {
-    if (!(v <= 1.0f)) return 32767;
-    if (v < -1.0f) return -32767;
-    return static_cast<short>(v * 32767.0f);
-}
-
-} // namespace
+using kxsample::toSample16;
 
 bool KxAudioFileBase::setData(float** lr, unsigned frames, bool closeAfter) {
     if (!fileHandle || !lr || !lr[0] || !lr[1]) return false;

@@ -1,20 +1,37 @@
-// The kind for every file that is neither WAV nor AIFF: formats the platform's
-// audio-file service decodes, delivered as two float channels at the rate the
-// caller asks for. Until that service is bound on this platform, no file opens
-// through it: openFile answers 0 and getData false.
+// The kind for every file that is neither WAV nor AIFF: whatever the platform's
+// extended audio-file service decodes (MP3, FLAC, Ogg, AIFC, …), delivered in one
+// getData call as two float channels converted to the rate the caller asks for.
+// It writes nothing.
 #pragma once
 
 #include "KxAudioFileBase.h"
 
+#include "ExtendedAudioFile.h"
+
 class KxAudioFileDecoder : public KxAudioFileBase {
 public:
     KxAudioFileDecoder();
+    // [main thread] Releases a platform file still open (openFile without getData).
+    ~KxAudioFileDecoder() override;
 
-    // [main thread] Records the requested rate (whole Hz) and answers 0.
+    // [main thread] Opens the file through the platform for two float channels at the
+    // requested rate: numFrames, 0 on failure (no platform file held then). numFrames
+    // is the file's own frame count, or the converted count when that is larger, so
+    // buffers of numFrames frames hold everything the conversion delivers.
     unsigned openFile(const char* path, std::string* text, float samplerate) override;
     // The decoder writes nothing: false, no file created.
     bool writeFile(const char* path, unsigned frames, unsigned samplerate, unsigned sampleType) override;
     bool writeHeader(unsigned frames, unsigned samplerate, unsigned sampleType) override;
-    // [main thread] False: no file is ever open.
+    // [main thread] Reads the whole file into lr[0] and lr[1] (numFrames floats each),
+    // sets framesDelivered and zeroes the frames after them; releases the platform
+    // file, so a second call is false. False on a read error (the file is released
+    // all the same). No allocation of its own.
     bool getData(float** lr) override;
+
+    ExtAudioFileRef extAudioFile = nullptr;
+    // Frames the last getData delivered at the requested rate.
+    unsigned framesDelivered = 0;
+
+private:
+    void release();
 };

@@ -2,6 +2,7 @@
 // and each block's whole frames are turned into floats by the reader of the
 // file's sample type.
 #include "KxAudioFileBase.h"
+#include "KxSampleCodec.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,39 +11,11 @@
 namespace {
 
 constexpr float k8BitScale = 0.00390625f;           // 2^-8
-constexpr float k16BitScale = 3.0517578125e-05f;    // 2^-15
-constexpr float k24BitScale = 1.1920928955078125e-07f;  // 2^-23
 constexpr float k32BitScale = 4.656612873077393e-10f;   // 2^-31
 
-// Unsigned value of Bytes bytes, most significant first when big is set.
-template <unsigned Bytes>
-inline std::uint64_t load(const unsigned char* p, bool big) {
-    std::uint64_t u = 0;
-    if (big) {
-        for (unsigned i = 0; i < Bytes; ++i) u = (u << 8) | p[i];
-    } else {
-        for (unsigned i = Bytes; i-- > 0;) u = (u << 8) | p[i];
-    }
-    return u;
-}
-
-template <bool Big>
-struct Int16 {
-    static constexpr unsigned kBytes = 2;
-    float operator()(const unsigned char* p) const {
-        return static_cast<float>(static_cast<std::int16_t>(load<2>(p, Big))) * k16BitScale;
-    }
-};
-
-template <bool Big>
-struct Int24 {
-    static constexpr unsigned kBytes = 3;
-    float operator()(const unsigned char* p) const {
-        // Sign-extends the 24-bit value: u - 0x1000000 for u >= 0x800000.
-        const auto u = static_cast<std::uint32_t>(load<3>(p, Big));
-        return static_cast<float>(static_cast<std::int32_t>(u << 8) >> 8) * k24BitScale;
-    }
-};
+using kxsample::Int16;
+using kxsample::Int24;
+using kxsample::load;
 
 template <bool Big>
 struct Int32 {

@@ -290,7 +290,7 @@ TEST_F(AudioFileKindsTest, ObjectsStartWithTheirKindsValues) {
     EXPECT_FALSE(decoder.isMono());
 }
 
-TEST_F(AudioFileKindsTest, TheDecoderOpensNothingYetAndWritesNothing) {
+TEST_F(AudioFileKindsTest, TheDecoderRefusesWhatItCannotDecodeKeepsTheRequestedRateAndWritesNothing) {
     const std::string path = homeFile("a.mp3");
     kxtest::writeFile(path, std::string(100, '\0'));
     KxAudioFileDecoder decoder;

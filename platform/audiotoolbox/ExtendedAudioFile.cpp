@@ -1,0 +1,282 @@
+#include "ExtendedAudioFile.h"
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr OSStatus kInvalidOperationOrder = -66565;
+// Frames decoded from the file per step: the buffers stay small whatever the file.
+constexpr sf_count_t kBlockFrames = 4096;
+constexpr UInt32 kMaxClientChannels = 8;
+// The band-limited converter: its pass band (90 % of the lower Nyquist frequency)
+// holds what compressed files carry, and its stop band lies below 16-bit noise, at
+// a fraction of the best converter's cost.
+constexpr int kConverter = SRC_SINC_MEDIUM_QUALITY;
+
+std::mutex registryLock;
+std::unordered_set<const ExtAudioFileObject*>& registry() {
+    static std::unordered_set<const ExtAudioFileObject*> open;
+    return open;
+}
+long refused = 0;
+
+} // namespace
+
+struct ExtAudioFileObject {
+    SNDFILE* sf = nullptr;
+    SF_INFO info{};
+    AudioStreamBasicDescription client{};
+    bool hasClient = false;
+    SRC_STATE* converter = nullptr;
+    double ratio = 1.0;
+    // Client frames the whole file converts to, and those handed out so far.
+    SInt64 clientLength = 0;
+    SInt64 delivered = 0;
+    bool fileEnded = false;
+    std::vector<float> fileBlock;  // file frames, file channels, interleaved
+    std::vector<float> input;      // the same frames in client channels
+    std::size_t inputFrames = 0, inputUsed = 0;
+    std::vector<float> output;     // converted frames in client channels
+
+    ~ExtAudioFileObject() {
+        if (converter) src_delete(converter);
+        if (sf) sf_close(sf);
+    }
+
+    UInt32 channels() const { return client.mChannelsPerFrame; }
+
+    // Decodes the next block of the file into input, mapped onto the client's
+    // channels: a mono file reaches every channel, a wider one gives its first ones.
+    void decodeBlock() {
+        const auto fileChannels = static_cast<std::size_t>(info.channels);
+        fileBlock.resize(static_cast<std::size_t>(kBlockFrames) * fileChannels);
+        const sf_count_t got = sf_readf_float(sf, fileBlock.data(), kBlockFrames);
+        inputFrames = got > 0 ? static_cast<std::size_t>(got) : 0;
+        inputUsed = 0;
+        if (got < kBlockFrames) fileEnded = true;
+        const std::size_t out = channels();
+        input.assign(inputFrames * out, 0.0f);
+        for (std::size_t f = 0; f < inputFrames; ++f)
+            for (std::size_t c = 0; c < out; ++c) {
+                if (fileChannels == 1) input[f * out + c] = fileBlock[f];
+                else if (c < fileChannels) input[f * out + c] = fileBlock[f * fileChannels + c];
+            }
+    }
+
+    // Up to want client frames, interleaved, into dst; the count made.
+    std::size_t produce(float* dst, std::size_t want) {
+        const std::size_t out = channels();
+        std::size_t made = 0;
+        while (made < want) {
+            if (inputUsed == inputFrames && !fileEnded) decodeBlock();
+            const std::size_t available = inputFrames - inputUsed;
+            if (!converter) {
+                if (available == 0) break;
+                const std::size_t n = std::min(available, want - made);
+                std::memcpy(dst + made * out, input.data() + inputUsed * out, n * out * sizeof(float));
+                inputUsed += n;
+                made += n;
+                continue;
+            }
+            SRC_DATA data{};
+            data.data_in = input.data() + inputUsed * out;
+            data.input_frames = static_cast<long>(available);
+            data.data_out = dst + made * out;
+            data.output_frames = static_cast<long>(want - made);
+            data.end_of_input = fileEnded ? 1 : 0;
+            data.src_ratio = ratio;
+            if (src_process(converter, &data) != 0) break;
+            inputUsed += static_cast<std::size_t>(data.input_frames_used);
+            made += static_cast<std::size_t>(data.output_frames_gen);
+            // Everything fed and nothing more comes out: the file is done. A converter
+            // that neither takes nor gives would otherwise hold the loop.
+            if (data.output_frames_gen == 0 && (data.input_frames_used == 0 || (fileEnded && inputUsed == inputFrames)))
+                break;
+        }
+        return made;
+    }
+};
+
+namespace {
+
+bool isOpen(const ExtAudioFileObject* file) {
+    std::lock_guard<std::mutex> lock(registryLock);
+    return file && registry().count(file);
+}
+
+AudioStreamBasicDescription fileFormat(const SF_INFO& info) {
+    AudioStreamBasicDescription f{};
+    f.mSampleRate = info.samplerate;
+    f.mFormatID = kAudioFormatLinearPCM;
+    f.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+    f.mFramesPerPacket = 1;
+    f.mChannelsPerFrame = static_cast<UInt32>(info.channels);
+    f.mBytesPerFrame = f.mBytesPerPacket = 4 * f.mChannelsPerFrame;
+    f.mBitsPerChannel = 32;
+    return f;
+}
+
+OSStatus setClientFormat(ExtAudioFileObject& file, const AudioStreamBasicDescription& f) {
+    constexpr AudioFormatFlags kKnown = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+    if (f.mFormatID != kAudioFormatLinearPCM) return kExtAudioFileError_NonPCMClientFormat;
+    const bool nonInterleaved = f.mFormatFlags & kAudioFormatFlagIsNonInterleaved;
+    const UInt32 channels = f.mChannelsPerFrame;
+    const UInt32 frameBytes = nonInterleaved ? 4 : 4 * channels;
+    if ((f.mFormatFlags & ~kKnown) || !(f.mFormatFlags & kAudioFormatFlagIsFloat) || f.mBitsPerChannel != 32 ||
+        f.mFramesPerPacket != 1 || channels == 0 || channels > kMaxClientChannels || f.mBytesPerFrame != frameBytes ||
+        f.mBytesPerPacket != frameBytes)
+        return kExtAudioFileError_InvalidDataFormat;
+    const double ratio = f.mSampleRate / file.info.samplerate;
+    if (!std::isfinite(ratio) || !(ratio >= 1.0 / 256.0) || !(ratio <= 256.0)) return kExtAudioFileError_InvalidDataFormat;
+
+    SRC_STATE* converter = nullptr;
+    if (ratio != 1.0) {
+        int error = 0;
+        converter = src_new(kConverter, static_cast<int>(channels), &error);
+        if (!converter) return kExtAudioFileError_InvalidDataFormat;
+    }
+    // A new client format starts the reading again from the file's first frame.
+    if (sf_seek(file.sf, 0, SEEK_SET) != 0 && file.info.frames > 0) {
+        if (converter) src_delete(converter);
+        return kAudioFileInvalidFileError;
+    }
+    if (file.converter) src_delete(file.converter);
+    file.converter = converter;
+    file.ratio = ratio;
+    file.client = f;
+    file.hasClient = true;
+    file.clientLength = static_cast<SInt64>(std::ceil(static_cast<double>(file.info.frames) * ratio));
+    file.delivered = 0;
+    file.fileEnded = false;
+    file.inputFrames = file.inputUsed = 0;
+    return noErr;
+}
+
+} // namespace
+
+OSStatus ExtAudioFileOpenURL(CFURLRef inURL, ExtAudioFileRef* outExtAudioFile) {
+    if (!outExtAudioFile) return paramErr;
+    *outExtAudioFile = nullptr;
+    std::vector<std::uint8_t> path(4096);
+    if (!CFURLGetFileSystemRepresentation(inURL, true, path.data(), static_cast<CFIndex>(path.size()))) return paramErr;
+    auto* file = new ExtAudioFileObject;
+    file->sf = sf_open(reinterpret_cast<const char*>(path.data()), SFM_READ, &file->info);
+    if (!file->sf || file->info.channels < 1 || file->info.samplerate < 1 || file->info.frames < 0) {
+        const bool opened = file->sf != nullptr;
+        delete file;
+        return opened ? kAudioFileInvalidFileError : kAudioFileUnsupportedFileTypeError;
+    }
+    {
+        std::lock_guard<std::mutex> lock(registryLock);
+        registry().insert(file);
+    }
+    *outExtAudioFile = file;
+    return noErr;
+}
+
+OSStatus ExtAudioFileSetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID id, UInt32 size, const void* data) {
+    if (!isOpen(file) || !data) return paramErr;
+    if (id != kExtAudioFileProperty_ClientDataFormat) return kExtAudioFileError_InvalidProperty;
+    if (size != sizeof(AudioStreamBasicDescription)) return kExtAudioFileError_InvalidPropertySize;
+    AudioStreamBasicDescription format;
+    std::memcpy(&format, data, sizeof format);
+    return setClientFormat(*file, format);
+}
+
+OSStatus ExtAudioFileGetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID id, UInt32* size, void* data) {
+    if (!isOpen(file) || !size || !data) return paramErr;
+    if (id == kExtAudioFileProperty_FileLengthFrames) {
+        if (*size < sizeof(SInt64)) return kExtAudioFileError_InvalidPropertySize;
+        const SInt64 frames = file->info.frames;
+        std::memcpy(data, &frames, sizeof frames);
+        *size = sizeof(SInt64);
+        return noErr;
+    }
+    if (id == kExtAudioFileProperty_FileDataFormat || id == kExtAudioFileProperty_ClientDataFormat) {
+        if (*size < sizeof(AudioStreamBasicDescription)) return kExtAudioFileError_InvalidPropertySize;
+        if (id == kExtAudioFileProperty_ClientDataFormat && !file->hasClient) return kInvalidOperationOrder;
+        const AudioStreamBasicDescription f = id == kExtAudioFileProperty_FileDataFormat ? fileFormat(file->info)
+                                                                                            : file->client;
+        std::memcpy(data, &f, sizeof f);
+        *size = sizeof f;
+        return noErr;
+    }
+    return kExtAudioFileError_InvalidProperty;
+}
+
+OSStatus ExtAudioFileRead(ExtAudioFileRef file, UInt32* ioNumberFrames, AudioBufferList* ioData) {
+    if (!isOpen(file) || !ioNumberFrames || !ioData) return paramErr;
+    if (!file->hasClient) return kInvalidOperationOrder;
+    const UInt32 channels = file->channels();
+    const bool nonInterleaved = file->client.mFormatFlags & kAudioFormatFlagIsNonInterleaved;
+    const UInt32 buffers = nonInterleaved ? channels : 1;
+    if (ioData->mNumberBuffers != buffers) return paramErr;
+    // Never more frames than the smallest buffer holds.
+    std::size_t want = *ioNumberFrames;
+    for (UInt32 b = 0; b < buffers; ++b) {
+        const AudioBuffer& buffer = ioData->mBuffers[b];
+        if (!buffer.mData || buffer.mNumberChannels != (nonInterleaved ? 1 : channels)) return paramErr;
+        want = std::min<std::size_t>(want, buffer.mDataByteSize / file->client.mBytesPerFrame);
+    }
+    // A converted file ends at its converted length.
+    const SInt64 left = file->converter ? std::max<SInt64>(file->clientLength - file->delivered, 0) : INT64_MAX;
+    want = static_cast<std::size_t>(std::min<SInt64>(static_cast<SInt64>(want), left));
+
+    std::size_t made = 0;
+    std::vector<float>& chunk = file->output;
+    while (made < want) {
+        const std::size_t step = std::min<std::size_t>(want - made, kBlockFrames);
+        chunk.resize(step * channels);
+        const std::size_t got = file->produce(chunk.data(), step);
+        for (UInt32 b = 0; b < buffers; ++b) {
+            auto* dst = static_cast<float*>(ioData->mBuffers[b].mData);
+            if (!nonInterleaved) {
+                std::memcpy(dst + made * channels, chunk.data(), got * channels * sizeof(float));
+                continue;
+            }
+            for (std::size_t f = 0; f < got; ++f) dst[made + f] = chunk[f * channels + b];
+        }
+        made += got;
+        if (got < step) break;
+    }
+    file->delivered += static_cast<SInt64>(made);
+    *ioNumberFrames = static_cast<UInt32>(made);
+    for (UInt32 b = 0; b < buffers; ++b)
+        ioData->mBuffers[b].mDataByteSize = static_cast<UInt32>(made * file->client.mBytesPerFrame);
+    return noErr;
+}
+
+OSStatus ExtAudioFileDispose(ExtAudioFileRef file) {
+    {
+        std::lock_guard<std::mutex> lock(registryLock);
+        if (!file || !registry().count(file)) {
+            ++refused;
+            return paramErr;
+        }
+        registry().erase(file);
+    }
+    delete file;
+    return noErr;
+}
+
+namespace audiotoolbox {
+
+long openFiles() {
+    std::lock_guard<std::mutex> lock(registryLock);
+    return static_cast<long>(registry().size());
+}
+
+long refusedDisposals() {
+    std::lock_guard<std::mutex> lock(registryLock);
+    return refused;
+}
+
+} // namespace audiotoolbox
