@@ -7,7 +7,6 @@
 
 #include "KxAligned.h"
 #include "KxChunk.h"
-#include "KxCopyHelper.h"
 #include "KxLibraryStartup.h"
 #include "KxStepData.h"
 #include "KxSystemInfo.h"
@@ -195,14 +194,12 @@ void KxDataMatrixPolyFloat::rightShift(unsigned long a, unsigned long b)
 
 void KxDataMatrixPolyFloat::copy(unsigned long a, unsigned long b)
 {
-    if (copyKey != kNoKey)
-        kxStaticCopyHelper(KxStaticCopyHelper::dataMatrix).doCopy(this, a, b);
+    kxstep::copyToClipboard(*this, KxStaticCopyHelper::dataMatrix, false, a, b);
 }
 
 void KxDataMatrixPolyFloat::doDimensionalCopy(unsigned long a, unsigned long b)
 {
-    if (dimensionalCopyKey != kNoKey)
-        kxStaticCopyHelper(KxStaticCopyHelper::dataMatrixDimensional).doDimensionalCopy(this, a, b);
+    kxstep::copyToClipboard(*this, KxStaticCopyHelper::dataMatrixDimensional, true, a, b);
 }
 
 void KxDataMatrixPolyFloat::paste(unsigned long a, unsigned long b) { pasteFrom(false, a, b); }
@@ -211,18 +208,9 @@ void KxDataMatrixPolyFloat::doDimensionalPaste(unsigned long a, unsigned long b)
 
 void KxDataMatrixPolyFloat::pasteFrom(bool dimensional, unsigned long a, unsigned long b)
 {
-    const unsigned long key = dimensional ? dimensionalCopyKey : copyKey;
-    if (key == kNoKey)
-        return;
-    KxCopyHelper& helper = kxStaticCopyHelper(dimensional ? KxStaticCopyHelper::dataMatrixDimensional
-                                                          : KxStaticCopyHelper::dataMatrix);
-    const KxDataMatrixPolyFloat* source = nullptr;
-    for (KxInitInterface* entry : helper.clones) {
-        if (entry && (dimensional ? entry->dimensionalCopyKey : entry->copyKey) == key) {
-            source = dynamic_cast<const KxDataMatrixPolyFloat*>(entry);
-            break;
-        }
-    }
+    const auto* source = dynamic_cast<const KxDataMatrixPolyFloat*>(
+        kxstep::findClone(dimensional ? KxStaticCopyHelper::dataMatrixDimensional : KxStaticCopyHelper::dataMatrix, dimensional,
+                          dimensional ? dimensionalCopyKey : copyKey));
     if (!source || rows() == 0 || !step(0) || !source->step(0))
         return;
     // A clone of another shape is read only within its own steps and rows; rows it

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "KxChunk.h"
-#include "KxCopyHelper.h"
 #include "KxLibraryStartup.h"
 #include "KxStepData.h"
 #include "KxSystemInfo.h"
@@ -163,14 +162,12 @@ void KxGlideTable::getYData(float* out) const
 
 void KxGlideTable::copy(unsigned long a, unsigned long b)
 {
-    if (copyKey != kNoKey)
-        kxStaticCopyHelper(KxStaticCopyHelper::glideTable).doCopy(this, a, b);
+    kxstep::copyToClipboard(*this, KxStaticCopyHelper::glideTable, false, a, b);
 }
 
 void KxGlideTable::doDimensionalCopy(unsigned long a, unsigned long b)
 {
-    if (dimensionalCopyKey != kNoKey)
-        kxStaticCopyHelper(KxStaticCopyHelper::glideTableDimensional).doDimensionalCopy(this, a, b);
+    kxstep::copyToClipboard(*this, KxStaticCopyHelper::glideTableDimensional, true, a, b);
 }
 
 void KxGlideTable::paste(unsigned long a, unsigned long b) { pasteFrom(false, a, b); }
@@ -179,18 +176,9 @@ void KxGlideTable::doDimensionalPaste(unsigned long a, unsigned long b) { pasteF
 
 void KxGlideTable::pasteFrom(bool dimensional, unsigned long a, unsigned long b)
 {
-    const unsigned long key = dimensional ? dimensionalCopyKey : copyKey;
-    if (key == kNoKey)
-        return;
-    KxCopyHelper& helper =
-        kxStaticCopyHelper(dimensional ? KxStaticCopyHelper::glideTableDimensional : KxStaticCopyHelper::glideTable);
-    const KxGlideTable* source = nullptr;
-    for (KxInitInterface* entry : helper.clones) {
-        if (entry && (dimensional ? entry->dimensionalCopyKey : entry->copyKey) == key) {
-            source = dynamic_cast<const KxGlideTable*>(entry);
-            break;
-        }
-    }
+    const auto* source = dynamic_cast<const KxGlideTable*>(
+        kxstep::findClone(dimensional ? KxStaticCopyHelper::glideTableDimensional : KxStaticCopyHelper::glideTable, dimensional,
+                          dimensional ? dimensionalCopyKey : copyKey));
     if (!source || !usable(0) || !source->usable(0))
         return;
     // A clone of another size is read only within its own steps.

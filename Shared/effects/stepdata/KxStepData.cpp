@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "KxChunk.h"
+#include "KxCopyHelper.h"
+#include "KxInitInterface.h"
+#include "KxLibraryStartup.h"
 #include "KxRandStart.h"
 
 namespace kxstep {
@@ -58,6 +61,28 @@ PasteRanges pasteRanges(std::uint64_t a, std::uint64_t b, std::uint64_t steps, s
         r.fromEnd = std::min(end, sourceSteps);
     }
     return r;
+}
+
+void copyToClipboard(KxInitInterface& object, KxStaticCopyHelper which, bool dimensional, unsigned long a,
+                     unsigned long b)
+{
+    if ((dimensional ? object.dimensionalCopyKey : object.copyKey) == KxInitInterface::kNoKey)
+        return;
+    KxCopyHelper& helper = kxStaticCopyHelper(which);
+    if (dimensional)
+        helper.doDimensionalCopy(&object, a, b);
+    else
+        helper.doCopy(&object, a, b);
+}
+
+KxInitInterface* findClone(KxStaticCopyHelper which, bool dimensional, unsigned long key)
+{
+    if (key == KxInitInterface::kNoKey)
+        return nullptr;
+    for (KxInitInterface* entry : kxStaticCopyHelper(which).clones)
+        if (entry && (dimensional ? entry->dimensionalCopyKey : entry->copyKey) == key)
+            return entry;
+    return nullptr;
 }
 
 bool shiftRange(std::uint64_t a, std::uint64_t b, std::uint64_t steps, std::uint64_t& end)

@@ -8,6 +8,8 @@
 #include <initializer_list>
 
 class KxChunk;
+class KxInitInterface;
+enum class KxStaticCopyHelper;
 
 namespace kxstep {
 
@@ -53,6 +55,15 @@ void tile(const PasteRanges& r, CopyStep copyStep)
             s = r.from;
     }
 }
+
+// [main thread] A clone of object, tagged with [a, b), replaces the one of the same
+// key in the shared clipboard `which` (keyed by the dimensional key when dimensional
+// is set); nothing happens while that key is off.
+void copyToClipboard(KxInitInterface& object, KxStaticCopyHelper which, bool dimensional, unsigned long a,
+                     unsigned long b);
+// [main thread] The first clone in `which` whose key equals key, or null (also for
+// a key that is off).
+KxInitInterface* findClone(KxStaticCopyHelper which, bool dimensional, unsigned long key);
 
 // [any thread] The end of a shift over [a, b) (b = 0: to the last step), cut to
 // steps; false when the range holds no step to move.

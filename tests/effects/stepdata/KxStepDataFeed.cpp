@@ -77,6 +77,22 @@ void clearClipboards()
         kxStaticCopyHelper(which).clear();
 }
 
+// Copies between the record's shape and another one (on its second layer), both
+// ways and through both clipboards.
+template <class T>
+void crossCopies(T& read, T& other, const Ranges& r)
+{
+    other.currentLayer = 1;
+    read.copyKey = other.copyKey = 1;
+    read.copy(r.a, r.b);
+    other.paste(r.c, r.d);
+    other.copy(r.b, r.a);
+    read.paste(r.d, r.c);
+    read.dimensionalCopyKey = other.dimensionalCopyKey = 2;
+    read.doDimensionalCopy(0, 0);
+    other.doDimensionalPaste(0, 0);
+}
+
 void editPoly(KxDataMatrixPolyFloat& m, const Ranges& r)
 {
     if (m.sizeX * m.sizeY * m.layers > kEditLimit)
@@ -90,18 +106,9 @@ void editPoly(KxDataMatrixPolyFloat& m, const Ranges& r)
     m.swapValues(r.a, r.b, r.c, r.d);
     m.leftShift(r.a, r.b);
     m.rightShift(r.c, r.d);
-    // Copies between the record's shape and the default shape, both ways.
     KxDataMatrixPolyFloat other(nullptr);
     other.init(16, 2, 2, 4);
-    other.currentLayer = 1;
-    m.copyKey = other.copyKey = 1;
-    m.copy(r.a, r.b);
-    other.paste(r.c, r.d);
-    other.copy(r.b, r.a);
-    m.paste(r.d, r.c);
-    m.dimensionalCopyKey = other.dimensionalCopyKey = 2;
-    m.doDimensionalCopy(0, 0);
-    other.doDimensionalPaste(0, 0);
+    crossCopies(m, other, r);
     m.zeroProbability = 0.5f;
     m.randomize();
     m.defaultize();
@@ -123,15 +130,7 @@ void editGlide(KxGlideTable& g, const Ranges& r)
     g.rightShift(r.c, r.d);
     KxGlideTable other(nullptr);
     other.init(16, 2);
-    other.currentLayer = 1;
-    g.copyKey = other.copyKey = 1;
-    g.copy(r.a, r.b);
-    other.paste(r.c, r.d);
-    other.copy(r.b, r.a);
-    g.paste(r.d, r.c);
-    g.dimensionalCopyKey = other.dimensionalCopyKey = 2;
-    g.doDimensionalCopy(0, 0);
-    other.doDimensionalPaste(0, 0);
+    crossCopies(g, other, r);
     g.mutate();
     g.zeroProbability = 0.3f;
     g.randomize();
