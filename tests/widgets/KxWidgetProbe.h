@@ -53,6 +53,7 @@ public:
     }
     void looseFocus() override {
         ++looseFocusCalls;
+        if (looseFocusCounter != nullptr) ++*looseFocusCounter;
         if (!stayModal) KxControl::looseFocus();
     }
     void setViewSize(CRect r) override {
@@ -69,6 +70,7 @@ public:
     int updates = 0;
     long ticksAtUpdate = -1;
     int looseFocusCalls = 0;
+    int* looseFocusCounter = nullptr; // outlives the probe
     int moves = 0;
 
 private:
