@@ -156,25 +156,20 @@ void KxViewContainer::setNewWidthHeight(int tag, int width, int height) {
     c->setViewAndMouseSize(r);
 }
 
-void KxViewContainer::setNewRelativePosition(CPoint p, int tag) {
+void KxViewContainer::moveChildTo(const CPoint& p, int tag, bool withMouseArea) {
     KxCtrlPos* record = getControlPosByTag(tag);
     if (record == nullptr) return;
     CRect r = record->control->getViewSize();
     r.moveTo(p.x, p.y);
-    record->control->setViewAndMouseSize(r);
+    if (withMouseArea) record->control->setViewAndMouseSize(r);
+    else record->control->setViewSize(r);
     record->x = static_cast<std::int64_t>(p.x - size.left);
     record->y = static_cast<std::int64_t>(p.y - size.top);
 }
 
-void KxViewContainer::setControlPositionAbsolut(const CPoint& p, int tag) {
-    KxCtrlPos* record = getControlPosByTag(tag);
-    if (record == nullptr) return;
-    CRect r = record->control->getViewSize();
-    r.moveTo(p.x, p.y);
-    record->control->setViewSize(r);
-    record->x = static_cast<std::int64_t>(p.x - size.left);
-    record->y = static_cast<std::int64_t>(p.y - size.top);
-}
+void KxViewContainer::setNewRelativePosition(CPoint p, int tag) { moveChildTo(p, tag, true); }
+
+void KxViewContainer::setControlPositionAbsolut(const CPoint& p, int tag) { moveChildTo(p, tag, false); }
 
 void KxViewContainer::readjustControl(KxControl* c, long x, long y) {
     KxCtrlPos* p = recordOf(c);

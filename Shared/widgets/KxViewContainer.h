@@ -130,6 +130,8 @@ public:
 
 private:
     void place(KxCtrlPos& record);
+    // The child of tag moved so that its corner is p (a frame position).
+    void moveChildTo(const CPoint& p, int tag, bool withMouseArea);
     KxCtrlPos* recordOf(KxControl* c);
     KxControl* topmostAt(const CPoint& p);
     void drawChildren(CDrawContext* target, const CRect* updateRect);
