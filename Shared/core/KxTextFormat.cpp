@@ -1,11 +1,11 @@
 #include "KxTextFormat.h"
 
 #include "CDrawContext.h"
+#include "CFRunLoop.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/time.h>
 
 namespace {
 
@@ -127,9 +127,9 @@ int nextPow2(int v) {
 }
 
 uint64_t getCurrentMilliSecond() {
-    struct timeval tv {};
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint64_t>(tv.tv_sec) * 1000u + static_cast<uint64_t>(tv.tv_usec) / 1000u;
+    // The process clock of the platform, so that tests move time by hand.
+    const double seconds = CFAbsoluteTimeGetCurrent() + kCFAbsoluteTimeIntervalSince1970;
+    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1000.0) : 0u;
 }
 
 std::string shortenString(CDrawContext* ctx, std::string& s, int width) {

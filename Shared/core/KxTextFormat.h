@@ -22,6 +22,7 @@ bool writeData(std::string& out, void* data, KxDataPrintTypes type, int count);
 bool writeData(std::string& out, void** rows, KxDataPrintTypes type, int numRows, int numCols, bool braces);
 int getRandomNumber(int lo, int hi);
 int nextPow2(int v);
+// Milliseconds since 1970 by the platform's process clock (CFRunLoop.h), which tests set.
 uint64_t getCurrentMilliSecond();
 
 // [main thread] s cut from the end until it fits width pixels ("..": the last

@@ -1,0 +1,32 @@
+#include "KxEditorBase.h"
+
+#include "KxPluginBase.h"
+
+KxEditorBase::KxEditorBase(KxPluginBase* p) : AEffGUIEditor(p), plugin(p) {}
+
+KxEditorBase::~KxEditorBase() = default;
+
+KxSystemInfo* KxEditorBase::getSystemInfo() { return plugin != nullptr ? plugin->getSysInfo() : nullptr; }
+
+bool KxEditorBase::testKey(int key) const {
+    if (key < 0 || key > 127) return false;
+    return (maskWord(key / 32) >> (key % 32)) & 1u;
+}
+
+void KxEditorBase::setKey(int key, bool on) {
+    if (key < 0 || key > 127) return;
+    std::atomic_ref<std::uint32_t> word(visibleKeyMask[key / 32]);
+    const std::uint32_t bit = 1u << (key % 32);
+    if (on) word.fetch_or(bit, std::memory_order_relaxed);
+    else word.fetch_and(~bit, std::memory_order_relaxed);
+}
+
+std::uint32_t KxEditorBase::maskWord(int word) const {
+    if (word < 0 || word > 3) return 0;
+    return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(visibleKeyMask[word])).load(std::memory_order_relaxed);
+}
+
+void KxEditorBase::setMaskWord(int word, std::uint32_t value) {
+    if (word < 0 || word > 3) return;
+    std::atomic_ref<std::uint32_t>(visibleKeyMask[word]).store(value, std::memory_order_relaxed);
+}

@@ -1,0 +1,42 @@
+// What the widget library needs of the editor that owns a frame: the hooks the
+// frame calls before it routes a press or a move, the key-grab flag of text
+// fields and save dialogs, the plug-in object's context and the visible-key
+// mask every control of the editor is bound to. The product's editor derives
+// from it; the library reaches the plug-in only through the plug-in base.
+#pragma once
+
+#include "AEffGUIEditor.h"
+
+#include <atomic>
+#include <cstdint>
+
+class KxPluginBase;
+class KxSystemInfo;
+
+class KxEditorBase : public AEffGUIEditor {
+public:
+    // [main thread] plugin may be null (an editor without an object, in tests).
+    explicit KxEditorBase(KxPluginBase* plugin);
+    ~KxEditorBase() override;
+
+    // [main thread] Called by the frame before it routes a press / a move.
+    virtual void preMouseDown() {}
+    virtual void preMouseMove() {}
+    // [main thread] While on, typed keys go to the open text field.
+    void grabAllKeys(bool on) override { grabAllKeysFlag = on; }
+    // [main thread] The plug-in object's per-instance context; null without one.
+    virtual KxSystemInfo* getSystemInfo();
+
+    // [any thread] Key k is bit (k mod 32) of word (k div 32); keys outside
+    // 0..127 read as clear and change nothing. Relaxed: a control reads a
+    // whole word at its next idle.
+    bool testKey(int key) const;
+    void setKey(int key, bool on);
+    std::uint32_t maskWord(int word) const;
+    void setMaskWord(int word, std::uint32_t value);
+
+    KxPluginBase* plugin;
+    bool grabAllKeysFlag = false;
+    // The visible-key mask controls hold a pointer to (KxControl::visibleKeyMask).
+    std::uint32_t visibleKeyMask[4] = {1, 0, 0, 0};
+};

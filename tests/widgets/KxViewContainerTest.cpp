@@ -1,0 +1,99 @@
+#include "KxWidgetProbe.h"
+
+#include "KxFrame.h"
+#include "KxViewContainer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kxtest::Probe;
+
+struct Placed {
+    Placed() : frame(CRect(0, 0, 300, 200), nullptr, nullptr, nullptr, nullptr, nullptr) {
+        container = new KxViewContainer(CRect(50, 40, 150, 140), nullptr, 1, &frame);
+        a = new Probe("a", CRect(0, 0, 20, 10), &frame, nullptr, 11);
+        b = new Probe("b", CRect(0, 0, 10, 10), &frame, nullptr, 12);
+        a->mouseMargin[2] = 3; // the mouseable area reaches 3 px further right
+        a->setViewSize(CRect(0, 0, 20, 10));
+        container->addControl(a, 10, 20);
+        container->addControl(b, 40, 50);
+    }
+    KxFrame frame;
+    KxViewContainer* container;
+    Probe* a;
+    Probe* b;
+};
+
+TEST(KxViewContainer, ChildrenArePlacedRelativeToTheContainerAndFollowIt) {
+    Placed s;
+    EXPECT_EQ(s.a->getViewSize(), CRect(60, 60, 80, 70));
+    EXPECT_EQ(s.a->getMouseableArea(), CRect(60, 60, 83, 70));
+    s.container->setViewSize(CRect(0, 0, 100, 100));
+    EXPECT_EQ(s.a->getViewSize(), CRect(10, 20, 30, 30));
+    EXPECT_EQ(s.container->getMouseableArea(), CRect(0, 0, 100, 100));
+    s.a->setViewAndMouseSizeVCAware(CRect(5, 6, 25, 16)); // relative inside a container
+    EXPECT_EQ(s.a->getViewSize(), CRect(5, 6, 25, 16));
+    int x = 0, y = 0;
+    s.container->getRelativeCtrlPos(s.a, x, y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
+}
+
+TEST(KxViewContainer, PositionOperationsByTagMoveAndRecord) {
+    Placed s;
+    s.container->setPos(12, 1, 2, 30, -1);
+    EXPECT_EQ(s.b->getViewSize(), CRect(51, 42, 81, 52));
+    s.container->setNewWidthHeight(12, 8, -1);
+    EXPECT_EQ(s.b->getViewSize(), CRect(51, 42, 59, 52));
+    s.container->setNewRelativePosition(CPoint(100, 100), 12);
+    EXPECT_EQ(s.b->getViewSize(), CRect(100, 100, 108, 110));
+    EXPECT_EQ(s.container->getControlPosByTag(12)->x, 50);
+    s.container->setControlPositionAbsolut(CPoint(70, 60), 12);
+    EXPECT_EQ(s.container->getControlPosByTag(12)->y, 20);
+    s.container->setPos(99, 1, 2, 3, 4); // no such tag: nothing happens
+    s.container->readjustAllControls(1, 1);
+    EXPECT_EQ(s.b->getViewSize(), CRect(71, 61, 79, 71));
+}
+
+TEST(KxViewContainer, OptimiseSizeShrinksToTheVisibleChildrenWhoKeepTheirPlaces) {
+    Placed s;
+    s.container->optimiseSize();
+    EXPECT_EQ(s.container->getViewSize(), CRect(60, 60, 100, 100));
+    EXPECT_EQ(s.a->getViewSize(), CRect(60, 60, 80, 70));
+    EXPECT_EQ(s.b->getViewSize(), CRect(90, 90, 100, 100));
+    s.container->setAllVisible(false);
+    s.container->optimiseSize();
+    EXPECT_EQ(s.container->getViewSize(), CRect(0, 0, 0, 0));
+}
+
+TEST(KxViewContainer, AChildDeletedOnItsOwnLeavesTheContainer) {
+    Placed s;
+    delete s.a;
+    ASSERT_EQ(s.container->getChildren().size(), 1u);
+    EXPECT_EQ(s.container->getFirstControl(), s.b);
+    s.container->removeControl(s.b);
+    EXPECT_TRUE(s.container->getChildren().empty());
+    delete s.b; // not owned any more
+    EXPECT_EQ(s.frame.controls.size(), 1u);
+}
+
+TEST(KxViewContainer, HiddenContainersAskTheFrameForAFullRedraw) {
+    Placed s;
+    s.frame.addView(s.container);
+    float open = 0.5f;
+    s.container->openFlag = &open;
+    s.container->showModal(kModalCloseInside);
+    EXPECT_EQ(open, 1.0f);
+    s.frame.idle();
+    s.container->looseFocus();
+    s.frame.clearRecords();
+    EXPECT_EQ(open, 0.0f);
+    EXPECT_EQ(s.frame.modalControl, nullptr);
+    EXPECT_TRUE(s.frame.redrawAll);
+    s.frame.idle();
+    ASSERT_EQ(s.frame.invalidatedRects().size(), 1u);
+    EXPECT_EQ(s.frame.invalidatedRects()[0], CRect(0, 0, 300, 200));
+}
+
+} // namespace
