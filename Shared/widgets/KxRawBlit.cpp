@@ -6,12 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-int kxTrunc(float v) {
-    if (!(v == v)) return 0;
-    constexpr float limit = 1073741824.0f;
-    return static_cast<int>(std::clamp(v, -limit, limit));
-}
-
 namespace {
 
 long rowLengthFor(long width) { return width <= 0 ? (width == 0 ? 4 : 0) : (width / 4) * 4 + 4; }
@@ -100,10 +94,6 @@ uint32_t KxRawBlit::getpixelColor(unsigned x, unsigned y) const {
 void KxRawBlit::fill(CColor c) {
     if (pixels == nullptr) return;
     std::fill(pixels, pixels + words(), kxPackColor(c));
-}
-
-void KxRawBlit::drawPixel(long x, long y, CColor c) {
-    if (inside(x, y)) pixels[y * rowLength + x] = kxPackColor(c);
 }
 
 void KxRawBlit::drawPixel(long x, long y, CColor c, float alpha) { blendPixel(x, y, c, alpha); }

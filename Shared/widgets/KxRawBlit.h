@@ -100,4 +100,12 @@ private:
 };
 
 // [any thread] Float to int truncated toward zero, NaN as 0, kept inside +-2^30.
-int kxTrunc(float v);
+inline int kxTrunc(float v) {
+    constexpr float limit = 1073741824.0f;
+    if (!(v == v)) return 0;
+    return static_cast<int>(v < -limit ? -limit : (v > limit ? limit : v));
+}
+
+inline void KxRawBlit::drawPixel(long x, long y, CColor c) {
+    if (inside(x, y)) pixels[y * rowLength + x] = kxPackColor(c);
+}
