@@ -80,7 +80,7 @@ public:
     void fadeAlphaAwayCircleOptimization(float f);
     void drawFadingFrame(CColor c, unsigned n);
 
-    // The word at a pixel known to lie inside (for the column renderer's loops).
+    // The words of row y, which must lie inside the buffer.
     uint32_t* row(long y) { return pixels + y * rowLength; }
 
     uint32_t* pixels = nullptr;
