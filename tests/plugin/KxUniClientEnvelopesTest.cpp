@@ -125,8 +125,9 @@ TEST_F(ProbedClientTest, LaneSwitchesAreOnFromOneHalf)
         {107, L::Vinyl}, {108, L::Tonal},   {109, L::Stutter}, {110, L::Crush},   {111, L::Filter},
         {112, L::Phaser}, {113, L::Chorus}, {114, L::Delay},   {115, L::Reverb},
     };
+    // A value that is no number takes the switch's start value (0.5: on).
     const std::pair<float, int> values[] = {{0.5f, 1}, {0.49999997f, 0}, {0.0f, 0}, {1.0f, 1},
-                                             {7.0f, 1}, {-1.0f, 0},        {kNaN, 0}};
+                                             {7.0f, 1}, {-1.0f, 0},        {kNaN, 1}};
     for (const auto& [id, l] : switches) {
         EXPECT_EQ(laneOf(l).enable.state, 1) << "starts on: " << id;
         for (const auto& [v, s] : values) {

@@ -150,19 +150,20 @@ TEST_F(ProbedClientTest, SubPageSwitchesPutATableInFrontFromJustBelowOneHalf)
         L lane;
         int page;
         int keyA, keyB;
+        int startFront; // what a value that is no number gives: the switch's start value
     };
     const Case cases[] = {
-        {463, L::Reverb, 13, 42, 43}, {464, L::Phaser, 10, 36, 37}, {465, L::Chorus, 11, 38, 39},
-        {466, L::Delay, 12, 40, 41},  {467, L::Crush, 8, 32, 33},   {468, L::Tonal, 6, 28, 29},
-        {469, L::Stutter, 7, 30, 31}, {471, L::Loop, 1, 18, 19},    {472, L::Reverse, 3, 24, 25},
-        {473, L::Stretch, 4, 20, 21}, {475, L::Vinyl, 5, 26, 27},   {476, L::Scratch, 2, 22, 23},
-        {478, L::Filter, 9, 34, 35},  {481, L::XLoop, 0, 16, 17},
+        {463, L::Reverb, 13, 42, 43, 0}, {464, L::Phaser, 10, 36, 37, 0}, {465, L::Chorus, 11, 38, 39, 0},
+        {466, L::Delay, 12, 40, 41, 0},  {467, L::Crush, 8, 32, 33, 0},   {468, L::Tonal, 6, 28, 29, 0},
+        {469, L::Stutter, 7, 30, 31, 0}, {471, L::Loop, 1, 18, 19, 0},    {472, L::Reverse, 3, 24, 25, 0},
+        {473, L::Stretch, 4, 20, 21, 0}, {475, L::Vinyl, 5, 26, 27, 0},   {476, L::Scratch, 2, 22, 23, 1},
+        {478, L::Filter, 9, 34, 35, 0},  {481, L::XLoop, 0, 16, 17, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         client->setParameter(470, static_cast<float>(c.page) * 0.071428575f);
         for (const auto& [v, front] : {std::pair{0.4994f, 0}, std::pair{0.4995f, 1}, std::pair{0.0f, 0},
-                                       std::pair{3.0f, 1}, std::pair{kNaN, 0}, std::pair{-2.0f, 0}}) {
+                                       std::pair{3.0f, 1}, std::pair{kNaN, c.startFront}, std::pair{-2.0f, 0}}) {
             client->setParameter(c.id, v);
             const KxSwitchBlock& block = *client->switchBlockFor(c.id);
             EXPECT_EQ(block.index, front) << v;

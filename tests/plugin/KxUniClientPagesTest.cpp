@@ -60,7 +60,7 @@ TEST_F(ProbedClientTest, PageValuesTruncateAfterTheSmallMargin)
 {
     const std::pair<float, int> cases[] = {
         {1.0f, 13}, {12.0f / 13.0f, 12}, {0.5f, 7}, {0.0f, 0}, {5.0f, 13}, {-0.07692308f, -1},
-        {-3.0f, -1}, {kNaN, -1},
+        {-3.0f, -1}, {kNaN, 0}, // the page selector has no start value of its own: no number counts as 0
     };
     for (const auto& [v, page] : cases) {
         client->setParameter(470, v);
@@ -119,7 +119,8 @@ TEST_F(ProbedClientTest, TheClassicFilterTypeOffersTypesOneThreeFiveAndSix)
     kxtest::SpyEffect filter(client->systemInfo);
     client->laneEngines[static_cast<std::size_t>(L::Filter)] = &filter;
     const std::pair<float, int> cases[] = {{0.0f, 0}, {0.3f, 1}, {0.6f, 2}, {1.0f, 3},
-                                           {0.74975f, 3}, {-1.0f, 0}, {kNaN, 0}, {9.0f, 3}};
+                                           {0.74975f, 3}, {-1.0f, 0}, {kNaN, 3}, {9.0f, 3}};
+    // A value that is no number takes the selector's start value, 0.75: type 3.
     const float sent[] = {0.1f, 0.3f, 0.5f, 0.6f};
     const auto before = words(*client);
     for (const auto& [v, index] : cases) {
