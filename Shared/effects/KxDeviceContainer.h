@@ -41,9 +41,6 @@ class KxMidiOutDeviceContainer : public KxDeviceContainer {
 public:
     // Closes every virtual device, through the virtual close.
     ~KxMidiOutDeviceContainer() override;
-    void close(unsigned int) override {}
-    int restoreByRegistry() override { return 0; }
-    void saveToRegistry() override {}
 
     int open(unsigned int) { return 0; }
     int send(char*, unsigned int) { return 0; }
@@ -55,9 +52,6 @@ class KxMidiInDeviceContainer : public KxDeviceContainer {
 public:
     // Closes every virtual device, through the virtual close.
     ~KxMidiInDeviceContainer() override;
-    void close(unsigned int) override {}
-    int restoreByRegistry() override { return 0; }
-    void saveToRegistry() override {}
 
     int open(unsigned int) { return 0; }
     int isVirtualOpen(unsigned int) { return 0; }

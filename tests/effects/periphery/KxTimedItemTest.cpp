@@ -30,10 +30,10 @@ struct List {
             insertAfter(getLast(first), item);
         return item;
     }
-    void pair(double a, double b)
+    void pair(double a, double b, int startTag = 0, int endTag = 0)
     {
-        Item* s = add(a);
-        add(b, s);
+        Item* s = add(a, nullptr, startTag);
+        add(b, s, endTag);
     }
 };
 
@@ -231,10 +231,8 @@ TEST(TimedItemList, ALeftShiftMovesEarlierThenRotatesTheFirstPairToTheEnd)
     EXPECT_EQ(positions(far.first), (std::vector<double>{1.5, 2.0}));
 
     List three;
-    Item* s = three.add(0.0, nullptr, 1);
-    three.add(1.0, s, 2);
-    Item* t = three.add(2.0, nullptr, 3);
-    three.add(3.0, t, 4);
+    three.pair(0.0, 1.0, 1, 2);
+    three.pair(2.0, 3.0, 3, 4);
     three.first = doLeftShift(three.first, 4.0);
     EXPECT_EQ(tags(three.first), (std::vector<int>{3, 4, 1, 2}));
     EXPECT_EQ(positions(three.first), (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
@@ -251,12 +249,9 @@ TEST(TimedItemList, ALeftShiftMovesEarlierThenRotatesTheFirstPairToTheEnd)
 TEST(TimedItemList, ARightShiftMovesLaterThenRotatesTheLastPairToTheFront)
 {
     List list;
-    Item* a = list.add(0.0, nullptr, 1);
-    list.add(1.0, a, 2);
-    Item* b = list.add(2.0, nullptr, 3);
-    list.add(3.0, b, 4);
-    Item* c = list.add(3.0, nullptr, 5);
-    list.add(4.0, c, 6);
+    list.pair(0.0, 1.0, 1, 2);
+    list.pair(2.0, 3.0, 3, 4);
+    list.pair(3.0, 4.0, 5, 6);
     list.first = doRightShift(list.first, 4.0);
     EXPECT_EQ(tags(list.first), (std::vector<int>{5, 6, 1, 2, 3, 4}));
     EXPECT_EQ(positions(list.first), (std::vector<double>{0.0, 1.0, 1.0, 2.0, 3.0, 4.0}));
