@@ -215,54 +215,58 @@ TEST(TimedItemList, ShiftPositionStopsAtZeroUnlessNegativesAreAllowed)
     EXPECT_EQ(positions(list.first), (std::vector<double>{-2.0, -1.0}));
 }
 
-TEST(TimedItemList, ALeftShiftMovesEarlierThenRotatesTheFirstPairToTheEnd)
+// One pair, shifted twice in a loop of 4: steps of at most one unit, then the rotation.
+TEST(TimedItemList, AShiftedPairStepsThenRotates)
 {
-    List pair;
-    pair.pair(0.5, 1.5);
-    pair.first = doLeftShift(pair.first, 4.0);
-    EXPECT_EQ(positions(pair.first), (std::vector<double>{0.0, 1.0}));
-    pair.first = doLeftShift(pair.first, 4.0);
-    EXPECT_EQ(positions(pair.first), (std::vector<double>{3.0, 4.0}));
-
-    // Steps of at most one unit, none below 0.
-    List far;
-    far.pair(2.5, 3.0);
-    far.first = doLeftShift(far.first, 4.0);
-    EXPECT_EQ(positions(far.first), (std::vector<double>{1.5, 2.0}));
-
-    List three;
-    three.pair(0.0, 1.0, 1, 2);
-    three.pair(2.0, 3.0, 3, 4);
-    three.first = doLeftShift(three.first, 4.0);
-    EXPECT_EQ(tags(three.first), (std::vector<int>{3, 4, 1, 2}));
-    EXPECT_EQ(positions(three.first), (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
-    expectWellLinked(three.first);
+    using Shift = KxTimedItem* (*)(KxTimedItem*, double);
+    struct Case {
+        const char* name;
+        Shift shift;
+        double start, end;
+        std::vector<double> once, twice;
+    };
+    const Case cases[] = {
+        {"left to 0, then to the end", doLeftShift, 0.5, 1.5, {0.0, 1.0}, {3.0, 4.0}},
+        {"left by one unit", doLeftShift, 2.5, 3.0, {1.5, 2.0}, {0.5, 1.0}},
+        {"right to the end, then to 0", doRightShift, 2.5, 3.5, {3.0, 4.0}, {0.0, 1.0}},
+        {"right by one unit", doRightShift, 0.0, 0.5, {1.0, 1.5}, {2.0, 2.5}},
+    };
+    for (const auto& c : cases) {
+        List list;
+        list.pair(c.start, c.end);
+        list.first = c.shift(list.first, 4.0);
+        EXPECT_EQ(positions(list.first), c.once) << c.name;
+        list.first = c.shift(list.first, 4.0);
+        EXPECT_EQ(positions(list.first), c.twice) << c.name;
+    }
 
     // No pair at the front: unchanged.
     List loose;
     loose.add(0.5);
     loose.add(1.5);
     EXPECT_EQ(doLeftShift(loose.first, 4.0), loose.first);
+    EXPECT_EQ(doRightShift(loose.first, 4.0), loose.first);
     EXPECT_EQ(positions(loose.first), (std::vector<double>{0.5, 1.5}));
 }
 
-TEST(TimedItemList, ARightShiftMovesLaterThenRotatesTheLastPairToTheFront)
+TEST(TimedItemList, ShiftsRotateWholePairsAcrossTheLoop)
 {
-    List list;
-    list.pair(0.0, 1.0, 1, 2);
-    list.pair(2.0, 3.0, 3, 4);
-    list.pair(3.0, 4.0, 5, 6);
-    list.first = doRightShift(list.first, 4.0);
-    EXPECT_EQ(tags(list.first), (std::vector<int>{5, 6, 1, 2, 3, 4}));
-    EXPECT_EQ(positions(list.first), (std::vector<double>{0.0, 1.0, 1.0, 2.0, 3.0, 4.0}));
-    expectWellLinked(list.first);
+    List left;
+    left.pair(0.0, 1.0, 1, 2);
+    left.pair(2.0, 3.0, 3, 4);
+    left.first = doLeftShift(left.first, 4.0);
+    EXPECT_EQ(tags(left.first), (std::vector<int>{3, 4, 1, 2}));
+    EXPECT_EQ(positions(left.first), (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+    expectWellLinked(left.first);
 
-    List pair;
-    pair.pair(2.5, 3.5);
-    pair.first = doRightShift(pair.first, 4.0);
-    EXPECT_EQ(positions(pair.first), (std::vector<double>{3.0, 4.0}));
-    pair.first = doRightShift(pair.first, 4.0);
-    EXPECT_EQ(positions(pair.first), (std::vector<double>{0.0, 1.0}));
+    List right;
+    right.pair(0.0, 1.0, 1, 2);
+    right.pair(2.0, 3.0, 3, 4);
+    right.pair(3.0, 4.0, 5, 6);
+    right.first = doRightShift(right.first, 4.0);
+    EXPECT_EQ(tags(right.first), (std::vector<int>{5, 6, 1, 2, 3, 4}));
+    EXPECT_EQ(positions(right.first), (std::vector<double>{0.0, 1.0, 1.0, 2.0, 3.0, 4.0}));
+    expectWellLinked(right.first);
 }
 
 } // namespace
