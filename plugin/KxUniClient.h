@@ -18,6 +18,7 @@
 #include "KxLaneState.h"
 #include "KxLaneTable.h"
 #include "KxMemoryManager.h"
+#include "KxMidiFile.h"
 #include "KxMidiLinks.h"
 #include "KxMidiQueue.h"
 #include "KxNoteInput.h"
@@ -358,6 +359,9 @@ public:
     KxNoteInput noteInput; // held-note slots, sustain pedal, velocity jitter
     std::unique_ptr<VstTimeInfo> timeInfo;
     std::unique_ptr<KxChunkBankManager> bankManager;
+    // A MIDI recording to write as a file. Nothing in this product records one, so it stays
+    // null; one that is set goes with the object, unwritten.
+    std::unique_ptr<KxMidiFile> midiFile;
     KxThreadHelper workerHelper;
     std::atomic<int> lifeState{0};
     // Silence detector.

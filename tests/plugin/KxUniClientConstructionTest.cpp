@@ -127,6 +127,20 @@ TEST_F(UniClientTest, KeepsItsUndoHistoryAndPresetBanks)
     EXPECT_EQ(client->masterOutputGain, 0.6f);
 }
 
+// Nothing records MIDI into a file here; a recording handed over goes with the object
+// (the leak check of the sanitizer build sees it freed).
+TEST_F(UniClientTest, HoldsNoMidiRecordingUntilOneIsHandedOver)
+{
+    EXPECT_EQ(client->midiFile, nullptr);
+    client->midiFile = std::make_unique<KxMidiFile>(120, 8.0, 480);
+    VstMidiEvent on{};
+    on.midiData[0] = static_cast<char>(0x90);
+    on.midiData[1] = 60;
+    on.midiData[2] = 100;
+    client->midiFile->addEvent(&on, 1.0);
+    EXPECT_EQ(client->midiFile->getNumTracks(), 1);
+}
+
 TEST_F(UniClientTest, OwnsItsEditorFromConstructionOnWithOnlyKeyZeroVisible)
 {
     ASSERT_NE(client->editor(), nullptr);
