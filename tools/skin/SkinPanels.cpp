@@ -64,6 +64,12 @@ void caption(Canvas& c, const std::string& s, double x, double cy, Align align)
     c.text(s, x, cy, 8.0, palette::label, align, true);
 }
 
+// A recessed seat one pixel around a control's rectangle.
+void seat(Canvas& c, double x, double y, double w, double h, double radius = 3.0)
+{
+    c.panel(x - 1.0, y - 1.0, w + 2.0, h + 2.0, radius, hex(0x07080a), hex(0x23272d));
+}
+
 // One row of 32 steps: cells with step, beat and bar lines.
 void stepRow(Canvas& c, double x, double y, double w, double h)
 {
@@ -89,6 +95,13 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
     // Header band: preset field, title, row of global switches.
     section(c, 4.0, 4.0, w - 8.0, 68.0);
     c.panel(31.0, 20.0, 140.0, 18.0, 2.5, palette::well, palette::wellEdge);
+    // Seats under the header's controls, in their rectangles' places.
+    const double headerControls[][4] = {
+        {13, 19, 17, 19},  {171, 19, 17, 19}, {194, 19, 50, 19}, {250, 19, 50, 19}, {120, 53, 62, 18},
+        {185, 54, 39, 15}, {309, 53, 41, 17}, {423, 53, 41, 17}, {469, 51, 195, 20}, {675, 53, 41, 17},
+        {720, 53, 41, 17}, {27, 74, 156, 17}};
+    for (const auto& r : headerControls)
+        seat(c, r[0], r[1], r[2], r[3]);
     c.text("ZELVATREM", w - 16.0, 25.0, 21.0, palette::text, Align::Right, true);
     c.text("STEP EFFECT SEQUENCER", w - 16.0, 42.0, 7.5, palette::gold, Align::Right, true);
     caption(c, "SWING", 116.0, 62.0, Align::Right);
@@ -106,10 +119,17 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
         if (lane % 2 == 1)
             c.fill(9.0, y, 137.0, 17.0, hex(0x121418));
         c.fill(27.0, y + 3.0, 3.0, 11.0, accent);
+        seat(c, 147.0, y, 17.0, 17.0, 2.5);
+        seat(c, 165.0, y, 17.0, 17.0, 2.5);
         c.fitText(laneName(lane), 34.0, y + 8.5, 110.0, 10.0, palette::text, Align::Left);
         stepRow(c, 184.0, y, 576.0, 17.0);
     }
     c.fill(9.0, 344.0, w - 18.0, 1.0, palette::sectionEdge);
+    const double lowerControls[][4] = {
+        {136, 346, 41, 17}, {12, 381, 77, 15}, {94, 380, 17, 17}, {115, 380, 17, 17}, {137, 381, 39, 15},
+        {185, 345, 576, 51}};
+    for (const auto& r : lowerControls)
+        seat(c, r[0], r[1], r[2], r[3], 2.5);
     caption(c, "MOD TABLE", 131.0, 354.5, Align::Right);
     caption(c, "TARGET", 12.0, 372.0, Align::Left);
     caption(c, "RND", 102.5, 372.0, Align::Centre);
@@ -123,6 +143,15 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
     caption(c, "MASTER", 697.0, 437.0, Align::Centre);
     caption(c, "OUT", 755.0, 407.0, Align::Centre);
     c.panel(750.0, 412.0, 10.0, 105.0, 1.5, palette::well, palette::wellEdge);
+    seat(c, 721.0, 505.0, 26.0, 15.0, 2.0);
+    for (double x : {558.0, 660.0}) {
+        cairo_arc(c.cr(), x + 37.0, 484.0, 37.5, 0.0, 2.0 * M_PI);
+        c.colour(hex(0x0b0c0f));
+        cairo_fill_preserve(c.cr());
+        c.colour(hex(0x23272d));
+        cairo_set_line_width(c.cr(), 1.0);
+        cairo_stroke(c.cr());
+    }
 }
 
 void paintPage(Canvas& c, const KxBitmapSpec& spec, int lane)
