@@ -3,6 +3,7 @@
 #include "KxBeatStretcher.h"
 #include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
+#include "KxEngineLists.h"
 #include "KxLIB.h"
 #include "KxLevelDelay.h"
 #include "KxLooperX.h"
@@ -27,9 +28,6 @@
 
 namespace
 {
-const float kStepsPerBeat[6] = {1.0f, 1.3333f, 2.0f, 3.0f, 4.0f, 8.0f};
-const float kStutterRepeatsPerBeat[8] = {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f};
-const float kClassicFilterTypes[4] = {1.0f, 3.0f, 5.0f, 6.0f};
 constexpr double kStartTempo = 120.0;
 constexpr double kBroadcastTempo = 80.0;
 constexpr std::size_t kHostTextSize = 72;
@@ -42,9 +40,9 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
 {
     parameters.layerPresetNames.fill("default");
     presetSide = std::make_unique<KxPresetSide>(*this);
-    stepsPerBeatTable = kStepsPerBeat;
-    stutterRepeatsTable = kStutterRepeatsPerBeat;
-    classicFilterTypes = kClassicFilterTypes;
+    stepsPerBeatTable = kxlists::kStepsPerBeat;
+    stutterRepeatsTable = kxlists::kStutterRepeatsPerBeat;
+    classicFilterTypes = kxlists::kClassicFilterTypes;
 
     buildEngines();
 
