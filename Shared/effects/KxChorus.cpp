@@ -1,8 +1,7 @@
 #include "KxChorus.h"
 
-#include "KxBPMChangeManager.h"
+#include "KxEffectRegistration.h"
 #include "KxLfoSyncRows.h"
-#include "KxMemoryManager.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -61,27 +60,18 @@ KxChorus::KxChorus(int id_, KxSystemInfo& info) : KxEffect(id_, 4, info, nullptr
     describeParameter(2, "Lfo Type", 0.5f);
     describeParameter(3, "Width", 0.5f);
     onSRATEChange();
-    if (memoryManager) {
-        memoryManager->addResetMemory(ringL, sizeof ringL);
-        memoryManager->addResetMemory(ringR, sizeof ringR);
-    }
-    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->addClient(this);
+    kxRegisterEffect(*this, {{ringL, sizeof ringL}, {ringR, sizeof ringR}});
 }
 
 KxChorus::~KxChorus() {
-    if (memoryManager) {
-        memoryManager->removeResetMemory(ringL);
-        memoryManager->removeResetMemory(ringR);
-    }
-    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->removeClient(this);
+    kxUnregisterEffect(*this, {ringL, ringR});
 }
 
 void KxChorus::onSRATEChange() { rateFactor = kTwoPi / (systemInfo->tickLength * systemInfo->sampleRate); }
 
 void KxChorus::setrate(float v) {
     if (syncFlag) {
-        const long long length = kxLfoSyncLength(kxLfoSyncRow(v), systemInfo->samplesPerBeatD);
-        increment = length > 0 ? kTwoPi / static_cast<float>(length) : 0.0f;
+        increment = kxLfoSyncStep(v, systemInfo->samplesPerBeatD, kTwoPi);
     } else {
         increment = 10.0f * systemInfo->tickLength * 4.0f * v * v * v * rateFactor;
     }

@@ -108,21 +108,17 @@ void KxChorusXStereo::clock() {
     mixStep = rampStep(mixTarget, mixCurrent, ramp);
     if (mixStep == 0.0f) mixCurrent = mixTarget;
 
-    leftPhase += leftRate * t;
-    while (leftPhase > 1.0f) leftPhase -= 1.0f;
-    leftLfo = tableSine(leftPhase);
-    const float c1 = leftCentre, h1 = leftSwing;
-    leftScaled = leftLfo * h1;
-    tapTargets[0] = c1 + leftScaled;
-    tapTargets[1] = c1 - leftScaled;
-
-    rightPhase += rightRate * t;
-    while (rightPhase > 1.0f) rightPhase -= 1.0f;
-    rightLfo = tableSine(rightPhase);
-    const float c2 = rightCentre, h2 = rightSwing;
-    rightScaled = rightLfo * h2;
-    tapTargets[2] = c2 + rightScaled;
-    tapTargets[3] = c2 - rightScaled;
+    // Each side's LFO moves its two taps in opposite directions around the centre.
+    auto side = [t](float& phase, float rate, float centre, float swing, float& lfo, float& scaled, float* targets) {
+        phase += rate * t;
+        while (phase > 1.0f) phase -= 1.0f;
+        lfo = tableSine(phase);
+        scaled = lfo * swing;
+        targets[0] = centre + scaled;
+        targets[1] = centre - scaled;
+    };
+    side(leftPhase, leftRate, leftCentre, leftSwing, leftLfo, leftScaled, tapTargets);
+    side(rightPhase, rightRate, rightCentre, rightSwing, rightLfo, rightScaled, tapTargets + 2);
 
     for (int k = 0; k < 4; ++k) {
         if (tapTargets[k] < 0.0f) tapTargets[k] = 0.0f;

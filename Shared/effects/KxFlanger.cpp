@@ -1,8 +1,7 @@
 #include "KxFlanger.h"
 
-#include "KxBPMChangeManager.h"
+#include "KxEffectRegistration.h"
 #include "KxLfoSyncRows.h"
-#include "KxMemoryManager.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -42,19 +41,11 @@ KxFlanger::KxFlanger(int id_, KxSystemInfo& info) : KxEffect(id_, 5, info, nullp
     setParameter(4, 0.5f);
     reset();
     onSRATEChange();
-    if (memoryManager) {
-        memoryManager->addResetMemory(ringL, sizeof ringL);
-        memoryManager->addResetMemory(ringR, sizeof ringR);
-    }
-    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->addClient(this);
+    kxRegisterEffect(*this, {{ringL, sizeof ringL}, {ringR, sizeof ringR}});
 }
 
 KxFlanger::~KxFlanger() {
-    if (memoryManager) {
-        memoryManager->removeResetMemory(ringL);
-        memoryManager->removeResetMemory(ringR);
-    }
-    if (systemInfo->bpmChangeManager) systemInfo->bpmChangeManager->removeClient(this);
+    kxUnregisterEffect(*this, {ringL, ringR});
 }
 
 void KxFlanger::onSRATEChange() { rateFactor = 100.53097f / systemInfo->sampleRate; }
@@ -62,8 +53,7 @@ void KxFlanger::onSRATEChange() { rateFactor = 100.53097f / systemInfo->sampleRa
 void KxFlanger::setrate(float value) {
     float increment = 0.0f;
     if (syncFlag) {
-        const long long length = kxLfoSyncLength(kxLfoSyncRow(value), systemInfo->samplesPerBeatD);
-        increment = length > 0 ? 100.53097f / static_cast<float>(length) : 0.0f;
+        increment = kxLfoSyncStep(value, systemInfo->samplesPerBeatD, 100.53097f);
     } else {
         increment = value * 16.0f * rateFactor;
     }

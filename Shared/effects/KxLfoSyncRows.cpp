@@ -34,3 +34,8 @@ long long kxLfoSyncLength(int row, double samplesPerBeat) {
     if (!(length >= 0.0) || length > 9.0e15) return 0;
     return static_cast<long long>(length);
 }
+
+float kxLfoSyncStep(float v, double samplesPerBeat, float span) {
+    const long long length = kxLfoSyncLength(kxLfoSyncRow(v), samplesPerBeat);
+    return length > 0 ? span / static_cast<float>(length) : 0.0f;
+}

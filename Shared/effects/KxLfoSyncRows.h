@@ -15,3 +15,6 @@ double kxLfoSyncBeats(int row);
 const char* kxLfoSyncText(int row);
 // Samples of one LFO cycle: trunc(samples per beat x beats); 0 for row 0.
 long long kxLfoSyncLength(int row, double samplesPerBeat);
+// The phase step that spreads `span` radians over one row length of the value's row
+// (2 pi for a step per sample, 2 pi x n for a step every n samples); 0 for row 0.
+float kxLfoSyncStep(float v, double samplesPerBeat, float span);
