@@ -106,6 +106,15 @@ void KxAmp::blockprocess(float* left, float* right, int frames) {
     takeTarget();
     const float dry = dryGain;
     const float aim = target;
+    if (step == 0.0f && gateOpen && gateLevel >= 1.0f) {
+        // Settled: a fixed factor per channel (the same products as the ramping loop).
+        const float factorL = gain * gateLevel * gainL + dry, factorR = gain * gateLevel * gainR + dry;
+        for (int i = 0; i < frames; ++i) {
+            left[i] *= factorL;
+            right[i] *= factorR;
+        }
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         const float g = gain * gateLevel;
         left[i] = (g * gainL + dry) * left[i];

@@ -1,6 +1,6 @@
 // Our library effects beside JUCE's dsp processors of the same class, in one process,
 // on the same stereo noise and the same host blocks of 512 frames at 48 kHz: each
-// benchmark times both sides block by block (thread CPU time) and reports both
+// benchmark times both sides in turns of 16 blocks (thread CPU time) and reports both
 // real-time factors and the ratio of their times; where the kernel lets a process
 // count its own instructions, it also reports the ratio of instruction counts.
 //   ours through the effect driver (64-sample control ticks, fully wet, parameters at
@@ -146,31 +146,39 @@ void runPair(benchmark::State& state, const Pair& pair) {
     kxbench::buildAtDefaults(driver, libraryEntry(pair.name));
     std::unique_ptr<Peer> peer = pair.peer();
 
+    // Both sides take the same batch of host blocks in turn, each batch timed once, so
+    // that reading the clock adds nothing worth counting to a few microseconds' work.
+    constexpr int kBatch = 16;
     const size_t span = static_cast<size_t>(kHostBlock) * 64;
     const std::vector<float> sourceL = kxbench::whiteNoise(span, 1), sourceR = kxbench::whiteNoise(span, 2);
-    std::vector<float> oursL(kHostBlock), oursR(kHostBlock), peerL(kHostBlock), peerR(kHostBlock);
+    std::vector<float> left(kHostBlock), right(kHostBlock);
     size_t offset = 0;
-    auto load = [&](std::vector<float>& l, std::vector<float>& r) {
-        std::copy_n(sourceL.begin() + static_cast<long>(offset), kHostBlock, l.begin());
-        std::copy_n(sourceR.begin() + static_cast<long>(offset), kHostBlock, r.begin());
+    auto batch = [&](const std::function<void(float*, float*)>& process) {
+        size_t at = offset;
+        for (int b = 0; b < kBatch; ++b) {
+            std::copy_n(sourceL.begin() + static_cast<long>(at), kHostBlock, left.begin());
+            std::copy_n(sourceR.begin() + static_cast<long>(at), kHostBlock, right.begin());
+            at = (at + static_cast<size_t>(kHostBlock)) % span;
+            process(left.data(), right.data());
+            benchmark::DoNotOptimize(left.data());
+            benchmark::DoNotOptimize(right.data());
+            benchmark::ClobberMemory();
+        }
     };
+    const auto ours = [&](float* l, float* r) { driver.process(l, r, kHostBlock); };
+    const auto theirs = [&](float* l, float* r) { peer->process(l, r, kHostBlock); };
     double oursSeconds = 0.0, peerSeconds = 0.0;
     for (auto _ : state) {
-        load(oursL, oursR);
-        load(peerL, peerR);
-        offset = (offset + static_cast<size_t>(kHostBlock)) % span;
         const double t0 = threadSeconds();
-        driver.process(oursL.data(), oursR.data(), kHostBlock);
-        benchmark::DoNotOptimize(oursL.data());
+        batch(ours);
         const double t1 = threadSeconds();
-        peer->process(peerL.data(), peerR.data(), kHostBlock);
-        benchmark::DoNotOptimize(peerL.data());
+        batch(theirs);
         const double t2 = threadSeconds();
+        offset = (offset + static_cast<size_t>(kHostBlock) * kBatch) % span;
         oursSeconds += t1 - t0;
         peerSeconds += t2 - t1;
-        benchmark::ClobberMemory();
     }
-    const double audio = static_cast<double>(state.iterations()) * kHostBlock / kRate;
+    const double audio = static_cast<double>(state.iterations()) * kBatch * kHostBlock / kRate;
     state.counters["oursXRealTime"] = oursSeconds > 0.0 ? audio / oursSeconds : 0.0;
     state.counters["peerXRealTime"] = peerSeconds > 0.0 ? audio / peerSeconds : 0.0;
     // Below 1: ours takes less time than the peer.
@@ -179,13 +187,14 @@ void runPair(benchmark::State& state, const Pair& pair) {
     InstructionCounter counter;
     if (counter.available()) {
         constexpr int kCountedBlocks = 200;
-        const uint64_t ours = counter.count([&] {
-            for (int b = 0; b < kCountedBlocks; ++b) driver.process(oursL.data(), oursR.data(), kHostBlock);
+        const uint64_t oursCount = counter.count([&] {
+            for (int b = 0; b < kCountedBlocks; ++b) ours(left.data(), right.data());
         });
-        const uint64_t theirs = counter.count([&] {
-            for (int b = 0; b < kCountedBlocks; ++b) peer->process(peerL.data(), peerR.data(), kHostBlock);
+        const uint64_t theirCount = counter.count([&] {
+            for (int b = 0; b < kCountedBlocks; ++b) theirs(left.data(), right.data());
         });
-        if (theirs > 0) state.counters["instructionRatio"] = static_cast<double>(ours) / static_cast<double>(theirs);
+        if (theirCount > 0)
+            state.counters["instructionRatio"] = static_cast<double>(oursCount) / static_cast<double>(theirCount);
     }
 }
 
