@@ -23,26 +23,34 @@ struct TempoRamp {
 };
 
 struct RobustnessCase {
-    size_t effect;
+    const KxEffectEntry* effect;
     float rate;
     TempoRamp ramp;
 };
 
 std::string caseName(const ::testing::TestParamInfo<RobustnessCase>& info) {
     const RobustnessCase& c = info.param;
-    return std::string(effectCatalog()[c.effect].name) + "_" + std::to_string(static_cast<int>(c.rate)) + "Hz_" +
+    return std::string(c.effect->name) + "_" + std::to_string(static_cast<int>(c.rate)) + "Hz_" +
            std::to_string(static_cast<int>(c.ramp.from)) + "to" + std::to_string(static_cast<int>(c.ramp.to));
 }
 
-std::vector<RobustnessCase> allCases() {
+std::vector<RobustnessCase> allCases(const std::vector<KxEffectEntry>& catalog) {
     std::vector<RobustnessCase> cases;
     // 11025 Hz lies below what the context accepts: the effect then keeps
     // running at the rate the context had.
-    for (size_t e = 0; e < effectCatalog().size(); ++e)
+    for (const KxEffectEntry& e : catalog)
         for (float rate : {11025.0f, 22050.0f, 32000.0f, 48000.0f, 96000.0f, 192000.0f})
             for (TempoRamp ramp : {TempoRamp{120, 121}, TempoRamp{120, 60}, TempoRamp{120, 240}})
-                cases.push_back({e, rate, ramp});
+                cases.push_back({&e, rate, ramp});
     return cases;
+}
+
+// The entry's place in its list, so that each effect draws its own random values.
+size_t entryNumber(const KxEffectEntry& entry) {
+    for (const std::vector<KxEffectEntry>* catalog : {&effectCatalog(), &libraryEffectCatalog()})
+        if (&entry >= catalog->data() && &entry < catalog->data() + catalog->size())
+            return static_cast<size_t>(&entry - catalog->data());
+    return 0;
 }
 
 class EffectRobustness : public ::testing::TestWithParam<RobustnessCase> {};
@@ -51,11 +59,12 @@ class EffectRobustness : public ::testing::TestWithParam<RobustnessCase> {};
 
 TEST_P(EffectRobustness, RunsThroughRatesTempoRampsAndRandomChangesCleanly) {
     const RobustnessCase c = GetParam();
-    const KxEffectEntry& entry = effectCatalog()[c.effect];
+    const KxEffectEntry& entry = *c.effect;
     KxEffectDriver d(44100.0f, c.ramp.from);
     entry.build(d);
     d.setSampleRate(c.rate);
-    std::mt19937 gen(static_cast<unsigned>(c.rate) + static_cast<unsigned>(c.ramp.to) * 7u + c.effect);
+    std::mt19937 gen(static_cast<unsigned>(c.rate) + static_cast<unsigned>(c.ramp.to) * 7u +
+                     static_cast<unsigned>(entryNumber(entry)));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, unit(gen));
     d.openGate();
@@ -100,12 +109,25 @@ TEST_P(EffectRobustness, RunsThroughRatesTempoRampsAndRandomChangesCleanly) {
     EXPECT_LT(worst, 50.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EffectRobustness, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectRobustness, ::testing::ValuesIn(allCases(effectCatalog())), caseName);
+INSTANTIATE_TEST_SUITE_P(Library, EffectRobustness, ::testing::ValuesIn(allCases(libraryEffectCatalog())), caseName);
 
-class EffectNaNRecovery : public ::testing::TestWithParam<size_t> {};
+namespace {
+
+std::vector<const KxEffectEntry*> entriesOf(const std::vector<KxEffectEntry>& catalog) {
+    std::vector<const KxEffectEntry*> entries;
+    for (const KxEffectEntry& e : catalog) entries.push_back(&e);
+    return entries;
+}
+
+std::string entryName(const ::testing::TestParamInfo<const KxEffectEntry*>& info) { return info.param->name; }
+
+} // namespace
+
+class EffectNaNRecovery : public ::testing::TestWithParam<const KxEffectEntry*> {};
 
 TEST_P(EffectNaNRecovery, ANaNFedInIsGoneAfterAResetAtTheLatest) {
-    const KxEffectEntry& entry = effectCatalog()[GetParam()];
+    const KxEffectEntry& entry = *GetParam();
     KxEffectDriver d;
     entry.build(d);
     for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, 0.5f);
@@ -125,10 +147,9 @@ TEST_P(EffectNaNRecovery, ANaNFedInIsGoneAfterAResetAtTheLatest) {
     EXPECT_TRUE(allFinite(out.right));
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EffectNaNRecovery, ::testing::Range<size_t>(0, effectCatalog().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return std::string(effectCatalog()[info.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectNaNRecovery, ::testing::ValuesIn(entriesOf(effectCatalog())), entryName);
+INSTANTIATE_TEST_SUITE_P(Library, EffectNaNRecovery, ::testing::ValuesIn(entriesOf(libraryEffectCatalog())),
+                         entryName);
 
 namespace {
 
@@ -149,14 +170,14 @@ const HostileValue kHostileValues[] = {
 };
 
 struct HostileCase {
-    size_t effect;
+    const KxEffectEntry* effect;
     size_t value;
 };
 
-std::vector<HostileCase> hostileCases() {
+std::vector<HostileCase> hostileCases(const std::vector<KxEffectEntry>& catalog) {
     std::vector<HostileCase> cases;
-    for (size_t e = 0; e < effectCatalog().size(); ++e)
-        for (size_t v = 0; v < std::size(kHostileValues); ++v) cases.push_back({e, v});
+    for (const KxEffectEntry& e : catalog)
+        for (size_t v = 0; v < std::size(kHostileValues); ++v) cases.push_back({&e, v});
     return cases;
 }
 
@@ -194,7 +215,7 @@ class EffectHostileValues : public ::testing::TestWithParam<HostileCase> {};
 // effect keeps every read inside its buffers and tables (the sanitizers watch), gives
 // finite output and stays below the bound.
 TEST_P(EffectHostileValues, KeepsEveryParameterValueInsideItsBuffersAndItsOutputFiniteAndBounded) {
-    const KxEffectEntry& entry = effectCatalog()[GetParam().effect];
+    const KxEffectEntry& entry = *GetParam().effect;
     const HostileValue hostile = kHostileValues[GetParam().value];
     for (float rate : {44100.0f, 96000.0f}) {
         KxEffectDriver probe;
@@ -218,8 +239,10 @@ TEST_P(EffectHostileValues, KeepsEveryParameterValueInsideItsBuffersAndItsOutput
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EffectHostileValues, ::testing::ValuesIn(hostileCases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                             return std::string(effectCatalog()[info.param.effect].name) + "_" +
-                                    kHostileValues[info.param.value].name;
-                         });
+std::string hostileName(const ::testing::TestParamInfo<HostileCase>& info) {
+    return std::string(info.param.effect->name) + "_" + kHostileValues[info.param.value].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EffectHostileValues, ::testing::ValuesIn(hostileCases(effectCatalog())), hostileName);
+INSTANTIATE_TEST_SUITE_P(Library, EffectHostileValues, ::testing::ValuesIn(hostileCases(libraryEffectCatalog())),
+                         hostileName);

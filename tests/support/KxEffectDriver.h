@@ -27,6 +27,9 @@ struct KxLaneCalls {
     int gateIndex = -1;  // gate parameter of a buffer effect, or -1
     int dryIndex = -1;   // dry-level parameter, or -1
     bool clocked = true; // false for an effect that clocks itself
+    // Audio through blockprocessWet, mixed by the owner with the current effect's dry
+    // gain (an effect container's slot).
+    bool wetOnly = false;
     unsigned rateOps = kReset | kSrate | kPrepare;
     // Called after the rate operations (an effect's own capture, for instance).
     std::function<void(KxEffect&)> afterRateChange;
@@ -37,6 +40,7 @@ struct KxLaneCalls {
     KxLaneCalls& withGate(int index) { gateIndex = index; return *this; }
     KxLaneCalls& withDry(int index) { dryIndex = index; return *this; }
     KxLaneCalls& selfClocked() { clocked = false; return *this; }
+    KxLaneCalls& mixedByOwner() { wetOnly = true; return *this; }
     KxLaneCalls& onRate(unsigned ops) { rateOps = ops; return *this; }
     KxLaneCalls& thenOnRate(std::function<void(KxEffect&)> f) { afterRateChange = std::move(f); return *this; }
     KxLaneCalls& wetBy(std::function<void(KxEffect&, float)> f) { setWet = std::move(f); return *this; }
@@ -121,7 +125,10 @@ public:
                 tick();
             }
             const int n = std::min(frames - i, info.tickLengthInt - info.tickCounter);
-            effect_->blockprocess(left + i, right + i, n);
+            if (lane.wetOnly)
+                processWetOnly(left + i, right + i, n);
+            else
+                effect_->blockprocess(left + i, right + i, n);
             info.tickCounter += n;
             i += n;
         }
@@ -171,6 +178,29 @@ public:
     float gate = 0.0f;
 
 private:
+    // The owner's own mix around wet-only processing: dry share by the current
+    // effect's dry gain, in chunks of a fixed scratch buffer (nothing allocates).
+    void processWetOnly(float* left, float* right, int frames) {
+        for (int done = 0; done < frames;) {
+            const int n = std::min(frames - done, kScratch);
+            float* l = left + done;
+            float* r = right + done;
+            std::copy_n(l, n, dryLeft_);
+            std::copy_n(r, n, dryRight_);
+            effect_->blockprocessWet(l, r, n);
+            KxEffect* current = effect_->getFX(-1);
+            const float dry = current ? static_cast<float>(current->dryGain) : 1.0f;
+            for (int k = 0; k < n; ++k) {
+                l[k] = current ? l[k] + dryLeft_[k] * dry : dryLeft_[k];
+                r[k] = current ? r[k] + dryRight_[k] * dry : dryRight_[k];
+            }
+            done += n;
+        }
+    }
+
+    static constexpr int kScratch = 256;
+    float dryLeft_[kScratch] = {};
+    float dryRight_[kScratch] = {};
     std::unique_ptr<KxEffect> effect_;
     float stored_[kMaxParameters] = {};
     bool hasValue_[kMaxParameters] = {};

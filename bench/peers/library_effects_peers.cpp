@@ -1,0 +1,214 @@
+// Our library effects beside JUCE's dsp processors of the same class, in one process,
+// on the same stereo noise and the same host blocks of 512 frames at 48 kHz: each
+// benchmark times both sides in turns of 16 blocks (thread CPU time) and reports both
+// real-time factors and the ratio of their times; where the kernel lets a process
+// count its own instructions, it also reports the ratio of instruction counts.
+//   ours through the effect driver (64-sample control ticks, fully wet, parameters at
+//   their defaults), as bench_effects runs them;
+//   Flanger       juce::dsp::Chorus set up as a flanger (3 ms centre, feedback 0.495, 8 Hz)
+//   Chorus        juce::dsp::Chorus (7 ms centre, depth 0.5, 5 Hz, no feedback)
+//   ChorusXStereo juce::dsp::Chorus (5 ms centre, depth 1, 4.16 Hz, no feedback)
+//   Amp           juce::dsp::Gain (one-tick ramp) followed by juce::dsp::Panner (3 dB rule)
+#include "KxBenchRun.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kHostBlock = 512;
+constexpr double kRate = 48000.0;
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// User-space instructions retired by this thread; unavailable where the kernel or the
+// container refuses performance counters.
+class InstructionCounter {
+public:
+    InstructionCounter() {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.disabled = 1;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+    bool available() const { return fd_ >= 0; }
+    // Instructions spent in f, or 0 without counters.
+    uint64_t count(const std::function<void()>& f) {
+        if (fd_ < 0) {
+            f();
+            return 0;
+        }
+        ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+        ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+        f();
+        ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+        uint64_t n = 0;
+        if (read(fd_, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) return 0;
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// One JUCE processor chain on stereo blocks.
+class Peer {
+public:
+    virtual ~Peer() = default;
+    virtual void process(float* left, float* right, int frames) = 0;
+
+protected:
+    static juce::dsp::ProcessSpec spec() { return {kRate, static_cast<juce::uint32>(kHostBlock), 2}; }
+    template <class Processor>
+    static void run(Processor& p, float* left, float* right, int frames) {
+        float* channels[2] = {left, right};
+        juce::dsp::AudioBlock<float> block(channels, 2, static_cast<size_t>(frames));
+        p.process(juce::dsp::ProcessContextReplacing<float>(block));
+    }
+};
+
+class ChorusPeer : public Peer {
+public:
+    ChorusPeer(float centreMs, float depth, float rateHz, float feedback) {
+        chorus_.prepare(spec());
+        chorus_.setCentreDelay(centreMs);
+        chorus_.setDepth(depth);
+        chorus_.setRate(rateHz);
+        chorus_.setFeedback(feedback);
+        chorus_.setMix(1.0f);
+    }
+    void process(float* left, float* right, int frames) override { run(chorus_, left, right, frames); }
+
+private:
+    juce::dsp::Chorus<float> chorus_;
+};
+
+class AmpPeer : public Peer {
+public:
+    AmpPeer() {
+        gain_.prepare(spec());
+        gain_.setRampDurationSeconds(64.0 / kRate);
+        gain_.setGainLinear(0.5f);
+        panner_.prepare(spec());
+        panner_.setRule(juce::dsp::PannerRule::squareRoot3dB);
+        panner_.setPan(0.0f);
+    }
+    void process(float* left, float* right, int frames) override {
+        run(gain_, left, right, frames);
+        run(panner_, left, right, frames);
+    }
+
+private:
+    juce::dsp::Gain<float> gain_;
+    juce::dsp::Panner<float> panner_;
+};
+
+struct Pair {
+    const char* name;
+    std::function<std::unique_ptr<Peer>()> peer;
+};
+
+const kxtest::KxEffectEntry& libraryEntry(const char* name) {
+    for (const kxtest::KxEffectEntry& e : kxtest::libraryEffectCatalog())
+        if (std::strcmp(e.name, name) == 0) return e;
+    std::abort();
+}
+
+void runPair(benchmark::State& state, const Pair& pair) {
+    kxtest::KxEffectDriver driver(static_cast<float>(kRate), 120.0);
+    kxbench::buildAtDefaults(driver, libraryEntry(pair.name));
+    std::unique_ptr<Peer> peer = pair.peer();
+
+    // Both sides take the same batch of host blocks in turn, each batch timed once, so
+    // that reading the clock adds nothing worth counting to a few microseconds' work.
+    constexpr int kBatch = 16;
+    const size_t span = static_cast<size_t>(kHostBlock) * 64;
+    const std::vector<float> sourceL = kxbench::whiteNoise(span, 1), sourceR = kxbench::whiteNoise(span, 2);
+    std::vector<float> left(kHostBlock), right(kHostBlock);
+    size_t offset = 0;
+    auto batch = [&](const std::function<void(float*, float*)>& process) {
+        size_t at = offset;
+        for (int b = 0; b < kBatch; ++b) {
+            std::copy_n(sourceL.begin() + static_cast<long>(at), kHostBlock, left.begin());
+            std::copy_n(sourceR.begin() + static_cast<long>(at), kHostBlock, right.begin());
+            at = (at + static_cast<size_t>(kHostBlock)) % span;
+            process(left.data(), right.data());
+            benchmark::DoNotOptimize(left.data());
+            benchmark::DoNotOptimize(right.data());
+            benchmark::ClobberMemory();
+        }
+    };
+    const auto ours = [&](float* l, float* r) { driver.process(l, r, kHostBlock); };
+    const auto theirs = [&](float* l, float* r) { peer->process(l, r, kHostBlock); };
+    double oursSeconds = 0.0, peerSeconds = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        batch(ours);
+        const double t1 = threadSeconds();
+        batch(theirs);
+        const double t2 = threadSeconds();
+        offset = (offset + static_cast<size_t>(kHostBlock) * kBatch) % span;
+        oursSeconds += t1 - t0;
+        peerSeconds += t2 - t1;
+    }
+    const double audio = static_cast<double>(state.iterations()) * kBatch * kHostBlock / kRate;
+    state.counters["oursXRealTime"] = oursSeconds > 0.0 ? audio / oursSeconds : 0.0;
+    state.counters["peerXRealTime"] = peerSeconds > 0.0 ? audio / peerSeconds : 0.0;
+    // Below 1: ours takes less time than the peer.
+    state.counters["timeRatio"] = peerSeconds > 0.0 ? oursSeconds / peerSeconds : 0.0;
+
+    InstructionCounter counter;
+    if (counter.available()) {
+        constexpr int kCountedBlocks = 200;
+        const uint64_t oursCount = counter.count([&] {
+            for (int b = 0; b < kCountedBlocks; ++b) ours(left.data(), right.data());
+        });
+        const uint64_t theirCount = counter.count([&] {
+            for (int b = 0; b < kCountedBlocks; ++b) theirs(left.data(), right.data());
+        });
+        if (theirCount > 0)
+            state.counters["instructionRatio"] = static_cast<double>(oursCount) / static_cast<double>(theirCount);
+    }
+}
+
+const bool registered = [] {
+    static const std::vector<Pair> pairs = {
+        {"Flanger", [] { return std::make_unique<ChorusPeer>(3.0f, 0.5f, 8.0f, 0.495f); }},
+        {"Chorus", [] { return std::make_unique<ChorusPeer>(7.0f, 0.5f, 5.0f, 0.0f); }},
+        {"ChorusXStereo", [] { return std::make_unique<ChorusPeer>(5.0f, 1.0f, 4.16f, 0.0f); }},
+        {"Amp", [] { return std::make_unique<AmpPeer>(); }},
+    };
+    for (const Pair& pair : pairs)
+        benchmark::RegisterBenchmark((std::string("Peers/") + pair.name).c_str(), runPair, pair)
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+} // namespace
