@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <bit>
-#include <cstring>
 
 namespace kxtest {
 
@@ -43,9 +42,12 @@ std::uint32_t pair(short first, short second) {
 
 std::vector<std::uint32_t> stringWords(const std::string& s) {
     std::vector<std::uint32_t> words{static_cast<std::uint32_t>(s.size())};
-    std::vector<std::uint32_t> body((s.size() + 3) / 4, 0);
-    if (!s.empty()) std::memcpy(body.data(), s.data(), s.size());
-    words.insert(words.end(), body.begin(), body.end());
+    for (std::size_t i = 0; i < s.size(); i += 4) {
+        std::uint32_t w = 0;
+        for (std::size_t b = 0; b < 4 && i + b < s.size(); ++b)
+            w |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + b])) << (8 * b);
+        words.push_back(w);
+    }
     return words;
 }
 
