@@ -52,19 +52,19 @@ public:
     // [main thread] Loads an audio file (kept at its own rate): false when it cannot
     // be opened or read (the record is left as it was); only regular files are
     // opened. The progress callback is not called.
-    bool load(const char* filePath, ProgressCallback progress = nullptr, void* user = nullptr);
+    virtual bool load(const char* filePath, ProgressCallback progress = nullptr, void* user = nullptr);
+    // [main thread] Writes folder + "/" + name + ".wav" (16-bit stereo, the left
+    // channel on both sides): 1 on success, 0 when nothing or not all was written.
+    // A name that is not a plain file name component writes nothing.
+    virtual int save(const char* folder);
+    // [main thread] Frees the buffers; frames 0, names "empty". Loop points, flags
+    // and rate stay.
+    virtual void clear();
     // [main thread] Takes a copy of frameCount samples of the caller's channels
     // (right null for mono); the source may be this record's own buffers. Keeps
     // `path` and `name`; false (nothing changed) for a count below 1 or when memory
     // runs out.
-    bool load(const short* leftIn, const short* rightIn, int frameCount, float rate);
-    // [main thread] Writes folder + "/" + name + ".wav" (16-bit stereo, the left
-    // channel on both sides): 1 on success, 0 when nothing or not all was written.
-    // A name that is not a plain file name component writes nothing.
-    int save(const char* folder);
-    // [main thread] Frees the buffers; frames 0, names "empty". Loop points, flags
-    // and rate stay.
-    void clear();
+    virtual bool load(const short* leftIn, const short* rightIn, int frameCount, float rate);
 
     // --- edits [main thread] ---
     // Scales so that the peak reaches level x 32439.33; silence stays.
