@@ -11,9 +11,7 @@
 
 namespace kxtest {
 
-namespace {
-
-std::vector<std::uint32_t> written(KxChunkableClass& object) {
+std::vector<std::uint32_t> recordWords(KxChunkableClass& object) {
     KxChunk chunk;
     chunk.countOnly = true;
     object.write(chunk);
@@ -23,6 +21,8 @@ std::vector<std::uint32_t> written(KxChunkableClass& object) {
     object.write(chunk);
     return std::vector<std::uint32_t>(chunk.words, chunk.words + n);
 }
+
+namespace {
 
 void fillChunk(KxChunk& chunk, const void* data, std::size_t size) {
     chunk.setBytes(data, size);
@@ -46,13 +46,13 @@ int readBoth(T& object, const void* data, std::size_t size, bool& skipMatches) {
 
 bool instrumentRoundTrips(KxRompler& r) {
     r.setZonesToChunkSave(true);
-    const std::vector<std::uint32_t> first = written(r);
+    const std::vector<std::uint32_t> first = recordWords(r);
     KxRompler back;
     KxChunk chunk;
     fillChunk(chunk, first.data(), first.size() * 4);
     if (back.read(chunk, false) != 1) return false;
     back.setZonesToChunkSave(true);
-    return written(back) == first;
+    return recordWords(back) == first;
 }
 
 // Every edit over every zone, with arguments taken from the instrument itself.
@@ -153,7 +153,7 @@ std::vector<RomSeed> romFileSeeds(const std::string& folder) {
     };
     auto addList = [&](const std::string& name, KxRompler& r) {
         r.setZonesToChunkSave(true);
-        const std::vector<std::uint32_t> words = written(r);
+        const std::vector<std::uint32_t> words = recordWords(r);
         seeds.push_back({name, std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4)});
         r.setZonesToChunkSave(false);
     };
@@ -187,7 +187,7 @@ std::vector<RomSeed> romFileSeeds(const std::string& folder) {
         // A zone whose sample refers to a file by path.
         r.zones[0]->sample.path = "/nonexistent/sample.wav";
         r.zones[1]->sample.writeEmpty = false;
-        const std::vector<std::uint32_t> words = written(r);
+        const std::vector<std::uint32_t> words = recordWords(r);
         seeds.push_back({"list_path_sample.bin",
                          std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4)});
     }

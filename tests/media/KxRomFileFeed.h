@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+class KxChunkableClass;
+
 namespace kxtest {
+
+// [main thread] The words object.write() produces (a counting pass, then the real one).
+std::vector<std::uint32_t> recordWords(KxChunkableClass& object);
 
 struct RomFeedResult {
     bool fileLoaded = false;

@@ -6,17 +6,6 @@
 
 namespace kxtest {
 
-std::vector<std::uint32_t> recordWords(KxChunkableClass& object) {
-    KxChunk chunk;
-    chunk.countOnly = true;
-    object.write(chunk);
-    const std::uint32_t n = chunk.pos;
-    chunk.allocateWords(n);
-    chunk.countOnly = false;
-    object.write(chunk);
-    return std::vector<std::uint32_t>(chunk.words, chunk.words + n);
-}
-
 void setWords(KxChunk& chunk, const std::vector<std::uint32_t>& words) {
     chunk.setBytes(words.data(), words.size() * 4);
     chunk.countOnly = false;

@@ -5,6 +5,7 @@
 
 #include "KxChunk.h"
 #include "KxChunkableClass.h"
+#include "KxRomFileFeed.h"
 #include "KxSampleData.h"
 
 #include <cstdint>
@@ -13,8 +14,7 @@
 
 namespace kxtest {
 
-// The words object.write() produces (a counting pass, then the real one).
-std::vector<std::uint32_t> recordWords(KxChunkableClass& object);
+// recordWords (the words object.write() produces) comes with KxRomFileFeed.h.
 // Installs a copy of the words in the chunk, ready to read from word 0.
 void setWords(KxChunk& chunk, const std::vector<std::uint32_t>& words);
 // A sample of these values (right empty: mono) at the rate, named name.
