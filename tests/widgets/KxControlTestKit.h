@@ -108,3 +108,22 @@ inline CColor shownAt(KxFrame& frame, CPoint p) {
 }
 
 } // namespace kxtest
+
+#include "KxSystemInfo.h"
+#include "KxUndoManager.h"
+#include "KxUndoTestPlugin.h"
+
+namespace kxtest {
+
+// The undo plug-in with a context and an undo manager, as the product's
+// object has: controls with an undo mode open their steps here.
+class UndoPluginWithManager : public UndoTestPlugin {
+public:
+    UndoPluginWithManager() : info(1, nullptr, nullptr, &undo) { undo.setPluginBase(this); }
+    KxSystemInfo* getSysInfo() override { return &info; }
+    size_t steps() const { return undo.entries.size(); }
+    KxUndoManager undo;
+    KxSystemInfo info;
+};
+
+} // namespace kxtest
