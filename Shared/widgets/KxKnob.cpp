@@ -162,8 +162,7 @@ CMouseEventResult KxKnob::onMouseMoved(CPoint& where, const long& buttons, unsig
     return kMouseEventHandled;
 }
 
-CMouseEventResult KxKnob::onMouseUp(CPoint& where, const long&, unsigned) {
-    if (!size.pointInsideInclusive(where)) scheduleInfoHide();
+void KxKnob::endPress() {
     mouseDown = false;
     if (springBack) {
         setValue(0.5f);
@@ -174,21 +173,17 @@ CMouseEventResult KxKnob::onMouseUp(CPoint& where, const long&, unsigned) {
     }
     editEnd();
     setDirty(true);
+}
+
+CMouseEventResult KxKnob::onMouseUp(CPoint& where, const long&, unsigned) {
+    if (!size.pointInsideInclusive(where)) scheduleInfoHide();
+    endPress();
     return kMouseEventHandled;
 }
 
 void KxKnob::onMouseCancelled(unsigned) {
     scheduleInfoHide();
-    mouseDown = false;
-    if (springBack) {
-        setValue(0.5f);
-        tell();
-    } else if (touchedPtr != nullptr) {
-        setTouched(0.0f);
-        tell();
-    }
-    editEnd();
-    setDirty(true);
+    endPress();
 }
 
 bool KxKnob::onWheel(const CPoint&, const float& distance, const long& buttons) {

@@ -87,6 +87,8 @@ private:
     void setTouched(float v);
     float absolutePosition(const CPoint& where) const;
     void scheduleInfoHide();
+    // Release and cancel: spring back or clear the touch flag, end the edit.
+    void endPress();
     // The main picture into area (the view rectangle or a part of it).
     void drawPicture(CDrawContext* context, const CRect& area, bool partial);
     void drawOverlay(CDrawContext* context);

@@ -56,3 +56,55 @@ float kxDragPosition(float position, CCoord delta, long travel) {
     if (travel <= 0) return position;
     return kxHoldIn(position + static_cast<float>(delta) / static_cast<float>(travel), 0.0f, 1.0f);
 }
+
+KxScrollThumbPlace kxScrollThumbPlace(const CRect& bar, KxControl* list, KxThumbBitmaps parts, float position) {
+    const long height = static_cast<long>(bar.height());
+    const long length = list != nullptr ? kxScrollThumbLength(height, kxScrollRatio(list), parts) : height;
+    return {length, kxThumbStart(height, length, position)};
+}
+
+void kxDrawScrollThumb(CDrawContext* context, const CRect& bar, long top, long length, KxThumbBitmaps parts,
+                       long partHeight, bool pressedFrames, bool pressed) {
+    if (context == nullptr || length >= static_cast<long>(bar.height())) return;
+    if (parts.complete()) {
+        kxDrawThumbParts(context, parts, bar.left + 1, bar.right - 1, top, top + length, partHeight, pressedFrames,
+                         pressed);
+        return;
+    }
+    context->setFillColor(kWhiteCColor);
+    context->fillRect(CRect(bar.left + 1, top, bar.right - 1, top + length));
+}
+
+KxScrollPress kxScrollPress(KxControl& bar, KxControl& list, KxThumbBitmaps parts, float* position,
+                            const CPoint& where, long lastTop) {
+    if (kxScrollRatio(&list) <= 1.0f) return KxScrollPress::nothingToScroll;
+    const CRect& r = bar.getViewSize();
+    const float now = kxPollBound(position);
+    const KxScrollThumbPlace thumb = kxScrollThumbPlace(r, &list, parts, now);
+    const long top = static_cast<long>(r.top) + thumb.start;
+    if (where.x >= r.left && where.x <= r.right && where.y >= top && where.y <= lastTop + thumb.length)
+        return KxScrollPress::onThumb;
+    const float page = static_cast<float>(thumb.length) / static_cast<float>(r.height());
+    kxPutBound(position, kxHoldIn(where.y >= top ? now + page : now - page, 0.0f, 1.0f));
+    bar.setDirty(true);
+    list.setDirty(true);
+    return KxScrollPress::paged;
+}
+
+bool kxScrollDrag(KxControl& bar, KxControl& list, KxThumbBitmaps parts, float* position, CPoint& last,
+                  const CPoint& where) {
+    const CRect& r = bar.getViewSize();
+    const long travel = static_cast<long>(r.height()) - kxScrollThumbPlace(r, &list, parts, 0.0f).length;
+    if (travel <= 0) return false; // a thumb that fills the bar cannot move
+    kxPutBound(position, kxDragPosition(kxPollBound(position), where.y - last.y, travel));
+    last = where;
+    list.setDirty(true);
+    bar.setDirty(true);
+    return true;
+}
+
+void kxWheelToList(KxControl& bar, KxControl& list, float distance, long buttons) {
+    const CRect& target = list.getViewSize();
+    list.onWheel(CPoint(target.left + 1, target.top + 1), distance, buttons);
+    bar.setDirty(true);
+}

@@ -37,3 +37,28 @@ void kxDrawThumbParts(CDrawContext* context, KxThumbBitmaps& parts, CCoord left,
 // position moved by delta pixels over a travel of travel pixels, held to 0..1;
 // unchanged when the thumb has no room to travel.
 float kxDragPosition(float position, CCoord delta, long travel);
+
+// Scroll mode, shared by both bars (a vertical bar over a scrolled list).
+// The thumb's length and its start below the bar's top.
+struct KxScrollThumbPlace {
+    long length;
+    long start;
+};
+KxScrollThumbPlace kxScrollThumbPlace(const CRect& bar, KxControl* list, KxThumbBitmaps parts, float position);
+// The thumb between top and top + length: its parts over the bar's width
+// less a pixel on each side (each partHeight high, or their own heights when
+// partHeight < 0), or white without parts; nothing when it fills the bar.
+void kxDrawScrollThumb(CDrawContext* context, const CRect& bar, long top, long length, KxThumbBitmaps parts,
+                       long partHeight, bool pressedFrames, bool pressed);
+enum class KxScrollPress { nothingToScroll, onThumb, paged };
+// A press at where: on the thumb (as last drawn at lastTop, absolute), or a
+// page step up or down written to position; a page marks bar and list dirty.
+KxScrollPress kxScrollPress(KxControl& bar, KxControl& list, KxThumbBitmaps parts, float* position,
+                            const CPoint& where, long lastTop);
+// A thumb drag from last to where: the position moves by the thumb's travel
+// and bar and list are marked dirty; false (nothing changes) when the thumb
+// has no room to travel.
+bool kxScrollDrag(KxControl& bar, KxControl& list, KxThumbBitmaps parts, float* position, CPoint& last,
+                  const CPoint& where);
+// The wheel handed to the list one pixel inside its top-left corner.
+void kxWheelToList(KxControl& bar, KxControl& list, float distance, long buttons);

@@ -16,18 +16,12 @@ void KxScrollbarX::tell() {
     if (listener != nullptr) listener->valueChanged(this);
 }
 
-long KxScrollbarX::getScrollBarHeight() {
-    const long height = static_cast<long>(size.height());
-    if (scrolledView == nullptr) return height;
-    KxThumbBitmaps p = parts();
-    return kxScrollThumbLength(height, kxScrollRatio(scrolledView), p);
-}
+long KxScrollbarX::getScrollBarHeight() { return kxScrollThumbPlace(size, scrolledView, parts(), 0.0f).length; }
 
 void KxScrollbarX::update(CDrawContext* context) {
     if (scrolledView != nullptr && isVisible()) {
-        const long length = getScrollBarHeight();
-        const long top = kxThumbStart(static_cast<long>(size.height()), length, kxPollBound(positionPtr));
-        if (top != lastThumbTop || top + length != lastThumbBottom) setDirty(true);
+        const KxScrollThumbPlace thumb = kxScrollThumbPlace(size, scrolledView, parts(), kxPollBound(positionPtr));
+        if (thumb.start != lastThumbTop || thumb.start + thumb.length != lastThumbBottom) setDirty(true);
     }
     KxControl::update(context);
 }
@@ -36,24 +30,18 @@ void KxScrollbarX::draw(CDrawContext* context) {
     setDirty(false);
     if (context == nullptr || !isVisible()) return;
     if (scrolledView != nullptr) {
-        const long height = static_cast<long>(size.height());
-        const long length = getScrollBarHeight();
-        const long start = kxThumbStart(height, length, kxPollBound(positionPtr));
-        lastThumbTop = static_cast<std::int32_t>(start);
-        lastThumbBottom = static_cast<std::int32_t>(start + length);
-        if (length >= height) return;
-        const long top = static_cast<long>(size.top) + start;
         KxThumbBitmaps p = parts();
+        const KxScrollThumbPlace thumb = kxScrollThumbPlace(size, scrolledView, p, kxPollBound(positionPtr));
+        lastThumbTop = static_cast<std::int32_t>(thumb.start);
+        lastThumbBottom = static_cast<std::int32_t>(thumb.start + thumb.length);
+        // Every part is as high as the middle part's (normal) frame.
+        long partHeight = 0;
         if (p.complete()) {
             p.middle->checkInitialization();
-            long partHeight = static_cast<long>(p.middle->getHeight());
-            if (pressedFrames) partHeight /= 2;
-            kxDrawThumbParts(context, p, size.left + 1, size.right - 1, top, top + length, partHeight,
-                             pressedFrames, dragging);
-        } else {
-            context->setFillColor(kWhiteCColor);
-            context->fillRect(CRect(size.left + 1, top, size.right - 1, top + length));
+            partHeight = static_cast<long>(p.middle->getHeight()) / (pressedFrames ? 2 : 1);
         }
+        kxDrawScrollThumb(context, size, static_cast<long>(size.top) + thumb.start, thumb.length, p, partHeight,
+                          pressedFrames, dragging);
         return;
     }
     // Zoom mode: drawn whole in an offscreen one pixel larger than the bar, then copied.
@@ -82,23 +70,16 @@ CMouseEventResult KxScrollbarX::onMouseDown(CPoint& where, const long&, unsigned
     }
     if (!isVisible() || !mouseableArea.pointInsideInclusive(where)) return kMouseEventNotHandled;
     dragging = true;
-    if (kxScrollRatio(scrolledView) <= 1.0f) {
+    const KxScrollPress press = kxScrollPress(*this, *scrolledView, parts(), positionPtr, where,
+                                              static_cast<long>(size.top) + lastThumbTop);
+    if (press == KxScrollPress::nothingToScroll) {
         dragging = false;
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    const long height = static_cast<long>(size.height());
-    const long length = getScrollBarHeight();
-    const long top = static_cast<long>(size.top) + kxThumbStart(height, length, kxPollBound(positionPtr));
-    if (where.x >= size.left && where.x <= size.right && where.y >= top &&
-        where.y <= size.top + lastThumbTop + length) {
+    if (press == KxScrollPress::onThumb) {
         lastMousePoint = where;
         return kMouseEventHandled;
     }
-    const float page = static_cast<float>(length) / static_cast<float>(height);
-    const float position = kxPollBound(positionPtr);
-    kxPutBound(positionPtr, kxHoldIn(where.y >= top ? position + page : position - page, 0.0f, 1.0f));
-    setDirty(true);
-    scrolledView->setDirty(true);
     tell();
     if (pageTracking) {
         lastMousePoint = where;
@@ -111,13 +92,7 @@ CMouseEventResult KxScrollbarX::onMouseDown(CPoint& where, const long&, unsigned
 CMouseEventResult KxScrollbarX::onMouseMoved(CPoint& where, const long&, unsigned) {
     if (!dragging) return kMouseEventNotHandled;
     if (scrolledView != nullptr) {
-        const long travel = static_cast<long>(size.height()) - getScrollBarHeight();
-        if (travel <= 0) return kMouseEventHandled; // a thumb that fills the bar cannot move
-        kxPutBound(positionPtr, kxDragPosition(kxPollBound(positionPtr), where.y - lastMousePoint.y, travel));
-        lastMousePoint = where;
-        scrolledView->setDirty(true);
-        setDirty(true);
-        tell();
+        if (kxScrollDrag(*this, *scrolledView, parts(), positionPtr, lastMousePoint, where)) tell();
         return kMouseEventHandled;
     }
     if (zoomEnabled)
@@ -142,8 +117,6 @@ void KxScrollbarX::onMouseCancelled(unsigned) { dragging = false; }
 
 bool KxScrollbarX::onWheel(const CPoint& where, const float& distance, const long& buttons) {
     if (scrolledView == nullptr || !mouseableArea.pointInsideInclusive(where)) return false;
-    const CRect& target = scrolledView->getViewSize();
-    scrolledView->onWheel(CPoint(target.left + 1, target.top + 1), distance, buttons);
-    setDirty(true);
+    kxWheelToList(*this, *scrolledView, distance, buttons);
     return true;
 }

@@ -9,12 +9,7 @@ KxScrollbarY::KxScrollbarY(CRect size, CControlListener* listener, int tag, KxFr
     backColor = kBlackCColor;
 }
 
-long KxScrollbarY::getScrollBarHeight() {
-    const long height = static_cast<long>(size.height());
-    if (scrolledView == nullptr) return height;
-    KxThumbBitmaps p = parts();
-    return kxScrollThumbLength(height, kxScrollRatio(scrolledView), p);
-}
+long KxScrollbarY::getScrollBarHeight() { return kxScrollThumbPlace(size, scrolledView, parts(), 0.0f).length; }
 
 long KxScrollbarY::zoomUsable() const {
     const long height = static_cast<long>(size.height());
@@ -29,10 +24,9 @@ void KxScrollbarY::zoomThumb(long& start, long& length) const {
 
 void KxScrollbarY::update(CDrawContext* context) {
     if (scrolledView != nullptr && isVisible()) {
-        const long length = getScrollBarHeight();
-        const long top = static_cast<long>(size.top) +
-                         kxThumbStart(static_cast<long>(size.height()), length, kxPollBound(positionPtr));
-        if (top != lastThumbTop || top + length != lastThumbBottom) setDirty(true);
+        const KxScrollThumbPlace thumb = kxScrollThumbPlace(size, scrolledView, parts(), kxPollBound(positionPtr));
+        const long top = static_cast<long>(size.top) + thumb.start;
+        if (top != lastThumbTop || top + thumb.length != lastThumbBottom) setDirty(true);
     }
     KxControl::update(context);
 }
@@ -42,19 +36,11 @@ void KxScrollbarY::draw(CDrawContext* context) {
     if (context == nullptr || !isVisible()) return;
     KxThumbBitmaps p = parts();
     if (scrolledView != nullptr) {
-        const long height = static_cast<long>(size.height());
-        const long length = getScrollBarHeight();
-        const long top = static_cast<long>(size.top) + kxThumbStart(height, length, kxPollBound(positionPtr));
+        const KxScrollThumbPlace thumb = kxScrollThumbPlace(size, scrolledView, p, kxPollBound(positionPtr));
+        const long top = static_cast<long>(size.top) + thumb.start;
         lastThumbTop = top;
-        lastThumbBottom = top + length;
-        if (length >= height) return;
-        if (p.complete()) {
-            kxDrawThumbParts(context, p, size.left + 1, size.right - 1, top, top + length, -1, pressedFrames,
-                             dragging);
-        } else {
-            context->setFillColor(kWhiteCColor);
-            context->fillRect(CRect(size.left + 1, top, size.right - 1, top + length));
-        }
+        lastThumbBottom = top + thumb.length;
+        kxDrawScrollThumb(context, size, top, thumb.length, p, -1, pressedFrames, dragging);
         return;
     }
     long start = 0, length = 0;
@@ -85,22 +71,11 @@ CMouseEventResult KxScrollbarY::onMouseDown(CPoint& where, const long&, unsigned
         setDirty(true);
         return kMouseEventHandled;
     }
-    if (kxScrollRatio(scrolledView) <= 1.0f) {
-        dragging = false;
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    const long height = static_cast<long>(size.height());
-    const long length = getScrollBarHeight();
-    const long top = static_cast<long>(size.top) + kxThumbStart(height, length, kxPollBound(positionPtr));
-    if (where.x >= size.left && where.x <= size.right && where.y >= top && where.y <= lastThumbTop + length) {
+    if (kxScrollPress(*this, *scrolledView, parts(), positionPtr, where, static_cast<long>(lastThumbTop)) ==
+        KxScrollPress::onThumb) {
         lastMousePoint = where;
         return kMouseEventHandled;
     }
-    const float page = static_cast<float>(length) / static_cast<float>(height);
-    const float position = kxPollBound(positionPtr);
-    kxPutBound(positionPtr, kxHoldIn(where.y >= top ? position + page : position - page, 0.0f, 1.0f));
-    setDirty(true);
-    scrolledView->setDirty(true);
     dragging = false;
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
@@ -108,12 +83,7 @@ CMouseEventResult KxScrollbarY::onMouseDown(CPoint& where, const long&, unsigned
 CMouseEventResult KxScrollbarY::onMouseMoved(CPoint& where, const long& buttons, unsigned) {
     if (!dragging) return kMouseEventNotHandled;
     if (scrolledView != nullptr) {
-        const long travel = static_cast<long>(size.height()) - getScrollBarHeight();
-        if (travel <= 0) return kMouseEventHandled; // a thumb that fills the bar cannot move
-        kxPutBound(positionPtr, kxDragPosition(kxPollBound(positionPtr), where.y - lastMousePoint.y, travel));
-        lastMousePoint = where;
-        scrolledView->setDirty(true);
-        setDirty(true);
+        kxScrollDrag(*this, *scrolledView, parts(), positionPtr, lastMousePoint, where);
         return kMouseEventHandled;
     }
     (void)buttons;
@@ -153,8 +123,6 @@ void KxScrollbarY::onMouseCancelled(unsigned) { dragging = false; }
 
 bool KxScrollbarY::onWheel(const CPoint& where, const float& distance, const long& buttons) {
     if (scrolledView == nullptr || !size.pointInsideInclusive(where)) return false;
-    const CRect& target = scrolledView->getViewSize();
-    scrolledView->onWheel(CPoint(target.left + 1, target.top + 1), distance, buttons);
-    setDirty(true);
+    kxWheelToList(*this, *scrolledView, distance, buttons);
     return true;
 }
