@@ -430,6 +430,34 @@ std::unique_ptr<CFontDesc, void (*)(CFontDesc*)> kitFont() {
     return {new CFontDesc("Arial", 10), [](CFontDesc* f) { f->forget(); }};
 }
 
+TEST(KxDisplay, AValueTextOverAStripFrameMatchesItsGolden) {
+    kxmac::ManualClock clock;
+    auto font = kitFont();
+    auto frame = kxtest::frameOf(120, 40);
+    auto strip = kxtest::stripBitmap(3, 100, 20);
+    float bound = 5.0f;
+    auto* d = new KxDisplay(CRect(10, 10, 110, 30), nullptr, 1, frame.get());
+    d->font = font.get();
+    d->fontSize = 12;
+    d->frameStrip = strip.get();
+    d->frameHeight = 20;
+    d->frameCount = 3;
+    d->valuePtr = &bound;
+    d->rawValue = true; // the kit value is the float itself, and so is the frame index
+    d->digits = 3;
+    d->decimals = 0;
+    d->suffix = "ms";
+    d->textAlign = 2;
+    d->insetRight = 4;
+    frame->addView(d);
+    frame->idle();
+    frame->CFrame::redrawAll();
+    EXPECT_EQ(d->valueText(), "  5ms");
+    EXPECT_EQ(frame->getBackBuffer()->getPoint(CPoint(12, 12)), kxtest::stripColour(2)) << "frame 5 held to the last";
+    EXPECT_TRUE(kxtest::matchesGolden(frame->getBackBuffer()->getSurface(), "widgets", "display_value_on_strip",
+                                      kxtest::meanBelow(0.5)));
+}
+
 // Rows of the band [top, bottom) of the back buffer holding any pixel other than white.
 bool inkIn(KxFrame& frame, long top, long bottom, long width) {
     for (long y = top; y < bottom; ++y)
