@@ -300,8 +300,8 @@ void setNoMainScreen();
 // [main thread] The view standing for a host's parent record (made on first
 // use, in a window of the record's size); null for a null record or one of
 // another version. It lives while it has subviews: one left empty is dropped
-// at the start of the next main-loop turn (so a view rebuilt at once keeps
-// its parent), or by dropUnusedHostParents.
+// by dropUnusedHostParents (which the kit calls when it lets its view go, and
+// the main loop at the start of each turn).
 NSView* hostParentView(void* record);
 void dropUnusedHostParents();
 // [main thread] Host parent views kept now.

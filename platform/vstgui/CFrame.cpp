@@ -28,12 +28,14 @@ CFrame::~CFrame() {
 }
 
 void CFrame::recreateNSView() {
-    if (platformView != nullptr) destroyNSView(platformView, s_isAudioUnit);
+    // The new view is made before the old one goes, so the host's parent keeps a view throughout.
+    void* old = platformView;
     platformView = nullptr;
     if (systemWindow != nullptr) {
         platformView = createNSView(this, size);
         size = CRect(0, 0, size.width(), size.height());
     }
+    if (old != nullptr) destroyNSView(old, s_isAudioUnit);
 }
 
 void CFrame::reinit(int dw, int dh) {

@@ -74,6 +74,8 @@ void destroyNSView(void* v, bool) {
     if (NSScrollView* scroll = kxEnclosingScrollView(view)) scroll->removeFromSuperview();
     view->removeFromSuperview();
     view->release(); // its creation reference
+    // The host's parent goes with its last view: the host may free its record now.
+    kxmac::dropUnusedHostParents();
 }
 
 void zoomNSView(void* v, float scale, int dw, int dh) {

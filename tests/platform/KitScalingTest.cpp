@@ -241,8 +241,6 @@ TEST_F(ScalingTest, TheHostViewIsRebuiltExactlyWhenCrossingBetweenUnscaledAndSca
         EXPECT_EQ(hostParent->subviews().size(), 1u);
     }
     ed->close();
-    EXPECT_EQ(kxmac::hostParentViewCount(), 1); // until the next turn
-    kxmac::mainLoopTurn();
     EXPECT_EQ(kxmac::hostParentViewCount(), 0);
 }
 
