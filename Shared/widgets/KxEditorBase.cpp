@@ -1,8 +1,16 @@
 #include "KxEditorBase.h"
 
+#include "KxLIB.h"
 #include "KxPluginBase.h"
+#include "KxRegistry.h"
 
-KxEditorBase::KxEditorBase(KxPluginBase* p) : AEffGUIEditor(p), plugin(p) {}
+KxEditorBase::KxEditorBase(KxPluginBase* p) : AEffGUIEditor(p), plugin(p) {
+    VSTGUI::setKxPreferenceDomain(KxRegistry(KxLIB::getApplicationName()).getDomain());
+}
+
+const std::atomic<std::int32_t>* KxEditorBase::programLoaderFlag() const {
+    return plugin != nullptr ? &plugin->programLoaderRunning : nullptr;
+}
 
 KxEditorBase::~KxEditorBase() = default;
 

@@ -15,7 +15,8 @@ class KxSystemInfo;
 
 class KxEditorBase : public AEffGUIEditor {
 public:
-    // [main thread] plugin may be null (an editor without an object, in tests).
+    // [main thread] plugin may be null (an editor without an object, in tests). The
+    // editor's scale is kept in the application's preference domain.
     explicit KxEditorBase(KxPluginBase* plugin);
     ~KxEditorBase() override;
 
@@ -26,6 +27,8 @@ public:
     void grabAllKeys(bool on) override { grabAllKeysFlag = on; }
     // [main thread] The plug-in object's per-instance context; null without one.
     virtual KxSystemInfo* getSystemInfo();
+    // [any thread] The plug-in object's program-loader flag (null without one).
+    const std::atomic<std::int32_t>* programLoaderFlag() const override;
 
     // [any thread] Key k is bit (k mod 32) of word (k div 32); keys outside
     // 0..127 read as clear and change nothing. Relaxed: a control reads a

@@ -3,6 +3,7 @@
 #include "AAX_CACFEffectParameters.h"
 #include "AAX_CBundle.h"
 #include "AAX_CException.h"
+#include "AppKit.h"
 
 AAX_CACFEffectGUI::AAX_CACFEffectGUI(std::unique_ptr<AAX_IEffectGUI> gui) : mGUI(std::move(gui)) {
     AAX_CBundle::ObjectCreated();
@@ -38,7 +39,14 @@ AAX_Result AAX_CACFEffectGUI::GetViewSize(AAX_Point* size) {
 }
 
 AAX_Result AAX_CACFEffectGUI::TimerWakeup() {
-    return AAX_CallGuarded([&] { return mGUI->TimerWakeup(); });
+    // The host's timer is one source of the platform's main loop: its turn
+    // delivers the view's events, runs the main queue and the run-loop
+    // timers, then the effect's wake-up, then draws what became dirty.
+    return AAX_CallGuarded([&] {
+        AAX_Result result = AAX_SUCCESS;
+        kxmac::mainLoopTurn([&] { result = mGUI->TimerWakeup(); });
+        return result;
+    });
 }
 
 void AAX_CACFEffectGUI::Release() {

@@ -1,25 +1,61 @@
 #include "CFrame.h"
 
+#include "AEffGUIEditor.h"
 #include "CDrawContext.h"
+#include "KxCocoaGlue.h"
 
 #include <cairo.h>
 
 #include <cstring>
 
-CFrame::CFrame(const CRect& r, void* systemWindow, VSTGUIEditorInterface* ed, void* controller)
-    : CViewContainer(CRect(0, 0, r.width(), r.height()), nullptr), editor(ed), systemWindowController(controller) {
+CFrame::CFrame(const CRect& r, void* window, VSTGUIEditorInterface* ed, void* controller)
+    : CViewContainer(CRect(0, 0, r.width(), r.height()), nullptr), editor(ed), systemWindowController(controller),
+      systemWindow(window) {
     pParentFrame = this;
     bIsAttached = true;
     backBuffer = new CDrawContext(static_cast<int>(r.width()), static_cast<int>(r.height()));
     openFlag = systemWindow != nullptr;
+    if (systemWindow != nullptr) platformView = createNSView(this, r);
 }
 
 CFrame::~CFrame() {
     modalView = nullptr;
     focusView = nullptr;
     removeAll(true);
+    if (platformView != nullptr) destroyNSView(platformView, s_isAudioUnit);
+    platformView = nullptr;
     delete backBuffer;
 }
+
+void CFrame::recreateNSView() {
+    // The new view is made before the old one goes, so the host's parent keeps a view throughout.
+    void* old = platformView;
+    platformView = nullptr;
+    if (systemWindow != nullptr) {
+        platformView = createNSView(this, size);
+        size = CRect(0, 0, size.width(), size.height());
+    }
+    if (old != nullptr) destroyNSView(old, s_isAudioUnit);
+}
+
+void CFrame::reinit(int dw, int dh) {
+    auto* ed = dynamic_cast<AEffGUIEditor*>(editor);
+    zoomNSView(platformView, ed != nullptr ? ed->resizeHelper.scaleFactor : 1.0f, dw, dh);
+}
+
+void CFrame::getScreenSize(int* width, int* height) { getSizeOfScreen(width, height); }
+
+bool CFrame::openManual(const char* name) { return openMacManual(name); }
+
+bool CFrame::openWeblink(const char* url) {
+    // Only web pages: a link never opens a file, a program or another scheme.
+    if (url == nullptr || std::strncmp(url, "https://", 8) != 0 || url[8] == 0) return false;
+    return openMacURL(url);
+}
+
+bool CFrame::needsDownloadFromCloud(const char* path) { return needsDownloadFromiCloud(path); }
+
+bool CFrame::startCloudDownloadIfNeeded(const char* path) { return startiCloudDownloadIfNeeded(path); }
 
 bool CFrame::open(void*) {
     openFlag = true;
@@ -34,7 +70,8 @@ bool CFrame::close() {
 void CFrame::idle() {
     ++ticks;
     invalidateDirtyViews();
-    updateWindow();
+    // With a host view the host's display draws; the back buffer waits for writePNG.
+    if (platformView == nullptr) updateWindow();
 }
 
 void CFrame::doIdleStuff() {
@@ -125,6 +162,7 @@ void CFrame::invalidRect(CRect rect) {
     if (rect.isEmpty()) return;
     invalidated.push_back(rect);
     pending.unite(rect);
+    if (platformView != nullptr) invalidNSViewRect(platformView, rect);
 }
 
 void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
@@ -191,6 +229,26 @@ bool CFrame::onWheel(const CPoint& where, const float& distance, const long& but
 }
 
 long CFrame::onKeyDown(VstKeyCode& key) {
+    // The zoom shortcuts come before everything else, with exactly Control held.
+    if (auto* ed = dynamic_cast<AEffGUIEditor*>(editor); ed != nullptr && key.modifier == MODIFIER_CONTROL) {
+        VSTGUI::KxResizeHelper& rh = ed->resizeHelper;
+        const size_t count = rh.factorList.size();
+        if (rh.zoomEnabled && key.virt == VKEY_ADD) {
+            const size_t j = static_cast<size_t>(rh.getCurrentScaleIndex()) + 1;
+            if (j < count && rh.factorList[j] != 0.0f) ed->setScaleFactor(rh.factorList[j], false);
+            return 1;
+        }
+        if (rh.zoomEnabled && key.virt == VKEY_SUBTRACT) {
+            const long i = rh.getCurrentScaleIndex();
+            if (i > 0 && static_cast<size_t>(i - 1) < count && rh.factorList[i - 1] != 0.0f)
+                ed->setScaleFactor(rh.factorList[i - 1], false);
+            return 1;
+        }
+        if (key.virt == VKEY_NUMPAD0 || key.character == '0') {
+            ed->setScaleFactor(1.0f, false);
+            return 1;
+        }
+    }
     long result = -1;
     if (focusView != nullptr) result = focusView->onKeyDown(key);
     if (result == -1 && modalView != nullptr) result = modalView->onKeyDown(key);

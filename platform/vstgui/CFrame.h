@@ -13,10 +13,17 @@
 // - idle() advances the tick count, invalidates the dirty views and draws the
 //   invalidated area into the back buffer; invalidated and drawn rectangles and
 //   cursor changes are recorded for tests.
+// - Given a system window (the host's parent view), the frame shows itself in
+//   a host view made there (KxCocoaGlue.h): invalidations mark the host view,
+//   which draws when the host's main loop displays it; the back buffer is
+//   then drawn only when written out. Control with +, - and keypad 0 (or '0')
+//   step the editor's scale (AEffGUIEditor::setScaleFactor).
 #pragma once
 
 #include "CViewContainer.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,10 @@ public:
     virtual void beginEdit(long index) { (void)index; }
     virtual void endEdit(long index) { (void)index; }
     virtual CFrame* getFrame() const { return frame; }
+    // [any thread] The plug-in object's program-loader flag, when the editor
+    // has one: while it is set, the host view posts its redraws to the main
+    // queue. It must outlive every window of the editor.
+    virtual const std::atomic<std::int32_t>* programLoaderFlag() const { return nullptr; }
 
 protected:
     CFrame* frame = nullptr;
@@ -87,6 +98,27 @@ public:
     virtual void setMouseObserver(IMouseObserver* observer) { mouseObserver = observer; }
     VSTGUIEditorInterface* getEditor() const override { return editor; }
     void* getSystemWindowController() const { return systemWindowController; }
+    // The host's parent view given at construction, and the host view made in it.
+    void* getSystemWindow() const { return systemWindow; }
+    void* getPlatformView() const { return platformView; }
+
+    // Host view and scaling.
+    // Drops the host view and, with a system window, makes a new one.
+    void recreateNSView();
+    // Magnifies the host view to the editor's scale; the window grows by dw, dh.
+    void reinit(int dw, int dh);
+    void getScreenSize(int* width, int* height);
+    // Links and content files.
+    bool openManual(const char* name);
+    // https addresses only.
+    bool openWeblink(const char* url);
+    bool isZoomSupported() const { return true; }
+    bool needsDownloadFromCloud(const char* path);
+    bool startCloudDownloadIfNeeded(const char* path);
+
+    // A file a widget wants dragged out of the editor; the host view's next
+    // mouse-down starts the drag and clears it.
+    std::string dragFilePath;
 
     void invalidRect(CRect rect) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
@@ -131,6 +163,8 @@ protected:
 private:
     VSTGUIEditorInterface* editor = nullptr;
     void* systemWindowController = nullptr;
+    void* systemWindow = nullptr;
+    void* platformView = nullptr;
     CDrawContext* backBuffer = nullptr;
     CView* modalView = nullptr;
     CView* focusView = nullptr;

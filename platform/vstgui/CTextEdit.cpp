@@ -3,6 +3,7 @@
 #include "AEffGUIEditor.h"
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "KxCocoaGlue.h"
 
 #include <cstring>
 
@@ -31,6 +32,10 @@ CTextEdit::CTextEdit(const CRect& r, CControlListener* l, long t, const char* tx
 }
 
 CTextEdit::~CTextEdit() {
+    if (platformControl != nullptr) {
+        if (openedMultiLine) removeNSTextView(platformControl);
+        else removeNSTextField(platformControl);
+    }
     if (fontID != nullptr) fontID->forget();
 }
 
@@ -71,7 +76,8 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const long& buttons, uns
 }
 
 long CTextEdit::onKeyDown(VstKeyCode& key) {
-    if (!editing || key.character <= 0) return -1;
+    // A platform editor takes its keys from the host itself.
+    if (!editing || platformControl != nullptr || key.character <= 0) return -1;
     char32_t c = static_cast<char32_t>(key.character);
     char buf[5] = {};
     if (c < 0x80) buf[0] = static_cast<char>(c);
@@ -90,9 +96,12 @@ long CTextEdit::onKeyDown(VstKeyCode& key) {
 }
 
 void CTextEdit::takeFocus() {
-    if (editing) return;
+    if (editing || platformControl != nullptr) return;
     editing = true;
     editorText = text;
+    if (pParentFrame != nullptr && pParentFrame->getPlatformView() != nullptr)
+        platformControl = (openedMultiLine = multiLine) ? addNSTextView(pParentFrame, this)
+                                                        : addNSTextField(pParentFrame, this);
     if (pParentFrame != nullptr) pParentFrame->setFocusView(this);
 }
 
@@ -106,7 +115,18 @@ void CTextEdit::looseFocus() {
     if (editing) {
         endEdit();
         const std::string before = text;
-        copyBounded(text, editorText.c_str());
+        if (platformControl != nullptr) {
+            void* control = platformControl;
+            platformControl = nullptr;
+            if (pParentFrame != nullptr && pParentFrame->getPlatformView() != nullptr) {
+                if (openedMultiLine) getNSTextViewText(control, text, kTextSize);
+                else getNSTextFieldText(control, text, kTextSize);
+            }
+            if (openedMultiLine) removeNSTextView(control);
+            else removeNSTextField(control);
+        } else {
+            copyBounded(text, editorText.c_str());
+        }
         editing = false;
         setDirty(true);
         if (before != text && listener != nullptr) listener->valueChanged(this);
@@ -116,6 +136,11 @@ void CTextEdit::looseFocus() {
         if (receiver->notify(this, kMsgLooseFocus) == kMessageNotified) break;
         if (receiver == pParentFrame) break;
     }
+}
+
+void CTextEdit::setViewSize(CRect& rect, bool invalid) {
+    CControl::setViewSize(rect, invalid);
+    if (platformControl != nullptr && openedMultiLine) moveNSTextView(platformControl, this);
 }
 
 bool CTextEdit::isTypeOf(const char* type) const {

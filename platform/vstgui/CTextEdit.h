@@ -2,9 +2,13 @@
 // 4096-byte buffer) that it draws in its font, colour and alignment. A left
 // press opens the platform editor (begin edit, focus); headless, that editor
 // is a text that a test or the stand-in host types into (setEditorText, or key
-// characters while focused). When the field loses focus the edited text comes
-// back into the buffer, the listener hears of it when it changed, and the
-// "LooseFocus" message goes up the parent chain.
+// characters while focused). In a frame with a host view the platform editor
+// is the host's: the kit's single-line field, or the multi-line text view when
+// multiLine is set (KxCocoaGlue.h), typed into through the host's events.
+// When the field loses focus the edited text comes back into the buffer (cut
+// at a whole character), the platform editor goes, the listener hears of it
+// only when the text changed, and the "LooseFocus" message goes up the parent
+// chain until someone answers.
 #pragma once
 
 #include "CControl.h"
@@ -46,6 +50,8 @@ public:
     long onKeyDown(VstKeyCode& key) override;
     void takeFocus() override;
     void looseFocus() override;
+    // An open multi-line editor follows the field.
+    void setViewSize(CRect& rect, bool invalid = true) override;
     bool isTypeOf(const char* type) const override;
 
     // The headless platform editor.
@@ -55,6 +61,9 @@ public:
 
     // Several lines (the platform's multi-line editor, multi-line drawing).
     bool multiLine = false;
+    // The open platform editor (text field or text view), null while not editing
+    // or without a host view.
+    void* platformControl = nullptr;
 
 private:
     char text[kTextSize] = {};
@@ -66,5 +75,6 @@ private:
     long style = 0;
     bool textTransparency = false;
     bool editing = false;
+    bool openedMultiLine = false;
     std::string editorText;
 };

@@ -1,3 +1,4 @@
+#include "HostParentView.h"
 #include "KxAAXWrapperCustomView.h"
 #include "KxAAXWrapperRig.h"
 #include "KxUniClient.h"
@@ -7,7 +8,8 @@ namespace {
 
 using kxtest::KxAAXWrapperTest;
 
-int nativeView = 0; // stands in for the host's native parent view
+// The host's parent view: a record without pixels.
+KxHostParentView nativeView{KX_HOST_VIEW_VERSION, nullptr, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, {}};
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "HostParentView.h"
 #include "FakeAAXEffect.h"
 
 #include "AAX_IACFClassFactory.h"
@@ -334,7 +335,8 @@ TEST_F(AAXHost, TheViewOpensInTheHostsContainerAndClosesBeforeItGoes) {
     AAX_Point size;
     EXPECT_EQ(instance->ViewSize(&size), AAX_ERROR_NULL_OBJECT);
     EXPECT_EQ(instance->TimerWakeup(), AAX_ERROR_NULL_OBJECT);
-    int nativeParent = 0;
+    KxHostParentView nativeParent{};
+    nativeParent.version = KX_HOST_VIEW_VERSION;
     ASSERT_EQ(instance->OpenView(&nativeParent), AAX_SUCCESS);
     ASSERT_EQ(instance->ViewSize(&size), AAX_SUCCESS);
     EXPECT_EQ(size.vert, 300.0f);

@@ -1,5 +1,7 @@
 #include "FakeAAXEffect.h"
 
+#include "FakeAAXEditor.h"
+
 #include "AAX_CBinaryDisplayDelegate.h"
 #include "AAX_CBinaryTaperDelegate.h"
 #include "AAX_CHostServices.h"
@@ -226,16 +228,22 @@ void Process(Context* const begin[], const void* end) {
 template void Process<1>(Context* const[], const void*);
 template void Process<2>(Context* const[], const void*);
 
+GUI::GUI() : editor(std::make_unique<Editor>()) {}
+
+GUI::~GUI() = default;
+
 void GUI::CreateViewContainer() {
     ++created;
     nativeSeen = GetViewContainerPtr();
     AAX_Point size(300.0f, 400.0f);
     sizeAnswer = GetViewContainer()->SetViewSize(size);
+    editor->open(nativeSeen, nullptr);
 }
 
 void GUI::DeleteViewContainer() {
     ++deleted;
     containerPresentAtDelete = GetViewContainer() != nullptr;
+    editor->close();
 }
 
 AAX_Result GUI::GetViewSize(AAX_Point* size) const {
@@ -248,6 +256,7 @@ AAX_Result GUI::GetViewSize(AAX_Point* size) const {
 
 AAX_Result GUI::TimerWakeup() {
     ++wakeups;
+    editor->idle();
     return AAX_SUCCESS;
 }
 

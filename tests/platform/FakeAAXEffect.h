@@ -13,6 +13,7 @@
 #include "AAX_CMidiPacket.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 
 namespace fakeaax {
@@ -75,9 +76,15 @@ public:
     static inline std::atomic<int> live{0};
 };
 
+class Editor;
+
+// With a host parent record, the view opens the small editor on it
+// (FakeAAXEditor.h) and idles it at each timer wake-up.
 class GUI : public AAX_CEffectGUI {
 public:
     static AAX_IEffectGUI* Create() { return new GUI(); }
+    GUI();
+    ~GUI() override;
     void CreateViewContents() override { ++contents; }
     void CreateViewContainer() override;
     void DeleteViewContainer() override;
@@ -91,6 +98,7 @@ public:
     void* nativeSeen = nullptr;
     bool containerPresentAtDelete = false;
     AAX_Result sizeAnswer = AAX_SUCCESS;
+    std::unique_ptr<Editor> editor;
 };
 
 template <int Channels>

@@ -1,5 +1,7 @@
 #include "host/AAXHostInstance.h"
 
+#include "HostParentView.h"
+
 #include "AAX_IACFClassFactory.h"
 #include "AAX_SPlugInChunk.h"
 #include "host/AAXHostPlugin.h"
@@ -346,6 +348,11 @@ AAX_Result AAXHostInstance::CreateView() {
 }
 
 AAX_Result AAXHostInstance::OpenView(void* nativeView) {
+    // The parent crosses into the plug-in's library as a record it reads
+    // field by field: one of another layout is never handed on.
+    if (nativeView != nullptr && static_cast<const KxHostParentView*>(nativeView)->version != KX_HOST_VIEW_VERSION) {
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
     AAX_Result result = CreateView();
     if (result != AAX_SUCCESS) {
         return result;

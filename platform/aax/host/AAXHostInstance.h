@@ -94,8 +94,11 @@ public:
     AAX_Result RestoreState(const AAXHostState& state);
 
     // [main thread] the view: made and connected (CreateView), shown in the
-    // host's container on a native parent view (OpenView), removed from it
-    // (CloseView), released (DestroyView).
+    // host's container on a native parent view (OpenView: a KxHostParentView
+    // record of HostParentView.h, or null; a record of another version is
+    // refused with AAX_ERROR_INVALID_ARGUMENT), removed from it (CloseView),
+    // released (DestroyView). The view draws into the record and takes its
+    // queued events when its timer wakes (Idle, TimerWakeup).
     AAX_Result CreateView();
     AAX_Result OpenView(void* nativeView);
     AAX_Result CloseView();
