@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using kxtest::TableViewRig;
 
@@ -236,6 +237,31 @@ TEST(KxTableViewDraw, OptimalWidthFitsWholeBarsAndAnEmptyTableKeepsTheWidth) {
     EXPECT_EQ(rig.view->getOptimalWidth(), 3 * (481 + 31 - 481 % 32) + 2);
     rig.table.setSize(0, kxTableReset);
     EXPECT_EQ(rig.view->getOptimalWidth(), 576);
+}
+
+// Frame i of a 16-frame strip of 18 x 20 cells.
+CColor stripFrame(int i) { return CColor{static_cast<unsigned char>(10 + 15 * i), 90, static_cast<unsigned char>(250 - 15 * i), 255}; }
+
+TEST(KxTableViewDraw, StepStripsShowTheFrameOfEachStepsValueAndTheCurrentStepsOwnStrip) {
+    std::vector<kxtest::Block> frames, current;
+    for (int i = 0; i < 16; ++i) {
+        frames.push_back({CRect(0, i * 20, 18, (i + 1) * 20), stripFrame(i)});
+        current.push_back({CRect(0, i * 20, 18, (i + 1) * 20), CColor{255, 0, static_cast<unsigned char>(i), 255}});
+    }
+    auto strip = kxtest::blockBitmap(18, 320, frames);
+    auto currentStrip = kxtest::blockBitmap(18, 320, current);
+    TableViewRig rig(4, kEditable, CRect(0, 0, 72, 20));
+    rig.view->stepBitmap = strip.get();
+    rig.view->currentStepBitmap = currentStrip.get();
+    const float values[4] = {0.0f, 1.0f, 0.5f, 0.2f};
+    for (unsigned long i = 0; i < 4; ++i) rig.table.setValueRelative(i, values[i]);
+    rig.table.readPos.store(3.0f);
+    rig.draw();
+    EXPECT_EQ(rig.at(9, 10), stripFrame(0));
+    EXPECT_EQ(rig.at(27, 10), stripFrame(15));
+    EXPECT_EQ(rig.at(45, 10), stripFrame(7)); // trunc(15 x 0.5)
+    EXPECT_EQ(rig.at(63, 10), (CColor{255, 0, 3, 255})); // the current step: trunc(15 x 0.2)
+    rig.view->stepBitmap = rig.view->currentStepBitmap = nullptr;
 }
 
 // The product's table kinds drawn over one fixed pattern of values.
