@@ -4,15 +4,15 @@
 #include "KxNoticeRecorder.h"
 #include "KxTableViewFixtures.h"
 #include "KxTableXY.h"
-#include "KxUndoManager.h"
-#include "KxUndoTestPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using kxtest::ListenerLog;
 using kxtest::TableViewRig;
+using kxtest::UndoPlugin;
 
 namespace {
 
@@ -206,12 +206,6 @@ TEST(KxTableViewEdit, TheWheelNudgesRelativeValuesAndStepsIntegerTablesByOne) {
     EXPECT_FLOAT_EQ(rig.table.readPos.load(), 7.0f);
 }
 
-// Counts the view's value changes and the values it reports.
-struct ListenerLog : CControlListener {
-    void valueChanged(CControl* c) override { values.push_back(c->getValue()); }
-    std::vector<float> values;
-};
-
 struct LoopCase {
     int x;         // press column in the strip
     int grabbed;   // 0 start, 1 middle, 2 end
@@ -350,14 +344,6 @@ TEST(KxTableViewEdit, PressAndReleaseSetTheEditIndicator) {
     EXPECT_EQ(indicator, 0.0f);
     EXPECT_FALSE(rig.view->dragging);
 }
-
-// The undo plug-in with a context and an undo manager, as the product's object has.
-struct UndoPlugin : kxtest::UndoTestPlugin {
-    UndoPlugin() : info(1, nullptr, nullptr, &undo) { undo.setPluginBase(this); }
-    KxSystemInfo* getSysInfo() override { return &info; }
-    KxUndoManager undo;
-    KxSystemInfo info;
-};
 
 TEST(KxTableViewEdit, APressOpensOneUndoStepWithTheWholeStackBeforeItsFirstChange) {
     UndoPlugin plugin;

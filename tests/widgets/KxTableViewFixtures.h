@@ -1,5 +1,6 @@
 // A step-table editor on its own frame over a plain table, with an opaque
-// palette so that drawn pixels can be told apart, and a context to draw into.
+// palette so that drawn pixels can be told apart, and a context to draw into;
+// a listener that logs reported values and an undo plug-in for the step editors.
 #pragma once
 
 #include "CDrawContext.h"
@@ -7,8 +8,11 @@
 #include "KxSystemInfo.h"
 #include "KxTable.h"
 #include "KxTableView.h"
+#include "KxUndoManager.h"
+#include "KxUndoTestPlugin.h"
 
 #include <memory>
+#include <vector>
 
 namespace kxtest {
 
@@ -18,6 +22,20 @@ const CColor kTvGrid{0, 140, 0, 255};
 const CColor kTvMarker{220, 30, 30, 255};
 const CColor kTvConnector{250, 200, 0, 255};
 const CColor kTvWhite{255, 255, 255, 255};
+
+// Logs the values a control reports to its listener.
+struct ListenerLog : CControlListener {
+    void valueChanged(CControl* c) override { values.push_back(c->getValue()); }
+    std::vector<float> values;
+};
+
+// The undo plug-in with a context and an undo manager, as the product's object has.
+struct UndoPlugin : UndoTestPlugin {
+    UndoPlugin() : info(1, nullptr, nullptr, &undo) { undo.setPluginBase(this); }
+    KxSystemInfo* getSysInfo() override { return &info; }
+    KxUndoManager undo;
+    KxSystemInfo info;
+};
 
 struct TableViewRig {
     explicit TableViewRig(unsigned long steps = 32, unsigned flags = 0x20000, CRect rect = CRect(0, 0, 576, 51),

@@ -8,8 +8,7 @@
 #include "KxFrame.h"
 #include "KxLibraryStartup.h"
 #include "KxSystemInfo.h"
-#include "KxUndoManager.h"
-#include "KxUndoTestPlugin.h"
+#include "KxTableViewFixtures.h"
 #include "KxZone.h"
 #include "KxZoneHandlerContainer.h"
 #include "KxZoneView.h"
@@ -24,19 +23,8 @@ namespace {
 
 using Container = KxZoneHandlerContainer<KxFloatZoneHandler>;
 using Spans = std::vector<std::pair<int, int>>;
-
-struct ListenerLog : CControlListener {
-    void valueChanged(CControl* c) override { values.push_back(c->getValue()); }
-    std::vector<float> values;
-};
-
-// The undo plug-in with a context and an undo manager, as the product's object has.
-struct UndoPlugin : kxtest::UndoTestPlugin {
-    UndoPlugin() : info(1, nullptr, nullptr, &undo) { undo.setPluginBase(this); }
-    KxSystemInfo* getSysInfo() override { return &info; }
-    KxUndoManager undo;
-    KxSystemInfo info;
-};
+using kxtest::ListenerLog;
+using kxtest::UndoPlugin;
 
 // A product lane: 32 steps of 18 pixels over the current pattern of a container.
 struct LaneRig {
