@@ -22,6 +22,20 @@ inline CPoint pt(float x, float y) { return CPoint(static_cast<CCoord>(x), stati
 // The labels inside a bar, drawn opaque so that they show (see drawLabels).
 const CColor kBeatLabelColor{25, 25, 25, 255};
 
+// A line from a to b, both ends included. A solid one-pixel line along an axis
+// colours exactly the pixels of a filled rectangle, which the kit draws in one
+// step instead of pixel by pixel.
+void straightLine(CDrawContext* context, const CPoint& a, const CPoint& b) {
+    if (context->getLineWidth() != 1 || context->getLineStyle() != kLineSolid || (a.x != b.x && a.y != b.y)) {
+        context->drawLine(a, b);
+        return;
+    }
+    const CColor fill = context->getFillColor();
+    context->setFillColor(context->getFrameColor());
+    context->fillRect(CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1));
+    context->setFillColor(fill);
+}
+
 } // namespace
 
 void KxTableView::drawSteps(CDrawContext* context) {
@@ -52,8 +66,8 @@ void KxTableView::drawSteps(CDrawContext* context) {
             if (!(pr < static_cast<int>(B))) pr = static_cast<int>(B) - 1;
             const int cr = trunci(B - static_cast<float>(trunci((H - 1.0f) * v)));
             const float x = static_cast<float>(cell.left) - 1.0f;
-            if (pr < cr) context->drawLine(pt(x, static_cast<float>(pr + 1)), pt(x, static_cast<float>(cr + 1)));
-            else if (pr > cr) context->drawLine(pt(x, static_cast<float>(cr)), pt(x, static_cast<float>(pr + 2)));
+            if (pr < cr) straightLine(context, pt(x, static_cast<float>(pr + 1)), pt(x, static_cast<float>(cr + 1)));
+            else if (pr > cr) straightLine(context, pt(x, static_cast<float>(cr)), pt(x, static_cast<float>(pr + 2)));
         }
         previous = v;
     }
@@ -66,8 +80,8 @@ void KxTableView::drawSteps(CDrawContext* context) {
             const int level = (index >= 0 && index < levelLookup->count) ? levelLookup->levels[index] : 0;
             if (i > 0) {
                 const float x = static_cast<float>(size.left) - 1.0f + static_cast<float>(i * w);
-                context->drawLine(pt(x, B - static_cast<float>(previousLevel) + 1.0f),
-                                  pt(x, B - static_cast<float>(level) + 1.0f));
+                straightLine(context, pt(x, B - static_cast<float>(previousLevel) + 1.0f),
+                             pt(x, B - static_cast<float>(level) + 1.0f));
             }
             previousLevel = level;
         }
@@ -93,12 +107,12 @@ void KxTableView::drawStandard(CDrawContext* context) {
     if ((f & kBox) && !boxRect.isEmpty()) {
         context->drawRect(boxRect, kDrawStroked);
         const CCoord middle = std::floor((boxRect.top + boxRect.bottom) / 2);
-        context->drawLine(CPoint(boxRect.left + 1, middle), CPoint(boxRect.right - 1, middle));
+        straightLine(context, CPoint(boxRect.left + 1, middle), CPoint(boxRect.right - 1, middle));
     }
     auto levelLine = [&](float z) {
         context->setFrameColor(gridColor);
         const float y = static_cast<float>(trunci(B + offset - clip01(z) * H));
-        context->drawLine(pt(L, y), pt(R, y));
+        straightLine(context, pt(L, y), pt(R, y));
     };
     if (showZeroLine) levelLine(-table->min / range);
     if (showDefaultLine) levelLine((table->defaultValue - table->min) / range);
@@ -134,7 +148,7 @@ void KxTableView::drawStandard(CDrawContext* context) {
         float x = static_cast<float>(markerColumn);
         if (markerColumn == static_cast<int>(L) + 1 && table->readPos.load() == 0.0f) x = L;
         context->setFrameColor(markerColor);
-        context->drawLine(pt(x, T + 1.0f), pt(x, B - 1.0f));
+        straightLine(context, pt(x, T + 1.0f), pt(x, B - 1.0f));
     }
 }
 
@@ -176,7 +190,7 @@ void KxTableView::drawBars(CDrawContext* context, unsigned f, float L, float B, 
                     context->fillRect(CRect(x, B - h, x + static_cast<float>(b) + 1.0f, B));
                 }
             }
-            if ((f & kConnectors) && i > 0) context->drawLine(pt(x, previousTop), pt(x, B - h));
+            if ((f & kConnectors) && i > 0) straightLine(context, pt(x, previousTop), pt(x, B - h));
             previousTop = B - h;
         } else {
             const float middle = B - static_cast<float>(static_cast<long>(H) / 2);
@@ -189,7 +203,7 @@ void KxTableView::drawBars(CDrawContext* context, unsigned f, float L, float B, 
         const float T = static_cast<float>(graphRect.top);
         for (long k = 0; k < n; ++k) {
             const float x = L + static_cast<float>(b + 1 + k * (b + g));
-            context->drawLine(pt(x, T + 1.0f), pt(x, B));
+            straightLine(context, pt(x, T + 1.0f), pt(x, B));
         }
     }
 }
@@ -203,16 +217,28 @@ int KxTableView::drawPolyline(CDrawContext* context, unsigned f, float L, float 
     const float position = table->readPos.load();
     int marker = -1;
     context->moveTo(pt(L, static_cast<float>(trunci(B + offset - table->getValueRelative(first) * H))));
+    // Columns at the height of both neighbours lie inside a straight run: the pen
+    // goes from the run's first column to its last in one line, the same pixels.
+    const int columns = static_cast<int>(W);
+    auto rowAt = [&](float at) {
+        return std::clamp(static_cast<float>(trunci(table->getValueRelative(at) * scale + offset)), 0.0f, H);
+    };
     float p = first;
-    for (int k = 0; k < static_cast<int>(W); ++k, p += step) {
-        int x = static_cast<int>(L) + k;
-        const float y = std::clamp(static_cast<float>(trunci(table->getValueRelative(p) * scale + offset)), 0.0f, H);
+    float y = columns > 0 ? rowAt(p) : 0.0f;
+    float previousY = -1.0f;
+    for (int k = 0; k < columns; ++k) {
+        const int x = static_cast<int>(L) + k;
+        const float nextP = p + step;
+        const float nextY = k + 1 < columns ? rowAt(nextP) : -1.0f;
         if ((f & kHighlight) && std::fabs(position - p) <= step) marker = x;
-        context->lineTo(pt(static_cast<float>(x), B - y));
+        if ((f & kDropLines) || y != previousY || y != nextY) context->lineTo(pt(static_cast<float>(x), B - y));
         if (f & kDropLines) {
             context->lineTo(pt(static_cast<float>(x), B));
             context->moveTo(pt(static_cast<float>(x), B - y));
         }
+        previousY = y;
+        y = nextY;
+        p = nextP;
     }
     return marker;
 }
@@ -238,7 +264,7 @@ void KxTableView::drawTempoGrid(CDrawContext* context, float L, float T, float R
     while (advance < 8.0f) advance *= 2.0f;
     for (; x < R; x += advance) {
         const float column = std::trunc(x);
-        context->drawLine(pt(column, T), pt(column, B));
+        straightLine(context, pt(column, T), pt(column, B));
     }
 }
 
