@@ -255,6 +255,14 @@ float KxTable::getValue() const
     return a + (b - a) * (x - static_cast<float>(i));
 }
 
+float KxTable::peekValue(unsigned long i) const
+{
+    ReadScope scope(*this);
+    if (!scope || !values || i >= size)
+        return 0.0f;
+    return load(i);
+}
+
 float KxTable::getValueRelative(unsigned long i) const
 {
     ReadScope scope(*this);

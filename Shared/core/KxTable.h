@@ -53,6 +53,9 @@ public:
     virtual float getValue(float x);
     virtual float getValue(unsigned long i);
     virtual float getValue() const;
+    // [any thread] Step i's value as stored, leaving the read position (which the
+    // engine's reads set and the editor's current-step highlight follows) in place.
+    virtual float peekValue(unsigned long i) const;
     // [any thread] Writers: do nothing while busy or out of range.
     virtual void setValue(unsigned long i, float v);
     virtual void setValue(float v);

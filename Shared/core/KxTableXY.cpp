@@ -256,6 +256,11 @@ float KxTableXY::getValue() const
     return acrossRows([x](KxTable* row) { return row->getValue(x); });
 }
 
+float KxTableXY::peekValue(unsigned long x) const
+{
+    return acrossRows([x](KxTable* row) { return row->peekValue(x); });
+}
+
 float KxTableXY::getValueRelative(float x) const
 {
     return acrossRows([x](KxTable* row) { return row->getValueRelative(x); });

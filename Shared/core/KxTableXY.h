@@ -48,6 +48,7 @@ public:
     float getValue(float x) override;
     float getValue(unsigned long x) override;
     float getValue() const override;
+    float peekValue(unsigned long x) const override;
     void setValue(unsigned long x, float v) override;
     void setValue(float v) override;
     float getValueRelative(float x) const override;

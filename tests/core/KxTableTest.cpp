@@ -466,3 +466,24 @@ TEST_F(KxTableTest, MorphChunksCarryRelativeValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KxTablePeek, PeekReadsAStepAsStoredWithoutMovingTheReadPosition)
+{
+    KxSystemInfo info(1, nullptr, nullptr, nullptr);
+    KxTable table(info, 8);
+    table.max = 10.0f;
+    table.setValue(3ul, 7.5f);
+    table.readPos.store(5.0f);
+    EXPECT_FLOAT_EQ(table.peekValue(3), 7.5f);
+    EXPECT_FLOAT_EQ(table.peekValue(8), 0.0f); // out of range
+    EXPECT_FLOAT_EQ(table.readPos.load(), 5.0f);
+    table.flags.fetch_or(KxTable::kBusy);
+    EXPECT_FLOAT_EQ(table.peekValue(3), 0.0f); // nothing while the row is rebuilt
+    table.flags.fetch_and(~KxTable::kBusy);
+    EXPECT_FLOAT_EQ(table.getValue(3ul), 7.5f);
+    EXPECT_FLOAT_EQ(table.readPos.load(), 3.0f); // whereas getValue moves it
+}
+
+} // namespace

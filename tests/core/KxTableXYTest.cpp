@@ -522,4 +522,17 @@ TEST_F(KxTableXYTest, WhileTheStackIsBusyTheEngineReadsZero)
     EXPECT_EQ(s.getCurrentRowValue(9), 0.0f);
 }
 
+TEST_F(KxTableXYTest, PeekReadsTheCurrentRowWithoutMovingTheReadPosition)
+{
+    KxTableXY s(info, 8, 1, true);
+    s.setSizeY(2);
+    s.setValue(2ul, 1ul, 0.75f);
+    s.setPosY(1ul);
+    s.readPos.store(6.0f);
+    EXPECT_FLOAT_EQ(s.peekValue(2), 0.75f);
+    EXPECT_FLOAT_EQ(s.readPos.load(), 6.0f);
+    s.setPosY(0.5f); // halfway towards the next row
+    EXPECT_FLOAT_EQ(s.peekValue(2), 0.375f);
+}
+
 } // namespace
