@@ -3,7 +3,7 @@
 #include "CBitmap.h"
 #include "KxFrame.h"
 #include "KxLIB.h"
-#include "LinkOpening.h"
+#include "CFrame.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ CMouseEventResult KxLocalLink::onMouseUp(CPoint& where, const long&, unsigned) {
     pressed = false;
     setDirty(true);
     if (!isVisible() || !size.pointInsideInclusive(where)) return kMouseEventNotHandled;
-    kxmac::openManualFolder(KxLIB::getApplicationName());
+    if (CFrame* frame = getFrame()) frame->openManual(KxLIB::getApplicationName());
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -2,7 +2,7 @@
 
 #include "CBitmap.h"
 #include "KxFrame.h"
-#include "LinkOpening.h"
+#include "CFrame.h"
 
 KxWebLink::KxWebLink(CRect size, CControlListener* listener, int tag, KxFrame* frame, const char* address)
     : KxControl(size, listener, tag, frame),
@@ -26,8 +26,8 @@ void KxWebLink::draw(CDrawContext* context) {
 
 CMouseEventResult KxWebLink::onMouseDown(CPoint& where, const long&, unsigned) {
     if (!isVisible() || !size.pointInsideInclusive(where)) return kMouseEventNotHandled;
-    // The system opens the page (https only).
-    kxmac::openWebPage(url.c_str());
+    // The system opens the page; the frame takes web pages (https) only.
+    if (CFrame* frame = getFrame()) frame->openWeblink(url.c_str());
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 

@@ -3,7 +3,7 @@
 #include "KxLocalLink.h"
 #include "KxTestHome.h"
 #include "KxWebLink.h"
-#include "LinkOpening.h"
+#include "NSWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class LinkTest : public kxtest::TempHomeTest {
 protected:
     void SetUp() override {
         kxtest::TempHomeTest::SetUp();
-        kxmac::clearLinkOpenings();
+        kxmac::clearWorkspaceOpens();
         savedName = KxLIB::getApplicationName();
         KxLIB::setApplicationName("Zelvatrem");
         frame = kxtest::frameOf(200, 100);
@@ -25,12 +25,12 @@ protected:
     void TearDown() override {
         frame.reset();
         KxLIB::setApplicationName(savedName);
-        kxmac::clearLinkOpenings();
+        kxmac::clearWorkspaceOpens();
         kxtest::TempHomeTest::TearDown();
     }
     std::vector<std::string> requests() const {
         std::vector<std::string> urls;
-        for (const auto& o : kxmac::linkOpenings()) urls.push_back(o.target);
+        for (const auto& o : kxmac::workspaceOpens()) urls.push_back(o.url);
         return urls;
     }
     kxmac::ManualClock clock;
@@ -46,7 +46,7 @@ TEST_F(LinkTest, AWebLinkWithoutAnAddressOpensTheDefaultAndOtherwiseItsExactText
                  {"", KxWebLink::kDefaultAddress},
                  {"https://www.example.com/zelvatrem?a=1&b=$(x)", "https://www.example.com/zelvatrem?a=1&b=$(x)"}};
     for (const auto& c : cases) {
-        kxmac::clearLinkOpenings();
+        kxmac::clearWorkspaceOpens();
         auto* link = new KxWebLink(CRect(10, 10, 60, 30), nullptr, 504, frame.get(), c.given);
         frame->addView(link);
         EXPECT_EQ(frame->injectMouseDown(CPoint(20, 20), kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
@@ -159,9 +159,9 @@ TEST_F(LinkTest, ALocalLinkReleasedOnItOpensTheManualFolder) {
     std::filesystem::create_directories(home() + "/Applications/Quintavelle/Zelvatrem/Manual");
     frame->injectMouseDown(CPoint(20, 20), kLButton);
     EXPECT_EQ(frame->injectMouseUp(CPoint(21, 21), 0), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
-    ASSERT_EQ(kxmac::linkOpenings().size(), 1u);
-    EXPECT_EQ(kxmac::linkOpenings()[0].target, home() + "/Applications/Quintavelle/Zelvatrem/Manual");
-    EXPECT_TRUE(kxmac::linkOpenings()[0].opened);
+    ASSERT_EQ(kxmac::workspaceOpens().size(), 1u);
+    EXPECT_EQ(kxmac::workspaceOpens()[0].url, "file://" + home() + "/Applications/Quintavelle/Zelvatrem/Manual/");
+    EXPECT_TRUE(kxmac::workspaceOpens()[0].opened);
     rig.link->onMouseCancelled(0);
     EXPECT_FALSE(rig.link->pressed);
 }
