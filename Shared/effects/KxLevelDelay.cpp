@@ -168,29 +168,46 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
     int w = writeIndex;
     if (wetLevel <= 0.0f && wetStep <= 0.0f && dryLevel == 1.0f && dryStep == 0.0f) {
         // Lane off: the samples pass untouched while the echo memory empties.
-        for (int i = 0; i < frames; ++i) {
-            a[w] = 0.0f;
-            b[w] = 0.0f;
-            if (++w >= length) w = 0;
+        for (int remaining = frames; remaining > 0;) {
+            const int n = std::min(remaining, length - w);
+            std::fill_n(a + w, n, 0.0f);
+            std::fill_n(b + w, n, 0.0f);
+            w += n;
+            if (w >= length) w = 0;
+            remaining -= n;
         }
         writeIndex = w;
         return;
     }
+    // The block's settings, ramps and loop state as locals: the stores into the lines
+    // and the samples cannot alias them, so they stay in registers.
+    const float fb = feedback, diff = diffusion;
+    const float leftStep = leftTap.smoothStep, rightStep = rightTap.smoothStep;
+    const float wetS = wetStep, dryS = dryStep;
+    float leftDelay = leftTap.smoothed, rightDelay = rightTap.smoothed;
+    float wet = wetLevel, dry = dryLevel;
+    float outL = leftOutput, outR = rightOutput;
     for (int i = 0; i < frames; ++i) {
         const float inL = kxFiniteOrZero(left[i]);
         const float inR = kxFiniteOrZero(right[i]);
-        leftTap.smoothed += leftTap.smoothStep;
-        wetLevel += wetStep;
-        dryLevel += dryStep;
-        const float fromLeft = feedback * leftOutput + inL;
-        rightTap.smoothed += rightTap.smoothStep;
-        a[w] = saturate(feedback * rightOutput + inR + diffusion * leftOutput);
-        rightOutput = readBehind(a, length, w, rightTap.smoothed);
-        b[w] = saturate(diffusion * rightOutput + fromLeft);
-        leftOutput = readBehind(b, length, w, leftTap.smoothed);
+        leftDelay += leftStep;
+        wet += wetS;
+        dry += dryS;
+        const float fromLeft = fb * outL + inL;
+        rightDelay += rightStep;
+        a[w] = saturate(fb * outR + inR + diff * outL);
+        outR = readBehind(a, length, w, rightDelay);
+        b[w] = saturate(diff * outR + fromLeft);
+        outL = readBehind(b, length, w, leftDelay);
         if (++w >= length) w = 0;
-        left[i] = inL * dryLevel + leftOutput * wetLevel;
-        right[i] = inR * dryLevel + rightOutput * wetLevel;
+        left[i] = inL * dry + outL * wet;
+        right[i] = inR * dry + outR * wet;
     }
+    leftTap.smoothed = leftDelay;
+    rightTap.smoothed = rightDelay;
+    wetLevel = wet;
+    dryLevel = dry;
+    leftOutput = outL;
+    rightOutput = outR;
     writeIndex = w;
 }
