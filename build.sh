@@ -14,8 +14,8 @@ packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libs
           libsndfile1-dev libsamplerate0-dev libplist-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev)
 [ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
-# The peers the benchmarks compare with: JUCE's dsp module as source (bench/peers).
-[ "$mode" = bench ] && packages+=(juce-modules-source-data)
+# The peer benchmarks' libraries and the instruction counter; only the bench build uses them.
+[ "$mode" = bench ] && packages+=(juce-modules-source-data libsoundtouch-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,8 +23,15 @@ public:
     // [audio thread] f and q of every stage of type t (0..5)
     void refreshType(int t);
 
-    static int firstStageOf(int t) { return kFirst[t]; }
-    static bool isPaired(int t) { return kPaired[t]; }
+    static constexpr int firstStageOf(int t) { return kFirst[t]; }
+    static constexpr bool isPaired(int t) { return kPaired[t]; }
+
+    // types 0 and 1 take the high-pass, 2 and 3 the band-pass, 4 and 5 the low-pass
+    static void pick(const KxFilterStage& s, int t, float& l, float& r) {
+        const float* out = t < 2 ? s.hp : t < 4 ? s.bp : s.lp;
+        l = out[0];
+        r = out[1];
+    }
 
     // [audio thread] one stereo sample through type t (0..5)
     void process(int t, float xL, float xR, float& outL, float& outR) {
@@ -47,11 +54,4 @@ public:
 private:
     static constexpr int kFirst[kTypes] = {0, 1, 3, 4, 6, 7};
     static constexpr bool kPaired[kTypes] = {false, true, false, true, false, true};
-
-    // types 0 and 1 take the high-pass, 2 and 3 the band-pass, 4 and 5 the low-pass
-    static void pick(const KxFilterStage& s, int t, float& l, float& r) {
-        const float* out = t < 2 ? s.hp : t < 4 ? s.bp : s.lp;
-        l = out[0];
-        r = out[1];
-    }
 };

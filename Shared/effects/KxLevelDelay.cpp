@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 
@@ -26,10 +27,21 @@ inline float saturate(float x) { return (1.0f - 0.25f * std::fabs(x)) * x; }
 // Interpolated read `delay` samples behind the write index. The delay is kept
 // two cells inside the line, as a glide may still hold a length from before
 // the line shrank.
-inline float readBehind(const float* line, int length, int writeIndex, float delay) {
+inline float clampDelay(float delay, int length) {
     const float maxDelay = static_cast<float>(length - 2);
     if (!(delay >= 0.0f)) delay = 0.0f;
     if (delay > maxDelay) delay = maxDelay;
+    return delay;
+}
+
+// A delay that holds still within 0 .. length - 2 for a whole block needs no clamp.
+inline bool holdsInside(float delay, float step, int length) {
+    return step == 0.0f && clampDelay(delay, length) == delay;
+}
+
+template <bool Clamp>
+inline float readBehind(const float* line, int length, int writeIndex, float delay) {
+    if (Clamp) delay = clampDelay(delay, length);
     float position = static_cast<float>(writeIndex) - delay;
     if (!(position > -1.0f)) position += static_cast<float>(length);
     const int i = static_cast<int>(position);
@@ -168,29 +180,53 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
     int w = writeIndex;
     if (wetLevel <= 0.0f && wetStep <= 0.0f && dryLevel == 1.0f && dryStep == 0.0f) {
         // Lane off: the samples pass untouched while the echo memory empties.
-        for (int i = 0; i < frames; ++i) {
-            a[w] = 0.0f;
-            b[w] = 0.0f;
-            if (++w >= length) w = 0;
+        for (int remaining = frames; remaining > 0;) {
+            const int n = std::min(remaining, length - w);
+            std::fill_n(a + w, n, 0.0f);
+            std::fill_n(b + w, n, 0.0f);
+            w += n;
+            if (w >= length) w = 0;
+            remaining -= n;
         }
         writeIndex = w;
         return;
     }
-    for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        leftTap.smoothed += leftTap.smoothStep;
-        wetLevel += wetStep;
-        dryLevel += dryStep;
-        const float fromLeft = feedback * leftOutput + inL;
-        rightTap.smoothed += rightTap.smoothStep;
-        a[w] = saturate(feedback * rightOutput + inR + diffusion * leftOutput);
-        rightOutput = readBehind(a, length, w, rightTap.smoothed);
-        b[w] = saturate(diffusion * rightOutput + fromLeft);
-        leftOutput = readBehind(b, length, w, leftTap.smoothed);
-        if (++w >= length) w = 0;
-        left[i] = inL * dryLevel + leftOutput * wetLevel;
-        right[i] = inR * dryLevel + rightOutput * wetLevel;
-    }
+    // The block's settings, ramps and loop state as locals: the stores into the lines
+    // and the samples cannot alias them, so they stay in registers.
+    const float fb = feedback, diff = diffusion;
+    const float leftStep = leftTap.smoothStep, rightStep = rightTap.smoothStep;
+    const float wetS = wetStep, dryS = dryStep;
+    float leftDelay = leftTap.smoothed, rightDelay = rightTap.smoothed;
+    float wet = wetLevel, dry = dryLevel;
+    float outL = leftOutput, outR = rightOutput;
+    auto run = [&](auto clamp) {
+        constexpr bool kClamp = decltype(clamp)::value;
+        for (int i = 0; i < frames; ++i) {
+            const float inL = kxFiniteOrZero(left[i]);
+            const float inR = kxFiniteOrZero(right[i]);
+            leftDelay += leftStep;
+            wet += wetS;
+            dry += dryS;
+            const float fromLeft = fb * outL + inL;
+            rightDelay += rightStep;
+            a[w] = saturate(fb * outR + inR + diff * outL);
+            outR = readBehind<kClamp>(a, length, w, rightDelay);
+            b[w] = saturate(diff * outR + fromLeft);
+            outL = readBehind<kClamp>(b, length, w, leftDelay);
+            if (++w >= length) w = 0;
+            left[i] = inL * dry + outL * wet;
+            right[i] = inR * dry + outR * wet;
+        }
+    };
+    if (holdsInside(leftDelay, leftStep, length) && holdsInside(rightDelay, rightStep, length))
+        run(std::false_type{});
+    else
+        run(std::true_type{});
+    leftTap.smoothed = leftDelay;
+    rightTap.smoothed = rightDelay;
+    wetLevel = wet;
+    dryLevel = dry;
+    leftOutput = outL;
+    rightOutput = outR;
     writeIndex = w;
 }

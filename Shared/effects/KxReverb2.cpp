@@ -7,6 +7,7 @@
 #include "KxRamp.h"
 #include "KxSystemInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,9 +21,19 @@ namespace {
 // The damping filter of the input gain is 0.89 as a float widened to double.
 constexpr double kCutoffDamping = static_cast<double>(0.89f);
 
-// One channel of the network for one sample: the combs in parallel, then the
-// all-passes in series. Each line advances its index before it reads and
-// writes, so a line's delay is its length.
+inline void advance(int& index, int length) {
+    ++index;
+    if (index == length) index = 0;
+}
+
+// The longest run of samples processed at once: its inputs and outputs sit in arrays on
+// the stack.
+constexpr int kRun = 64;
+
+// One channel of the network over a run of samples in which no line wraps. Each line
+// advances before it reads and writes, so a line's delay is its length; an index at
+// the line's last cell counts as -1 here (the next advance lands on 0). The comb states
+// live in registers for the run; the cells of a line are reached from one base pointer.
 struct Network {
     float* const* comb;
     int* combIndex;
@@ -31,33 +42,55 @@ struct Network {
     int* allPassIndex;
     const int* combLength;
     const int* allPassLength;
+
+    // Samples until the first line wraps (at least 1).
+    int runLength() const {
+        int n = kRun;
+        for (int k = 0; k < KxReverb2::kCombs; ++k) n = std::min(n, lastCellDistance(combIndex[k], combLength[k]));
+        for (int j = 0; j < KxReverb2::kAllPasses; ++j)
+            n = std::min(n, lastCellDistance(allPassIndex[j], allPassLength[j]));
+        return n;
+    }
+    static int lastCellDistance(int index, int length) { return index == length - 1 ? length : length - 1 - index; }
+    static float* firstCell(float* line, int index, int length) { return line + (index == length - 1 ? 0 : index + 1); }
+    static void moveOn(int& index, int length, int n) {
+        if (index == length - 1) index = -1;
+        index += n;
+    }
+
+    void run(const float* x, float* out, int n, float room, float damp1, float damp2) const {
+        float* c[KxReverb2::kCombs];
+        float st[KxReverb2::kCombs];
+        for (int k = 0; k < KxReverb2::kCombs; ++k) {
+            c[k] = firstCell(comb[k], combIndex[k], combLength[k]);
+            st[k] = combStore[k];
+        }
+        float* a[KxReverb2::kAllPasses];
+        for (int j = 0; j < KxReverb2::kAllPasses; ++j) a[j] = firstCell(allPass[j], allPassIndex[j], allPassLength[j]);
+        for (int i = 0; i < n; ++i) {
+            const float xi = x[i];
+            float sum = 0.0f;
+            for (int k = 0; k < KxReverb2::kCombs; ++k) {
+                const float y = c[k][i];
+                st[k] = y * damp2 + st[k] * damp1;
+                c[k][i] = st[k] * room + xi;
+                sum += y;
+            }
+            float s = sum;
+            for (int j = 0; j < KxReverb2::kAllPasses; ++j) {
+                const float b = a[j][i];
+                a[j][i] = b * 0.5f + s;
+                s = b - s;
+            }
+            out[i] = s;
+        }
+        for (int k = 0; k < KxReverb2::kCombs; ++k) {
+            combStore[k] = st[k];
+            moveOn(combIndex[k], combLength[k], n);
+        }
+        for (int j = 0; j < KxReverb2::kAllPasses; ++j) moveOn(allPassIndex[j], allPassLength[j], n);
+    }
 };
-
-inline void advance(int& index, int length) {
-    ++index;
-    if (index == length) index = 0;
-}
-
-inline float runNetwork(const Network& n, float x, float room, float damp1, float damp2) {
-    float sum = 0.0f;
-    for (int k = 0; k < KxReverb2::kCombs; ++k) {
-        advance(n.combIndex[k], n.combLength[k]);
-        float* cell = n.comb[k] + n.combIndex[k];
-        const float y = *cell;
-        n.combStore[k] = y * damp2 + n.combStore[k] * damp1;
-        *cell = n.combStore[k] * room + x;
-        sum += y;
-    }
-    float s = sum;
-    for (int j = 0; j < KxReverb2::kAllPasses; ++j) {
-        advance(n.allPassIndex[j], n.allPassLength[j]);
-        float* cell = n.allPass[j] + n.allPassIndex[j];
-        const float b = *cell;
-        *cell = b * 0.5f + s;
-        s = b - s;
-    }
-    return s;
-}
 
 // A value whose exponent bits are all zero (zero or subnormal) counts as 0.
 inline float flushTiny(float v) {
@@ -209,23 +242,52 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
     const Network netR{combR, combIndexR, combStoreR, allPassR, allPassIndexR, combsRsize, allPassRsize};
     KxBsmallfilter& fl = *leftFilter;
     KxBsmallfilter& fr = *rightFilter;
+    // Everything the loop reads once per block, and the filter states, as locals: the
+    // stores into the lines and the samples cannot alias them.
     const float roomF = room, d1 = damp1, d2 = damp2, w = wet, gainIn = fixedGain;
+    const float wetS = wetStep, widthS = widthStep, dryS = dryStep;
     float wl = wetLevel, wd = width, dl = dryLevel;
     float w1 = wet1, w2 = wet2;
-    for (int i = 0; i < frames; ++i) {
-        wl += wetStep;
-        wd += widthStep;
-        dl += dryStep;
-        w1 = (wd * 0.5f + 0.5f) * w;
-        w2 = (0.5f - wd * 0.5f) * w;
-        const float x = (left[i] + right[i]) * (wl * gainIn) + 1e-10f;
-        const float a = runNetwork(netL, x, roomF, d1, d2);
-        const float b = runNetwork(netR, x, roomF, d1, d2);
-        const float outL = static_cast<float>(fl.step(static_cast<double>(w1 * a + w2 * b)));
-        left[i] = outL * wl + dl * left[i];
-        const float outR = static_cast<float>(fr.step(static_cast<double>(w2 * a + w1 * b)));
-        right[i] = outR * wl + dl * right[i];
+    const double fL = fl.f, fR = fr.f, qL = fl.q, qR = fr.q;
+    const bool highL = fl.output == &fl.high, highR = fr.output == &fr.high;
+    double lowL = fl.low, bandL = fl.band, hiL = fl.high;
+    double lowR = fr.low, bandR = fr.band, hiR = fr.high;
+    float x[kRun], a[kRun], b[kRun];
+    int done = 0;
+    while (done < frames) {
+        const int n = std::min({frames - done, netL.runLength(), netR.runLength()});
+        float* l = left + done;
+        float* r = right + done;
+        float wlIn = wl;
+        for (int i = 0; i < n; ++i) {
+            wlIn += wetS;
+            x[i] = (l[i] + r[i]) * (wlIn * gainIn) + 1e-10f;
+        }
+        netL.run(x, a, n, roomF, d1, d2);
+        netR.run(x, b, n, roomF, d1, d2);
+        for (int i = 0; i < n; ++i) {
+            wl += wetS;
+            wd += widthS;
+            dl += dryS;
+            w1 = (wd * 0.5f + 0.5f) * w;
+            w2 = (0.5f - wd * 0.5f) * w;
+            hiL = static_cast<double>(w1 * a[i] + w2 * b[i]) - (qL * bandL + lowL);
+            bandL = bandL + fL * hiL;
+            lowL = lowL + fL * bandL;
+            l[i] = static_cast<float>(highL ? hiL : lowL) * wl + dl * l[i];
+            hiR = static_cast<double>(w2 * a[i] + w1 * b[i]) - (qR * bandR + lowR);
+            bandR = bandR + fR * hiR;
+            lowR = lowR + fR * bandR;
+            r[i] = static_cast<float>(highR ? hiR : lowR) * wl + dl * r[i];
+        }
+        done += n;
     }
+    fl.low = lowL;
+    fl.band = bandL;
+    fl.high = hiL;
+    fr.low = lowR;
+    fr.band = bandR;
+    fr.high = hiR;
     wetLevel = wl;
     width = wd;
     dryLevel = dl;

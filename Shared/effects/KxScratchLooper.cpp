@@ -193,6 +193,22 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         latch(kRearmBoost);
     }
 
+    if (gains.wet == 0.0f && gains.wetIncrement == 0.0f && crossfadeCountdown == 0) {
+        // Lane off and silent: every sample would add a zero. The scratch only moves on,
+        // so that it turns where it would have when the lane comes in.
+        float p = phase;
+        const float forward = forwardStep, backwardS = backwardStep;
+        for (int j = 0; j < frames; ++j) {
+            const bool backward = p >= kHalfPi && p < kThreeHalfPi;
+            p += backward ? backwardS : forward;
+            if (p >= kTwoPi) p -= kTwoPi;
+        }
+        phase = p;
+        heldLeft = heldRight = 0.0f;
+        wet.gains = gains;
+        return;
+    }
+
     const float stretch = static_cast<float>(loopLength);
     const float oldest = static_cast<float>(ringLength - loopLength);
     const float lastIndex = static_cast<float>(ringLength - 1);

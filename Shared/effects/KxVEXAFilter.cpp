@@ -155,28 +155,144 @@ void KxVEXAFilter::clock() {
     }
 }
 
-void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
-    takeResonance();
-    if ((wetCurrent == 0.0f && wetStep == 0.0f) || frames < 1) return;
+namespace {
+
+// The block's dry/wet mix and soft clipper, read once: the sample stores cannot alias them.
+struct OutputStage {
+    float upper, lower, curve;
+    float operator()(float in, float wet, float wetLevel) const {
+        float m = in + (wet - in) * wetLevel;
+        m = m > upper ? upper : (m <= lower ? lower : m);
+        return m * (1.0f - curve * std::fabs(m));
+    }
+};
+
+// One resonant type T (0..5) of a tone set: its one or two stages as locals for the block.
+template <int T>
+struct ToneRun {
+    static constexpr int kFirst = KxFilterToneSet::firstStageOf(T);
+    static constexpr bool kPaired = KxFilterToneSet::isPaired(T);
+
+    explicit ToneRun(KxFilterToneSet& set) : tone(set), a(set.stages[kFirst]), b(set.stages[kFirst + (kPaired ? 1 : 0)]) {}
+    ~ToneRun() {
+        tone.stages[kFirst] = a;
+        if (kPaired) tone.stages[kFirst + 1] = b;
+    }
+    ToneRun(const ToneRun&) = delete;
+    ToneRun& operator=(const ToneRun&) = delete;
+
+    void process(float xL, float xR, float& outL, float& outR) {
+        a.process(xL, xR);
+        if (!kPaired) {
+            KxFilterToneSet::pick(a, T, outL, outR);
+            return;
+        }
+        float mL, mR;
+        KxFilterToneSet::pick(a, T, mL, mR);
+        b.process(mL, mR);
+        KxFilterToneSet::pick(b, T, outL, outR);
+    }
+
+    KxFilterToneSet& tone;
+    KxFilterStage a;
+    KxFilterStage b;
+};
+
+// Plain mode, type T (0..5): the input gain ramps in every plain type, and scales the
+// input of the high- and band-pass types.
+template <int T>
+void runPlainTone(KxFilterToneSet& set, float* left, float* right, int frames, const OutputStage& out, float& wet,
+                  float wetStep, float& gain, float gainStep) {
+    ToneRun<T> tone(set);
+    float w = wet, g = gain;
     for (int i = 0; i < frames; ++i) {
         const float inL = kxFiniteOrZero(left[i]);
         const float inR = kxFiniteOrZero(right[i]);
-        wetCurrent += wetStep;
-        const int type = filterType.load(std::memory_order_relaxed);
+        w += wetStep;
+        g += gainStep;
         float wL, wR;
-        if (vowelMode.load(std::memory_order_relaxed) == 0) {
-            gainCurrent += gainStep;
-            plain.process(type, gainCurrent * inL, gainCurrent * inR, inL, inR, wL, wR);
+        if (T < 4)
+            tone.process(g * inL, g * inR, wL, wR);
+        else
+            tone.process(inL, inR, wL, wR);
+        left[i] = out(inL, wL, w);
+        right[i] = out(inR, wR, w);
+    }
+    wet = w;
+    gain = g;
+}
+
+// Vowel mode, type T (0..5): the type at both formants, summed.
+template <int T>
+void runVowelTone(KxFilterToneSet& setA, KxFilterToneSet& setB, float* left, float* right, int frames,
+                  const OutputStage& out, float& wet, float wetStep, float sum) {
+    ToneRun<T> toneA(setA);
+    ToneRun<T> toneB(setB);
+    float w = wet;
+    for (int i = 0; i < frames; ++i) {
+        const float inL = kxFiniteOrZero(left[i]);
+        const float inR = kxFiniteOrZero(right[i]);
+        w += wetStep;
+        float aL, aR, bL, bR;
+        toneA.process(inL, inR, aL, aR);
+        toneB.process(inL, inR, bL, bR);
+        const float wL = (aL + bL) * sum;
+        const float wR = (aR + bR) * sum;
+        left[i] = out(inL, wL, w);
+        right[i] = out(inR, wR, w);
+    }
+    wet = w;
+}
+
+} // namespace
+
+void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
+    takeResonance();
+    if ((wetCurrent == 0.0f && wetStep == 0.0f) || frames < 1) return;
+    // The type and mode hold for the block; each has a loop of its own.
+    const int type = filterType.load(std::memory_order_relaxed);
+    const bool vowelOn = vowelMode.load(std::memory_order_relaxed) != 0;
+    const OutputStage out{upperLimit, lowerLimit, curve};
+    if (!vowelOn) {
+        switch (type) {
+        case 0: runPlainTone<0>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 1: runPlainTone<1>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 2: runPlainTone<2>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 3: runPlainTone<3>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 4: runPlainTone<4>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 5: runPlainTone<5>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        default: break;
+        }
+    } else {
+        switch (type) {
+        case 0: runVowelTone<0>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 1: runVowelTone<1>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 2: runVowelTone<2>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 3: runVowelTone<3>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 4: runVowelTone<4>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 5: runVowelTone<5>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        default: break;
+        }
+    }
+    // The comb, band-stop and decimator types.
+    float w = wetCurrent, g = gainCurrent;
+    const float wetS = wetStep, gainS = gainStep;
+    for (int i = 0; i < frames; ++i) {
+        const float inL = kxFiniteOrZero(left[i]);
+        const float inR = kxFiniteOrZero(right[i]);
+        w += wetS;
+        float wL, wR;
+        if (!vowelOn) {
+            g += gainS;
+            plain.process(type, g * inL, g * inR, inL, inR, wL, wR);
         } else {
             vowel.process(type, inL, inR, wL, wR);
             wL *= kVowelSum;
             wR *= kVowelSum;
         }
-        float m = inL + (wL - inL) * wetCurrent;
-        m = m > upperLimit ? upperLimit : (m <= lowerLimit ? lowerLimit : m);
-        left[i] = m * (1.0f - curve * std::fabs(m));
-        m = inR + (wR - inR) * wetCurrent;
-        m = m > upperLimit ? upperLimit : (m <= lowerLimit ? lowerLimit : m);
-        right[i] = m * (1.0f - curve * std::fabs(m));
+        left[i] = out(inL, wL, w);
+        right[i] = out(inR, wR, w);
     }
+    wetCurrent = w;
+    gainCurrent = g;
 }

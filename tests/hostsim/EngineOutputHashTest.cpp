@@ -1,0 +1,106 @@
+// The whole engine renders, to the bit, what it rendered when these hashes were taken:
+// 30 s at 48 kHz of noise, silence and clicks in random host blocks, with the transport
+// playing at 120 BPM, under the demo preset, a preset with every lane busy, and one with
+// no lane on (the silences let it fall asleep and the clicks wake it). Work on the frame
+// loop, the idle lanes, the silence detector and the master stage must leave the sound
+// as it is; a change of sound that is meant shows here, and its new hash is printed.
+#include "HsDemo.h"
+#include "HsPresetMaker.h"
+#include "KxFakeHost.h"
+#include "KxFakeTransport.h"
+#include "KxOutputHash.h"
+#include "KxTestHome.h"
+#include "KxUniClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+using namespace hostsim;
+using namespace kxtest;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr size_t kFrames = static_cast<size_t>(30 * 48000);
+
+struct EngineCase {
+    const char* name;
+    HsPresetPlan (*plan)();
+    bool sleeps; // the silences are long enough for the engine to fall asleep
+    std::uint64_t held;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
+
+HsPresetPlan everyLaneBusy() {
+    HsPresetPlan plan;
+    plan.values = {{116, 0.5f}, {421, 1.0f}}; // swing, retrigger
+    for (const KxLaneRow& row : KxLaneTable::rows)
+        for (int lo = 0; lo < 32; lo += 3)
+            plan.zones.push_back({row.lane, lo, std::min(lo + 1, 31), 0});
+    return plan;
+}
+
+HsPresetPlan noLane() { return HsPresetPlan{}; }
+
+const EngineCase kCases[] = {
+    {"DemoPreset", &demoPresetPlan, true, 0xe9b5f81b6a38f24eull},
+    // The loopers replay what they hold through every silence.
+    {"EveryLaneBusy", &everyLaneBusy, false, 0x09ec67bfc96bddceull},
+    {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
+};
+
+class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
+
+std::string caseName(const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; }
+
+} // namespace
+
+TEST_P(EngineOutputHash, RendersTheHeldOutputToTheBit) {
+    const EngineCase& c = GetParam();
+    std::string error;
+    std::vector<unsigned char> preset = makePreset(c.plan(), &error);
+    ASSERT_FALSE(preset.empty()) << error;
+
+    FakeHost host;
+    FakeTransport transport(kRate, 120.0);
+    host.setTransport(&transport);
+    auto client = std::make_unique<KxUniClient>(host.callback(), false);
+    client->setSampleRate(static_cast<float>(kRate));
+    client->setBlockSize(1024);
+    client->resume();
+    ASSERT_EQ(client->setChunk(preset.data(), static_cast<VstInt32>(preset.size()), false), 0);
+    transport.setPlaying(true);
+
+    const Signal left = noiseAndClicks(kFrames, kRate, 101);
+    const Signal right = noiseAndClicks(kFrames, kRate, 102);
+    Signal inL = left, inR = right;
+    RenderResult out{Signal(kFrames), Signal(kFrames)};
+    std::mt19937 generator(20261214u);
+    std::uniform_int_distribution<int> size(1, 1024);
+    bool slept = false;
+    renderInto(*client, transport, inL.data(), inR.data(), out.left.data(), out.right.data(), kFrames,
+               [&] { return size(generator); }, [&](size_t) { slept = slept || client->asleep; });
+    client.reset();
+    host.setTransport(nullptr);
+    // The programme reaches every state the held hash stands for.
+    EXPECT_TRUE(allFinite(out.left) && allFinite(out.right));
+    EXPECT_GT(rms(out.left), 1e-3);
+    EXPECT_EQ(slept, c.sleeps);
+
+    KxAudioHash hash;
+    hash.add(out.left);
+    hash.add(out.right);
+    char line[96];
+    std::snprintf(line, sizeof line, "{\"%s\", ..., 0x%016llxull},", c.name,
+                  static_cast<unsigned long long>(hash.value()));
+    EXPECT_EQ(hash.value(), c.held) << "now " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLoad, EngineOutputHash, ::testing::ValuesIn(kCases), caseName);
