@@ -7,8 +7,17 @@
 
 namespace {
 
-// One block for all eight tables, each followed by its guard.
-float s_tables[KxDSPWindow::kTypes][KxDSPWindow::kStride];
+// The eight tables, each followed by its guard, in the order of their type index.
+float triwindow[KxDSPWindow::kStride];
+float hannwindow[KxDSPWindow::kStride];
+float sinewindow[KxDSPWindow::kStride];
+float tri5percent[KxDSPWindow::kStride];
+float tukeywindow[KxDSPWindow::kStride];
+float blackmanharriswindow[KxDSPWindow::kStride];
+float kaiserwindow[KxDSPWindow::kStride];
+float const1window[KxDSPWindow::kStride];
+float* const s_tables[KxDSPWindow::kTypes] = {triwindow,   hannwindow,           sinewindow,   tri5percent,
+                                              tukeywindow, blackmanharriswindow, kaiserwindow, const1window};
 std::once_flag s_fillOnce;
 
 // Square roots of values below the smallest normal float count as 0, so both
@@ -50,14 +59,14 @@ float KxDSPWindow::I0(float x)
 
 void KxDSPWindow::fillTables()
 {
-    float* tri = s_tables[kKxWindowTriangle];
-    float* hann = s_tables[kKxWindowHann];
-    float* sine = s_tables[kKxWindowSine];
-    float* ramp = s_tables[kKxWindowTri5Percent];
-    float* tukey = s_tables[kKxWindowTukey];
-    float* bh = s_tables[kKxWindowBlackmanHarris];
-    float* kaiser = s_tables[kKxWindowKaiser];
-    float* one = s_tables[kKxWindowConst1];
+    float* tri = triwindow;
+    float* hann = hannwindow;
+    float* sine = sinewindow;
+    float* ramp = tri5percent;
+    float* tukey = tukeywindow;
+    float* bh = blackmanharriswindow;
+    float* kaiser = kaiserwindow;
+    float* one = const1window;
 
     // Triangle and ramp from both ends toward the middle.
     for (int i = 0; i < kPoints / 2; ++i) {
@@ -84,7 +93,7 @@ void KxDSPWindow::fillTables()
         kaiser[i] = series(25.132742f * rootOrZero(1.0f - t * t)) / normaliser;
     }
 
-    for (auto& table : s_tables) {
+    for (float* table : s_tables) {
         table[kPoints] = table[kPoints - 1];
         table[kPoints + 1] = table[kPoints + 2] = table[kPoints + 3] = 0.0f;
     }

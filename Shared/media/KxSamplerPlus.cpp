@@ -141,6 +141,11 @@ void KxSamplerPlus::processSampleNoReadyCheck(float* left, float* right)
         return;
     KxSamplerPlusData& d = *data;
     d.inUse.store(true);
+    // Without the ready check at least an empty or size-only load must read nothing.
+    if (d.left == nullptr || d.right == nullptr) {
+        d.inUse.store(false);
+        return;
+    }
     if (grainCount == 0) {
         if (position < d.frames) {
             *left = d.left[position];

@@ -5,6 +5,7 @@
 #include "KxAnalysedSampleFixtures.h"
 #include "KxChunk.h"
 #include "KxRegistry.h"
+#include "KxSampleReferenceInput.h"
 #include "KxSamplerPlusData.h"
 #include "KxTestHome.h"
 
@@ -511,9 +512,9 @@ TEST_F(AnalysedSample, BadRecordsGiveTheirCodesAndChangeNothing)
 {
     KxSamplerPlusData data;
     ASSERT_TRUE(data.loadFile(sample("a.wav", 9000).c_str(), false, nullptr));
-    std::vector<uint32_t> cut = sampleReferenceWords("a.wav");
+    std::vector<uint32_t> cut = kxsampleref::record("a.wav");
     cut.resize(2);
-    std::vector<uint32_t> overlong = sampleReferenceWords("a.wav");
+    std::vector<uint32_t> overlong = kxsampleref::record("a.wav");
     overlong[2] = 4000;
     struct Case {
         const char* name;
@@ -521,14 +522,14 @@ TEST_F(AnalysedSample, BadRecordsGiveTheirCodesAndChangeNothing)
         int result;
     };
     const std::vector<Case> cases = {
-        {"wrong magic", sampleReferenceWords("a.wav", 2, 0x12345678u), 3},
-        {"newer version", sampleReferenceWords("a.wav", 3), 2},
+        {"wrong magic", kxsampleref::record("a.wav", 2, 0x12345678u), 3},
+        {"newer version", kxsampleref::record("a.wav", 3), 2},
         {"no string", cut, 3},
         {"string past the end", overlong, 3},
-        {"empty string", sampleReferenceWords(""), 3},
+        {"empty string", kxsampleref::record(""), 3},
         {"nothing at all", {}, 3},
         {"magic only", {0x736D7070u}, 3},
-        {"empty", sampleReferenceWords("empty"), 1},
+        {"empty", kxsampleref::record("empty"), 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readRecord(data, c.words).result, c.result) << c.name;
@@ -543,7 +544,7 @@ TEST_F(AnalysedSample, MovedSamplesAreFoundUnderSamplesWavetablesAndNoisesPathIn
     setkeyvalue("SamplesPath", (homeFile("samples") + "/").c_str());
     setkeyvalue("WavetablesPath", homeFile("tables").c_str());  // no trailing separator
     setkeyvalue("NoisesPath", (homeFile("noises") + "/").c_str());
-    const std::vector<uint32_t> record = sampleReferenceWords("old/place/moved.wav");
+    const std::vector<uint32_t> record = kxsampleref::record("old/place/moved.wav");
 
     sample("noises/deep/er/moved.aif.wav", 4000);  // another base name: not taken
     sample("noises/deep/er/moved.wav", 4000);
@@ -572,7 +573,7 @@ TEST_F(AnalysedSample, TheSearchSkipsCachesAndReportsWhatItCannotFind)
     setkeyvalue("SamplesPath", (homeFile("samples") + "/").c_str());
     ASSERT_TRUE(writeFile(homeFile("samples/lost.kxaf"), std::string(16, '\0')));
     KxSamplerPlusData data;
-    const ReadOutcome outcome = readRecord(data, sampleReferenceWords("lost.wav"));
+    const ReadOutcome outcome = readRecord(data, kxsampleref::record("lost.wav"));
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.missing, std::vector<std::string>{"lost"});
     EXPECT_FALSE(data.ready.load());
@@ -585,16 +586,16 @@ TEST_F(AnalysedSample, ATreeWithALinkLoopEndsTheSearch)
     ASSERT_EQ(symlink(homeFile("samples").c_str(), homeFile("samples/a/b/up").c_str()), 0);
     ASSERT_EQ(symlink("..", homeFile("samples/a/back").c_str()), 0);
     KxSamplerPlusData data;
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("never.wav")).result, 0);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("never.wav")).result, 0);
 
     // A deep chain of real folders ends too, at depth 16.
     std::string deep = homeFile("samples");
     for (int i = 0; i < 20; ++i)
         deep += "/d";
     sample(deep.substr(home().size() + 1) + "/never.wav", 4000);
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("never.wav")).result, 0);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("never.wav")).result, 0);
     sample("samples/d/d/d/never.wav", 4000);
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("never.wav")).result, 1);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("never.wav")).result, 1);
 }
 
 TEST_F(AnalysedSample, AStoredPathThatIsNotPlainFindsNothing)
@@ -613,13 +614,13 @@ TEST_F(AnalysedSample, AStoredPathThatIsNotPlainFindsNothing)
     };
     for (const std::string& s : stored) {
         KxSamplerPlusData data;
-        EXPECT_EQ(readRecord(data, sampleReferenceWords(s)).result, 0) << s;
+        EXPECT_EQ(readRecord(data, kxsampleref::record(s)).result, 0) << s;
         EXPECT_FALSE(data.ready.load()) << s;
     }
     // A relative path that leads out of the content folder through a link is not
     // followed; only the search by name remains, which finds nothing here.
     KxSamplerPlusData data;
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("link/far.wav")).result, 0);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("link/far.wav")).result, 0);
     EXPECT_FALSE(data.ready.load());
 }
 
@@ -628,9 +629,9 @@ TEST_F(AnalysedSample, AnAbsoluteVersionOneRecordFallsBackToTheContentSamplesFol
     setkeyvalue("contentpath", homeFile("content").c_str());
     const std::string path = sample("content/Samples/deep/v1.wav", 4000);
     KxSamplerPlusData data;
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("/old/machine/v1.wav", 1)).result, 1);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("/old/machine/v1.wav", 1)).result, 1);
     EXPECT_EQ(data.path, path);
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("/old/machine/none.wav", 1)).result, 0);
-    EXPECT_EQ(readRecord(data, sampleReferenceWords("/old/machine/none.wav", 0)).result, 1);
-    EXPECT_EQ(readRecord(data, sampleReferenceWords(path, 0)).result, 1);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("/old/machine/none.wav", 1)).result, 0);
+    EXPECT_EQ(readRecord(data, kxsampleref::record("/old/machine/none.wav", 0)).result, 1);
+    EXPECT_EQ(readRecord(data, kxsampleref::record(path, 0)).result, 1);
 }

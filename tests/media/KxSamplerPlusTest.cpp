@@ -317,3 +317,22 @@ TEST_F(Granular, AVoiceBeyondTheDataVoicesRendersNothing)
     unset.process(l.data(), r.data(), 64);
     EXPECT_EQ(l[0], 7.0f);
 }
+
+TEST_F(Granular, ASizeOnlyLoadIsNeverReadEvenWithoutTheReadyCheck)
+{
+    TempHome home;
+    const std::string path = home.file("wave.wav");
+    ASSERT_TRUE(writeFloatAudio(path, periodicWave(9000, 100), 44100));
+    data.active = false;
+    ASSERT_TRUE(data.loadFile(path.c_str(), false, nullptr));
+    ASSERT_EQ(data.frames, 9000u);
+    voice.init(0, &info, &data);
+    voice.position = 100;
+    for (uint64_t count : {uint64_t{0}, uint64_t{16}}) {
+        voice.grainCount = count;
+        float l = 7.0f, r = 7.0f;
+        voice.processSampleNoReadyCheck(&l, &r);
+        EXPECT_EQ(l, 7.0f) << count;
+        EXPECT_EQ(activeGrains(), 0) << count;
+    }
+}

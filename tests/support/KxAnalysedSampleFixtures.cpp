@@ -6,7 +6,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace kxtest {
 
@@ -55,16 +54,6 @@ std::string wavClaimingRate(std::uint32_t frames, std::uint32_t rate)
         .chunk("fmt ", wavFormat(1, 1, rate, 2, 16))
         .chunk("data", std::string(static_cast<std::size_t>(frames) * 2, '\0'))
         .bytes();
-}
-
-std::vector<std::uint32_t> sampleReferenceWords(const std::string& stored, std::uint32_t version, std::uint32_t magic)
-{
-    std::vector<std::uint32_t> words{magic, version, static_cast<std::uint32_t>(stored.size())};
-    const std::size_t start = words.size();
-    words.resize(start + (stored.size() + 3) / 4, 0u);
-    if (!stored.empty())
-        std::memcpy(words.data() + start, stored.data(), stored.size());
-    return words;
 }
 
 } // namespace kxtest

@@ -1,6 +1,6 @@
-// Samples for the analysed-sample and granular-player tests: float WAV files that
-// libsndfile writes from our own signals, a WAV header claiming any rate, and the
-// sample reference record as chunk words.
+// Samples for the analysed-sample and granular-player tests: float WAV and AIFF
+// files that libsndfile writes from our own signals, and a WAV header claiming any
+// rate.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,5 @@ bool writeFloatAudio(const std::string& path, const std::vector<float>& left, in
 
 // A 16-bit mono WAV of frames silent frames whose header gives rate, whatever it is.
 std::string wavClaimingRate(std::uint32_t frames, std::uint32_t rate);
-
-// The words of a sample reference record: magic, version, then the string.
-std::vector<std::uint32_t> sampleReferenceWords(const std::string& stored, std::uint32_t version = 2,
-                                                std::uint32_t magic = 0x736D7070u);
 
 } // namespace kxtest
