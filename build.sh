@@ -14,6 +14,8 @@ packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libs
           libsndfile1-dev libsamplerate0-dev libplist-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev)
 [ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+# Peers of the sample benchmarks (bench/peers/media_peers.cmake), for the bench build only.
+[ "$mode" = bench ] && packages+=(libaubio-dev libsoundtouch-dev)
 
 missing=()
 for p in "${packages[@]}"; do
