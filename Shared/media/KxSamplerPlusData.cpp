@@ -19,14 +19,16 @@ namespace {
 
 constexpr int kWaitSteps = 2000;
 
+// count elements of which only the last is cleared: the readers fill the rest, and
+// clearing a whole minute first would touch every page twice.
 template <class T>
-T* allocateZeroed(uint64_t count)
+T* allocateWithClearedEnd(uint64_t count)
 {
     if (count == 0 || count > SIZE_MAX / sizeof(T) - 64)
         return nullptr;
     auto* p = static_cast<T*>(KxAlocAligned(static_cast<std::size_t>(count) * sizeof(T)));
     if (p)
-        std::memset(p, 0, static_cast<std::size_t>(count) * sizeof(T));
+        p[count - 1] = T();
     return p;
 }
 
@@ -128,7 +130,7 @@ std::string KxSamplerPlusData::cachePathFor(const std::string& samplePath, const
 bool KxSamplerPlusData::loadOrAnalyse(const std::string& cachePath)
 {
     const uint64_t words = frames + 1;
-    periodStart = allocateZeroed<uint32_t>(words);
+    periodStart = allocateWithClearedEnd<uint32_t>(words);
     if (periodStart == nullptr)
         return false;
     if (cachePath.size() >= 2) {
@@ -139,8 +141,10 @@ bool KxSamplerPlusData::loadOrAnalyse(const std::string& cachePath)
             && cache.readAt(0, periodStart, static_cast<std::size_t>(words) * 4)
             && std::all_of(periodStart, periodStart + words, [this](uint32_t w) { return w <= frames; }))
             return true;
-        std::memset(periodStart, 0, static_cast<std::size_t>(words) * 4);
     }
+    // Every word starts at 0, so what the analysis leaves unset (skipped silence, the
+    // word past the last frame) is a valid start.
+    std::memset(periodStart, 0, static_cast<std::size_t>(words) * 4);
     doYinAnalyse(left, periodStart, static_cast<unsigned long>(frames), static_cast<unsigned>(analysisMode),
                  static_cast<float>(sampleRate));
     if (cachePath.size() >= 2)
@@ -188,11 +192,11 @@ bool KxSamplerPlusData::loadFile(const char* file, bool make16, KxChunk* chunk)
     }
 
     // One zeroed frame past the end, so no reader ever meets undefined memory.
-    left = allocateZeroed<float>(frames + 1);
-    right = files.audioFile->isMono() ? left : allocateZeroed<float>(frames + 1);
+    left = allocateWithClearedEnd<float>(frames + 1);
+    right = files.audioFile->isMono() ? left : allocateWithClearedEnd<float>(frames + 1);
     if (make16) {
-        left16 = allocateZeroed<int16_t>(frames + 1);
-        right16 = allocateZeroed<int16_t>(frames + 1);
+        left16 = allocateWithClearedEnd<int16_t>(frames + 1);
+        right16 = allocateWithClearedEnd<int16_t>(frames + 1);
     }
     float* lr[2] = {left, right};
     if (left == nullptr || right == nullptr || (make16 && (left16 == nullptr || right16 == nullptr))
