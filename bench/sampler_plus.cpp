@@ -145,8 +145,9 @@ void BM_AnalysisHopsOverMinute(benchmark::State& state)
     state.counters["hops"] = static_cast<double>(runs);
 }
 
-// 48 kHz context and sample; grains of 3528 source samples at ratio 1.5 sound 2352
-// output samples, so a grain every 147 samples keeps 16 sounding.
+// 48 kHz context and sample, blocks of the control tick (200); a grain starts at
+// every block and, 4800 source samples long at ratio 1.5, sounds 3200 output samples
+// (16 blocks), so all 16 records sound at once.
 void BM_GranularVoice16Grains48k(benchmark::State& state)
 {
     const Minute& m = minute();
@@ -161,21 +162,23 @@ void BM_GranularVoice16Grains48k(benchmark::State& state)
     data.setData(l, r, static_cast<unsigned>(m.left.size()), 48000);
     KxSamplerPlus voice;
     voice.init(0, &info, &data);
-    voice.grainSpacing = 146.0f;
+    voice.grainLength = 4800;
+    voice.grainSpacing = 199.0f;
     voice.setPitch(kPitchRatio);
     std::vector<float> outL(static_cast<size_t>(block)), outR(static_cast<size_t>(block));
     uint64_t position = 0;
-    int sounding = 0;
+    double sounding = 0.0;
     for (auto _ : state) {
         voice.position = position;
         voice.process(outL.data(), outR.data(), block);
         position = (position + static_cast<uint64_t>(block)) % (m.left.size() - 8000);
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
+        for (int g = 0; g < 16; ++g)
+            sounding += data.grains[g].active ? 1.0 : 0.0;
     }
-    for (int g = 0; g < 16; ++g)
-        sounding += data.grains[g].active ? 1 : 0;
-    state.counters["grains"] = sounding;
+    // Grains sounding at the end of a block, on average.
+    state.counters["grains"] = sounding / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["xRealTime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * block / 48000.0, benchmark::Counter::kIsRate);
 }
