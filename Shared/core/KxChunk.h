@@ -109,6 +109,10 @@ public:
 
     // --- fields, in the format's order ---
     bool borrowed = false;
+    // File references: when collectFileReferences is set, readers of objects that
+    // refer to files list every file they loaded in userList1 and every one they
+    // could not find in userList2.
+    bool collectFileReferences = false;
     std::vector<std::string> userList1;
     std::vector<std::string> userList2;
     std::string userText;
