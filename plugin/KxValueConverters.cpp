@@ -1,5 +1,6 @@
 #include "KxValueConverters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,9 +59,11 @@ void converttonotes0_1(float value, char* text)
         n = kHighestNote;
     else if (position >= 0.0f)
         n = static_cast<int>(position);
+    // Said again for the compiler, which cannot bound a converted float: 0..126 always.
+    n = std::clamp(n, 0, kHighestNote);
     const int octave = n / 12;
     const int index = n - 12 * octave;
-    std::snprintf(text, kKxConverterTextSize, "%s%d", kNoteNames[index], octave - 2);
+    std::snprintf(text, kKxConverterTextSize, "%.2s%d", kNoteNames[index], octave - 2);
 }
 
 void convertDB(float value, char* text)

@@ -27,12 +27,12 @@ double aubioYin(const float* x, std::size_t frames, unsigned window, unsigned ho
     return sum;
 }
 
-SoundTouchShifter::SoundTouchShifter(float rate, double ratio)
+SoundTouchShifter::SoundTouchShifter(float rate, double ratio, double tempo)
 {
     auto* st = new soundtouch::SoundTouch();
     st->setSampleRate(static_cast<unsigned>(rate));
     st->setChannels(2);
-    st->setTempo(1.0);
+    st->setTempo(tempo);
     st->setPitch(ratio);
     touch = st;
 }

@@ -12,14 +12,16 @@ namespace kxpeers {
 // away) and the count of hops through count.
 double aubioYin(const float* x, std::size_t frames, unsigned window, unsigned hop, float rate, std::size_t* count);
 
-// SoundTouch shifting the pitch of interleaved stereo by ratio at an unchanged tempo.
+// SoundTouch shifting the pitch of interleaved stereo by ratio, at an unchanged tempo
+// unless one is given (tempo 1.5 plays one and a half source frames an output frame).
 class SoundTouchShifter {
 public:
-    SoundTouchShifter(float rate, double ratio);
+    SoundTouchShifter(float rate, double ratio, double tempo = 1.0);
     ~SoundTouchShifter();
     SoundTouchShifter(const SoundTouchShifter&) = delete;
     SoundTouchShifter& operator=(const SoundTouchShifter&) = delete;
-    // Feeds n frames and takes up to n frames out; the frames received.
+    // Feeds n frames and takes up to n frames out (the output holds n frames); the
+    // frames received.
     unsigned process(const float* interleavedIn, float* interleavedOut, unsigned n);
 
 private:
