@@ -11,6 +11,7 @@
 #include "KxPresetSide.h"
 #include "KxUniClient.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,8 +39,10 @@ void write(const std::string& target, const std::string& name, const std::vector
 
 std::vector<unsigned char> prefixed(unsigned char first, const std::vector<unsigned char>& rest)
 {
-    std::vector<unsigned char> bytes{first};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    // Sized once and filled: the optimiser warns falsely about a one-byte vector grown by insert.
+    std::vector<unsigned char> bytes(rest.size() + 1);
+    bytes[0] = first;
+    std::copy(rest.begin(), rest.end(), bytes.begin() + 1);
     return bytes;
 }
 

@@ -5,35 +5,53 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 namespace VSTGUI {
 
 namespace {
 
-std::string& preferenceDomain() {
+// Editors of several instances may be built on several threads at once: the
+// domain is read and written under its own lock, and readers take a copy.
+std::mutex& domainLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& domainText() {
     static std::string domain;
     return domain;
 }
 
+std::string preferenceDomain() {
+    std::lock_guard<std::mutex> hold(domainLock());
+    return domainText();
+}
+
 int readPreference(const std::string& key) {
-    if (preferenceDomain().empty()) return 0;
-    return static_cast<int>(CFPreferencesGetAppIntegerValue(key, preferenceDomain(), nullptr));
+    const std::string domain = preferenceDomain();
+    if (domain.empty()) return 0;
+    return static_cast<int>(CFPreferencesGetAppIntegerValue(key, domain, nullptr));
 }
 
 void writePreference(const std::string& key, int value) {
-    if (preferenceDomain().empty()) return;
+    const std::string domain = preferenceDomain();
+    if (domain.empty()) return;
     const macos::PrefValue text = macos::PrefValue::text(std::to_string(value));
-    CFPreferencesSetAppValue(key, &text, preferenceDomain());
-    CFPreferencesAppSynchronize(preferenceDomain());
+    CFPreferencesSetAppValue(key, &text, domain);
+    CFPreferencesAppSynchronize(domain);
 }
 
 std::string factorKey(float defaultScale) { return "resizefactor" + std::to_string(static_cast<int>(defaultScale)); }
 
 } // namespace
 
-void setKxPreferenceDomain(const std::string& domain) { preferenceDomain() = domain; }
+void setKxPreferenceDomain(const std::string& domain) {
+    std::lock_guard<std::mutex> hold(domainLock());
+    domainText() = domain;
+}
 
-const std::string& getKxPreferenceDomain() { return preferenceDomain(); }
+std::string getKxPreferenceDomain() { return preferenceDomain(); }
 
 KxResizeHelper::KxResizeHelper()
     : factorList{0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f} {

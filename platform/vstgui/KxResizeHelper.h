@@ -15,7 +15,7 @@ namespace VSTGUI {
 // [main thread] The preference domain scale factors are kept in (the
 // editor's application domain); empty: nothing is read or written.
 void setKxPreferenceDomain(const std::string& domain);
-const std::string& getKxPreferenceDomain();
+std::string getKxPreferenceDomain();
 
 class KxResizeHelper {
 public:
