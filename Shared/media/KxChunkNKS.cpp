@@ -1,5 +1,7 @@
 #include "KxChunkNKS.h"
 
+#include "KxSampleCodec.h"
+
 #include <msgpack.h>
 
 #include <cstdio>
@@ -129,12 +131,6 @@ void putLE(unsigned char* out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t getLE(const unsigned char* in)
-{
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
 }
 
 // True when the bytes hold one whole msgpack object whose every container counts
@@ -384,7 +380,7 @@ void KxChunkNKS::read(const char* path)
     for (;;) {
         if (!readFully(f.get(), header, 12))
             return;
-        const std::uint32_t size = getLE(header + 4);
+        const std::uint32_t size = static_cast<std::uint32_t>(kxsample::load<4>(header + 4, false));
         // The size counts the version word: anything smaller is no chunk.
         if (size < 4)
             return;
