@@ -53,6 +53,18 @@ bool KxAAXInstanceRegistry::Reader::holds(const KxAAXWrapperParameters* wrapper)
     return false;
 }
 
+bool KxAAXInstanceRegistry::Reader::renders(const KxAAXWrapperParameters* wrapper) const {
+    if (table == nullptr) {
+        return false;
+    }
+    for (std::int64_t i = 0; i < table->instancecounter2; ++i) {
+        if (table->classlist2[i] == wrapper) {
+            return table->readylist[i];
+        }
+    }
+    return false;
+}
+
 KxAAXInstanceRegistry::Table* KxAAXInstanceRegistry::makeTable(std::int64_t count) {
     auto* table = new (std::nothrow) Table;
     if (table == nullptr) {
@@ -61,7 +73,8 @@ KxAAXInstanceRegistry::Table* KxAAXInstanceRegistry::makeTable(std::int64_t coun
     table->instancecounter2 = count;
     table->classlist2 = new (std::nothrow) KxAAXWrapperParameters*[static_cast<std::size_t>(count)];
     table->identlist2 = new (std::nothrow) AEffect*[static_cast<std::size_t>(count)];
-    if (table->classlist2 == nullptr || table->identlist2 == nullptr) {
+    table->readylist = new (std::nothrow) bool[static_cast<std::size_t>(count)];
+    if (table->classlist2 == nullptr || table->identlist2 == nullptr || table->readylist == nullptr) {
         freeTable(table);
         return nullptr;
     }
@@ -72,6 +85,7 @@ void KxAAXInstanceRegistry::freeTable(Table* table) {
     if (table != nullptr) {
         delete[] table->classlist2;
         delete[] table->identlist2;
+        delete[] table->readylist;
         delete table;
     }
 }
@@ -100,9 +114,11 @@ bool KxAAXInstanceRegistry::add(KxAAXWrapperParameters* wrapper, AEffect* effect
     for (std::int64_t i = 0; i < n; ++i) {
         next->classlist2[i] = old->classlist2[i];
         next->identlist2[i] = old->identlist2[i];
+        next->readylist[i] = old->readylist[i];
     }
     next->classlist2[n] = wrapper;
     next->identlist2[n] = effect;
+    next->readylist[n] = false;
     freeTable(replace(next));
     return true;
 }
@@ -131,6 +147,7 @@ bool KxAAXInstanceRegistry::remove(const KxAAXWrapperParameters* wrapper) {
         for (std::int64_t i = p + 1; i < n; ++i) {
             old->classlist2[i - 1] = old->classlist2[i];
             old->identlist2[i - 1] = old->identlist2[i];
+            old->readylist[i - 1] = old->readylist[i];
         }
         old->instancecounter2 = n - 1;
         current.store(old);
@@ -140,8 +157,44 @@ bool KxAAXInstanceRegistry::remove(const KxAAXWrapperParameters* wrapper) {
         if (i != p) {
             next->classlist2[j] = old->classlist2[i];
             next->identlist2[j] = old->identlist2[i];
+            next->readylist[j] = old->readylist[i];
             ++j;
         }
+    }
+    freeTable(replace(next));
+    return true;
+}
+
+bool KxAAXInstanceRegistry::setReady(const KxAAXWrapperParameters* wrapper, bool ready) {
+    std::lock_guard<std::mutex> lock(writers);
+    Table* old = current.load();
+    const std::int64_t n = old != nullptr ? old->instancecounter2 : 0;
+    bool found = false;
+    for (std::int64_t i = 0; i < n; ++i) {
+        found = found || old->classlist2[i] == wrapper;
+    }
+    if (!found) {
+        return false;
+    }
+    Table* next = makeTable(n);
+    if (next == nullptr) {
+        if (ready) {
+            return false;
+        }
+        // As in a removal without memory: withdrawn while it changes in place.
+        replace(nullptr);
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (old->classlist2[i] == wrapper) {
+                old->readylist[i] = false;
+            }
+        }
+        current.store(old);
+        return true;
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+        next->classlist2[i] = old->classlist2[i];
+        next->identlist2[i] = old->identlist2[i];
+        next->readylist[i] = old->classlist2[i] == wrapper ? ready : old->readylist[i];
     }
     freeTable(replace(next));
     return true;
@@ -155,6 +208,11 @@ KxAAXWrapperParameters* KxAAXInstanceRegistry::find(const AEffect* effect) {
 bool KxAAXInstanceRegistry::holds(const KxAAXWrapperParameters* wrapper) {
     const Reader reader;
     return reader.holds(wrapper);
+}
+
+bool KxAAXInstanceRegistry::renders(const KxAAXWrapperParameters* wrapper) {
+    const Reader reader;
+    return reader.renders(wrapper);
 }
 
 std::int64_t KxAAXInstanceRegistry::count() {

@@ -9,6 +9,12 @@
 // its new table, then waits until every Reader that may still see the old one
 // has ended before it frees that table. A removal therefore returns only when
 // no render or callback can still be using the removed wrapper.
+//
+// A wrapper is registered as soon as its record exists, so that the host
+// queries of its construction find it, but it renders only once it is marked
+// ready, after its initialisation. A render still holding the address of a
+// wrapper that was destroyed, whose memory a new instance has since taken,
+// therefore writes silence instead of reaching an instance being built.
 #pragma once
 
 #include "AEffect.h"
@@ -39,6 +45,8 @@ public:
         KxAAXWrapperParameters* find(const AEffect* effect) const;
         // Whether that wrapper is registered.
         bool holds(const KxAAXWrapperParameters* wrapper) const;
+        // Whether that wrapper is registered and marked ready to render.
+        bool renders(const KxAAXWrapperParameters* wrapper) const;
 
     private:
         friend class KxAAXInstanceRegistry;
@@ -55,10 +63,16 @@ public:
     // once no lookup that may have found the wrapper is still running. Answers
     // false when the wrapper is not registered.
     static bool remove(const KxAAXWrapperParameters* wrapper);
+    // [main thread] marks every entry of that wrapper ready to render, or not.
+    // Unmarking returns once no render that may have found it ready is still
+    // running. Answers false when the wrapper is not registered, or when
+    // marking it ready found no memory (it then stays silent).
+    static bool setReady(const KxAAXWrapperParameters* wrapper, bool ready);
     // [any thread, audio thread included] a lookup of its own (see Reader).
     // The answer is only safe to use while the caller knows the wrapper lives.
     static KxAAXWrapperParameters* find(const AEffect* effect);
     static bool holds(const KxAAXWrapperParameters* wrapper);
+    static bool renders(const KxAAXWrapperParameters* wrapper);
 
     // [any thread]
     static std::int64_t count();
@@ -72,6 +86,7 @@ private:
         std::int64_t instancecounter2 = 0;
         KxAAXWrapperParameters** classlist2 = nullptr;
         AEffect** identlist2 = nullptr;
+        bool* readylist = nullptr;
     };
     static Table* makeTable(std::int64_t count);
     static void freeTable(Table* table);

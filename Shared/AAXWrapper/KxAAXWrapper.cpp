@@ -76,11 +76,12 @@ void KxAAXWrapper_ProcessFunction(KxAAXWrapper_Alg_Context* const inInstancesBeg
         }
         const std::int32_t frames = context->bufferLength != nullptr ? *context->bufferLength : 0;
         KxAAXWrapperParameters* wrapper = context->wrapper != nullptr ? *context->wrapper : nullptr;
-        // Only an instance that is alive is processed; the others' outputs
-        // are silent, and the contexts after them still run. The reader keeps
-        // the wrapper alive until this context is done, without a lock.
+        // Only an instance that is alive and initialised is processed; the
+        // others' outputs are silent, and the contexts after them still run.
+        // The reader keeps the wrapper alive until this context is done,
+        // without a lock.
         const KxAAXInstanceRegistry::Reader registry;
-        if (wrapper == nullptr || !registry.holds(wrapper) || context->inputs == nullptr ||
+        if (wrapper == nullptr || !registry.renders(wrapper) || context->inputs == nullptr ||
             context->outputs == nullptr) {
             writeSilence(context->outputs, OutCh, frames);
             continue;

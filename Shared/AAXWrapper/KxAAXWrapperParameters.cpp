@@ -103,6 +103,11 @@ AAX_Result KxAAXWrapperParameters::EffectInit() {
     inEffectInit = true;
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(timeInfo.sampleRate));
     inEffectInit = false;
+    // Renders reach the instance only from here on, when all of the above is
+    // visible to them.
+    if (!KxAAXInstanceRegistry::setReady(this, true)) {
+        return AAX_ERROR_OUT_OF_MEMORY;
+    }
     return AAX_SUCCESS;
 }
 

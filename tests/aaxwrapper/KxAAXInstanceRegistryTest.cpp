@@ -68,6 +68,36 @@ TEST_F(KxAAXInstanceRegistryTest, UnknownWrappersAndRecordsChangeAndFindNothing)
     EXPECT_TRUE(KxAAXInstanceRegistry::remove(nullptr));
 }
 
+TEST_F(KxAAXInstanceRegistryTest, AWrapperRendersOnlyBetweenBeingMarkedReadyAndItsRemoval) {
+    ASSERT_TRUE(KxAAXInstanceRegistry::add(s.wrapper(0), s.effect(0)));
+    ASSERT_TRUE(KxAAXInstanceRegistry::add(s.wrapper(1), s.effect(1)));
+    // Registered but not initialised: found by its record, never rendered.
+    EXPECT_TRUE(KxAAXInstanceRegistry::holds(s.wrapper(0)));
+    EXPECT_EQ(KxAAXInstanceRegistry::find(s.effect(0)), s.wrapper(0));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(0)));
+
+    EXPECT_TRUE(KxAAXInstanceRegistry::setReady(s.wrapper(0), true));
+    EXPECT_TRUE(KxAAXInstanceRegistry::renders(s.wrapper(0)));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(1)));
+    // The mark travels with the entry when another before it goes.
+    ASSERT_TRUE(KxAAXInstanceRegistry::add(s.wrapper(2), s.effect(2)));
+    EXPECT_TRUE(KxAAXInstanceRegistry::remove(s.wrapper(1)));
+    EXPECT_TRUE(KxAAXInstanceRegistry::renders(s.wrapper(0)));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(2)));
+
+    // A new wrapper at the address of a removed one starts unready again.
+    EXPECT_TRUE(KxAAXInstanceRegistry::remove(s.wrapper(0)));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(0)));
+    ASSERT_TRUE(KxAAXInstanceRegistry::add(s.wrapper(0), s.effect(3)));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(0)));
+
+    EXPECT_TRUE(KxAAXInstanceRegistry::setReady(s.wrapper(2), true));
+    EXPECT_TRUE(KxAAXInstanceRegistry::setReady(s.wrapper(2), false));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(2)));
+    EXPECT_FALSE(KxAAXInstanceRegistry::setReady(s.wrapper(5), true));
+    EXPECT_FALSE(KxAAXInstanceRegistry::renders(s.wrapper(5)));
+}
+
 TEST_F(KxAAXInstanceRegistryTest, ConcurrentLookupsWhileInstancesComeAndGoSeeWholeEntries) {
     KxAAXInstanceRegistry::add(s.wrapper(0), s.effect(0));
     std::atomic<bool> stop{false};
