@@ -145,7 +145,7 @@ void setResourceFolder(const std::string& folder) {
     if (s.resources == folder) return;
     s.resources = folder;
     // Images are looked up again in the new folder (the old ones stay alive for their holders).
-    for (auto& [name, image] : s.images) image->autorelease();
+    for (auto& [name, image] : s.images) image->release();
     s.images.clear();
 }
 
