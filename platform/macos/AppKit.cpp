@@ -102,6 +102,7 @@ bool NSResponder::tryToPerform(const std::string&, NSObject*) { return false; }
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
 NSView::~NSView() {
+    if (viewLayer != nullptr) viewLayer->release();
     for (NSView* child : children) {
         child->parent = nullptr;
         child->release();
@@ -109,6 +110,10 @@ NSView::~NSView() {
 }
 
 void NSView::setFrame(NSRect r) { frameRect = r; }
+
+void NSView::setWantsLayer(bool on) {
+    if (on && viewLayer == nullptr) viewLayer = new CALayer;
+}
 
 void NSView::addSubview(NSView* view) {
     if (view == nullptr || view == this) return;
@@ -186,7 +191,7 @@ double NSView::scaleInWindow() const {
 }
 
 NSView* NSView::hitTest(NSPoint p) {
-    if (!NSPointInRect(p, frameRect)) return nullptr;
+    if (hiddenFlag || !NSPointInRect(p, frameRect)) return nullptr;
     const double s = boundsScale();
     const NSPoint q{(p.x - frameRect.origin.x) / s, (p.y - frameRect.origin.y) / s};
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -432,6 +437,8 @@ NSApplication* NSApplication::sharedApplication() {
     static NSApplication app;
     return &app;
 }
+
+void NSApplication::terminate(NSObject*) { terminated = true; }
 
 bool NSApplication::sendAction(const std::string& action, NSResponder* target, NSView* from) {
     appKit().actions.push_back(action);

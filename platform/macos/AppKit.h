@@ -97,6 +97,18 @@ struct NSEvent {
 class NSView;
 class NSWindow;
 
+class NSColor {
+public:
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    static NSColor whiteColor() { return NSColor{1, 1, 1, 1}; }
+};
+
+// The layer behind a layer-backed view; only its background colour is kept.
+class CALayer : public NSObject {
+public:
+    NSColor backgroundColor{0, 0, 0, 0};
+};
+
 class NSResponder : public NSObject {
 public:
     // [main thread] all of these; the defaults pass the event on to the next responder.
@@ -153,6 +165,14 @@ public:
     // Recorded: the file drag a mouse-down starts.
     void dragFile(const std::string& path, NSRect fromRect, bool slideBack, NSEvent* event);
 
+    // A hidden view is never hit by the mouse.
+    bool isHidden() const { return hiddenFlag; }
+    void setHidden(bool on) { hiddenFlag = on; }
+    // setWantsLayer(true) gives the view a layer (kept while the view lives).
+    void setWantsLayer(bool on);
+    bool wantsLayer() const { return viewLayer != nullptr; }
+    CALayer* layer() const { return viewLayer; }
+
     // Scale from this view's coordinates to its subviews' frames (a clip view's magnification).
     virtual double boundsScale() const { return 1.0; }
 
@@ -170,6 +190,8 @@ private:
     std::vector<NSView*> children;
     std::vector<NSRect> dirty;
     std::vector<NSRect> drawing;
+    bool hiddenFlag = false;
+    CALayer* viewLayer = nullptr;
 };
 
 class NSClipView : public NSView {
@@ -178,11 +200,6 @@ public:
     double boundsScale() const override { return magnification; }
     NSView* documentView() const { return subviews().empty() ? nullptr : subviews().front(); }
     double magnification = 1.0;
-};
-
-class NSColor {
-public:
-    double red = 0, green = 0, blue = 0, alpha = 1;
 };
 
 class NSScrollView : public NSView {
@@ -278,10 +295,18 @@ public:
 class NSApplication {
 public:
     static NSApplication* sharedApplication();
+    // [main thread] Ends the application's main loop (NSApplicationMain returns).
+    void terminate(NSObject* sender);
+    bool isTerminated() const { return terminated; }
+    // [main thread, tests] Lets the application run again.
+    void resetTermination() { terminated = false; }
     // [main thread] Sends an action to target, or with a null target along
     // the responder chain from the sender's window's first responder; true
     // when someone performed it.
     bool sendAction(const std::string& action, NSResponder* target, NSView* from);
+
+private:
+    bool terminated = false;
 };
 
 namespace kxmac {

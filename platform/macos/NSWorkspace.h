@@ -56,7 +56,25 @@ public:
     bool startDownloadingUbiquitousItemAtURL(NSURL* url);
     // [main thread] The downloading status resource value; None when the file has none.
     NSUbiquitousStatus ubiquitousItemDownloadingStatus(NSURL* url);
+
+    // [any thread] Whether something exists at the path; a symbolic link counts
+    // as its target does (a dangling one as nothing), as on the system.
+    bool fileExistsAtPath(const char* path);
+    // [any thread] The folder's entries as file URLs (the caller releases each),
+    // in name order; options NSDirectoryEnumerationSkipsHiddenFiles leaves out
+    // names that start with ".". False, with *error set when given, when the
+    // URL is no file URL or the folder cannot be listed (missing, no folder,
+    // not readable). Only NSURLNameKey is known among the property keys.
+    bool contentsOfDirectoryAtURL(NSURL* url, const std::vector<std::string>& keys, unsigned long options,
+                                  std::vector<NSURL*>* contents, std::string* error);
 };
+
+enum : unsigned long {
+    NSDirectoryEnumerationSkipsSubdirectoryDescendants = 1,
+    NSDirectoryEnumerationSkipsPackageDescendants = 2,
+    NSDirectoryEnumerationSkipsHiddenFiles = 4,
+};
+#define NSURLNameKey "NSURLNameKey"
 
 namespace kxmac {
 

@@ -1,0 +1,139 @@
+// The uninstaller without a window: listing the plan, and runs with scripted
+// boxes and password answers, in process and as the built program.
+#include "UninstallFixture.h"
+
+#include "UninstallCommandLine.h"
+
+#include "NSTask.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kxtest {
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+class UninstallCommandLineTest : public UninstallTest {
+protected:
+    Ran run(std::vector<const char*> args) {
+        args.insert(args.begin(), "Uninstall");
+        std::ostringstream out, err;
+        Ran r;
+        r.status = uninstall::runCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+
+    // The built program, with this test's HOME and its output in files.
+    Ran runProgram(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KX_UNINSTALL_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::string homeVar = "HOME=" + home();
+        std::string asan = "ASAN_OPTIONS=detect_leaks=1";
+        char* env[] = {homeVar.data(), asan.data(), nullptr};
+        const std::string outFile = homeFile("out.txt"), errFile = homeFile("err.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Ran r;
+        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), env) == 0) {
+            int raw = 0;
+            waitpid(pid, &raw, 0);
+            r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = readFile(outFile);
+        r.err = readFile(errFile);
+        std::remove(outFile.c_str());
+        std::remove(errFile.c_str());
+        return r;
+    }
+};
+
+TEST_F(UninstallCommandLineTest, ListPrintsThePlanWithoutAskingForRights) {
+    const Installed i = installAll();
+    const Ran r = run({"--list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1. AU: " + i.au + " [administrator]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("7. instruments folder: " + i.instruments + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("9. preferences daemon: /usr/bin/killall -9 cfprefsd\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("13. maker's documents folder: " + home() + "/Documents/Quintavelle (when empty)\n"),
+              std::string::npos) << r.out;
+    EXPECT_TRUE(notices->notices().empty());
+    EXPECT_TRUE(kxmac::toolRuns().empty());
+    EXPECT_TRUE(fileExists(i.au));
+}
+
+TEST_F(UninstallCommandLineTest, ListShowsWhyAnItemIsRefused) {
+    storeInstrumentsPath("/x");
+    const Ran r = run({"--list", "--check", "au,vst,vst3,aax,app"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("7. instruments folder: / -- refused: outside the maker's folders in the home folder\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("presets:"), std::string::npos) << r.out;
+}
+
+TEST_F(UninstallCommandLineTest, ARunPrintsEachItemAndExitsNonZeroWhenOneFailed) {
+    const Installed i = installAll();
+    Ran r = run({"--check", "vst,vst3", "--password-answer", "ok"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "removed VST: " + i.vst + "\nremoved VST3: " + i.vst3 + "\nremoved support folder: " + i.support +
+                         "\nkept maker's applications folder: " + applications() + "/Quintavelle (when empty) (not empty)\n"
+                         "kept maker's documents folder: " + home() + "/Documents/Quintavelle (when empty) (not empty)\n");
+    kxmac::scriptToolExit(i.aax, 1);
+    r = run({"--check", "aax,au", "--password-answer", "ok"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("failed AAX: " + i.aax + " (the removal tool exited with 1)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("removed AU: " + i.au + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fileExists(i.aax));
+}
+
+TEST_F(UninstallCommandLineTest, ACancelledPasswordRemovesNothingAndExitsNonZero) {
+    const Installed i = installAll();
+    const Ran r = run({"--check", "all", "--password-answer", "cancel"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "administrator rights were not granted: nothing was removed\n");
+    EXPECT_TRUE(fileExists(i.au));
+    EXPECT_TRUE(kxmac::toolRuns().empty());
+}
+
+TEST_F(UninstallCommandLineTest, UsageErrorsExitWithTwo) {
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"--check", "all"}, {"--list", "--check", "au,bogus"}, {"--bogus"},
+          {"--password-answer", "maybe"}, {"--check"}}) {
+        const Ran r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("usage: Uninstall"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(UninstallCommandLineTest, TheBuiltProgramListsAndRunsInTheHomeItIsGiven) {
+    const Installed i = installAll();
+    Ran r = runProgram({"--list", "--check", "presets"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("1. presets: " + i.presets + "\n", 0), 0u) << r.out;
+    r = runProgram({"--check", "presets", "--password-answer", "cancel"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fileExists(i.presets));
+    r = runProgram({"--check", "presets", "--password-answer", "ok"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("removed presets: " + i.presets + "\n", 0), 0u) << r.out;
+    EXPECT_FALSE(fileExists(i.presets));
+    EXPECT_TRUE(fileExists(i.au));
+}
+
+} // namespace
+} // namespace kxtest

@@ -1,0 +1,24 @@
+// The uninstaller without a window system: the same window controller,
+// driven from the command line.
+//
+//   Uninstall --list [--check LIST]
+//   Uninstall --check LIST --password-answer ok|cancel
+//
+// LIST is "all", "none" or names from au, vst, vst3, aax, app, presets,
+// separated by commas; without --check the boxes stand as the window
+// description sets them. --list prints the plan and asks for no rights; a
+// run answers the password dialog as told and prints each item as removed,
+// absent, refused, failed, kept or done.
+#pragma once
+
+#include <iosfwd>
+
+namespace uninstall {
+
+// [main thread] Whether the arguments ask for the command line (any argument at all).
+bool wantsCommandLine(int argc, const char** argv);
+// [main thread] 0 when everything asked was done; 1 when rights were not
+// granted, an item failed, or the window could not be loaded; 2 for a usage error.
+int runCommandLine(int argc, const char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace uninstall

@@ -1,0 +1,51 @@
+// The uninstaller's removals. Each one is an argument vector ("/bin/rm",
+// "-rf", "--", path) started without a shell and waited for; it counts as
+// done only when the tool ended with 0 and nothing is left at the path.
+// Items of the system folders go through the administrator's tool, the
+// user's own items are removed with the user's rights, and nothing is done
+// to a path that is refused (a link on the way, outside its folder, too long).
+#pragma once
+
+#include "UninstallPlan.h"
+
+#include "Authorization.h"
+
+#include <string>
+#include <vector>
+
+// [main thread] Creates the authorization (*authorization, also when the
+// rights are then refused: the caller frees it) and asks for the
+// administrator's right with the system's password dialog; true when granted.
+bool GetPrevilegeRights(AuthorizationRef* authorization);
+
+// [main thread] Removes what is at `path` (a system folder's item through the
+// administrator's tool, a home folder's item with the user's rights, anything
+// else refused); true when nothing is left there: absent before, or removed.
+bool deleteFiles(const AuthorizationRef& authorization, const char* path);
+
+// [main thread] Removes the folder when its listing, hidden files left out,
+// is empty; keeps it when it holds a visible entry or cannot be listed.
+void deleteDirectoryIfEmpty(const AuthorizationRef& authorization, const char* path);
+
+// [main thread] Makes the preferences daemon drop its cached settings
+// ("/usr/bin/killall" "-9" "cfprefsd"); the tool's exit status.
+int reloadPreferences(const AuthorizationRef& authorization);
+
+namespace uninstall {
+
+enum class Outcome { Removed, Absent, Refused, Failed, Kept, Done };
+const char* outcomeName(Outcome outcome);
+
+struct ItemResult {
+    Outcome outcome = Outcome::Failed;
+    std::string detail; // the reason of a refusal, failure or kept folder
+};
+
+// [main thread] Starts a tool with the user's rights and waits for it: its
+// exit status, -1 when it could not be started.
+int runTool(const std::string& launchPath, std::vector<std::string> arguments);
+
+// [main thread] Carries out one item of the plan.
+ItemResult carryOut(const AuthorizationRef& authorization, const UninstallItem& item);
+
+} // namespace uninstall
