@@ -27,36 +27,34 @@ class KxResizableBackground;
 class KxScrollbarY;
 
 // Behaviour bits of a menu (the constructor's last argument).
-enum KxOptionMenuFlags : unsigned long long {
-    menuHidden = 0x1ull,
-    menuShowsCurrent = 0x2ull,
-    menuFolder = 0x8ull,
-    menuSelectFolderEntry = 0x10ull,
-    menuSubfolders = 0x20ull,
-    menuPresetStepping = 0x40ull,
-    menuSaveEntry = 0x80ull,
-    menuHeadingEntry = 0x100ull,
-    menuRecentList = 0x200ull,
-    menuOpenOnHover = 0x400ull,
-    menuLoadEntry = 0x800ull,
-    menuGenerated = 0x1000ull,
-    menuNumbered = 0x2000ull,
-    menuAlignLeft = 0x4000ull,
-    menuArrowLeft = 0x8000ull,
-    menuAcceptsDrop = 0x40000ull,
-    menuAbsoluteValue = 0x80000ull,
-    menuAlignRight = 0x100000ull,
-    menuNoHoverBar = 0x200000ull,
-    menuBracketed = 0x400000ull,
-    menuSkinned = 0x800000ull,
-    menuFiles = 0x2000000ull,
-    menuCurrentColor = 0x4000000ull,
-    menuReportSubmenu = 0x8000000ull,
-    menuMarkPreset = 0x10000000ull,
-    menuAlignMode3 = 0x20000000ull,
-    menuFitWidth = 0x40000000ull,
-    menuHideExtensions = 0x80000000ull,
-};
+inline constexpr unsigned long long menuHidden = 0x1ull;
+inline constexpr unsigned long long menuShowsCurrent = 0x2ull;
+inline constexpr unsigned long long menuFolder = 0x8ull;
+inline constexpr unsigned long long menuSelectFolderEntry = 0x10ull;
+inline constexpr unsigned long long menuSubfolders = 0x20ull;
+inline constexpr unsigned long long menuPresetStepping = 0x40ull;
+inline constexpr unsigned long long menuSaveEntry = 0x80ull;
+inline constexpr unsigned long long menuHeadingEntry = 0x100ull;
+inline constexpr unsigned long long menuRecentList = 0x200ull;
+inline constexpr unsigned long long menuOpenOnHover = 0x400ull;
+inline constexpr unsigned long long menuLoadEntry = 0x800ull;
+inline constexpr unsigned long long menuGenerated = 0x1000ull;
+inline constexpr unsigned long long menuNumbered = 0x2000ull;
+inline constexpr unsigned long long menuAlignLeft = 0x4000ull;
+inline constexpr unsigned long long menuArrowLeft = 0x8000ull;
+inline constexpr unsigned long long menuAcceptsDrop = 0x40000ull;
+inline constexpr unsigned long long menuAbsoluteValue = 0x80000ull;
+inline constexpr unsigned long long menuAlignRight = 0x100000ull;
+inline constexpr unsigned long long menuNoHoverBar = 0x200000ull;
+inline constexpr unsigned long long menuBracketed = 0x400000ull;
+inline constexpr unsigned long long menuSkinned = 0x800000ull;
+inline constexpr unsigned long long menuFiles = 0x2000000ull;
+inline constexpr unsigned long long menuCurrentColor = 0x4000000ull;
+inline constexpr unsigned long long menuReportSubmenu = 0x8000000ull;
+inline constexpr unsigned long long menuMarkPreset = 0x10000000ull;
+inline constexpr unsigned long long menuAlignMode3 = 0x20000000ull;
+inline constexpr unsigned long long menuFitWidth = 0x40000000ull;
+inline constexpr unsigned long long menuHideExtensions = 0x80000000ull;
 
 // Told when a menu's list opens and closes (a button lights meanwhile).
 class KxOptionMenuExtraCallBack {

@@ -132,7 +132,7 @@ void KxOptionMenu::ScanFolder(const char* path, const char* ext, int newLayer, b
         std::string sub = d.path;
         if (!sub.empty() && sub.back() != '/') sub += '/';
         sub += d.name;
-        KxOptionMenu* s = generated(0x3009ull | inherited | (wanted == "wav" ? 0x80000000ull : 0ull));
+        KxOptionMenu* s = generated(0x3009ull | inherited | (wanted == "wav" ? menuHideExtensions : 0ull));
         s->ScanFolder(sub.c_str(), wanted.c_str(), -1, true);
         addEntry(s, d.name.c_str(), d.userFlag);
     }
