@@ -172,6 +172,9 @@ public:
     int firstVisibleRow() const;
     // The row under y (from the first visible row), or -1.
     int rowAt(CCoord y) const;
+    // The text the closed control shows for current: an absolute current
+    // counts the entries of submenus in their place; null past the last.
+    const char* currentText() const;
     // The number of "Save Preset" and "Load Preset" head entries.
     int saveAndLoadEntries() const;
 
@@ -296,7 +299,6 @@ private:
     bool chooseInSubmenu(int index, int target, bool next);
     void reportFlatChoice(int index);
     void drawClosedText(CDrawContext* context, const char* text, CColor colour, unsigned align, const CRect& r);
-    const char* currentText() const;
     void addHeadEntries();
 };
 
