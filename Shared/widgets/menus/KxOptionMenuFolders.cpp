@@ -353,23 +353,15 @@ void KxOptionMenu::changePreset(bool next) {
         return;
     }
     KxOptionMenu* s = entries[sub].submenu;
-    if (target < 0) {
+    if (target < 0 || target >= s->entryCount) {
+        // Past either end: the nearest bank that has files in that direction,
+        // wrapping round (to this bank itself when it is the only one).
+        const int direction = target < 0 ? -1 : 1;
         for (int k = 1; k <= entryCount; ++k) {
-            const int i = ((sub - k) % entryCount + entryCount) % entryCount;
-            if (usableSubmenu(i, 1)) {
-                chooseInSubmenu(i, entries[i].submenu->entryCount - 1, next);
-                return;
-            }
-        }
-        return;
-    }
-    if (target >= s->entryCount) {
-        for (int k = 1; k <= entryCount; ++k) {
-            const int i = (sub + k) % entryCount;
-            if (usableSubmenu(i, 1)) {
-                chooseInSubmenu(i, firstFile(i), next);
-                return;
-            }
+            const int i = ((sub + direction * k) % entryCount + entryCount) % entryCount;
+            if (!usableSubmenu(i, 1)) continue;
+            chooseInSubmenu(i, direction < 0 ? entries[i].submenu->entryCount - 1 : firstFile(i), next);
+            return;
         }
         return;
     }
