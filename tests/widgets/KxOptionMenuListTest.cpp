@@ -6,8 +6,11 @@
 #include "KxControlTestKit.h"
 #include "KxNoticeRecorder.h"
 #include "KxOptionMenu.h"
+#include "KxRegistry.h"
 #include "KxScrollbarY.h"
+#include "KxTestHome.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -366,6 +369,89 @@ TEST(KxOptionMenuList, AMenuWithoutAFrameFontHasRowsOfAtLeastOnePixel) {
     menu.fontSize = 0;
     EXPECT_EQ(menu.rowHeight(), 1);
     EXPECT_EQ(menu.rowAt(5), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KxOptionMenuList, AtEveryIdleTheMenuFollowsItsBoundValue) {
+    MenuInFrame f;
+    f.fill(4);
+    float bound = 2.9f;
+    f.menu->boundValue = &bound;
+    f.menu->markedIndex = 1;
+    f.frame->idle();
+    EXPECT_EQ(f.menu->current, 2);
+    EXPECT_EQ(f.menu->markedIndex, -1);
+    bound = std::nanf("");
+    f.frame->idle();
+    EXPECT_EQ(f.menu->current, 0) << "a NaN counts as 0";
+    EXPECT_TRUE(f.listener.values.empty()) << "following reports nothing";
+}
+
+TEST(KxOptionMenuList, AbsoluteValuesCountTheEntriesOfSubmenusBefore) {
+    MenuInFrame f(400, 300, CRect(10, 10, 110, 30), menuAbsoluteValue);
+    auto* sub = new KxOptionMenu(CRect(0, 0, 10, 10), f.menu, 7, f.frame.get(), nullptr, menuHidden);
+    for (const char* t : {"s0", "s1", "s2"}) sub->addEntry(t);
+    f.menu->addEntry("a");
+    f.menu->addEntry(sub, "folder");
+    f.menu->addEntry("b");
+    sub->setValue(2.0f);
+    f.menu->valueChanged(sub);
+    EXPECT_EQ(f.listener.values, std::vector<float>{3.0f});
+    f.menu->current = 2;
+    f.menu->valueChanged(f.menu);
+    EXPECT_EQ(f.listener.values.back(), 4.0f);
+}
+
+TEST(KxOptionMenuList, AReleaseOutsideTheListStepsWithStepOnClickOrStepBackOnClick) {
+    for (const bool back : {false, true}) {
+        MenuInFrame f;
+        f.fill(3);
+        (back ? f.menu->stepBackOnClick : f.menu->stepOnClick) = true;
+        CPoint outside(300, 200);
+        EXPECT_EQ(f.menu->onMouseUp(outside, 0, 0), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        EXPECT_EQ(f.listener.values, std::vector<float>{back ? 2.0f : 1.0f});
+    }
+}
+
+TEST(KxOptionMenuList, ARecentListMenuRefillsFromItsListAtEveryOpening) {
+    kxtest::TempHome home;
+    MenuInFrame f(400, 300, CRect(10, 10, 110, 30), menuRecentList);
+    f.menu->headerText = "recentfile";
+    f.menu->maxRecent = 3;
+    setRecentEntry("recentfile", "/a.kxe", 3);
+    setRecentEntry("recentfile", "/b.kxe", 3);
+    f.menu->addEntry("stale");
+    f.click(CPoint(20, 15));
+    ASSERT_TRUE(f.menu->isOpen);
+    ASSERT_EQ(f.menu->getNbEntries(), 2);
+    EXPECT_EQ(f.menu->getEntry(0)->text, "/b.kxe");
+    EXPECT_EQ(f.menu->getEntry(1)->text, "/a.kxe");
+}
+
+TEST(KxOptionMenuList, AnOpenOnHoverMenuOpensWhenThePointerRestsOnIt) {
+    MenuInFrame f(400, 300, CRect(10, 10, 110, 30), menuOpenOnHover);
+    f.fill(3);
+    f.hover(CPoint(200, 200));
+    EXPECT_FALSE(f.menu->isOpen);
+    f.hover(CPoint(30, 20));
+    ASSERT_TRUE(f.menu->isOpen);
+    EXPECT_EQ(f.menu->listRect.left, 30);
+    EXPECT_EQ(f.menu->hoverTicks, 0);
+}
+
+TEST(KxOptionMenuList, TheClosedControlHighlightsUnderThePointerOnlyWithAHoverColour) {
+    MenuInFrame f;
+    f.fill(3);
+    f.hover(CPoint(30, 20));
+    EXPECT_FALSE(f.menu->hoverHighlight);
+    f.menu->closedHoverColor = kRedCColor;
+    f.hover(CPoint(30, 20));
+    EXPECT_TRUE(f.menu->hoverHighlight);
+    f.hover(CPoint(300, 200));
+    EXPECT_FALSE(f.menu->hoverHighlight);
 }
 
 } // namespace
