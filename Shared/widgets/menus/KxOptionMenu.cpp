@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 KxOptionMenu::KxOptionMenu(CRect r, CControlListener* l, long t, KxFrame* f, const char* text,
                            unsigned long long menuFlags)
@@ -52,7 +53,7 @@ bool KxOptionMenu::isTitle(int i) const { return entries[i].text.rfind("-T", 0) 
 bool KxOptionMenu::doAllocate(int more) {
     if (more < 1) return true;
     auto* grown = new KxOptionMenuEntryInfo[static_cast<std::size_t>(capacity + more)];
-    for (int i = 0; i < entryCount; ++i) grown[i] = entries[i];
+    for (int i = 0; i < entryCount; ++i) grown[i] = std::move(entries[i]);
     delete[] entries;
     entries = grown;
     capacity += more;
@@ -77,7 +78,7 @@ bool KxOptionMenu::addEntry(const char* text, int position, bool heading, int* o
     const int oldCount = entryCount;
     int at = entryCount;
     if (position >= 0 && position < entryCount) {
-        for (int i = entryCount; i > position; --i) entries[i] = entries[i - 1];
+        for (int i = entryCount; i > position; --i) entries[i] = std::move(entries[i - 1]);
         at = position;
         if (current >= position) ++current;
     }
@@ -202,7 +203,7 @@ bool KxOptionMenu::removeEntry(int index) {
     if (entries[index].submenu == lastSteppedSubmenu) lastSteppedSubmenu = nullptr;
     delete entries[index].submenu;
     delete entries[index].userEntry;
-    for (int i = index; i < entryCount - 1; ++i) entries[i] = entries[i + 1];
+    for (int i = index; i < entryCount - 1; ++i) entries[i] = std::move(entries[i + 1]);
     --entryCount;
     entries[entryCount] = KxOptionMenuEntryInfo();
     if (entryCount == 0) current = -1;

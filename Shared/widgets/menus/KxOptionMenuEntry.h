@@ -20,7 +20,13 @@ public:
 
 class KxOptionMenuEntryInfo {
 public:
+    KxOptionMenuEntryInfo() = default;
     virtual ~KxOptionMenuEntryInfo() = default;
+    // Entries move when the array grows or shifts; ownership moves with them.
+    KxOptionMenuEntryInfo(const KxOptionMenuEntryInfo&) = default;
+    KxOptionMenuEntryInfo& operator=(const KxOptionMenuEntryInfo&) = default;
+    KxOptionMenuEntryInfo(KxOptionMenuEntryInfo&&) = default;
+    KxOptionMenuEntryInfo& operator=(KxOptionMenuEntryInfo&&) = default;
 
     KxOptionMenu* submenu = nullptr;
     KxOptionMenuUserEntry* userEntry = nullptr;
