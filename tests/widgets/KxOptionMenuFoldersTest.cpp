@@ -8,6 +8,7 @@
 #include "KxOptionMenu.h"
 #include "KxRegistry.h"
 #include "KxTestHome.h"
+#include "KxUndoTestPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,44 @@ TEST_F(KxOptionMenuStepping, DoPathCheckSelectsTheFileInItsFolder) {
     EXPECT_EQ(m->getValue(), 3.0f);
     m->doPathCheck((folder + "/s/none.srb").c_str(), "srb");
     EXPECT_EQ(m->getValue(), 0.0f);
+}
+
+// The plug-in object's side of a whole-preset menu: its current bank and
+// program, and the rescans it is asked for.
+class BankPlugin : public kxtest::UndoTestPlugin {
+public:
+    bool getCurrentFolderAndPath(int& b, int& p) override {
+        b = bank;
+        p = program;
+        return known;
+    }
+    void rescanBankManager() override { ++rescans; }
+    int bank = 1, program = 1;
+    bool known = true;
+    int rescans = 0;
+};
+
+TEST_F(KxOptionMenuFolders, OpeningMarksThePluginsCurrentPresetAndARescanReachesThePlugin) {
+    BankPlugin plugin;
+    frame = kxtest::frameOf(400, 300, &plugin);
+    const std::string folder = tree({"A/a0.kxe", "C/c0.kxe", "C/c1.kxe"});
+    KxOptionMenu* m = menuOf(0x1E8 | menuMarkPreset);
+    m->ScanFolder(folder.c_str(), "kxe", 0, true);
+    CPoint at(10, 10);
+    m->open(nullptr, at, nullptr, false);
+    EXPECT_EQ(m->markedIndex, 3);
+    EXPECT_EQ(m->getSubMenu(3)->markedIndex, 1);
+    m->close();
+    plugin.bank = 0;
+    plugin.program = 0;
+    m->open(nullptr, at, nullptr, false);
+    EXPECT_EQ(m->markedIndex, 2);
+    EXPECT_EQ(m->getSubMenu(3)->markedIndex, -1) << "the old mark goes";
+    EXPECT_EQ(m->getSubMenu(2)->markedIndex, 0);
+    m->close();
+    m->selectCallBack(2, 0, 0, "", "");
+    EXPECT_EQ(plugin.rescans, 1);
+    frame.reset(); // before the plug-in it refers to
 }
 
 } // namespace

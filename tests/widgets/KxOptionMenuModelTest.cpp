@@ -244,3 +244,31 @@ TEST(KxOptionMenuModel, AbsoluteIndicesAndSubmenuPathsCountThroughSubmenus) {
 }
 
 } // namespace
+
+namespace {
+
+// A submenu that records its deletion in a log shared with the test.
+class LoggedMenu : public KxOptionMenu {
+public:
+    LoggedMenu(KxFrame* f, std::vector<std::string>* log, const char* name)
+        : KxOptionMenu(CRect(0, 0, 10, 10), nullptr, 0, f, nullptr, menuHidden), log(log), name(name) {}
+    ~LoggedMenu() override { log->push_back(name); }
+    std::vector<std::string>* log;
+    const char* name;
+};
+
+TEST(KxOptionMenuModel, AFrameDeletesASubmenuBuiltBeforeItsMenuOnlyThroughThatMenu) {
+    std::vector<std::string> log;
+    {
+        auto frame = kxtest::frameOf(100, 100);
+        auto* early = new LoggedMenu(frame.get(), &log, "early submenu");
+        auto* menu = new LoggedMenu(frame.get(), &log, "menu");
+        menu->addEntry(early, "folder");
+        frame->addView(menu);
+        CPoint at(0, 0);
+        menu->open(nullptr, at, nullptr, false);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"menu", "early submenu"}));
+}
+
+} // namespace

@@ -6,9 +6,21 @@
 #include "KxPaths.h"
 #include "KxScrollbarY.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+namespace {
+// The frame deletes the controls it registered; a menu's scroll bar, list
+// control and submenus belong to the menu, which deletes each exactly once,
+// whatever order they were built in.
+void leaveFrameRegistry(KxControl* c) {
+    if (c == nullptr || c->frame == nullptr) return;
+    auto& registered = c->frame->controls;
+    registered.erase(std::remove(registered.begin(), registered.end(), c), registered.end());
+}
+} // namespace
 
 KxOptionMenu::KxOptionMenu(CRect r, CControlListener* l, long t, KxFrame* f, const char* text,
                            unsigned long long menuFlags)
@@ -30,6 +42,8 @@ KxOptionMenu::KxOptionMenu(CRect r, CControlListener* l, long t, KxFrame* f, con
     scrollBar->zoomEnabled = false;
     scrollBar->setVisible(false);
     listControl = new KxMenuHelper(this, f);
+    leaveFrameRegistry(scrollBar);
+    leaveFrameRegistry(listControl);
 }
 
 KxOptionMenu::~KxOptionMenu() {
@@ -62,6 +76,7 @@ bool KxOptionMenu::doAllocate(int more) {
 
 bool KxOptionMenu::addEntry(KxOptionMenu* submenu, const char* text, bool inAdditionalFolder) {
     if (submenu == nullptr || text == nullptr) return false;
+    leaveFrameRegistry(submenu);
     if (entryCount >= capacity) doAllocate(kGrowStep);
     KxOptionMenuEntryInfo& e = entries[entryCount];
     e = KxOptionMenuEntryInfo();
