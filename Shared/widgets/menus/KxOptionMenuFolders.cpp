@@ -14,10 +14,12 @@
 #include "KxRegistry.h"
 #include "KxStrings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -90,7 +92,7 @@ void KxOptionMenu::ScanFolder(const char* path, const char* ext, int newLayer, b
     if (!has(menuSubfolders)) {
         std::vector<std::string> names;
         if (!scanPath.empty()) Kx_ScanFolder(scanPath.c_str(), names, kKxFolderFiles);
-        addEntries(names, wanted.c_str(), !rebuild);
+        addEntries(std::move(names), wanted.c_str(), !rebuild);
         return;
     }
 
@@ -146,17 +148,24 @@ bool KxOptionMenu::addEntries(std::vector<std::string> names, const char* ext, b
     const bool compressedToo = version > 0x106F;
     const bool audioMenu = extension == "wav";
     const std::size_t extLength = ext != nullptr ? std::strlen(ext) : 0;
-    for (const std::string& name : names) {
+    std::vector<std::string> taken;
+    taken.reserve(names.size());
+    for (std::string& name : names) {
         if (audioMenu) {
-            if (!isAudioName(name, compressedToo)) continue;
-            addEntry(name.c_str(), -1, false, nullptr, inAdditionalFolder);
+            if (isAudioName(name, compressedToo)) taken.push_back(std::move(name));
         } else if (extLength > 0) {
-            if (name.size() <= extLength || !endsWith(name, ext)) continue;
-            addEntry(name.substr(0, name.size() - extLength - 1).c_str(), -1, false, nullptr, inAdditionalFolder);
+            if (name.size() > extLength && endsWith(name, ext)) {
+                name.resize(name.size() - extLength - 1);
+                taken.push_back(std::move(name));
+            }
         } else {
-            addEntry(name.c_str(), -1, false, nullptr, inAdditionalFolder);
+            taken.push_back(std::move(name));
         }
     }
+    // Room for what will be added, in the array's own steps of 32, at once.
+    const int wanted = std::min<int>(kMaxTextEntries, entryCount + static_cast<int>(taken.size()));
+    if (wanted > capacity) doAllocate((wanted - capacity + kGrowStep - 1) / kGrowStep * kGrowStep);
+    for (const std::string& name : taken) addEntry(name.c_str(), -1, false, nullptr, inAdditionalFolder);
     return true;
 }
 
