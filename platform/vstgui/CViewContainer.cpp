@@ -188,8 +188,11 @@ CView* CViewContainer::getMouseDownView(unsigned pointerIndex) const {
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const long& buttons, unsigned pointerIndex) {
     if (pointerIndex > 1 || !isVisible()) return kMouseEventNotHandled;
     const CPoint local = toLocal(where);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        CView* v = *it;
+    // A press may add or remove views (a button opening a menu list and
+    // passing the press on): walk the views as they were when it came.
+    const std::vector<CView*> topFirst(children.rbegin(), children.rend());
+    for (CView* v : topFirst) {
+        if (!isChild(v)) continue;
         if (!v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons)) continue;
         CPoint p = local;
         const CMouseEventResult r = v->onMouseDown(p, buttons, pointerIndex);
