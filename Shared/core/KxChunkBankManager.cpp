@@ -86,7 +86,7 @@ void KxChunkBank::scanPath(std::string path, const std::string& extension, int m
 
     std::vector<std::string> files;
     Kx_ScanFolder(path.c_str(), files, kKxFolderFiles);
-    std::sort(files.begin(), files.end(), Kx_basenameCompareUp());
+    sortCaseInsensitive(files);
 
     for (const std::string& file : files) {
         if (entries.size() >= kMaxEntries) break;

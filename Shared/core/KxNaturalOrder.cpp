@@ -1,6 +1,8 @@
 #include "KxNaturalOrder.h"
 
 #include <algorithm>
+#include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -59,6 +61,32 @@ bool midiUserLast(const std::string& a, const std::string& b) {
     return folderLess(a, b, false);
 }
 
+// A name's sort key for the natural order: one unit per character (its key,
+// lifted to 0..255) and, for a digit run, a unit that ranks as a digit among
+// the characters, the run's significant length and its significant digits.
+// No unit sequence of one element is a proper prefix of another's, so plain
+// lexicographic order on keys is the comparator's order, and each name is
+// looked at once instead of at every comparison of a large sort.
+constexpr char16_t kUnitLift = 128;
+constexpr char16_t kRunUnit = '0' + kUnitLift;
+
+void appendNaturalKey(const std::string& s, std::u16string& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        if (!isRunDigit(s[i])) {
+            out.push_back(static_cast<char16_t>(key(s[i], true) + kUnitLift));
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && isRunDigit(s[end])) ++end;
+        while (i < end && (s[i] == '0' || s[i] == '_')) ++i;
+        out.push_back(kRunUnit);
+        out.push_back(static_cast<char16_t>(std::min<size_t>(end - i, 0xFFFF)));
+        for (; i < end; ++i) out.push_back(static_cast<char16_t>(key(s[i], true) + kUnitLift));
+    }
+}
+
 } // namespace
 
 bool Kx_basenameCompareUp::operator()(const std::string& a, const std::string& b) const {
@@ -107,7 +135,28 @@ void sortCaseInsensitive(char** names, size_t n) {
 }
 
 void sortCaseInsensitive(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), Kx_basenameCompareUp());
+    if (names.size() < 2) return;
+    std::u16string keys;
+    std::vector<size_t> starts;
+    starts.reserve(names.size() + 1);
+    for (const std::string& name : names) {
+        starts.push_back(keys.size());
+        appendNaturalKey(name, keys);
+    }
+    starts.push_back(keys.size());
+    auto keyOf = [&](size_t n) { return std::u16string_view(keys).substr(starts[n], starts[n + 1] - starts[n]); };
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    // Names of one natural rank ("a5", "A05") keep a fixed order by their bytes,
+    // so a listing sorts the same whatever order the folder gave its entries in.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = keyOf(a).compare(keyOf(b));
+        return c != 0 ? c < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (size_t n : order) sorted.push_back(std::move(names[n]));
+    names = std::move(sorted);
 }
 
 void sortCaseInsensitiveFolders(std::vector<KxDirHelper>& entries) {

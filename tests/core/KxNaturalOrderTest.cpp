@@ -81,6 +81,27 @@ TEST(NaturalOrder, SortsTheNamesAsStated) {
     sortCaseInsensitive(static_cast<char**>(nullptr), 5);
 }
 
+TEST(NaturalOrder, SortingAListingFollowsTheComparatorAndBreaksTiesByBytes) {
+    // Many names, ties among them ("a5", "A05", "a_5"), long digit runs, bytes over 127.
+    for (unsigned seed = 3; seed <= 6; ++seed) {
+        std::vector<std::string> names = randomNames(seed, 400);
+        names.insert(names.end(), {"a5", "A05", "a_5", "a5", "99999999999999999999", "099999999999999999999",
+                                   "100000000000000000000", "\xC3\xA9t\xC3\xA9", "\xFF", "~", "/", "9", "_"});
+        std::vector<std::string> sorted = names;
+        sortCaseInsensitive(sorted);
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            Kx_basenameCompareUp less;
+            return less(a, b) || (!less(b, a) && a < b);
+        });
+        ASSERT_EQ(sorted, expected) << "seed " << seed;
+        // The folder's own order of entries does not matter.
+        std::shuffle(names.begin(), names.end(), std::mt19937(seed));
+        sortCaseInsensitive(names);
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST(NaturalOrder, FolderOrders) {
     std::vector<std::string> banks{"User", "Bass", "Midi Programs", "Arp"};
     sortCaseInsensitiveFolders_MidiUserLastString(banks);
