@@ -4,8 +4,10 @@
 // benchmarks walk both lists, so a new effect is covered by adding its line.
 #pragma once
 
+#include "Kx3StateFilter.h"
 #include "KxAmp.h"
 #include "KxBeatStretcher.h"
+#include "KxBitCrushQuorm.h"
 #include "KxBitCrushQuorm2.h"
 #include "KxBtest.h"
 #include "KxChorus.h"
@@ -17,6 +19,7 @@
 #include "KxLevelDelay.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
+#include "KxMaxim.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
 #include "KxReverserX.h"
@@ -24,6 +27,7 @@
 #include "KxStereoPanAmp.h"
 #include "KxTapeFingerX.h"
 #include "KxTonalDelay.h"
+#include "KxTone.h"
 #include "KxVEXAFilter.h"
 #include "KxVinyl.h"
 
@@ -94,6 +98,13 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.prepareForRate();
              clockWhereNeeded(d);
          }, 5},
+        {"Tone", [](KxEffectDriver& d) { d.emplace<KxTone>(L(), 311, d.info, nullptr); clockWhereNeeded(d); }, 1},
+        // The owner re-derives the release unit after a rate change.
+        {"Maxim", [](KxEffectDriver& d) { d.emplace<KxMaxim>(L().thenOnRate([](KxEffect& fx) { static_cast<KxMaxim&>(fx).update(false); }), 312, d.info, nullptr); clockWhereNeeded(d); }, 2},
+        {"CrushOld", [](KxEffectDriver& d) { d.emplace<KxBitCrushQuorm>(L(), 313, d.info); clockWhereNeeded(d); }, 2},
+        {"SVFFilter", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L(), 314, d.info); clockWhereNeeded(d); }, 3},
+        // Its reset leaves note mode: the owner sets the mode again before the parameters.
+        {"SVFFilterNote", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L().thenOnRate([](KxEffect& fx) { fx.setAttribute(0, Kx3StateFilter::kNoteMode); }), 315, d.info); clockWhereNeeded(d); }, 3},
     };
     return entries;
 }
