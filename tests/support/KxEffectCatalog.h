@@ -15,6 +15,7 @@
 #include "KxChorusXStereo.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
+#include "KxEQ.h"
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
 #include "KxLooperX.h"
@@ -105,6 +106,7 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"SVFFilter", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L(), 314, d.info); clockWhereNeeded(d); }, 3},
         // Its reset leaves note mode: the owner sets the mode again before the parameters.
         {"SVFFilterNote", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L().thenOnRate([](KxEffect& fx) { fx.setAttribute(0, Kx3StateFilter::kNoteMode); }), 315, d.info); clockWhereNeeded(d); }, 3},
+        {"EQ", [](KxEffectDriver& d) { d.emplace<KxEQ>(L(), 316, d.info); clockWhereNeeded(d); }, 3},
     };
     return entries;
 }
