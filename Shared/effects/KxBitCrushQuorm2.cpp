@@ -2,6 +2,7 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxBsmallfilter.h"
+#include "KxDriveShape.h"
 #include "KxFinite.h"
 #include "KxRamp.h"
 #include "KxSystemInfo.h"
@@ -101,15 +102,8 @@ void KxBitCrushQuorm2::setdrywet(float amount) { wetGain = amount; }
 
 void KxBitCrushQuorm2::getParameterValueString(unsigned, float, char*) {}
 
-// Drive into the high-pass, shape, then the low-pass. The curve reaches
-// 1.71875 at |y| = 2.5 and jumps to ±2.5 beyond it.
 void KxBitCrushQuorm2::shape(KxBsmallfilter& pre, KxBsmallfilter& post, float x, float& shaped) const {
-    float y = static_cast<float>(pre.step(static_cast<double>(x) * 50.0));
-    if (std::fabs(y) > 2.5f)
-        y = y > 0.0f ? 2.5f : -2.5f;
-    else
-        y = (1.0f - 0.125f * std::fabs(y)) * y;
-    shaped = static_cast<float>(post.step(y));
+    shaped = kxDriveShape(pre, post, x);
 }
 
 void KxBitCrushQuorm2::blockprocess(float* left, float* right, int frames) {

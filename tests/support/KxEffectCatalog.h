@@ -18,6 +18,7 @@
 #include "KxEQ.h"
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
+#include "KxLofi.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
 #include "KxMaxim.h"
@@ -107,6 +108,9 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         // Its reset leaves note mode: the owner sets the mode again before the parameters.
         {"SVFFilterNote", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L().thenOnRate([](KxEffect& fx) { fx.setAttribute(0, Kx3StateFilter::kNoteMode); }), 315, d.info); clockWhereNeeded(d); }, 3},
         {"EQ", [](KxEffectDriver& d) { d.emplace<KxEQ>(L(), 316, d.info); clockWhereNeeded(d); }, 3},
+        {"Lofi", [](KxEffectDriver& d) { d.emplace<KxLofi>(L(), 317, d.info); clockWhereNeeded(d); }, 4},
+        // The owner mixes around its wet-only path (noise from rand()).
+        {"LofiWet", [](KxEffectDriver& d) { d.emplace<KxLofi>(L().mixedByOwner(), 318, d.info); clockWhereNeeded(d); }, 4},
     };
     return entries;
 }
