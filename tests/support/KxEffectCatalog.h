@@ -23,6 +23,7 @@
 #include "KxLooperX2.h"
 #include "KxMaxim.h"
 #include "KxPhaser.h"
+#include "KxReverb.h"
 #include "KxReverb2.h"
 #include "KxReverserX.h"
 #include "KxScratchLooper.h"
@@ -111,6 +112,7 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"Lofi", [](KxEffectDriver& d) { d.emplace<KxLofi>(L(), 317, d.info); clockWhereNeeded(d); }, 4},
         // The owner mixes around its wet-only path (noise from rand()).
         {"LofiWet", [](KxEffectDriver& d) { d.emplace<KxLofi>(L().mixedByOwner(), 318, d.info); clockWhereNeeded(d); }, 4},
+        {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb>(L(), 319, d.info); clockWhereNeeded(d); }, 5},
     };
     return entries;
 }
