@@ -1,6 +1,7 @@
 #include "Kx3StateFilter.h"
 
 #include "KxMemoryManager.h"
+#include "KxStereoOut.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -113,13 +114,7 @@ void Kx3StateFilter::run(float* left, float* right, int frames) {
         bR = limited(bR + hR * fc);
         lR += bR * fc;
         const float yR = static_cast<float>(gh * hR + gl * lR + gb * bR);
-        if constexpr (kWithDry) {
-            left[i] = left[i] * dry + yL * wet;
-            right[i] = right[i] * dry + yR * wet;
-        } else {
-            left[i] = yL;
-            right[i] = yR;
-        }
+        kxWriteStereo<kWithDry>(left[i], right[i], yL, yR, dry, wet);
     }
     lowL = lL, highL = hL, bandL = bL, lowR = lR, highR = hR, bandR = bR;
 }

@@ -14,8 +14,6 @@ namespace {
 
 // The hold clock runs at 44.1 kHz whatever the rate: q × 44100 values per second.
 constexpr float kHoldRange = 44100.0f;
-constexpr float kPreF = 0.011859f;
-constexpr float kPostF = 0.38f;
 
 inline float quantise(float held, float step) { return std::trunc(held / step) * step; }
 
@@ -54,11 +52,7 @@ void KxBitCrushQuorm2::onSRATEChange() {
 }
 
 void KxBitCrushQuorm2::reset() {
-    for (KxBsmallfilter* filter : {leftPre, rightPre, leftPost, rightPost}) filter->clear();
-    leftPre->f = kPreF;
-    rightPre->f = kPreF;
-    leftPost->f = kPostF;
-    rightPost->f = kPostF;
+    kxResetDriveFilters(*leftPre, *rightPre, *leftPost, *rightPost);
 }
 
 void KxBitCrushQuorm2::setParameter(unsigned index, float value) {

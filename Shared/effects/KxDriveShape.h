@@ -6,6 +6,18 @@
 #include "KxBsmallfilter.h"
 
 #include <cmath>
+#include <initializer_list>
+
+// [main thread] Clears the four filters of a stereo drive stage and sets their
+// coefficients: the high-passes about 83 Hz, the low-passes about 2.7 kHz at 44.1 kHz.
+inline void kxResetDriveFilters(KxBsmallfilter& preL, KxBsmallfilter& preR, KxBsmallfilter& postL,
+                                KxBsmallfilter& postR) {
+    for (KxBsmallfilter* filter : {&preL, &preR, &postL, &postR}) filter->clear();
+    preL.f = 0.011859f;
+    preR.f = 0.011859f;
+    postL.f = 0.38f;
+    postR.f = 0.38f;
+}
 
 // [audio thread] One sample through the pre filter, the shaper and the post filter.
 inline float kxDriveShape(KxBsmallfilter& pre, KxBsmallfilter& post, float x) {

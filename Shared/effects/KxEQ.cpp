@@ -1,6 +1,7 @@
 #include "KxEQ.h"
 
 #include "KxEffectRegistration.h"
+#include "KxStereoOut.h"
 #include "KxSystemInfo.h"
 
 #include <cmath>
@@ -87,13 +88,7 @@ void KxEQ::run(float* left, float* right, int frames) {
         gh = (gh - th) * eh + th;
         const float yL = section(section(left[i], b1L, l1L, k1, gl, gm, gh), b2L, l2L, k2, gl, gm, gh);
         const float yR = section(section(right[i], b1R, l1R, k1, gl, gm, gh), b2R, l2R, k2, gl, gm, gh);
-        if constexpr (kWithDry) {
-            left[i] = left[i] * dry + yL * wet;
-            right[i] = right[i] * dry + yR * wet;
-        } else {
-            left[i] = yL;
-            right[i] = yR;
-        }
+        kxWriteStereo<kWithDry>(left[i], right[i], yL, yR, dry, wet);
     }
     band1L = b1L, low1L = l1L, band2L = b2L, low2L = l2L;
     band1R = b1R, low1R = l1R, band2R = b2R, low2R = l2R;

@@ -10,12 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-// About 83 Hz and 2.7 kHz at 44.1 kHz.
-constexpr double kHighPassF = 0.011859;
-constexpr double kLowPassF = 0.38;
-} // namespace
-
 KxLofi::KxLofi(int id_, KxSystemInfo& info) : KxEffect(id_, 4, info, nullptr) {
     setName("Lofi");
     describeParameter(0, "Bit", 0.5f);
@@ -43,11 +37,7 @@ void KxLofi::reset() {
     step = 1.0f;
     noise = 0.0f;
     distortion = 0.5f;
-    for (KxBsmallfilter* filter : {highPassL, highPassR, lowPassL, lowPassR}) filter->clear();
-    highPassL->f = kHighPassF;
-    highPassR->f = kHighPassF;
-    lowPassL->f = kLowPassF;
-    lowPassR->f = kLowPassF;
+    kxResetDriveFilters(*highPassL, *highPassR, *lowPassL, *lowPassR);
 }
 
 void KxLofi::setParameter(unsigned index, float value) {

@@ -68,31 +68,16 @@ void KxReverb::setParameter(unsigned index, float value) {
     // Taken within 0..1, except the cutoff, which keeps its coefficient for a value
     // whose fourth power is not at most 1.
     if (index != 4) value = boundedValue(index, value);
-    switch (index) {
-    case 0:
-        room = 0.28f * value + 0.7f;
-        break;
-    case 1:
-        wet = 3.0f * value;
-        clock();
-        break;
-    case 2:
-        damp1 = 0.4f * value;
-        clock();
-        break;
-    case 3:
-        width = value;
-        clock();
-        break;
-    default: {
-        const float square = value * value;
-        const float f = square * square;
-        if (f <= 1.0f) {
-            filterL->f = static_cast<double>(f);
-            filterR->f = static_cast<double>(f);
-        }
-        break;
+    if (index <= 3) {
+        if (kxreverb::applyControl(index, value, room, wet, damp1, width)) clock();
+        return;
     }
+    // v to the fourth, squared twice
+    const float square = value * value;
+    const float f = square * square;
+    if (f <= 1.0f) {
+        filterL->f = static_cast<double>(f);
+        filterR->f = static_cast<double>(f);
     }
 }
 

@@ -68,33 +68,16 @@ void KxReverb2::setParameter(unsigned index, float value) {
     // Taken within 0..1, except the cutoff, which keeps its coefficient for a value
     // whose fourth power lies above 1.
     if (index != 4) value = boundedValue(index, value);
-    switch (index) {
-    case 0:
-        room = 0.28f * value + 0.7f;
-        break;
-    case 1:
-        wet = 3.0f * value;
-        clock();
-        break;
-    case 2:
-        damp1 = 0.4f * value;
-        clock();
-        break;
-    case 3:
-        widthTarget = value;
-        clock();
-        break;
-    case 4: {
+    if (index <= 3) {
+        if (kxreverb::applyControl(index, value, room, wet, damp1, widthTarget)) clock();
+    } else if (index == 4) {
         const float f = value * value * value * value;
         if (f <= 1.0f) {
             leftFilter->f = static_cast<double>(f);
             rightFilter->f = static_cast<double>(f);
         }
-        break;
-    }
-    default:
+    } else {
         dryGain = value;
-        break;
     }
 }
 

@@ -24,6 +24,26 @@ void releaseLine(KxMemoryManager* manager, float*& line) {
     line = nullptr;
 }
 
+bool applyControl(unsigned index, float value, KxShared<float>& room, KxShared<float>& wet, KxShared<float>& damp1,
+                  KxShared<float>& width) {
+    switch (index) {
+    case 0:
+        room = 0.28f * value + 0.7f;
+        return false;
+    case 1:
+        wet = 3.0f * value;
+        return true;
+    case 2:
+        damp1 = 0.4f * value;
+        return true;
+    case 3:
+        width = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool allocateLines(const Network& left, const Network& right, KxMemoryManager* manager) {
     bool complete = true;
     for (const Network* net : {&left, &right})

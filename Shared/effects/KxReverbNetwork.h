@@ -4,6 +4,8 @@
 // lines and run them through this one network.
 #pragma once
 
+#include "KxShared.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -135,6 +137,12 @@ private:
         index += n;
     }
 };
+
+// [any thread] Size, Strength, Damp or Width (index 0..3, the value within 0..1) onto
+// the reverb's room, wet scale, damping and width; answers whether the wet mix and
+// damping are to be derived again (all but Size).
+bool applyControl(unsigned index, float value, KxShared<float>& room, KxShared<float>& wet, KxShared<float>& damp1,
+                  KxShared<float>& width);
 
 // [main thread] Allocates the lines of both channels, combs before all-passes and left
 // before right; false when one was refused.

@@ -58,8 +58,8 @@ TEST(KxLofi, IsBuiltAtItsResetSettings) {
     EXPECT_EQ(lofi.noise, 0.0f);
     EXPECT_EQ(lofi.distortion, 0.5f);
     EXPECT_EQ(lofi.holdLength, 0);
-    EXPECT_EQ(lofi.highPassL->f, 0.011859);
-    EXPECT_EQ(lofi.lowPassR->f, 0.38);
+    EXPECT_EQ(lofi.highPassL->f, static_cast<double>(0.011859f));
+    EXPECT_EQ(lofi.lowPassR->f, static_cast<double>(0.38f));
     EXPECT_EQ(lofi.highPassR->output, &lofi.highPassR->high);
     EXPECT_EQ(lofi.lowPassL->output, &lofi.lowPassL->low);
     // Four filters of three registered states each.
@@ -185,5 +185,5 @@ TEST(KxLofi, ResetRestoresTheStartSettings) {
     EXPECT_EQ(b.lofi.holdLength, 0);
     EXPECT_EQ(b.lofi.holdCounter, 0);
     EXPECT_EQ(b.lofi.lowPassL->low, 0.0);
-    EXPECT_EQ(b.lofi.highPassL->f, 0.011859);
+    EXPECT_EQ(b.lofi.highPassL->f, static_cast<double>(0.011859f));
 }
