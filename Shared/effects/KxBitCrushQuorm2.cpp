@@ -2,6 +2,7 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxBsmallfilter.h"
+#include "KxDriveShape.h"
 #include "KxFinite.h"
 #include "KxRamp.h"
 #include "KxSystemInfo.h"
@@ -13,8 +14,6 @@ namespace {
 
 // The hold clock runs at 44.1 kHz whatever the rate: q × 44100 values per second.
 constexpr float kHoldRange = 44100.0f;
-constexpr float kPreF = 0.011859f;
-constexpr float kPostF = 0.38f;
 
 inline float quantise(float held, float step) { return std::trunc(held / step) * step; }
 
@@ -53,11 +52,7 @@ void KxBitCrushQuorm2::onSRATEChange() {
 }
 
 void KxBitCrushQuorm2::reset() {
-    for (KxBsmallfilter* filter : {leftPre, rightPre, leftPost, rightPost}) filter->clear();
-    leftPre->f = kPreF;
-    rightPre->f = kPreF;
-    leftPost->f = kPostF;
-    rightPost->f = kPostF;
+    kxResetDriveFilters(*leftPre, *rightPre, *leftPost, *rightPost);
 }
 
 void KxBitCrushQuorm2::setParameter(unsigned index, float value) {
@@ -101,15 +96,8 @@ void KxBitCrushQuorm2::setdrywet(float amount) { wetGain = amount; }
 
 void KxBitCrushQuorm2::getParameterValueString(unsigned, float, char*) {}
 
-// Drive into the high-pass, shape, then the low-pass. The curve reaches
-// 1.71875 at |y| = 2.5 and jumps to ±2.5 beyond it.
 void KxBitCrushQuorm2::shape(KxBsmallfilter& pre, KxBsmallfilter& post, float x, float& shaped) const {
-    float y = static_cast<float>(pre.step(static_cast<double>(x) * 50.0));
-    if (std::fabs(y) > 2.5f)
-        y = y > 0.0f ? 2.5f : -2.5f;
-    else
-        y = (1.0f - 0.125f * std::fabs(y)) * y;
-    shaped = static_cast<float>(post.step(y));
+    shaped = kxDriveShape(pre, post, x);
 }
 
 void KxBitCrushQuorm2::blockprocess(float* left, float* right, int frames) {

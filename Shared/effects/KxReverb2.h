@@ -4,17 +4,18 @@
 #pragma once
 
 #include "KxEffect.h"
+#include "KxReverbNetwork.h"
 
 class KxBsmallfilter;
 
 class KxReverb2 : public KxEffect {
 public:
-    static constexpr int kCombs = 8;
-    static constexpr int kAllPasses = 4;
-    static const int combsLsize[kCombs];
-    static const int combsRsize[kCombs];
-    static const int allPassLsize[kAllPasses];
-    static const int allPassRsize[kAllPasses];
+    static constexpr int kCombs = kxreverb::kCombs;
+    static constexpr int kAllPasses = kxreverb::kAllPasses;
+    static constexpr const int* combsLsize = kxreverb::kCombLengthsL;
+    static constexpr const int* combsRsize = kxreverb::kCombLengthsR;
+    static constexpr const int* allPassLsize = kxreverb::kAllPassLengthsL;
+    static constexpr const int* allPassRsize = kxreverb::kAllPassLengthsR;
 
     // [main thread] Allocates and registers the lines.
     KxReverb2(int id, KxSystemInfo& info);
@@ -65,7 +66,7 @@ public:
     int cleared = 0;
 
 private:
-    float* allocateLine(int length);
-    void releaseLine(float*& line);
+    kxreverb::Network leftNetwork() { return {combL, combIndexL, combStoreL, allPassL, allPassIndexL, combsLsize, allPassLsize}; }
+    kxreverb::Network rightNetwork() { return {combR, combIndexR, combStoreR, allPassR, allPassIndexR, combsRsize, allPassRsize}; }
     void clearNetwork();
 };

@@ -9,6 +9,13 @@
 //   Chorus        juce::dsp::Chorus (7 ms centre, depth 0.5, 5 Hz, no feedback)
 //   ChorusXStereo juce::dsp::Chorus (5 ms centre, depth 1, 4.16 Hz, no feedback)
 //   Amp           juce::dsp::Gain (one-tick ramp) followed by juce::dsp::Panner (3 dB rule)
+//   SVFFilter     juce::dsp::StateVariableTPTFilter, band-pass at our default's centre
+//   EQ            two juce::dsp::LinkwitzRileyFilter crossovers (525 and 1050 Hz) summed
+//                 with three band gains
+//   Tone          juce::dsp::FirstOrderTPTFilter, low-pass at 1160 Hz
+//   Maxim         juce::dsp::Limiter (threshold -1 dB, release one eighth of a beat)
+//   Reverb        juce::dsp::Reverb, fully wet (room 0.5, damping 0.5, width 1)
+// Lo-fi and the older crusher have no peer of their class: bench_effects times them.
 #include "KxBenchRun.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -130,6 +137,92 @@ private:
     juce::dsp::Panner<float> panner_;
 };
 
+class SvfPeer : public Peer {
+public:
+    SvfPeer() {
+        filter_.prepare(spec());
+        filter_.setType(juce::dsp::StateVariableTPTFilterType::bandpass);
+        // Our default coefficient 0.248 centres the band near 1.9 kHz at 48 kHz.
+        filter_.setCutoffFrequency(1900.0f);
+        filter_.setResonance(2.0f);
+    }
+    void process(float* left, float* right, int frames) override { run(filter_, left, right, frames); }
+
+private:
+    juce::dsp::StateVariableTPTFilter<float> filter_;
+};
+
+class EqPeer : public Peer {
+public:
+    EqPeer() {
+        for (auto* f : {&low_, &high_}) {
+            f->prepare(spec());
+            f->setType(juce::dsp::LinkwitzRileyFilterType::allpass);
+        }
+        low_.setCutoffFrequency(525.0f);
+        high_.setCutoffFrequency(1050.0f);
+    }
+    void process(float* left, float* right, int frames) override {
+        float* channels[2] = {left, right};
+        for (int c = 0; c < 2; ++c) {
+            float* x = channels[c];
+            for (int i = 0; i < frames; ++i) {
+                float lows, rest, mids, highs;
+                low_.processSample(c, x[i], lows, rest);
+                high_.processSample(c, rest, mids, highs);
+                x[i] = lows * 1.1f + mids * 0.9f + highs * 1.05f;
+            }
+        }
+    }
+
+private:
+    juce::dsp::LinkwitzRileyFilter<float> low_, high_;
+};
+
+class TonePeer : public Peer {
+public:
+    TonePeer() {
+        filter_.prepare(spec());
+        filter_.setType(juce::dsp::FirstOrderTPTFilterType::lowpass);
+        filter_.setCutoffFrequency(1160.0f);
+    }
+    void process(float* left, float* right, int frames) override { run(filter_, left, right, frames); }
+
+private:
+    juce::dsp::FirstOrderTPTFilter<float> filter_;
+};
+
+class LimiterPeer : public Peer {
+public:
+    LimiterPeer() {
+        limiter_.prepare(spec());
+        limiter_.setThreshold(-1.0f);
+        limiter_.setRelease(62.5f);
+    }
+    void process(float* left, float* right, int frames) override { run(limiter_, left, right, frames); }
+
+private:
+    juce::dsp::Limiter<float> limiter_;
+};
+
+class ReverbPeer : public Peer {
+public:
+    ReverbPeer() {
+        reverb_.prepare(spec());
+        juce::dsp::Reverb::Parameters p;
+        p.roomSize = 0.5f;
+        p.damping = 0.5f;
+        p.wetLevel = 1.0f;
+        p.dryLevel = 0.0f;
+        p.width = 1.0f;
+        reverb_.setParameters(p);
+    }
+    void process(float* left, float* right, int frames) override { run(reverb_, left, right, frames); }
+
+private:
+    juce::dsp::Reverb reverb_;
+};
+
 struct Pair {
     const char* name;
     std::function<std::unique_ptr<Peer>()> peer;
@@ -204,6 +297,11 @@ const bool registered = [] {
         {"Chorus", [] { return std::make_unique<ChorusPeer>(7.0f, 0.5f, 5.0f, 0.0f); }},
         {"ChorusXStereo", [] { return std::make_unique<ChorusPeer>(5.0f, 1.0f, 4.16f, 0.0f); }},
         {"Amp", [] { return std::make_unique<AmpPeer>(); }},
+        {"SVFFilter", [] { return std::make_unique<SvfPeer>(); }},
+        {"EQ", [] { return std::make_unique<EqPeer>(); }},
+        {"Tone", [] { return std::make_unique<TonePeer>(); }},
+        {"Maxim", [] { return std::make_unique<LimiterPeer>(); }},
+        {"Reverb", [] { return std::make_unique<ReverbPeer>(); }},
     };
     for (const Pair& pair : pairs)
         benchmark::RegisterBenchmark((std::string("Peers/") + pair.name).c_str(), runPair, pair)

@@ -4,8 +4,10 @@
 // benchmarks walk both lists, so a new effect is covered by adding its line.
 #pragma once
 
+#include "Kx3StateFilter.h"
 #include "KxAmp.h"
 #include "KxBeatStretcher.h"
+#include "KxBitCrushQuorm.h"
 #include "KxBitCrushQuorm2.h"
 #include "KxBtest.h"
 #include "KxChorus.h"
@@ -13,17 +15,22 @@
 #include "KxChorusXStereo.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
+#include "KxEQ.h"
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
+#include "KxLofi.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
+#include "KxMaxim.h"
 #include "KxPhaser.h"
+#include "KxReverb.h"
 #include "KxReverb2.h"
 #include "KxReverserX.h"
 #include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
 #include "KxTapeFingerX.h"
 #include "KxTonalDelay.h"
+#include "KxTone.h"
 #include "KxVEXAFilter.h"
 #include "KxVinyl.h"
 
@@ -94,6 +101,18 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.prepareForRate();
              clockWhereNeeded(d);
          }, 5},
+        {"Tone", [](KxEffectDriver& d) { d.emplace<KxTone>(L(), 311, d.info, nullptr); clockWhereNeeded(d); }, 1},
+        // The owner re-derives the release unit after a rate change.
+        {"Maxim", [](KxEffectDriver& d) { d.emplace<KxMaxim>(L().thenOnRate([](KxEffect& fx) { static_cast<KxMaxim&>(fx).update(false); }), 312, d.info, nullptr); clockWhereNeeded(d); }, 2},
+        {"CrushOld", [](KxEffectDriver& d) { d.emplace<KxBitCrushQuorm>(L(), 313, d.info); clockWhereNeeded(d); }, 2},
+        {"SVFFilter", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L(), 314, d.info); clockWhereNeeded(d); }, 3},
+        // Its reset leaves note mode: the owner sets the mode again before the parameters.
+        {"SVFFilterNote", [](KxEffectDriver& d) { d.emplace<Kx3StateFilter>(L().thenOnRate([](KxEffect& fx) { fx.setAttribute(0, Kx3StateFilter::kNoteMode); }), 315, d.info); clockWhereNeeded(d); }, 3},
+        {"EQ", [](KxEffectDriver& d) { d.emplace<KxEQ>(L(), 316, d.info); clockWhereNeeded(d); }, 3},
+        {"Lofi", [](KxEffectDriver& d) { d.emplace<KxLofi>(L(), 317, d.info); clockWhereNeeded(d); }, 4},
+        // The owner mixes around its wet-only path (noise from rand()).
+        {"LofiWet", [](KxEffectDriver& d) { d.emplace<KxLofi>(L().mixedByOwner(), 318, d.info); clockWhereNeeded(d); }, 4},
+        {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb>(L(), 319, d.info); clockWhereNeeded(d); }, 5},
     };
     return entries;
 }
