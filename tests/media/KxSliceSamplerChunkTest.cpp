@@ -2,6 +2,7 @@
 // hostile chunk cannot do) and the copy and paste of one slot.
 #include "KxCopyHelper.h"
 #include "KxRegistry.h"
+#include "KxSliceChunkInput.h"
 #include "KxSliceSamplerRig.h"
 
 #include <gtest/gtest.h>
@@ -16,43 +17,8 @@ using namespace kxtest;
 
 namespace {
 
-void addString(std::vector<uint32_t>& words, const std::string& text)
-{
-    words.push_back(static_cast<uint32_t>(text.size()));
-    std::vector<uint32_t> padded((text.size() + 3) / 4, 0);
-    if (!text.empty())
-        std::memcpy(padded.data(), text.data(), text.size());
-    words.insert(words.end(), padded.begin(), padded.end());
-}
-
-struct SlotRecord {
-    std::vector<uint32_t> markers = std::vector<uint32_t>(17, 0);
-    uint32_t count = 0;
-    int32_t start = 0;
-    int32_t end = 0;
-    std::string path = "empty";
-    std::string data;
-};
-
-// A chunk of the given version with these records first and empty slots after.
-std::vector<uint32_t> record(uint32_t version, const std::vector<SlotRecord>& slots,
-                             uint32_t magic = KxSliceSampler::kMagic)
-{
-    std::vector<uint32_t> words = {magic, version};
-    for (int s = 0; s < KxSliceSampler::kSlots; ++s) {
-        const SlotRecord r = s < static_cast<int>(slots.size()) ? slots[static_cast<std::size_t>(s)] : SlotRecord{};
-        words.insert(words.end(), r.markers.begin(), r.markers.end());
-        words.push_back(r.count);
-        if (version >= 3) {
-            words.push_back(static_cast<uint32_t>(r.start));
-            words.push_back(static_cast<uint32_t>(r.end));
-        }
-        addString(words, r.path);
-        if (version >= 4 && r.path != "empty")
-            addString(words, r.data);
-    }
-    return words;
-}
+using kxslicechunk::record;
+using kxslicechunk::SlotRecord;
 
 std::string stringAt(const std::vector<uint32_t>& words, std::size_t at)
 {

@@ -1,37 +1,16 @@
 #include "KxSliceSamplerRig.h"
 
 #include "KxAnalysedSampleFixtures.h"
+#include "KxSliceChunkInput.h"
 
 namespace kxtest {
 
 ::testing::AssertionResult sliceSlotsConsistent(const KxSliceSampler& s)
 {
-    int uses[KxSliceSampler::kSlots] = {};
-    for (int slot = 0; slot < KxSliceSampler::kSlots; ++slot) {
-        const uint64_t e = s.audioIndex[slot];
-        if (e == KxSliceSampler::kNoEntry || e == KxSliceSampler::kUnsetEntry) {
-            if (s.slotLoaded[slot].load())
-                return ::testing::AssertionFailure() << "slot " << slot << " is loaded without an entry";
-            continue;
-        }
-        if (e >= static_cast<uint64_t>(KxSliceSampler::kSlots))
-            return ::testing::AssertionFailure() << "slot " << slot << " names entry " << e;
-        if (s.audioEntries[e].left == nullptr || s.audioEntries[e].right == nullptr)
-            return ::testing::AssertionFailure() << "slot " << slot << " names the free entry " << e;
-        if (s.slotLoaded[slot].load() && s.slotLength[slot] != s.audioEntries[e].frames)
-            return ::testing::AssertionFailure() << "slot " << slot << " has length " << s.slotLength[slot]
-                                                 << ", its entry " << s.audioEntries[e].frames;
-        ++uses[e];
-    }
-    for (int e = 0; e < KxSliceSampler::kSlots; ++e) {
-        const KxSliceAudioData& entry = s.audioEntries[e];
-        if (entry.useCount != uses[e])
-            return ::testing::AssertionFailure() << "entry " << e << " counts " << entry.useCount << ", used by "
-                                                 << uses[e];
-        if (entry.useCount == 0 && (entry.left != nullptr || !entry.name.empty()))
-            return ::testing::AssertionFailure() << "entry " << e << " is unused but holds " << entry.name;
-    }
-    return ::testing::AssertionSuccess();
+    const std::string wrong = kxslicechunk::inconsistency(s);
+    if (wrong.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong;
 }
 
 std::vector<uint32_t> sliceChunkWords(KxSliceSampler& sampler)
