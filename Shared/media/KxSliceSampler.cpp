@@ -134,7 +134,7 @@ std::string KxSliceSampler::samplesFolder()
 
 bool KxSliceSampler::loadFile(const char* path, bool quiet, int slot, bool withDialog, unsigned char*, unsigned long)
 {
-    const int s = slot < 0 ? currentSlot : slot;
+    const int s = slot < 0 ? currentSlot.load() : slot;
     if (s < 0 || s >= kSlots)
         return false;
     std::string chosen = path != nullptr ? path : "";
@@ -170,12 +170,12 @@ bool KxSliceSampler::loadFile(const char* path, bool quiet, int slot, bool withD
     stopVoices();
     if (!quiet && context->undoManager != nullptr)
         context->undoManager->createUndo(this);
-    const bool ok = loadHeld(chosen, s);
+    const bool ok = loadHeld(chosen, quiet, s);
     releaseAudio();
     return ok;
 }
 
-bool KxSliceSampler::loadHeld(const std::string& path, int s)
+bool KxSliceSampler::loadHeld(const std::string& path, bool quiet, int s)
 {
     slotPath[s] = path;
     slotName[s] = getFileNameWithoutExtension(path);
@@ -195,6 +195,8 @@ bool KxSliceSampler::loadHeld(const std::string& path, int s)
         slotStart[s] = 0;
         slotRate[s] = entry.rate;
         slotLoaded[s].store(true);
+        if (!quiet)
+            doSensSlice(sensitivity);
         return true;
     }
 
@@ -225,6 +227,8 @@ bool KxSliceSampler::loadHeld(const std::string& path, int s)
     audioIndex[s] = static_cast<uint64_t>(chosen);
     slotLoaded[s].store(true);
     publishMarkerCount();
+    if (!quiet)
+        doSensSlice(sensitivity);
     return true;
 }
 

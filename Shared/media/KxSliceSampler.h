@@ -99,6 +99,37 @@ public:
     KxInitInterface* createClone() override;
     void clear(int) {}
 
+    // --- slicing [main thread]; each meets the audio side through the hand-over ---
+    // Markers at the transients of the current slot; the sensitivity (0..1) lowers
+    // the thresholds.
+    void doSensSlice(float sensitivity);
+    // 17 markers at random places in the current slot's window.
+    void doRandSlice();
+    // 17 markers dividing the current slot's window evenly.
+    void doMathSlice();
+    // Sorts the current slot's 17 marker entries.
+    void fixMarker();
+    // [main thread] Makes slot current; slots from 16 on are ignored.
+    void setYLayer(unsigned long slot);
+
+    // The transient detector's four values at a sensitivity.
+    struct SliceThresholds {
+        float holdMs; // no new marker for this long; the envelope falls in twice this
+        float lookBackMs; // the envelope is compared with its value this long ago
+        float ratio; // it must exceed the earlier value this many times
+        float rise; // and differ from it by more than this
+    };
+    static SliceThresholds sliceThresholds(float sensitivity);
+
+    // --- playback [audio thread]: no allocation, no lock ---
+    // Starts slice (0..16) of the current slot, the whole window (17) or fades every
+    // voice out (18). attack, release and hold are fractions 0..1 of the slice;
+    // length -1 plays up to the next marker, any other value that many samples.
+    void trigger(unsigned long slice, float pitch, float attack, float release, float gain, float hold, bool reverse,
+                 float length);
+    // Renders one block of the context's block size into outLeft and outRight.
+    void process();
+
     // The clipboard of slot copies, shared by every sampler.
     static KxCopyHelper& clipboard();
     // [main thread] The folder "SamplesPath" names, with a "/" at its end; "" when unset.
@@ -121,7 +152,8 @@ public:
     uint64_t embeddedSize[kSlots] = {};
 
     // --- shared ---
-    int currentSlot = 0;
+    // Written by the views, read by the audio side.
+    std::atomic<int> currentSlot{0};
     std::atomic<uint64_t> changeCounter{1234};
     std::atomic<uint64_t> voiceCounter{431};
     KxSliceSampleReader voices[kVoices];
@@ -157,8 +189,11 @@ private:
     void releaseEntry(int slot);
     // The slot's shared level value for the views.
     void publishMarkerCount();
+    // Starts voice 0 alone over len samples from offset with the fixed envelope.
+    void startAlone(int slot, uint64_t offset, uint64_t len, uint64_t sliceIndex);
+    void retireVoice(int listIndex);
     // loadFile from step 5 on, with the audio side held.
-    bool loadHeld(const std::string& path, int slot);
+    bool loadHeld(const std::string& path, bool quiet, int slot);
     // Opens and reads path into entry e; the file's frames, 0 on failure.
     uint64_t readInto(const std::string& path, int slot, KxSliceAudioData& e);
     // The stored path of slot, relative to the samples folder when it lies there.

@@ -1,9 +1,10 @@
 // The slice sampler's editor side and audio side meet through two flags only. Here
-// one thread loads files and reads chunks while another plays the audio side's part
-// of the hand-over without pause, reading the current audio of every loaded slot
-// while it holds busy; no read may touch freed data (the sanitizer builds check
-// every read), and the counts stay exact. Nothing here depends on which thread runs
-// first or how long a step takes.
+// one thread loads files, slices, reads chunks and asks for auditions while another
+// triggers and renders without pause; no voice may read freed data (the sanitizer
+// builds check every read), the audio thread allocates nothing, and the counts stay
+// exact. Nothing here depends on which thread runs first or how long a step takes.
+#include "KxAllocGuard.h"
+#include "KxAnalysedSampleFixtures.h"
 #include "KxRegistry.h"
 #include "KxSliceSamplerRig.h"
 
@@ -15,62 +16,71 @@
 
 using namespace kxtest;
 
-namespace {
-
-// One block of the audio side: busy raised before loading is looked at.
-float touchLoadedSlots(KxSliceSampler& s)
-{
-    float sum = 0.0f;
-    s.busy.store(true);
-    if (!s.loading.load()) {
-        for (int slot = 0; slot < KxSliceSampler::kSlots; ++slot) {
-            if (!s.slotLoaded[slot].load())
-                continue;
-            const uint64_t e = s.audioIndex[slot];
-            if (e >= static_cast<uint64_t>(KxSliceSampler::kSlots))
-                continue;
-            const KxSliceAudioData& data = s.audioEntries[e];
-            for (uint64_t i = 0; i < s.slotLength[slot]; i += 97)
-                sum += data.left[i] + data.right[i];
-        }
-    }
-    s.busy.store(false);
-    return sum;
-}
-
-} // namespace
-
-TEST_F(SliceSamplerTest, StressLoadsAndChunkReadsWhileTheAudioSideHoldsBusy)
+TEST_F(SliceSamplerTest, StressEditsWhileTheAudioThreadTriggersAndRenders)
 {
     setkeyvalue("SamplesPath", homeFile("samples").c_str());
-    const std::vector<std::string> paths = {sample("samples/a.wav", 4000), sample("samples/b.wav", 5000, 48000),
-                                            sample("c.wav", 4500), homeFile("missing.wav")};
-    ASSERT_TRUE(sampler->loadFile(paths[0].c_str(), true, 0, false));
+    std::vector<float> hits(30000, 0.0f);
+    for (std::size_t k = 0; k < 5; ++k)
+        hits[1199 + 6000 * k] = 0.5f;
+    const std::string hitPath = homeFile("samples/hits.wav");
+    ASSERT_TRUE(writeFloatAudio(hitPath, hits, 44100));
+    const std::vector<std::string> paths = {hitPath, sample("samples/b.wav", 5000, 48000), sample("c.wav", 4500),
+                                            homeFile("missing.wav")};
+    info->blockSize = 128;
+    sampler = makeSampler();
+    sampler->sensitivity = 1.0f;
+    ASSERT_TRUE(sampler->loadFile(paths[0].c_str(), false, 0, false));
     ASSERT_TRUE(sampler->loadFile(paths[1].c_str(), true, 1, false));
     const std::vector<uint32_t> saved = sliceChunkWords(*sampler);
 
     std::atomic<bool> editorDone{false};
     std::atomic<long> blocks{0};
     std::atomic<bool> finite{true};
+    std::atomic<std::size_t> allocations{0};
     std::thread audio([&] {
+        AllocationGuard guard;
+        unsigned long slice = 0;
         // A few blocks after the editor ends too, so both sides overlap however the
         // threads are scheduled.
         while (!editorDone.load() || blocks.load() < 50) {
-            if (!std::isfinite(touchLoadedSlots(*sampler)))
-                finite.store(false);
+            sampler->trigger(slice, static_cast<float>(slice % 5) * 3.0f - 6.0f, 0.1f, 0.2f, 0.7f, 0.3f, slice % 3 == 0,
+                             -1.0f);
+            slice = (slice + 7) % 19;
+            sampler->process();
+            for (int i = 0; i < info->blockSize; ++i)
+                if (!std::isfinite(sampler->outLeft[i]) || !std::isfinite(sampler->outRight[i]))
+                    finite.store(false);
             blocks.fetch_add(1);
         }
+        allocations.store(guard.count());
     });
     for (int round = 0; round < 60; ++round) {
-        const int slot = round % 5;
+        const int slot = round % 3;
+        sampler->setYLayer(static_cast<unsigned long>(slot));
         sampler->loadFile(paths[static_cast<std::size_t>(round) % paths.size()].c_str(), round % 2 == 0, slot, false);
-        if (round % 7 == 3) {
+        switch (round % 5) {
+        case 0:
+            sampler->doSensSlice(static_cast<float>(round % 4) / 3.0f);
+            break;
+        case 1:
+            sampler->doRandSlice();
+            break;
+        case 2:
+            sampler->doMathSlice();
+            break;
+        case 3:
+            sampler->fixMarker();
+            break;
+        default:
             EXPECT_EQ(readSliceChunk(*sampler, saved), 1);
+            break;
         }
+        sampler->pendingAudition.store(static_cast<float>(round % 6));
     }
     editorDone.store(true);
     audio.join();
     EXPECT_TRUE(finite.load());
+    EXPECT_EQ(allocations.load(), 0u) << "the audio thread allocated";
     EXPECT_TRUE(sliceSlotsConsistent(*sampler));
     EXPECT_FALSE(sampler->loading.load());
 }
