@@ -51,10 +51,13 @@ inline bool writeFixtureTree(const std::string& root)
 inline void addString(std::vector<uint32_t>& words, const std::string& text)
 {
     words.push_back(static_cast<uint32_t>(text.size()));
-    std::vector<uint32_t> padded((text.size() + 3) / 4, 0);
-    if (!text.empty())
-        std::memcpy(padded.data(), text.data(), text.size());
-    words.insert(words.end(), padded.begin(), padded.end());
+    std::string padded = text;
+    padded.resize((text.size() + 3) / 4 * 4, '\0');
+    for (std::size_t at = 0; at < padded.size(); at += 4) {
+        uint32_t word = 0;
+        std::memcpy(&word, padded.data() + at, 4);
+        words.push_back(word);
+    }
 }
 
 // One slot's record as the sampler stores it.
