@@ -36,10 +36,14 @@ void KxSliceSampler::trigger(unsigned long slice, float pitch, float attack, flo
 {
     // busy first, then loading: the editor side looks at them the other way round.
     busy.store(true);
+    if (loading.load()) {
+        busy.store(false);
+        return;
+    }
     const int slot = currentSlot.load();
     const uint64_t e = audioIndex[slot];
-    if (loading.load() || !slotLoaded[slot].load() || e >= static_cast<uint64_t>(kSlots)
-        || audioEntries[e].left == nullptr || audioEntries[e].right == nullptr) {
+    if (!slotLoaded[slot].load() || e >= static_cast<uint64_t>(kSlots) || audioEntries[e].left == nullptr
+        || audioEntries[e].right == nullptr) {
         busy.store(false);
         return;
     }
