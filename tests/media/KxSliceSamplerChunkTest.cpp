@@ -424,3 +424,26 @@ TEST_F(SliceSamplerTest, UseCountsStayExactThroughARandomSequence)
     }
     KxSliceSampler::clipboard().clear();
 }
+
+TEST_F(SliceSamplerTest, TheDialogsBytesAreStoredAfterThePathAndSkippedOnRead)
+{
+    const std::string a = sample("a.wav", 5000);
+    ASSERT_TRUE(sampler->loadFile(a.c_str(), true, 2, false));
+    unsigned char bytes[6] = {'R', 'I', 'F', 'F', 7, 9};
+    sampler->embeddedData[2] = bytes;
+    sampler->embeddedSize[2] = sizeof bytes;
+    const std::vector<uint32_t> words = sliceChunkWords(*sampler);
+    const std::size_t at = 2 + 2 * 23 + 20;
+    EXPECT_EQ(stringAt(words, at), a);
+    const std::size_t size = at + 1 + (a.size() + 3) / 4;
+    EXPECT_EQ(words[size], 6u);
+    EXPECT_EQ(stringAt(words, size), "RIFF\x07\x09");
+    EXPECT_EQ(words.size(), 2u + 15u * 23u + 20u + 1u + (a.size() + 3) / 4 + 3u);
+
+    auto other = makeSampler();
+    ASSERT_EQ(readSliceChunk(*other, words), 1);
+    EXPECT_TRUE(other->slotLoaded[2].load());
+    EXPECT_EQ(other->slotPath[2], a);
+    EXPECT_EQ(other->embeddedData[2], nullptr) << "the bytes are not kept";
+    EXPECT_FALSE(other->slotLoaded[3].load());
+}
