@@ -34,8 +34,6 @@ public:
     // Header rates outside this span are refused (a rate of 0 would stall the analysis).
     static constexpr uint64_t kMinRate = 8000;
     static constexpr uint64_t kMaxRate = 768000;
-    // How far the search for a moved sample descends.
-    static constexpr int kMaxSearchDepth = 16;
 
     // [main thread] One voice, no data, name "Load Sample".
     KxSamplerPlusData();
@@ -121,7 +119,6 @@ private:
     // and cached anew. False only when the table cannot be allocated.
     bool loadOrAnalyse(const std::string& cachePath);
     bool loadRelative(const std::string& stored, KxChunk& chunk);
-    bool findIn(const std::string& folder, const std::string& name, bool byBaseName, KxChunk* chunk, int depth);
 };
 
 // The analysis' sizes at a rate: window W, block 2W, shortest lag L, silence level E.

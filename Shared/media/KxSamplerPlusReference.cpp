@@ -4,7 +4,7 @@
 #include "KxSamplerPlusData.h"
 
 #include "KxChunk.h"
-#include "KxFolderScan.h"
+#include "KxMovedFileSearch.h"
 #include "KxPaths.h"
 #include "KxPlainName.h"
 #include "KxRegistry.h"
@@ -15,47 +15,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// Every component between separators is plain (doubled separators are ignored).
-bool allComponentsPlain(const std::string& stored)
-{
-    std::size_t start = stored.size() > 0 && stored[0] == '/' ? 1 : 0;
-    bool any = false;
-    while (start <= stored.size()) {
-        const std::size_t end = std::min(stored.find('/', start), stored.size());
-        if (end > start) {
-            if (!isPlainPathComponent(std::string_view(stored).substr(start, end - start)))
-                return false;
-            any = true;
-        }
-        start = end + 1;
-    }
-    return any;
-}
-
-std::string canonical(const std::string& p)
-{
-    char resolved[PATH_MAX];
-    return realpath(p.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-// True when the file at candidate, with links resolved, lies under root.
-bool liesUnder(const std::string& candidate, const std::string& root)
-{
-    const std::string r = canonical(root), c = canonical(candidate);
-    return !r.empty() && !c.empty() && c.size() > r.size() && c.compare(0, r.size(), r) == 0
-           && (r.back() == '/' || c[r.size()] == '/');
-}
-
-std::string withSeparator(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-} // namespace
+using kxsearch::allComponentsPlain;
+using kxsearch::liesUnder;
+using kxsearch::withSeparator;
 
 std::string KxSamplerPlusData::samplesPrefix()
 {
@@ -67,10 +29,7 @@ std::string KxSamplerPlusData::samplesPrefix()
 
 std::string KxSamplerPlusData::storedPath(const std::string& samplePath)
 {
-    const std::string prefix = samplesPrefix();
-    if (samplePath.size() > prefix.size() && samplePath.compare(0, prefix.size(), prefix) == 0)
-        return samplePath.substr(prefix.size());
-    return samplePath;
+    return kxsearch::relativeTo(samplePath, samplesPrefix());
 }
 
 void KxSamplerPlusData::write(KxChunk& chunk)
@@ -144,34 +103,6 @@ bool KxSamplerPlusData::searchRecursiveInRegistryRelatedPaths(std::string key, s
 
 bool KxSamplerPlusData::findAndLoadFile(std::string in, std::string wanted, bool byBaseName, KxChunk* chunk)
 {
-    if (!isPlainPathComponent(wanted) || in.empty())
-        return false;
-    return findIn(withSeparator(in), wanted, byBaseName, chunk, 0);
-}
-
-bool KxSamplerPlusData::findIn(const std::string& dir, const std::string& wanted, bool byBaseName, KxChunk* chunk,
-                               int depth)
-{
-    std::vector<std::string> files;
-    Kx_ScanFolder(dir.c_str(), files, kKxFolderFiles);
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-        const std::string candidate = byBaseName ? getFileNameWithoutExtension(file) : file;
-        if (candidate != wanted || getFileExtension(file) == ".kxaf")
-            continue;
-        // Only regular files, and links that stay inside the folder searched.
-        if (Kx_isRegularFileIn(dir, file) && loadFile((dir + file).c_str(), false, chunk))
-            return true;
-    }
-    // Folder entries are real folders only (a link to a folder is listed as a file),
-    // so a link loop cannot draw the walk round; the depth bounds the rest.
-    if (depth + 1 >= kMaxSearchDepth)
-        return false;
-    std::vector<std::string> folders;
-    Kx_ScanFolder(dir.c_str(), folders, kKxFolderFolders);
-    std::sort(folders.begin(), folders.end());
-    for (const std::string& sub : folders)
-        if (findIn(dir + sub + "/", wanted, byBaseName, chunk, depth + 1))
-            return true;
-    return false;
+    return kxsearch::findInTree(in, wanted, byBaseName,
+                                [&](const std::string& file) { return loadFile(file.c_str(), false, chunk); });
 }
