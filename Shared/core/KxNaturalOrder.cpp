@@ -61,29 +61,33 @@ bool midiUserLast(const std::string& a, const std::string& b) {
     return folderLess(a, b, false);
 }
 
-// A name's sort key for the natural order: one unit per character (its key,
-// lifted to 0..255) and, for a digit run, a unit that ranks as a digit among
-// the characters, the run's significant length and its significant digits.
-// No unit sequence of one element is a proper prefix of another's, so plain
-// lexicographic order on keys is the comparator's order, and each name is
-// looked at once instead of at every comparison of a large sort.
-constexpr char16_t kUnitLift = 128;
-constexpr char16_t kRunUnit = '0' + kUnitLift;
+// A name's sort key for the natural order, compared as unsigned bytes: one byte
+// per character (its key, lifted to 0..255) and, for a digit run, a byte that
+// ranks as a digit among the characters, the run's significant length in two
+// bytes and its significant digits. No byte sequence of one element is a
+// proper prefix of another's, so plain byte order on keys is the comparator's
+// order, and each name is looked at once instead of at every comparison of a
+// large sort.
+constexpr int kByteLift = 128;
+constexpr char kRunByte = static_cast<char>('0' + kByteLift);
 
-void appendNaturalKey(const std::string& s, std::u16string& out) {
+void appendNaturalKey(const std::string& s, std::string& out) {
+    auto lifted = [](char c) { return static_cast<char>(key(c, true) + kByteLift); };
     size_t i = 0;
     while (i < s.size()) {
         if (!isRunDigit(s[i])) {
-            out.push_back(static_cast<char16_t>(key(s[i], true) + kUnitLift));
+            out.push_back(lifted(s[i]));
             ++i;
             continue;
         }
         size_t end = i;
         while (end < s.size() && isRunDigit(s[end])) ++end;
         while (i < end && (s[i] == '0' || s[i] == '_')) ++i;
-        out.push_back(kRunUnit);
-        out.push_back(static_cast<char16_t>(std::min<size_t>(end - i, 0xFFFF)));
-        for (; i < end; ++i) out.push_back(static_cast<char16_t>(key(s[i], true) + kUnitLift));
+        const size_t length = std::min<size_t>(end - i, 0xFFFF);
+        out.push_back(kRunByte);
+        out.push_back(static_cast<char>(length >> 8));
+        out.push_back(static_cast<char>(length & 0xFF));
+        for (; i < end; ++i) out.push_back(lifted(s[i]));
     }
 }
 
@@ -136,7 +140,7 @@ void sortCaseInsensitive(char** names, size_t n) {
 
 void sortCaseInsensitive(std::vector<std::string>& names) {
     if (names.size() < 2) return;
-    std::u16string keys;
+    std::string keys;
     std::vector<size_t> starts;
     starts.reserve(names.size() + 1);
     for (const std::string& name : names) {
@@ -144,7 +148,7 @@ void sortCaseInsensitive(std::vector<std::string>& names) {
         appendNaturalKey(name, keys);
     }
     starts.push_back(keys.size());
-    auto keyOf = [&](size_t n) { return std::u16string_view(keys).substr(starts[n], starts[n + 1] - starts[n]); };
+    auto keyOf = [&](size_t n) { return std::string_view(keys).substr(starts[n], starts[n + 1] - starts[n]); };
     std::vector<size_t> order(names.size());
     std::iota(order.begin(), order.end(), size_t{0});
     // Names of one natural rank ("a5", "A05") keep a fixed order by their bytes,
