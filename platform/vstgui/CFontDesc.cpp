@@ -4,7 +4,9 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -27,14 +29,30 @@ std::map<std::pair<std::string, long>, ResolvedFace>& faceCache() {
     return *cache;
 }
 
-// At exit the faces are released and fontconfig and cairo drop their caches,
-// so leak checkers see only what the program itself kept.
+// A loaded plug-in bundle carries its own copy of this kit, with its own
+// faces, released when the bundle is unloaded or at exit. cairo's and
+// fontconfig's caches may only be dropped once no face of any copy is left,
+// so the copies count themselves in the one place they share, the process's
+// environment.
+constexpr const char* kFaceUsers = "KX_KIT_FACE_USERS";
+
+int countFaceUsers(int change) {
+    const char* now = std::getenv(kFaceUsers);
+    const int users = std::max(0, (now != nullptr ? std::atoi(now) : 0) + change);
+    setenv(kFaceUsers, std::to_string(users).c_str(), 1);
+    return users;
+}
+
+// The faces are released, and the last copy to go has fontconfig and cairo
+// drop their caches, so leak checkers see only what the program itself kept.
 void releaseFaces() {
     std::lock_guard<std::mutex> lock(faceMutex());
     for (auto& [key, resolved] : faceCache()) cairo_font_face_destroy(resolved.face);
     faceCache().clear();
-    cairo_debug_reset_static_data();
-    FcFini();
+    if (countFaceUsers(-1) == 0) {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
 }
 
 FcPattern* matchFamily(const std::string& family, long style) {
@@ -72,7 +90,7 @@ std::string liberationFor(FcPattern* match) {
 }
 
 ResolvedFace resolve(const std::string& family, long style) {
-    static const bool cleanupRegistered = std::atexit(releaseFaces) == 0;
+    static const bool cleanupRegistered = countFaceUsers(+1) > 0 && std::atexit(releaseFaces) == 0;
     (void)cleanupRegistered;
     std::lock_guard<std::mutex> lock(faceMutex());
     auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));

@@ -162,6 +162,34 @@ TEST_P(AAXHostView, ARecordOfAnotherVersionIsRefused) {
     ASSERT_EQ(instance->CloseView(), AAX_SUCCESS);
 }
 
+// The bundle's copy of the kit keeps its own fonts; unloading it must leave the
+// program's fonts, and the libraries' caches behind them, whole.
+TEST(AAXHostViewFonts, TextStillDrawsInTheProgramAfterABundleThatDrewTextIsUnloaded) {
+    auto drawAndCountText = [](bool bundle) {
+        std::string error;
+        auto plugin = bundle ? AAXHostPlugin::Load(KX_FAKE_AAX_BUNDLE, &error)
+                             : AAXHostPlugin::Create(AAXHostLinkedEntryPoints(), &error);
+        EXPECT_TRUE(plugin) << error;
+        if (!plugin) return -1;
+        auto instance = AAXHostInstance::Create(*plugin, 0, 1, {}, &error);
+        EXPECT_TRUE(instance) << error;
+        if (!instance) return -1;
+        ParentRecord parent(400, 300, 1.0f);
+        EXPECT_EQ(instance->OpenView(&parent.record), AAX_SUCCESS);
+        EXPECT_EQ(instance->TimerWakeup(), AAX_SUCCESS);
+        int lit = 0;
+        for (int y = 100; y < 130; ++y)
+            for (int x = 150; x < 350; ++x)
+                lit += parent.pixel(x, y) != kBackground ? 1 : 0;
+        EXPECT_EQ(instance->CloseView(), AAX_SUCCESS);
+        return lit;
+    };
+    const int before = drawAndCountText(false);
+    EXPECT_GT(before, 50);
+    EXPECT_EQ(drawAndCountText(true), before);
+    EXPECT_EQ(drawAndCountText(false), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(InProcessAndBundle, AAXHostView, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Bundle") : std::string("InProcess");
