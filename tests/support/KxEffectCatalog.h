@@ -11,6 +11,7 @@
 #include "KxChorus.h"
 #include "KxChorusQuorm2.h"
 #include "KxChorusXStereo.h"
+#include "KxDelay.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
 #include "KxEffectDriver.h"
@@ -94,6 +95,10 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.prepareForRate();
              clockWhereNeeded(d);
          }, 5},
+        // A bar-long line: it regrows (and clears) when the tempo drops below what it holds.
+        {"Delay", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 311, d.info); clockWhereNeeded(d); }, 4, true},
+        {"DelaySynced", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 312, d.info).setAttribute(0, 1); clockWhereNeeded(d); }, 4, true},
+        {"DelayNotePeriod", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 313, d.info).setAttribute(0, 2); clockWhereNeeded(d); }, 4, true},
     };
     return entries;
 }
