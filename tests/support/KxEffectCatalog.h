@@ -12,6 +12,7 @@
 #include "KxChorusQuorm2.h"
 #include "KxChorusXStereo.h"
 #include "KxDelay.h"
+#include "KxDoubleDelay.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
 #include "KxEffectDriver.h"
@@ -99,6 +100,7 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"Delay", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 311, d.info); clockWhereNeeded(d); }, 4, true},
         {"DelaySynced", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 312, d.info).setAttribute(0, 1); clockWhereNeeded(d); }, 4, true},
         {"DelayNotePeriod", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 313, d.info).setAttribute(0, 2); clockWhereNeeded(d); }, 4, true},
+        {"DoubleDelay", [](KxEffectDriver& d) { d.emplace<KxDoubleDelay>(L(), 314, d.info, nullptr); clockWhereNeeded(d); }, 5},
     };
     return entries;
 }
