@@ -12,6 +12,7 @@
 #include "KxChorusQuorm2.h"
 #include "KxChorusXStereo.h"
 #include "KxDelay.h"
+#include "KxDelay16.h"
 #include "KxDoubleDelay.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
@@ -101,6 +102,8 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"DelaySynced", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 312, d.info).setAttribute(0, 1); clockWhereNeeded(d); }, 4, true},
         {"DelayNotePeriod", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 313, d.info).setAttribute(0, 2); clockWhereNeeded(d); }, 4, true},
         {"DoubleDelay", [](KxEffectDriver& d) { d.emplace<KxDoubleDelay>(L(), 314, d.info, nullptr); clockWhereNeeded(d); }, 5},
+        // Its rings hold four beats: a tempo drop replaces them on the audio thread.
+        {"Delay16", [](KxEffectDriver& d) { d.emplace<KxDelay16>(L(), 315, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
     };
     return entries;
 }
