@@ -130,7 +130,7 @@ std::vector<RobustnessCase> tempoExtremeCases(std::initializer_list<const char*>
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(LibraryTempoExtremes, EffectRobustness,
-                         ::testing::ValuesIn(tempoExtremeCases({"Delay", "DelaySynced", "DelayNotePeriod", "DoubleDelay", "Delay16"})),
+                         ::testing::ValuesIn(tempoExtremeCases({"Delay", "DelaySynced", "DelayNotePeriod", "DoubleDelay", "Delay16", "CombFilterVexa"})),
                          caseName);
 
 namespace {

@@ -11,6 +11,7 @@
 #include "KxChorus.h"
 #include "KxChorusQuorm2.h"
 #include "KxChorusXStereo.h"
+#include "KxCombFilterVexaEffect.h"
 #include "KxDelay.h"
 #include "KxDelay16.h"
 #include "KxDoubleDelay.h"
@@ -104,6 +105,8 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"DoubleDelay", [](KxEffectDriver& d) { d.emplace<KxDoubleDelay>(L(), 314, d.info, nullptr); clockWhereNeeded(d); }, 5},
         // Its rings hold four beats: a tempo drop replaces them on the audio thread.
         {"Delay16", [](KxEffectDriver& d) { d.emplace<KxDelay16>(L(), 315, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        // A plain class: its adapter sets the rate and tick length and resets it on a rate change.
+        {"CombFilterVexa", [](KxEffectDriver& d) { d.emplace<KxCombFilterVexaEffect>(L().onRate(L::kSrate), 316, d.info); clockWhereNeeded(d); }, 2},
     };
     return entries;
 }
