@@ -3,6 +3,7 @@
 #include "KxBPMChangeManager.h"
 #include "KxBsmallfilter.h"
 #include "KxFinite.h"
+#include "KxNoteText.h"
 #include "KxRamp.h"
 #include "KxSystemInfo.h"
 
@@ -13,13 +14,6 @@
 #include <new>
 
 namespace {
-
-const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-int noteOf(float v) {
-    const float k = 126.0f * v + 0.5f;
-    return k > 0.0f ? (k < 126.0f ? static_cast<int>(k) : 126) : 0;
-}
 
 // Soft clip of the whole output: ±2 maps to ±1 with slope 1 at 0.
 void softClip(float* x, int frames) {
@@ -85,7 +79,7 @@ void KxTonalDelay::setParameter(unsigned index, float given) {
     const float value = index == 3 ? given : boundedValue(index, given);
     switch (index) {
     case 0: {
-        targetDelay = delayForNote(noteOf(value));
+        targetDelay = delayForNote(kxNoteOfValue(value));
         const float length = static_cast<float>(lineLength);
         if (gliding) {
             float d = static_cast<float>(writeIndex) - readPosition;
@@ -168,8 +162,7 @@ void KxTonalDelay::setdrywet(float amount) { wetGain = amount; }
 
 void KxTonalDelay::getParameterValueString(unsigned index, float value, char* out) {
     if (index == 0) {
-        const int k = noteOf(value);
-        std::snprintf(out, kTextSize, "%s%d", kNoteNames[k % 12], k / 12 - 2);
+        kxNoteText(kxNoteOfValue(value), out, kTextSize);
     } else if (index <= 3) {
         std::snprintf(out, kTextSize, "%3.2f %%", static_cast<double>(value * 100.0f));
     }

@@ -15,6 +15,10 @@
 //   Tone          juce::dsp::FirstOrderTPTFilter, low-pass at 1160 Hz
 //   Maxim         juce::dsp::Limiter (threshold -1 dB, release one eighth of a beat)
 //   Reverb        juce::dsp::Reverb, fully wet (room 0.5, damping 0.5, width 1)
+//   Delay, DoubleDelay, Delay16, CombFilterVexa
+//                 juce::dsp::DelayLine (linear interpolation) with the same delays in samples
+//                 and feedback as ours at their defaults; the Delay's wet path also passes a
+//                 juce::dsp::StateVariableTPTFilter high-pass at its Cutoff (f = 0.0625)
 // Lo-fi and the older crusher have no peer of their class: bench_effects times them.
 #include "KxBenchRun.h"
 
@@ -27,6 +31,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -223,6 +228,42 @@ private:
     juce::dsp::Reverb reverb_;
 };
 
+// A stereo feedback delay on juce::dsp::DelayLine: per channel a delay in samples and a
+// feedback gain, and where asked a high-pass on the wet output.
+class DelayLinePeer : public Peer {
+public:
+    DelayLinePeer(float delayLeft, float delayRight, float feedback, float highPassHz = 0.0f)
+        : line_(static_cast<int>(std::max(delayLeft, delayRight)) + 4), feedback_(feedback),
+          highPass_(highPassHz > 0.0f) {
+        line_.prepare(spec());
+        delay_[0] = delayLeft;
+        delay_[1] = delayRight;
+        if (highPass_) {
+            filter_.prepare(spec());
+            filter_.setType(juce::dsp::StateVariableTPTFilterType::highpass);
+            filter_.setCutoffFrequency(highPassHz);
+        }
+    }
+    void process(float* left, float* right, int frames) override {
+        float* channels[2] = {left, right};
+        for (int ch = 0; ch < 2; ++ch) {
+            float* x = channels[ch];
+            for (int i = 0; i < frames; ++i) {
+                const float y = line_.popSample(ch, delay_[ch]);
+                line_.pushSample(ch, x[i] + feedback_ * y);
+                x[i] = highPass_ ? filter_.processSample(ch, y) : y;
+            }
+        }
+    }
+
+private:
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line_;
+    float delay_[2] = {};
+    float feedback_;
+    bool highPass_;
+    juce::dsp::StateVariableTPTFilter<float> filter_;
+};
+
 struct Pair {
     const char* name;
     std::function<std::unique_ptr<Peer>()> peer;
@@ -302,6 +343,11 @@ const bool registered = [] {
         {"Tone", [] { return std::make_unique<TonePeer>(); }},
         {"Maxim", [] { return std::make_unique<LimiterPeer>(); }},
         {"Reverb", [] { return std::make_unique<ReverbPeer>(); }},
+        // At 120 BPM and 48 kHz, a beat is 24000 samples.
+        {"Delay", [] { return std::make_unique<DelayLinePeer>(47999.0f, 47999.0f, 0.49f, 477.0f); }},
+        {"DoubleDelay", [] { return std::make_unique<DelayLinePeer>(3032.0f, 1500.0f, 0.512f); }},
+        {"Delay16", [] { return std::make_unique<DelayLinePeer>(54000.0f, 54000.0f, 0.7722f); }},
+        {"CombFilterVexa", [] { return std::make_unique<DelayLinePeer>(154.28f, 154.28f, -0.95098f); }},
     };
     for (const Pair& pair : pairs)
         benchmark::RegisterBenchmark((std::string("Peers/") + pair.name).c_str(), runPair, pair)

@@ -14,13 +14,10 @@ using namespace kxtest;
 
 namespace {
 
-class EffectRateChange : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(EffectRateChange, RunsThroughRateChangesWhileRunning) {
-    const KxEffectEntry& entry = effectCatalog()[GetParam()];
+void runThroughRateChanges(const KxEffectEntry& entry, unsigned seed) {
     KxEffectDriver d(96000.0f, 120.0);
     entry.build(d);
-    std::mt19937 gen(17u + static_cast<unsigned>(GetParam()));
+    std::mt19937 gen(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (unsigned i = 0; i < entry.soundParameters; ++i) d.setParameter(i, unit(gen));
     d.openGate();
@@ -43,9 +40,26 @@ TEST_P(EffectRateChange, RunsThroughRateChangesWhileRunning) {
     EXPECT_TRUE(finite);
 }
 
+class EffectRateChange : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EffectRateChange, RunsThroughRateChangesWhileRunning) {
+    runThroughRateChanges(effectCatalog()[GetParam()], 17u + static_cast<unsigned>(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalog, EffectRateChange, ::testing::Range<size_t>(0, effectCatalog().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(effectCatalog()[info.param].name);
+                         });
+
+class LibraryEffectRateChange : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(LibraryEffectRateChange, RunsThroughRateChangesWhileRunning) {
+    runThroughRateChanges(libraryEffectCatalog()[GetParam()], 17u + static_cast<unsigned>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, LibraryEffectRateChange, ::testing::Range<size_t>(0, libraryEffectCatalog().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(libraryEffectCatalog()[info.param].name);
                          });
 
 } // namespace

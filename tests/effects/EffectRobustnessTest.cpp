@@ -114,6 +114,27 @@ INSTANTIATE_TEST_SUITE_P(Library, EffectRobustness, ::testing::ValuesIn(allCases
 
 namespace {
 
+// The library's tempo-sized delays also through the slowest and fastest tempos a host
+// sends: their lines grow (or are bounded) at 20 BPM and shrink at 400.
+std::vector<RobustnessCase> tempoExtremeCases(std::initializer_list<const char*> names) {
+    std::vector<RobustnessCase> cases;
+    for (const KxEffectEntry& e : libraryEffectCatalog())
+        for (const char* name : names)
+            if (std::string(e.name) == name)
+                for (float rate : {22050.0f, 44100.0f, 192000.0f})
+                    for (TempoRamp ramp : {TempoRamp{120, 20}, TempoRamp{120, 400}, TempoRamp{400, 20}})
+                        cases.push_back({&e, rate, ramp});
+    return cases;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(LibraryTempoExtremes, EffectRobustness,
+                         ::testing::ValuesIn(tempoExtremeCases({"Delay", "DelaySynced", "DelayNotePeriod", "DoubleDelay", "Delay16", "CombFilterVexa"})),
+                         caseName);
+
+namespace {
+
 std::vector<const KxEffectEntry*> entriesOf(const std::vector<KxEffectEntry>& catalog) {
     std::vector<const KxEffectEntry*> entries;
     for (const KxEffectEntry& e : catalog) entries.push_back(&e);

@@ -13,6 +13,10 @@
 #include "KxChorus.h"
 #include "KxChorusQuorm2.h"
 #include "KxChorusXStereo.h"
+#include "KxCombFilterVexaEffect.h"
+#include "KxDelay.h"
+#include "KxDelay16.h"
+#include "KxDoubleDelay.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
 #include "KxEQ.h"
@@ -113,6 +117,15 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         // The owner mixes around its wet-only path (noise from rand()).
         {"LofiWet", [](KxEffectDriver& d) { d.emplace<KxLofi>(L().mixedByOwner(), 318, d.info); clockWhereNeeded(d); }, 4},
         {"Reverb", [](KxEffectDriver& d) { d.emplace<KxReverb>(L(), 319, d.info); clockWhereNeeded(d); }, 5},
+        // A bar-long line: it regrows (and clears) when the tempo drops below what it holds.
+        {"Delay", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 320, d.info); clockWhereNeeded(d); }, 4, true},
+        {"DelaySynced", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 321, d.info).setAttribute(0, 1); clockWhereNeeded(d); }, 4, true},
+        {"DelayNotePeriod", [](KxEffectDriver& d) { d.emplace<KxDelay>(L(), 322, d.info).setAttribute(0, 2); clockWhereNeeded(d); }, 4, true},
+        {"DoubleDelay", [](KxEffectDriver& d) { d.emplace<KxDoubleDelay>(L(), 323, d.info, nullptr); clockWhereNeeded(d); }, 5},
+        // Its rings hold four beats: a tempo drop replaces them on the audio thread.
+        {"Delay16", [](KxEffectDriver& d) { d.emplace<KxDelay16>(L(), 324, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        // A plain class: its adapter sets the rate and tick length and resets it on a rate change.
+        {"CombFilterVexa", [](KxEffectDriver& d) { d.emplace<KxCombFilterVexaEffect>(L().onRate(L::kSrate), 325, d.info); clockWhereNeeded(d); }, 2},
     };
     return entries;
 }

@@ -89,4 +89,14 @@ double repetitionPeriod(const std::vector<double>& series, size_t minLag, size_t
     return 0.0;
 }
 
+double echoCentroid(const Signal& x, size_t from, size_t to) {
+    double weight = 0.0, moment = 0.0;
+    for (size_t i = from; i < to && i < x.size(); ++i) {
+        const double m = std::fabs(static_cast<double>(x[i]));
+        weight += m;
+        moment += m * static_cast<double>(i);
+    }
+    return weight > 0.0 ? moment / weight : -1.0;
+}
+
 } // namespace kxtest

@@ -36,4 +36,8 @@ double decaySlopeDbPerSample(const Signal& x, double fromDb, double untilDb, siz
 // within 10 % of the best in minLag..maxLag, parabolic refinement).
 double repetitionPeriod(const std::vector<double>& series, size_t minLag, size_t maxLag);
 
+// Where an echo spread over neighbouring samples (a fractional delay read between two
+// slots) lies: the magnitude-weighted mean index over from..to - 1; -1 when silent.
+double echoCentroid(const Signal& x, size_t from, size_t to);
+
 } // namespace kxtest
