@@ -15,6 +15,7 @@
 #include "KxFlanger.h"
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
+#include "KxLoop.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
 #include "KxPhaser.h"
@@ -27,6 +28,7 @@
 #include "KxVEXAFilter.h"
 #include "KxVinyl.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kxtest {
@@ -68,6 +70,31 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
 // so random Gate values open the gate (below about 0.81) and close it (above).
 inline float libraryAmpLevel = 50.0f;
 
+// The note table a library looper's owner hands it: the frequency of MIDI note n at
+// index n (equal temperament, A4 = 440 Hz), 130 entries.
+inline float* libraryNoteTable() {
+    static float table[130] = {};
+    static const bool filled = [] {
+        for (int n = 0; n < 130; ++n) table[n] = 440.0f * std::pow(2.0f, static_cast<float>(n - 69) / 12.0f);
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+// A library looper's owner: the recording pass before every block, and the loop
+// switched in (prepare) where the gate opens; a closing gate leaves it playing.
+inline KxLaneCalls libraryLoopLane(int sizeMode) {
+    return KxLaneCalls()
+        .onRate(KxLaneCalls::kReset | KxLaneCalls::kSrate)
+        .thenOnRate([sizeMode](KxEffect& fx) { fx.setAttribute(0, sizeMode); })
+        .beforeEachBlock([](KxEffect& fx, float* l, float* r, int n) { static_cast<KxLoop&>(fx).blockcontinuescall(l, r, n); })
+        .gateBy([last = 0.0f](KxEffect& fx, float gate) mutable {
+            if (gate != last && gate != 0.0f) fx.prepare();
+            last = gate;
+        });
+}
+
 // The library's effects that the product does not construct. Their owner clocks an
 // effect each tick only where it answers needsClock, and sends the wet level through
 // setdrywet.
@@ -94,6 +121,15 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.prepareForRate();
              clockWhereNeeded(d);
          }, 5},
+        // Its bar-long buffers are sized by the tempo and regrow when it drops.
+        {"Looper", [](KxEffectDriver& d) { d.emplace<KxLoop>(libraryLoopLane(KxLoop::kFree), 311, d.info); clockWhereNeeded(d); }, 3, true},
+        {"LooperSynced", [](KxEffectDriver& d) { d.emplace<KxLoop>(libraryLoopLane(KxLoop::kSynced), 312, d.info); clockWhereNeeded(d); }, 3, true},
+        // With a note table its owner also passes on the tempo news.
+        {"LooperNotes", [](KxEffectDriver& d) {
+             KxLoop& loop = d.emplace<KxLoop>(libraryLoopLane(KxLoop::kNotePeriod), 313, libraryNoteTable(), d.info);
+             d.tempoListeners.addClient(&loop);
+             clockWhereNeeded(d);
+         }, 3, true},
     };
     return entries;
 }
