@@ -20,6 +20,7 @@
 #include "KxLooperX2.h"
 #include "KxPhaser.h"
 #include "KxReverb2.h"
+#include "KxReverseDelay.h"
 #include "KxReverserX.h"
 #include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
@@ -130,6 +131,7 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.tempoListeners.addClient(&loop);
              clockWhereNeeded(d);
          }, 3, true},
+        {"ReverseDelay", [](KxEffectDriver& d) { d.emplace<KxReverseDelay>(L(), 314, d.info); clockWhereNeeded(d); }, 1},
     };
     return entries;
 }
