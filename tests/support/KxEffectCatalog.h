@@ -22,6 +22,7 @@
 #include "KxReverb2.h"
 #include "KxReverseDelay.h"
 #include "KxReverserX.h"
+#include "KxReverserX2.h"
 #include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
 #include "KxTapeFingerX.h"
@@ -132,6 +133,8 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              clockWhereNeeded(d);
          }, 3, true},
         {"ReverseDelay", [](KxEffectDriver& d) { d.emplace<KxReverseDelay>(L(), 314, d.info); clockWhereNeeded(d); }, 1},
+        // "trig" opened and closed at ticks; its ring is sized by the tempo.
+        {"ReverserX2", [](KxEffectDriver& d) { d.emplace<KxReverserX2>(L().withGate(3).onRate(L::kReset | L::kSrate), 315, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
     };
     return entries;
 }
