@@ -19,6 +19,7 @@
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
 #include "KxPhaser.h"
+#include "KxRepeater.h"
 #include "KxReverb2.h"
 #include "KxReverseDelay.h"
 #include "KxReverserX.h"
@@ -135,6 +136,8 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"ReverseDelay", [](KxEffectDriver& d) { d.emplace<KxReverseDelay>(L(), 314, d.info); clockWhereNeeded(d); }, 1},
         // "trig" opened and closed at ticks; its ring is sized by the tempo.
         {"ReverserX2", [](KxEffectDriver& d) { d.emplace<KxReverserX2>(L().withGate(3).onRate(L::kReset | L::kSrate), 315, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        // "Gate" opened and closed at ticks; its loop buffers are sized by the tempo.
+        {"Repeater", [](KxEffectDriver& d) { d.emplace<KxRepeater>(L().withGate(4).onRate(L::kReset | L::kSrate), 316, d.info, nullptr); clockWhereNeeded(d); }, 4, true},
     };
     return entries;
 }
