@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,7 @@ using namespace kxtest;
 namespace {
 
 KxLoop& buildLoop(KxEffectDriver& d, const char* entryName = "Looper") {
-    for (const KxEffectEntry& entry : libraryEffectCatalog())
-        if (std::strcmp(entry.name, entryName) == 0) {
-            entry.build(d);
-            return static_cast<KxLoop&>(d.effect());
-        }
-    ADD_FAILURE() << entryName << " is not in the library catalog";
-    std::abort();
+    return buildLibraryEffect<KxLoop>(d, entryName);
 }
 
 // Runs the signal through the driver in ticks (both channels the same); returns the left output.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,7 @@ using namespace kxtest;
 
 namespace {
 
-KxRepeater& build(KxEffectDriver& d) {
-    for (const KxEffectEntry& entry : libraryEffectCatalog())
-        if (std::strcmp(entry.name, "Repeater") == 0) {
-            entry.build(d);
-            return static_cast<KxRepeater&>(d.effect());
-        }
-    ADD_FAILURE() << "Repeater is not in the library catalog";
-    std::abort();
-}
+KxRepeater& build(KxEffectDriver& d) { return buildLibraryEffect<KxRepeater>(d, "Repeater"); }
 
 Signal run(KxEffectDriver& d, const Signal& in) {
     Signal left = in, right = in;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,7 @@ using namespace kxtest;
 
 namespace {
 
-KxReverserX2& build(KxEffectDriver& d) {
-    for (const KxEffectEntry& entry : libraryEffectCatalog())
-        if (std::strcmp(entry.name, "ReverserX2") == 0) {
-            entry.build(d);
-            return static_cast<KxReverserX2&>(d.effect());
-        }
-    ADD_FAILURE() << "ReverserX2 is not in the library catalog";
-    std::abort();
-}
+KxReverserX2& build(KxEffectDriver& d) { return buildLibraryEffect<KxReverserX2>(d, "ReverserX2"); }
 
 Signal run(KxEffectDriver& d, const Signal& in) {
     Signal left = in, right = in;

@@ -32,6 +32,8 @@
 #include "KxVinyl.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace kxtest {
@@ -140,6 +142,20 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"Repeater", [](KxEffectDriver& d) { d.emplace<KxRepeater>(L().withGate(4).onRate(L::kReset | L::kSrate), 316, d.info, nullptr); clockWhereNeeded(d); }, 4, true},
     };
     return entries;
+}
+
+// The library list's entry of that name (the test stops when there is none).
+inline const KxEffectEntry& libraryEntry(const char* name) {
+    for (const KxEffectEntry& entry : libraryEffectCatalog())
+        if (std::string_view(entry.name) == name) return entry;
+    std::abort();
+}
+
+// Builds the library list's effect of that name on the driver.
+template <class Fx>
+Fx& buildLibraryEffect(KxEffectDriver& driver, const char* name) {
+    libraryEntry(name).build(driver);
+    return static_cast<Fx&>(driver.effect());
 }
 
 } // namespace kxtest
