@@ -137,14 +137,19 @@ void KxReverserX::takeWindow() {
     window.fadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
 }
 
-void KxReverserX::blockprocess(float* left, float* right, int frames) {
-    if (frames < 1) return;
+bool KxReverserX::startBlock(float* left, float* right, int frames, KxEqualPowerGains& gains) {
+    if (frames < 1) return false;
     recordAlwaysBuffer(left, right, frames);
-    if (!playing || ringLength == 0) return;
-
+    if (!playing || ringLength == 0) return false;
     if (wet.sweep(frames, systemInfo->tickLengthInt)) takeWindow();
-    KxEqualPowerGains gains = wet.gains;
+    gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
+    return true;
+}
+
+void KxReverserX::blockprocess(float* left, float* right, int frames) {
+    KxEqualPowerGains gains;
+    if (!startBlock(left, right, frames, gains)) return;
     const KxReverseWindow shape = window;
     for (int j = 0; j < frames; ++j) {
         gains.advanceWet();

@@ -77,4 +77,8 @@ protected:
     void endSegment(int frames, int j);
     // [audio thread] The fade window of the segment in use, for the control tick that begins.
     void takeWindow();
+    // [audio thread] Records the block; while playing, also lays out the tick's wet sweep
+    // and window and scales the dry signal, leaving the wet gains in `gains`. False
+    // when nothing plays.
+    bool startBlock(float* left, float* right, int frames, KxEqualPowerGains& gains);
 };

@@ -20,13 +20,8 @@ int KxReverserX2::internalprepare() {
 }
 
 void KxReverserX2::blockprocess(float* left, float* right, int frames) {
-    if (frames < 1) return;
-    recordAlwaysBuffer(left, right, frames);
-    if (!playing || ringLength == 0) return;
-
-    if (wet.sweep(frames, systemInfo->tickLengthInt)) takeWindow();
-    KxEqualPowerGains gains = wet.gains;
-    kxApplyDryGain(gains, left, right, frames);
+    KxEqualPowerGains gains;
+    if (!startBlock(left, right, frames, gains)) return;
     const KxReverseWindow shape = window;
     for (int j = 0; j < frames; ++j) {
         readPosition = readPosition == 0 ? ringLength - 1 : readPosition - 1;

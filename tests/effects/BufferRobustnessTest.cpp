@@ -86,6 +86,33 @@ struct RandomRun {
     }
 };
 
+// Floats per channel an effect holds at 120 BPM and after the tempo dropped to 20 BPM.
+struct GrowthCase {
+    const char* effect;
+    float rate;
+    size_t at120;
+    size_t at20;
+};
+
+// Builds each case's effect at 120 BPM, drops the tempo to 20 BPM in steps and checks
+// the floats it holds, and that the catalog marks exactly the effects that grew.
+template <size_t N, class Floats>
+void expectGrowthTo20Bpm(const GrowthCase (&cases)[N], Floats floatsPerChannel) {
+    for (const GrowthCase& c : cases) {
+        KxEffectDriver d(c.rate, 120.0);
+        entryNamed(c.effect).build(d);
+        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
+        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
+        const size_t floats = floatsPerChannel(d.effect(), c.effect);
+        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
+        // The catalog's mark of the effects that grow on the audio thread.
+        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
+        std::printf("[ memory   ] %-12s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
+                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
+                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
+    }
+}
+
 } // namespace
 
 TEST_P(BufferStress, TempoRampsTo20And400BpmWithGatesAtRandomTicksStayInsideTheBuffers) {
@@ -165,12 +192,7 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBe
     // Floats per channel that each effect holds at 120 BPM and after the tempo has
     // dropped to 20 BPM (132300 samples per beat at 44.1 kHz, 144000 at 48 kHz).
     // Vinyl and the tape stop are sized by the sample rate alone.
-    struct Case {
-        const char* effect;
-        float rate;
-        size_t at120;
-        size_t at20;
-    };
+    using Case = GrowthCase;
     const Case cases[] = {
         {"Loop", 44100.0f, 3 * 88200 + 3 * 88200 + 132300, 2 * 529200 + 529200 + 529200},  // capture, ring, pre-roll
         {"XLoop", 44100.0f, 2 * 88200, 529200 + 1},
@@ -205,19 +227,7 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBe
         if (name == "Vinyl") return static_cast<KxVinyl&>(fx).lineLeft.capacity;
         return static_cast<KxTapeFingerX&>(fx).ringLeft.capacity;
     };
-    for (const Case& c : cases) {
-        KxEffectDriver d(c.rate, 120.0);
-        entryNamed(c.effect).build(d);
-        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
-        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
-        const size_t floats = floatsPerChannel(d.effect(), c.effect);
-        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
-        // The catalog's mark of the effects that grow on the audio thread.
-        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
-        std::printf("[ memory   ] %-8s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
-                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
-                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
-    }
+    expectGrowthTo20Bpm(cases, floatsPerChannel);
 }
 
 TEST_P(BufferRateDrop, ARateBelow11050HzIsRefusedAndTheLoopPlaysOnAtItsRate) {
@@ -294,12 +304,7 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheLibraryLoopReverserAndRepeater
     // Floats per channel at 120 BPM and after the tempo dropped to 20 BPM. The looper
     // holds two two-bar and two one-bar buffers (N = one bar); the reverse delay's
     // buffers are sized by the sample rate alone.
-    struct Case {
-        const char* effect;
-        float rate;
-        size_t at120;
-        size_t at20;
-    };
+    using Case = GrowthCase;
     const Case cases[] = {
         {"Looper", 44100.0f, 6 * 88200, 6 * 529200},       {"ReverserX2", 44100.0f, 88201, 529201},
         {"Repeater", 44100.0f, 88200, 529200},             {"ReverseDelay", 44100.0f, 2 * 192000, 2 * 192000},
@@ -317,16 +322,5 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheLibraryLoopReverserAndRepeater
         auto& x = static_cast<KxReverseDelay&>(fx);
         return x.tables[0]->size + x.tables[1]->size;
     };
-    for (const Case& c : cases) {
-        KxEffectDriver d(c.rate, 120.0);
-        entryNamed(c.effect).build(d);
-        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
-        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
-        const size_t floats = floatsPerChannel(d.effect(), c.effect);
-        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
-        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
-        std::printf("[ memory   ] %-12s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
-                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
-                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
-    }
+    expectGrowthTo20Bpm(cases, floatsPerChannel);
 }

@@ -3,6 +3,7 @@
 // run through the effect catalog's owner (recording pass before every block, the
 // loop switched in where the gate opens).
 #include "KxEffectCatalog.h"
+#include "KxEffectMeasures.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,8 @@ KxLoop& buildLoop(KxEffectDriver& d, const char* entryName = "Looper") {
     return buildLibraryEffect<KxLoop>(d, entryName);
 }
 
-// Runs the signal through the driver in ticks (both channels the same); returns the left output.
-Signal run(KxEffectDriver& d, const Signal& in) {
-    Signal left = in, right = in;
-    d.process(left, right, KxEffectDriver::kTick);
-    return left;
-}
+// Both channels the same, in host blocks of 64; the left output.
+Signal run(KxEffectDriver& d, const Signal& in) { return render(d, in, in, 64).left; }
 
 } // namespace
 

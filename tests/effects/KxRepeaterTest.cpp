@@ -2,6 +2,7 @@
 // the recording pass, a gate value that repeats, and the silence of a gate held on
 // while nothing sets its repeat count and gated dry gain.
 #include "KxEffectCatalog.h"
+#include "KxEffectMeasures.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,8 @@ namespace {
 
 KxRepeater& build(KxEffectDriver& d) { return buildLibraryEffect<KxRepeater>(d, "Repeater"); }
 
-Signal run(KxEffectDriver& d, const Signal& in) {
-    Signal left = in, right = in;
-    d.process(left, right, 512);
-    return left;
-}
+// Both channels the same, in host blocks of 512; the left output.
+Signal run(KxEffectDriver& d, const Signal& in) { return render(d, in, in, 512).left; }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "KxEffectDriver.h"
 #include "KxNoticeRecorder.h"
 #include "KxReverseDelay.h"
+#include "KxEffectMeasures.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,8 @@ namespace {
 
 KxReverseDelay& build(KxEffectDriver& d) { return d.emplace<KxReverseDelay>(KxLaneCalls(), 1, d.info); }
 
-Signal run(KxEffectDriver& d, const Signal& in) {
-    Signal left = in, right = in;
-    d.process(left, right, 512);
-    return left;
-}
+// Both channels the same, in host blocks of 512; the left output.
+Signal run(KxEffectDriver& d, const Signal& in) { return render(d, in, in, 512).left; }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // that change nothing while it plays.
 #include "KxEffectCatalog.h"
 #include "KxNoticeRecorder.h"
+#include "KxEffectMeasures.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,8 @@ namespace {
 
 KxReverserX2& build(KxEffectDriver& d) { return buildLibraryEffect<KxReverserX2>(d, "ReverserX2"); }
 
-Signal run(KxEffectDriver& d, const Signal& in) {
-    Signal left = in, right = in;
-    d.process(left, right, 512);
-    return left;
-}
+// Both channels the same, in host blocks of 512; the left output.
+Signal run(KxEffectDriver& d, const Signal& in) { return render(d, in, in, 512).left; }
 
 // Size for entry i of the sixteen of the default list (knob 1 is entry 0).
 float sizeFor(int i) { return 1.0f - static_cast<float>(i) / 15.0f; }
