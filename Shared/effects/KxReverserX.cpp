@@ -128,35 +128,33 @@ void KxReverserX::endSegment(int frames, int j) {
     segmentCounter = 0;
 }
 
-void KxReverserX::blockprocess(float* left, float* right, int frames) {
-    if (frames < 1) return;
-    recordAlwaysBuffer(left, right, frames);
-    if (!playing || ringLength == 0) return;
+// The fade window of the segment in use where the tick begins; it holds for the whole
+// tick, also when the host's block ends inside it.
+void KxReverserX::takeWindow() {
+    const float span = fadeShareInUse * static_cast<float>(segmentLength);
+    window.slope = span > 0.0f ? 2.0f / span : 0.0f;
+    window.fadeInEnd = static_cast<int32_t>(span / 2.0f);
+    window.fadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
+}
 
-    if (wet.sweep(frames, systemInfo->tickLengthInt)) {
-        // The fade window of the segment in use where the tick begins; it holds for the
-        // whole tick, also when the host's block ends inside it.
-        const float span = fadeShareInUse * static_cast<float>(segmentLength);
-        windowSlope = span > 0.0f ? 2.0f / span : 0.0f;
-        windowFadeInEnd = static_cast<int32_t>(span / 2.0f);
-        windowFadeOutStart = static_cast<int32_t>(static_cast<float>(segmentLength) - span / 2.0f);
-    }
-    KxEqualPowerGains gains = wet.gains;
+bool KxReverserX::startBlock(float* left, float* right, int frames, KxEqualPowerGains& gains) {
+    if (frames < 1) return false;
+    recordAlwaysBuffer(left, right, frames);
+    if (!playing || ringLength == 0) return false;
+    if (wet.sweep(frames, systemInfo->tickLengthInt)) takeWindow();
+    gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);
-    const float slope = windowSlope;
-    const int32_t fadeInEnd = windowFadeInEnd;
-    const int32_t fadeOutStart = windowFadeOutStart;
+    return true;
+}
+
+void KxReverserX::blockprocess(float* left, float* right, int frames) {
+    KxEqualPowerGains gains;
+    if (!startBlock(left, right, frames, gains)) return;
+    const KxReverseWindow shape = window;
     for (int j = 0; j < frames; ++j) {
         gains.advanceWet();
         readPosition = readPosition == 0 ? ringLength - 1 : readPosition - 1;
-        const int64_t k = segmentCounter;
-        float w = 1.0f;
-        if (k <= fadeOutStart) {
-            if (k < fadeInEnd) w = static_cast<float>(k) * slope;
-        } else {
-            w = 1.0f - static_cast<float>(k - fadeOutStart) * slope;
-        }
-        const float g = gains.wet * w * level;
+        const float g = gains.wet * shape.at(segmentCounter) * level;
         left[j] += ringLeft.data[readPosition] * g;
         right[j] += ringRight.data[readPosition] * g;
         if (++segmentCounter >= static_cast<uint32_t>(segmentLength)) endSegment(frames, j);

@@ -8,6 +8,19 @@
 
 #include <cstdint>
 
+// A segment's fade window: rising over its first half-fade, falling over its last.
+struct KxReverseWindow {
+    float slope = 0.0f;
+    int32_t fadeInEnd = 0;
+    int32_t fadeOutStart = 0;
+
+    // The gain at place k of the segment.
+    float at(int64_t k) const {
+        if (k > fadeOutStart) return 1.0f - static_cast<float>(k - fadeOutStart) * slope;
+        return k < fadeInEnd ? static_cast<float>(k) * slope : 1.0f;
+    }
+};
+
 class KxReverserX : public KxBufferEffect {
 public:
     enum Parameter : unsigned { kSize, kXFade, kDecay, kTrigger, kParameterCount };
@@ -55,13 +68,17 @@ public:
     KxShared<float> levelStep = 0.0f;
     bool playing = false;
     KxShared<bool> lengthChange = false;
-    // The fade window of the segment in use where the current control tick began:
-    // slope, fade-in end and fade-out start.
-    float windowSlope = 0.0f;
-    int32_t windowFadeInEnd = 0;
-    int32_t windowFadeOutStart = 0;
+    // The fade window of the segment in use where the current control tick began.
+    KxReverseWindow window;
 
-private:
+protected:
     float decayStep() const;
+    // [audio thread] At a segment boundary inside a block of `frames`, after sample j.
     void endSegment(int frames, int j);
+    // [audio thread] The fade window of the segment in use, for the control tick that begins.
+    void takeWindow();
+    // [audio thread] Records the block; while playing, also lays out the tick's wet sweep
+    // and window and scales the dry signal, leaving the wet gains in `gains`. False
+    // when nothing plays.
+    bool startBlock(float* left, float* right, int frames, KxEqualPowerGains& gains);
 };

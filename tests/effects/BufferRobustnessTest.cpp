@@ -19,10 +19,14 @@ using namespace fx3;
 namespace {
 
 const char* const kBufferEffects[] = {"XLoop", "Loop", "Scratch", "Reverse", "Stretch", "Vinyl", "TapeStop"};
+// The library's, with their owners' calls.
+const char* const kLibraryBufferEffects[] = {"Looper", "LooperSynced", "LooperNotes", "ReverseDelay", "ReverserX2",
+                                             "Repeater"};
 
 const kxtest::KxEffectEntry& entryNamed(const std::string& name) {
-    for (const kxtest::KxEffectEntry& entry : kxtest::effectCatalog())
-        if (name == entry.name) return entry;
+    for (const std::vector<kxtest::KxEffectEntry>* catalog : {&kxtest::effectCatalog(), &kxtest::libraryEffectCatalog()})
+        for (const kxtest::KxEffectEntry& entry : *catalog)
+            if (name == entry.name) return entry;
     std::abort();
 }
 
@@ -32,9 +36,10 @@ struct StressCase {
     double toBpm;
 };
 
-std::vector<StressCase> stressCases() {
+template <size_t N>
+std::vector<StressCase> stressCases(const char* const (&effects)[N]) {
     std::vector<StressCase> cases;
-    for (const char* effect : kBufferEffects)
+    for (const char* effect : effects)
         for (float rate : {11050.0f, 44100.0f, 96000.0f, 192000.0f})
             for (double bpm : {20.0, 400.0}) cases.push_back({effect, rate, bpm});
     return cases;
@@ -81,6 +86,33 @@ struct RandomRun {
     }
 };
 
+// Floats per channel an effect holds at 120 BPM and after the tempo dropped to 20 BPM.
+struct GrowthCase {
+    const char* effect;
+    float rate;
+    size_t at120;
+    size_t at20;
+};
+
+// Builds each case's effect at 120 BPM, drops the tempo to 20 BPM in steps and checks
+// the floats it holds, and that the catalog marks exactly the effects that grew.
+template <size_t N, class Floats>
+void expectGrowthTo20Bpm(const GrowthCase (&cases)[N], Floats floatsPerChannel) {
+    for (const GrowthCase& c : cases) {
+        KxEffectDriver d(c.rate, 120.0);
+        entryNamed(c.effect).build(d);
+        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
+        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
+        const size_t floats = floatsPerChannel(d.effect(), c.effect);
+        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
+        // The catalog's mark of the effects that grow on the audio thread.
+        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
+        std::printf("[ memory   ] %-12s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
+                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
+                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
+    }
+}
+
 } // namespace
 
 TEST_P(BufferStress, TempoRampsTo20And400BpmWithGatesAtRandomTicksStayInsideTheBuffers) {
@@ -103,11 +135,13 @@ TEST_P(BufferStress, TempoRampsTo20And400BpmWithGatesAtRandomTicksStayInsideTheB
     EXPECT_TRUE(clean);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferStress, ::testing::ValuesIn(stressCases()),
-                         [](const ::testing::TestParamInfo<StressCase>& info) {
-                             return info.param.effect + "_" + std::to_string(static_cast<int>(info.param.rate)) + "Hz_to" +
-                                    std::to_string(static_cast<int>(info.param.toBpm));
-                         });
+std::string stressName(const ::testing::TestParamInfo<StressCase>& info) {
+    return info.param.effect + "_" + std::to_string(static_cast<int>(info.param.rate)) + "Hz_to" +
+           std::to_string(static_cast<int>(info.param.toBpm));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferStress, ::testing::ValuesIn(stressCases(kBufferEffects)), stressName);
+INSTANTIATE_TEST_SUITE_P(Library, BufferStress, ::testing::ValuesIn(stressCases(kLibraryBufferEffects)), stressName);
 
 class BufferRateDrop : public BufferEffectTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -130,6 +164,7 @@ TEST_P(BufferRateDrop, ASampleRateDropWhileALoopPlaysKeepsEveryReadInside) {
 std::string effectName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferRateDrop, ::testing::ValuesIn(kBufferEffects), effectName);
+INSTANTIATE_TEST_SUITE_P(Library, BufferRateDrop, ::testing::ValuesIn(kLibraryBufferEffects), effectName);
 
 class BufferSteadyTempo : public BufferEffectTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -151,17 +186,13 @@ TEST_P(BufferSteadyTempo, ProcessingAtASteadyTempoAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferSteadyTempo, ::testing::ValuesIn(kBufferEffects), effectName);
+INSTANTIATE_TEST_SUITE_P(Library, BufferSteadyTempo, ::testing::ValuesIn(kLibraryBufferEffects), effectName);
 
 TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBeatSizes) {
     // Floats per channel that each effect holds at 120 BPM and after the tempo has
     // dropped to 20 BPM (132300 samples per beat at 44.1 kHz, 144000 at 48 kHz).
     // Vinyl and the tape stop are sized by the sample rate alone.
-    struct Case {
-        const char* effect;
-        float rate;
-        size_t at120;
-        size_t at20;
-    };
+    using Case = GrowthCase;
     const Case cases[] = {
         {"Loop", 44100.0f, 3 * 88200 + 3 * 88200 + 132300, 2 * 529200 + 529200 + 529200},  // capture, ring, pre-roll
         {"XLoop", 44100.0f, 2 * 88200, 529200 + 1},
@@ -196,19 +227,7 @@ TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheTempoSizedBuffersToTheirFourBe
         if (name == "Vinyl") return static_cast<KxVinyl&>(fx).lineLeft.capacity;
         return static_cast<KxTapeFingerX&>(fx).ringLeft.capacity;
     };
-    for (const Case& c : cases) {
-        KxEffectDriver d(c.rate, 120.0);
-        entryNamed(c.effect).build(d);
-        EXPECT_EQ(floatsPerChannel(d.effect(), c.effect), c.at120) << c.effect << " " << c.rate;
-        for (double bpm : {90.0, 45.0, 20.0}) d.setTempo(bpm);
-        const size_t floats = floatsPerChannel(d.effect(), c.effect);
-        EXPECT_EQ(floats, c.at20) << c.effect << " " << c.rate;
-        // The catalog's mark of the effects that grow on the audio thread.
-        EXPECT_EQ(entryNamed(c.effect).growsOnTempoDrop, floats > c.at120) << c.effect;
-        std::printf("[ memory   ] %-8s %5.1f kHz: 120 BPM %6.2f MB, 20 BPM %6.2f MB (stereo)\n", c.effect,
-                    static_cast<double>(c.rate) / 1000.0, 2.0 * 4.0 * static_cast<double>(c.at120) / 1e6,
-                    2.0 * 4.0 * static_cast<double>(floats) / 1e6);
-    }
+    expectGrowthTo20Bpm(cases, floatsPerChannel);
 }
 
 TEST_P(BufferRateDrop, ARateBelow11050HzIsRefusedAndTheLoopPlaysOnAtItsRate) {
@@ -279,4 +298,29 @@ TEST_F(BufferEffectTest, WhatLoopAndScratchReplayNoLongerDependsOnTheInputOnceCa
         EXPECT_LT(largest, 1e-4f) << c.effect << " " << c.sameAfterGate;
         EXPECT_GT(wet, 0.1f) << c.effect << " " << c.sameAfterGate;  // the effect plays
     }
+}
+
+TEST_F(BufferEffectTest, ATempoDropTo20BpmGrowsTheLibraryLoopReverserAndRepeaterButNotTheReverseDelay) {
+    // Floats per channel at 120 BPM and after the tempo dropped to 20 BPM. The looper
+    // holds two two-bar and two one-bar buffers (N = one bar); the reverse delay's
+    // buffers are sized by the sample rate alone.
+    using Case = GrowthCase;
+    const Case cases[] = {
+        {"Looper", 44100.0f, 6 * 88200, 6 * 529200},       {"ReverserX2", 44100.0f, 88201, 529201},
+        {"Repeater", 44100.0f, 88200, 529200},             {"ReverseDelay", 44100.0f, 2 * 192000, 2 * 192000},
+        {"Looper", 48000.0f, 6 * 96000, 6 * 576000},       {"ReverserX2", 48000.0f, 96001, 576001},
+        {"Repeater", 48000.0f, 96000, 576000},             {"ReverseDelay", 48000.0f, 2 * 208979, 2 * 208979},
+    };
+    auto floatsPerChannel = [](KxEffect& fx, const std::string& name) -> size_t {
+        if (name == "Looper") {
+            auto& x = static_cast<KxLoop&>(fx);
+            return x.backwardPlayL.capacity + x.backwardRingL.capacity + x.forwardPlayL.capacity +
+                   x.forwardRingL.capacity;
+        }
+        if (name == "ReverserX2") return static_cast<KxReverserX2&>(fx).ringLeft.capacity;
+        if (name == "Repeater") return static_cast<KxRepeater&>(fx).loopLeft.capacity;
+        auto& x = static_cast<KxReverseDelay&>(fx);
+        return x.tables[0]->size + x.tables[1]->size;
+    };
+    expectGrowthTo20Bpm(cases, floatsPerChannel);
 }

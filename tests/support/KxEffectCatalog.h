@@ -23,13 +23,17 @@
 #include "KxEffectDriver.h"
 #include "KxLevelDelay.h"
 #include "KxLofi.h"
+#include "KxLoop.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
 #include "KxMaxim.h"
 #include "KxPhaser.h"
 #include "KxReverb.h"
+#include "KxRepeater.h"
 #include "KxReverb2.h"
+#include "KxReverseDelay.h"
 #include "KxReverserX.h"
+#include "KxReverserX2.h"
 #include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
 #include "KxTapeFingerX.h"
@@ -38,6 +42,9 @@
 #include "KxVEXAFilter.h"
 #include "KxVinyl.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace kxtest {
@@ -78,6 +85,31 @@ inline const std::vector<KxEffectEntry>& effectCatalog() {
 // The level an amp's gate follows in the library list: an input meter at half scale,
 // so random Gate values open the gate (below about 0.81) and close it (above).
 inline float libraryAmpLevel = 50.0f;
+
+// The note table a library looper's owner hands it: the frequency of MIDI note n at
+// index n (equal temperament, A4 = 440 Hz), 130 entries.
+inline float* libraryNoteTable() {
+    static float table[130] = {};
+    static const bool filled = [] {
+        for (int n = 0; n < 130; ++n) table[n] = 440.0f * std::pow(2.0f, static_cast<float>(n - 69) / 12.0f);
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+// A library looper's owner: the recording pass before every block, and the loop
+// switched in (prepare) where the gate opens; a closing gate leaves it playing.
+inline KxLaneCalls libraryLoopLane(int sizeMode) {
+    return KxLaneCalls()
+        .onRate(KxLaneCalls::kReset | KxLaneCalls::kSrate)
+        .thenOnRate([sizeMode](KxEffect& fx) { fx.setAttribute(0, sizeMode); })
+        .beforeEachBlock([](KxEffect& fx, float* l, float* r, int n) { static_cast<KxLoop&>(fx).blockcontinuescall(l, r, n); })
+        .gateBy([last = 0.0f](KxEffect& fx, float gate) mutable {
+            if (gate != last && gate != 0.0f) fx.prepare();
+            last = gate;
+        });
+}
 
 // The library's effects that the product does not construct. Their owner clocks an
 // effect each tick only where it answers needsClock, and sends the wet level through
@@ -126,8 +158,36 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"Delay16", [](KxEffectDriver& d) { d.emplace<KxDelay16>(L(), 324, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
         // A plain class: its adapter sets the rate and tick length and resets it on a rate change.
         {"CombFilterVexa", [](KxEffectDriver& d) { d.emplace<KxCombFilterVexaEffect>(L().onRate(L::kSrate), 325, d.info); clockWhereNeeded(d); }, 2},
+        // Its bar-long buffers are sized by the tempo and regrow when it drops.
+        {"Looper", [](KxEffectDriver& d) { d.emplace<KxLoop>(libraryLoopLane(KxLoop::kFree), 330, d.info); clockWhereNeeded(d); }, 3, true},
+        {"LooperSynced", [](KxEffectDriver& d) { d.emplace<KxLoop>(libraryLoopLane(KxLoop::kSynced), 331, d.info); clockWhereNeeded(d); }, 3, true},
+        // With a note table its owner also passes on the tempo news.
+        {"LooperNotes", [](KxEffectDriver& d) {
+             KxLoop& loop = d.emplace<KxLoop>(libraryLoopLane(KxLoop::kNotePeriod), 332, libraryNoteTable(), d.info);
+             d.tempoListeners.addClient(&loop);
+             clockWhereNeeded(d);
+         }, 3, true},
+        {"ReverseDelay", [](KxEffectDriver& d) { d.emplace<KxReverseDelay>(L(), 333, d.info); clockWhereNeeded(d); }, 1},
+        // "trig" opened and closed at ticks; its ring is sized by the tempo.
+        {"ReverserX2", [](KxEffectDriver& d) { d.emplace<KxReverserX2>(L().withGate(3).onRate(L::kReset | L::kSrate), 334, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        // "Gate" opened and closed at ticks; its loop buffers are sized by the tempo.
+        {"Repeater", [](KxEffectDriver& d) { d.emplace<KxRepeater>(L().withGate(4).onRate(L::kReset | L::kSrate), 335, d.info, nullptr); clockWhereNeeded(d); }, 4, true},
     };
     return entries;
+}
+
+// The library list's entry of that name (the test stops when there is none).
+inline const KxEffectEntry& libraryEntry(const char* name) {
+    for (const KxEffectEntry& entry : libraryEffectCatalog())
+        if (std::string_view(entry.name) == name) return entry;
+    std::abort();
+}
+
+// Builds the library list's effect of that name on the driver.
+template <class Fx>
+Fx& buildLibraryEffect(KxEffectDriver& driver, const char* name) {
+    libraryEntry(name).build(driver);
+    return static_cast<Fx&>(driver.effect());
 }
 
 } // namespace kxtest

@@ -35,6 +35,10 @@ struct KxLaneCalls {
     std::function<void(KxEffect&)> afterRateChange;
     // Writes the wet level; null means setdrywet.
     std::function<void(KxEffect&, float)> setWet;
+    // Sends the gate value each tick; null means setParameter(gateIndex, gate).
+    std::function<void(KxEffect&, float)> sendGate;
+    // Called with every sub-block before blockprocess (a looper's recording pass).
+    std::function<void(KxEffect&, float*, float*, int)> eachBlock;
 
     // Chainable settings, so that a lane reads as one line.
     KxLaneCalls& withGate(int index) { gateIndex = index; return *this; }
@@ -44,6 +48,8 @@ struct KxLaneCalls {
     KxLaneCalls& onRate(unsigned ops) { rateOps = ops; return *this; }
     KxLaneCalls& thenOnRate(std::function<void(KxEffect&)> f) { afterRateChange = std::move(f); return *this; }
     KxLaneCalls& wetBy(std::function<void(KxEffect&, float)> f) { setWet = std::move(f); return *this; }
+    KxLaneCalls& gateBy(std::function<void(KxEffect&, float)> f) { sendGate = std::move(f); return *this; }
+    KxLaneCalls& beforeEachBlock(std::function<void(KxEffect&, float*, float*, int)> f) { eachBlock = std::move(f); return *this; }
 };
 
 class KxEffectDriver {
@@ -125,6 +131,7 @@ public:
                 tick();
             }
             const int n = std::min(frames - i, info.tickLengthInt - info.tickCounter);
+            if (lane.eachBlock) lane.eachBlock(*effect_, left + i, right + i, n);
             if (lane.wetOnly)
                 processWetOnly(left + i, right + i, n);
             else
@@ -144,7 +151,10 @@ public:
     // One control tick of this lane.
     void tick() {
         KxEffect& fx = *effect_;
-        if (lane.gateIndex >= 0) fx.setParameter(static_cast<unsigned>(lane.gateIndex), gate);
+        if (lane.sendGate)
+            lane.sendGate(fx, gate);
+        else if (lane.gateIndex >= 0)
+            fx.setParameter(static_cast<unsigned>(lane.gateIndex), gate);
         if (lane.dryIndex >= 0)
             fx.setParameter(static_cast<unsigned>(lane.dryIndex), 1.0f + (dryLevel - 1.0f) * level);
         if (lane.clocked) fx.clock();
