@@ -17,7 +17,10 @@
 #include "KxLevelDelay.h"
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
+#include "KxOverSamplerRoundTrip.h"
 #include "KxPhaser.h"
+#include "KxPitchDelay.h"
+#include "KxPitcher.h"
 #include "KxReverb2.h"
 #include "KxReverserX.h"
 #include "KxScratchLooper.h"
@@ -94,6 +97,11 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
              d.prepareForRate();
              clockWhereNeeded(d);
          }, 5},
+        {"Pitcher", [](KxEffectDriver& d) { d.emplace<KxPitcher>(L().onRate(L::kReset), 311, d.info); clockWhereNeeded(d); }, 1},
+        // Its ring is a thirty-second note and regrows when the tempo drops.
+        {"PitchDelay", [](KxEffectDriver& d) { d.emplace<KxPitchDelay>(L().onRate(L::kSrate), 312, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        {"OverSampler", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 313, d.info, KxOverSamplerRoundTrip::kStereoHalfBand); clockWhereNeeded(d); }, 1},
+        {"OverSamplerMono", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 314, d.info, KxOverSamplerRoundTrip::kMonoSections); clockWhereNeeded(d); }, 1},
     };
     return entries;
 }
