@@ -15,7 +15,7 @@ packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libs
           libbenchmark-dev libcli11-dev)
 [ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 # The peer benchmarks' libraries and the instruction counter; only the bench build uses them.
-[ "$mode" = bench ] && packages+=(juce-modules-source-data libsoundtouch-dev libaubio-dev valgrind)
+[ "$mode" = bench ] && packages+=(juce-modules-source-data libsoundtouch-dev libaubio-dev valgrind libfftw3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

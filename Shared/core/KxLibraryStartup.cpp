@@ -11,6 +11,7 @@
 #include "KxTableXY.h"
 #include "KxZoneHandler.h"
 #include "KxZoneHandlerContainer.h"
+#include "tables/KxNoteTables.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void KxLibraryStartup()
     });
 
     initScaleOctPos();
+    initPrimeTables();
     defList.build();
     destructions.push_back([] { defList.release(); });
     initSlopeTable();

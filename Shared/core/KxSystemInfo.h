@@ -126,6 +126,10 @@ public:
     // editor's idle on the main thread.
     std::atomic<bool> redrawRequest{false};
     bool sampleLoadFailed = false;
+    // The lag-difference period detector's latest period in samples and its quality;
+    // written only.
+    float pitchPeriod = 0.0f;
+    float pitchQuality = 0.0f;
 
 private:
     void buildNoteTable();

@@ -20,9 +20,16 @@
 //                 and feedback as ours at their defaults; the Delay's wet path also passes a
 //                 juce::dsp::StateVariableTPTFilter high-pass at its Cutoff (f = 0.0625)
 // Lo-fi and the older crusher have no peer of their class: bench_effects times them.
+//   Pitcher, PitchDelay  SoundTouch shifting the pitch by the same ratio, 1.5 (Pitch 0.75,
+//                 Delay_Left 0.7368)
+//   OverSampler, OverSamplerMono  juce::dsp::Oversampling, factor 2 in one half-band
+//                 polyphase IIR stage, up and straight back down
 #include "KxBenchRun.h"
 
 #include <juce_dsp/juce_dsp.h>
+#if KX_PEER_SOUNDTOUCH
+#include <soundtouch/SoundTouch.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -264,9 +271,58 @@ private:
     juce::dsp::StateVariableTPTFilter<float> filter_;
 };
 
+#if KX_PEER_SOUNDTOUCH
+// SoundTouch shifting the pitch of interleaved stereo; a host block takes as many
+// frames as are ready, silence before its latency is filled.
+class SoundTouchPitchPeer : public Peer {
+public:
+    explicit SoundTouchPitchPeer(double ratio) : interleaved_(2 * kHostBlock), received_(2 * kHostBlock) {
+        touch_.setSampleRate(static_cast<unsigned>(kRate));
+        touch_.setChannels(2);
+        touch_.setPitch(ratio);
+    }
+    void process(float* left, float* right, int frames) override {
+        for (int i = 0; i < frames; ++i) {
+            interleaved_[2 * static_cast<size_t>(i)] = left[i];
+            interleaved_[2 * static_cast<size_t>(i) + 1] = right[i];
+        }
+        touch_.putSamples(interleaved_.data(), static_cast<unsigned>(frames));
+        const unsigned got = touch_.receiveSamples(received_.data(), static_cast<unsigned>(frames));
+        for (int i = 0; i < frames; ++i) {
+            const bool ready = static_cast<unsigned>(i) < got;
+            left[i] = ready ? received_[2 * static_cast<size_t>(i)] : 0.0f;
+            right[i] = ready ? received_[2 * static_cast<size_t>(i) + 1] : 0.0f;
+        }
+    }
+
+private:
+    soundtouch::SoundTouch touch_;
+    std::vector<float> interleaved_, received_;
+};
+#endif
+
+// Up to twice the rate and straight back down.
+class OversamplingPeer : public Peer {
+public:
+    OversamplingPeer() : oversampling_(2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false) {
+        oversampling_.initProcessing(static_cast<size_t>(kHostBlock));
+    }
+    void process(float* left, float* right, int frames) override {
+        float* channels[2] = {left, right};
+        juce::dsp::AudioBlock<float> block(channels, 2, static_cast<size_t>(frames));
+        oversampling_.processSamplesUp(block);
+        oversampling_.processSamplesDown(block);
+    }
+
+private:
+    juce::dsp::Oversampling<float> oversampling_;
+};
+
 struct Pair {
     const char* name;
     std::function<std::unique_ptr<Peer>()> peer;
+    // Our side's parameters, set after the defaults (the same ratio as the peer's).
+    std::vector<std::pair<unsigned, float>> settings = {};
 };
 
 const kxtest::KxEffectEntry& libraryEntry(const char* name) {
@@ -278,6 +334,7 @@ const kxtest::KxEffectEntry& libraryEntry(const char* name) {
 void runPair(benchmark::State& state, const Pair& pair) {
     kxtest::KxEffectDriver driver(static_cast<float>(kRate), 120.0);
     kxbench::buildAtDefaults(driver, libraryEntry(pair.name));
+    for (const auto& [index, value] : pair.settings) driver.setParameter(index, value);
     std::unique_ptr<Peer> peer = pair.peer();
 
     // Both sides take the same batch of host blocks in turn, each batch timed once, so
@@ -348,6 +405,12 @@ const bool registered = [] {
         {"DoubleDelay", [] { return std::make_unique<DelayLinePeer>(3032.0f, 1500.0f, 0.512f); }},
         {"Delay16", [] { return std::make_unique<DelayLinePeer>(54000.0f, 54000.0f, 0.7722f); }},
         {"CombFilterVexa", [] { return std::make_unique<DelayLinePeer>(154.28f, 154.28f, -0.95098f); }},
+#if KX_PEER_SOUNDTOUCH
+        {"Pitcher", [] { return std::make_unique<SoundTouchPitchPeer>(1.5); }, {{0, 0.75f}}},
+        {"PitchDelay", [] { return std::make_unique<SoundTouchPitchPeer>(1.5); }, {{0, 0.7368421f}}},
+#endif
+        {"OverSampler", [] { return std::make_unique<OversamplingPeer>(); }},
+        {"OverSamplerMono", [] { return std::make_unique<OversamplingPeer>(); }},
     };
     for (const Pair& pair : pairs)
         benchmark::RegisterBenchmark((std::string("Peers/") + pair.name).c_str(), runPair, pair)

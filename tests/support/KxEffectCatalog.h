@@ -27,9 +27,12 @@
 #include "KxLooperX.h"
 #include "KxLooperX2.h"
 #include "KxMaxim.h"
+#include "KxOverSamplerRoundTrip.h"
 #include "KxPhaser.h"
-#include "KxReverb.h"
+#include "KxPitchDelay.h"
+#include "KxPitcher.h"
 #include "KxRepeater.h"
+#include "KxReverb.h"
 #include "KxReverb2.h"
 #include "KxReverseDelay.h"
 #include "KxReverserX.h"
@@ -172,6 +175,11 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"ReverserX2", [](KxEffectDriver& d) { d.emplace<KxReverserX2>(L().withGate(3).onRate(L::kReset | L::kSrate), 334, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
         // "Gate" opened and closed at ticks; its loop buffers are sized by the tempo.
         {"Repeater", [](KxEffectDriver& d) { d.emplace<KxRepeater>(L().withGate(4).onRate(L::kReset | L::kSrate), 335, d.info, nullptr); clockWhereNeeded(d); }, 4, true},
+        {"Pitcher", [](KxEffectDriver& d) { d.emplace<KxPitcher>(L().onRate(L::kReset), 340, d.info); clockWhereNeeded(d); }, 1},
+        // Its ring is a thirty-second note and regrows when the tempo drops.
+        {"PitchDelay", [](KxEffectDriver& d) { d.emplace<KxPitchDelay>(L().onRate(L::kSrate), 341, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
+        {"OverSampler", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 342, d.info, KxOverSamplerRoundTrip::kStereoHalfBand); clockWhereNeeded(d); }, 1},
+        {"OverSamplerMono", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 343, d.info, KxOverSamplerRoundTrip::kMonoSections); clockWhereNeeded(d); }, 1},
     };
     return entries;
 }

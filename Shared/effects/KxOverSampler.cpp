@@ -1,0 +1,109 @@
+#include "KxOverSampler.h"
+
+#include <algorithm>
+
+const float b1[2] = {1.9839918613433838f, 1.0f};
+const float a1[2] = {1.8497004508972168f, 0.869411051273346f};
+const float b2[2] = {1.8737696409225464f, 1.0f};
+const float a2[2] = {1.7672039270401f, 0.8911020159721375f};
+const float b3[2] = {1.727911353111267f, 1.0f};
+const float a3[2] = {1.6619231700897217f, 0.9285851716995239f};
+const float b4[2] = {1.631231427192688f, 1.0f};
+const float a4[2] = {1.6066609621047974f, 0.974984347820282f};
+
+namespace {
+
+// Half-band taps by distance from the centre; the even distances are zero.
+constexpr float kCentre = 0.499836f;
+constexpr float kTap1 = 0.298639f;
+constexpr float kTap3 = -0.058844f;
+constexpr float kTap5 = 0.001095f;
+
+} // namespace
+
+KxOverSampler::~KxOverSampler() { deinit(); }
+
+void KxOverSampler::checkBufferSize(unsigned n) {
+    if (capacity / 2 >= n) return;
+    deinit();
+    const uint32_t size = 2 * n;
+    workBuffer1 = new float[size];
+    workBuffer2 = new float[size];
+    capacity = size;
+}
+
+void KxOverSampler::init(unsigned) {
+    for (auto& slot : history) slot[0] = slot[1] = 0.0f;
+}
+
+void KxOverSampler::deinit() {
+    delete[] workBuffer1;
+    delete[] workBuffer2;
+    workBuffer1 = workBuffer2 = nullptr;
+    capacity = 0;
+}
+
+void KxOverSampler::resampleNto2N(const float* in, float* out, unsigned n, float* state) {
+    if (n == 0) return;
+    if (n > capacity / 2) init(n);
+    // Each interpolated sample is worked out from the one two places before it, so the
+    // recursion runs on across blocks through the state.
+    out[0] = state[0] + 0.5f * (in[0] - state[1]);
+    out[1] = in[0];
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        out[2 * k + 2] = in[k] + 0.5f * (in[k + 1] - out[2 * k]);
+        out[2 * k + 3] = in[k + 1];
+    }
+    state[1] = out[2 * n - 2];
+    state[0] = in[n - 1];
+}
+
+void KxOverSampler::resample2NtoN(const float* in, float* out, unsigned n, float* state) {
+    static const float* const kB[4] = {b1, b2, b3, b4};
+    static const float* const kA[4] = {a1, a2, a3, a4};
+    for (unsigned k = 0; k < n; ++k) {
+        float y = 0.0f;
+        for (unsigned phase = 0; phase < 2; ++phase) {
+            y = in[2 * k + phase];
+            for (int s = 0; s < 4; ++s) {
+                float* m = state + 4 * s;
+                const float x = y;
+                y = x + kB[s][0] * m[0] + kB[s][1] * m[1] - (kA[s][0] * m[2] + kA[s][1] * m[3]);
+                m[1] = m[0];
+                m[0] = x;
+                m[3] = m[2];
+                m[2] = y;
+            }
+        }
+        out[k] = y;
+    }
+}
+
+void KxOverSampler::resample2NtoN(float** in, float** out, unsigned n) {
+    if (n == 0) return;
+    const long total = 2 * static_cast<long>(n);
+    for (int c = 0; c < 2; ++c) {
+        const float* s = in[c];
+        float* o = out[c];
+        // Input j of the stream, reaching back into the delay line before the block.
+        auto at = [&](long j) { return j >= 0 ? s[j] : history[-j - 1][c]; };
+        for (long k = 0; k < static_cast<long>(n); ++k) {
+            const long m = 2 * k;
+            if (m >= 9) {
+                o[k] = kCentre * s[m - 4] + kTap1 * (s[m - 3] + s[m - 5]) + kTap3 * (s[m - 1] + s[m - 7]) +
+                       kTap5 * (s[m + 1] + s[m - 9]);
+            } else {
+                o[k] = kCentre * at(m - 4) + kTap1 * (at(m - 3) + at(m - 5)) + kTap3 * (at(m - 1) + at(m - 7)) +
+                       kTap5 * (at(m + 1) + at(m - 9));
+            }
+        }
+    }
+    // The block's last ten samples (older ones from the line when the block is short).
+    float next[kStereoHistory][2];
+    for (int c = 0; c < 2; ++c)
+        for (long j = 0; j < kStereoHistory; ++j) {
+            const long from = total - 1 - j;
+            next[j][c] = from >= 0 ? in[c][from] : history[-from - 1][c];
+        }
+    std::copy(&next[0][0], &next[0][0] + 2 * kStereoHistory, &history[0][0]);
+}
