@@ -3,6 +3,8 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <map>
@@ -22,20 +24,50 @@ std::mutex& faceMutex() {
 }
 
 // Faces live as long as the process: views and contexts keep raw pointers.
-std::map<std::pair<std::string, long>, ResolvedFace>& faceCache() {
-    static auto* cache = new std::map<std::pair<std::string, long>, ResolvedFace>();
-    return *cache;
+using FaceCache = std::map<std::pair<std::string, long>, ResolvedFace>;
+FaceCache* cacheMade = nullptr; // made at the first face
+
+FaceCache& faceCache() {
+    if (cacheMade == nullptr) cacheMade = new FaceCache();
+    return *cacheMade;
 }
 
-// At exit the faces are released and fontconfig and cairo drop their caches,
-// so leak checkers see only what the program itself kept.
+// Whether this copy of the kit belongs to the program itself rather than to a
+// plug-in library loaded into it (which has a copy of its own, unloaded first).
+bool inMainProgram() {
+    void* program = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    if (program == nullptr) return false;
+    link_map* programMap = nullptr;
+    const bool known = dlinfo(program, RTLD_DI_LINKMAP, &programMap) == 0;
+    dlclose(program);
+    Dl_info info{};
+    link_map* ownMap = nullptr;
+    if (!known || dladdr1(reinterpret_cast<void*>(&inMainProgram), &info, reinterpret_cast<void**>(&ownMap),
+                          RTLD_DL_LINKMAP) == 0)
+        return false;
+    return ownMap == programMap;
+}
+
+// At exit (or when a plug-in library holding this copy is unloaded) the faces
+// are released. cairo and fontconfig are shared by every copy in the process:
+// only the program's own copy, which goes last, has them drop their caches, so
+// leak checkers see only what the program itself kept.
 void releaseFaces() {
     std::lock_guard<std::mutex> lock(faceMutex());
-    for (auto& [key, resolved] : faceCache()) cairo_font_face_destroy(resolved.face);
-    faceCache().clear();
+    if (cacheMade != nullptr) {
+        for (auto& [key, resolved] : *cacheMade) cairo_font_face_destroy(resolved.face);
+        delete cacheMade;
+        cacheMade = nullptr;
+    }
+    if (!inMainProgram()) return;
     cairo_debug_reset_static_data();
     FcFini();
 }
+
+// Registered as this copy is loaded, not at its first face: exit handlers run
+// last-registered first, so the program's copy (loaded first) has cairo and
+// fontconfig drop their caches only after every plug-in copy let its faces go.
+const bool kReleaseRegistered = std::atexit(releaseFaces) == 0;
 
 FcPattern* matchFamily(const std::string& family, long style) {
     FcPattern* pattern = FcPatternCreate();
@@ -72,8 +104,6 @@ std::string liberationFor(FcPattern* match) {
 }
 
 ResolvedFace resolve(const std::string& family, long style) {
-    static const bool cleanupRegistered = std::atexit(releaseFaces) == 0;
-    (void)cleanupRegistered;
     std::lock_guard<std::mutex> lock(faceMutex());
     auto key = std::make_pair(family, style & (kBoldFace | kItalicFace));
     auto found = faceCache().find(key);
