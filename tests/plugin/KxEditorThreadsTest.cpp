@@ -83,6 +83,9 @@ TEST_F(EditorThreadsTest, TheWindowIdlesWhileAudioRendersAndTheLoaderLoadsWithou
     kxtest::renderInto(*client, transport, left.data(), right.data(), outL.data(), outR.data(), 44100,
                        [] { return 512; });
 
+    // A load runs from the start, whatever the threads' pace; more follow while audio runs.
+    client->parameters.layerPresetNames[0] = "none";
+    client->requestProgramChange(1);
     std::atomic<bool> audioDone{false};
     std::size_t allocations = 0, locks = 0;
     std::thread audio([&] {
