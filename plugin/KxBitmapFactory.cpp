@@ -42,6 +42,11 @@ CBitmap* KxBitmapFactory::getBmp(int id)
     return bitmaps[id - KxBitmapSpec::kFirstId];
 }
 
+CBitmap** KxBitmapFactory::table()
+{
+    return bitmaps;
+}
+
 int KxBitmapFactory::referenceCount()
 {
     return references;

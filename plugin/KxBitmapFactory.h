@@ -24,6 +24,9 @@ public:
     // nothing is loaded.
     static CBitmap* getBmp(int id);
 
+    // The 189 slots, id order from 1000 (what a frame keeps as its bitmap table).
+    static CBitmap** table();
+
     // Holders counted now.
     static int referenceCount();
 };

@@ -470,6 +470,12 @@ public:
     KxAttackDecayEnvelope cutoffEnv;
     KxEnvelopeFollower follower;
     float filterCutoff = 0.0f; // the cut-off sent this tick; the editor shows it
+    // The step the sequence plays, published by every control tick; the editor's idle turns
+    // it into the play cursor's offset (18 px a step) and the cut-off into hertz.
+    float stepPosition = 0.0f;
+    float playCursorOffset = 0.0f;
+    float playCursorAlpha = 50.0f;
+    float filterCutoffHz = 0.0f;
 
     // [main thread] The host's rate: taken into the context within 11050..196000 Hz, then
     // the sample-rate preparation and the rate-dependent values, all while the audio thread

@@ -31,8 +31,7 @@ void KxUniClient::hostRedo()
 
 void KxUniClient::openAbout()
 {
-    if (productEditor->aboutState)
-        *productEditor->aboutState = 1.0f;
+    productEditor->openAbout();
 }
 
 void KxUniClient::openHelp()

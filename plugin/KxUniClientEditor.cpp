@@ -1,25 +1,200 @@
 #include "KxUniClientEditor.h"
 
+#include "CBitmap.h"
+#include "CFontDesc.h"
+#include "KxBitmapFactory.h"
+#include "KxCocoaGlue.h"
+#include "KxControlMover.h"
+#include "KxEditorBuilder.h"
+#include "KxFrame.h"
+#include "KxHeaderLayout.h"
+#include "KxLIB.h"
+#include "KxMessageBox.h"
+#include "KxPictureFont.h"
+#include "KxRegistry.h"
+#include "KxRelaxed.h"
 #include "KxUniClient.h"
+#include "KxViewContainer.h"
 
-KxUniClientEditor::KxUniClientEditor(AudioEffect* effect, bool ownTimer)
-    : KxEditorBase(dynamic_cast<KxPluginBase*>(effect)), ownTimer(ownTimer)
+#include <cstdio>
+
+using kxr::get;
+using kxr::put;
+
+namespace
 {
+constexpr int kBackgroundBitmap = 1000;
+constexpr int kAboutButtonTag = 419;
+constexpr int kHostParameters = 117;
+constexpr int kPageId = 470;
+constexpr int kPatternOctaveId = 480;
+constexpr float kStepWidth = 18.0f;
+} // namespace
+
+KxUniClientEditor::KxUniClientEditor(AudioEffect* effect, bool ownTimerRequest)
+    : KxEditorBase(dynamic_cast<KxPluginBase*>(effect)), ownTimer(ownTimerRequest), guiTimer(nullptr, 100)
+{
+    guiTimer.setReceiverAndTime(this, kTimerMs);
     resizeHelper.zoomEnabled = false;
     resizeHelper.setOriginalWidthHeight(kWidth, kHeight);
     rect.right = static_cast<VstInt16>(resizeHelper.scaledWidth);
     rect.bottom = static_cast<VstInt16>(resizeHelper.scaledHeight);
     if (plugin != nullptr && plugin->hostVendor == 2)
         resizeHelper.checkWindowWidth = true;
+    editorFont = new CFontDesc("Arial", 12, 0);
     setMaskWord(0, 1u);
     setMaskWord(1, 0u);
     setMaskWord(2, 0u);
     setMaskWord(3, 0u);
+    if (ownTimer || ownTimerSwitch)
+        guiTimer.start();
 }
 
-KxUniClientEditor::~KxUniClientEditor() = default;
+KxUniClientEditor::~KxUniClientEditor()
+{
+    editorFont->forget();
+    for (KxPictureFont*& f : pictureFonts) {
+        delete f;
+        f = nullptr;
+    }
+    guiTimer.stop();
+}
 
 KxUniClient* KxUniClientEditor::client() const { return static_cast<KxUniClient*>(plugin); }
+
+KxSystemInfo* KxUniClientEditor::getSystemInfo() { return KxEditorBase::getSystemInfo(); }
+
+CBitmap* KxUniClientEditor::getBmp(int id) const { return KxBitmapFactory::getBmp(id); }
+
+KxControl* KxUniClientEditor::control(int tag) const
+{
+    const auto it = handles.find(tag);
+    return it != handles.end() ? it->second : nullptr;
+}
+
+void KxUniClientEditor::contentNotice()
+{
+    char folder[1024] = {};
+    KxRegistry(KxLIB::getApplicationName()).getkeyvalue("contentpath", folder, sizeof folder);
+    if (folder[0] != 0 && needsDownloadFromiCloud(folder))
+        KxMSGBOX("Please download the content of %s in your Documents / iCloud folder and restart the plug-in.",
+                 KxUniClient::kProductName);
+}
+
+bool KxUniClientEditor::open(void* parent, void* windowController)
+{
+    if (isOpen())
+        return true;
+    contentNotice();
+    KxBitmapFactory::addRef();
+    holdsPictures = true;
+    openFlag.store(true, std::memory_order_relaxed);
+    AEffGUIEditor::open(parent, windowController);
+    buildWindow(parent, windowController);
+    return true;
+}
+
+void KxUniClientEditor::buildWindow(void* parent, void* windowController)
+{
+    KxUniClient& fx = *client();
+    auto* f = new KxFrame(CRect(0, 0, resizeHelper.unscaledWidth, resizeHelper.unscaledHeight), parent, this,
+                          windowController, plugin, KxBitmapFactory::table());
+    f->fontSize = 10;
+    f->infoEnterDelay = 2;
+    f->infoExitDelay = 5;
+    f->useOffscreen(true);
+    kxFrame = f;
+    frame = f;
+
+    if (CBitmap* background = getBmp(kBackgroundBitmap); background != nullptr && background->isLoaded())
+        f->setBackground(background);
+    else
+        f->setTransparency(true);
+    f->fontSize = 10;
+
+    for (KxControlMover* mover : controlMovers)
+        mover->entries.clear();
+    f->font = editorFont;
+
+    aboutView = new KxViewContainer(CRect(KxHeaderLayout::kAboutRect.left, KxHeaderLayout::kAboutRect.top,
+                                          KxHeaderLayout::kAboutRect.right, KxHeaderLayout::kAboutRect.bottom),
+                                    this, KxHeaderLayout::kAboutTag, f);
+    aboutView->setBackground(getBmp(KxHeaderLayout::kAboutBitmap));
+    aboutView->drawFlags = kKxDrawBitmap | kKxDrawShadow;
+    aboutView->shadowWidth = 5;
+    aboutView->shadowAlpha = 128;
+    aboutView->shadowAlphaStep = -20;
+    aboutView->forcedModalMode = kModalCloseInside;
+    aboutView->setVisible(false);
+    f->addView(aboutView);
+
+    KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
+    const std::span<const KxControlSpec> layouts[] = {KxHeaderLayout::header, KxHeaderLayout::about};
+    builder.build(layouts);
+
+    // The plug-in rewrites the mask for its current page, sub-page and pattern keyboard.
+    fx.setParameter(kPageId, get(fx.pageSelector.value));
+    fx.setParameter(kPatternOctaveId, get(fx.switchBlockFor(kPatternOctaveId)->value));
+    f->infoEnterDelay = 2;
+    f->infoExitDelay = 5;
+
+    builder.attachAboutChildren();
+    for (KxControlMover* mover : controlMovers)
+        mover->forceUpdate();
+    handles = builder.controls();
+    learnables = builder.learnables();
+    f->redrawAll = true;
+}
+
+void KxUniClientEditor::close()
+{
+    openFlag.store(false, std::memory_order_relaxed);
+    for (KxControlMover* mover : controlMovers)
+        mover->entries.clear();
+    if (kxFrame != nullptr) {
+        KxFrame* f = kxFrame;
+        if (f->modalControl != nullptr) {
+            f->modalControl->looseFocus();
+            f->modalControl = nullptr;
+        }
+        handles.clear();
+        learnables.clear();
+        aboutView = nullptr;
+        kxFrame = nullptr;
+        frame = nullptr;
+        f->forget();
+    }
+    AEffGUIEditor::close();
+    if (holdsPictures) {
+        holdsPictures = false;
+        KxBitmapFactory::remRef();
+    }
+    for (auto& menus : presetMenus)
+        menus.clear();
+    frameDirty.store(false, std::memory_order_relaxed);
+}
+
+void KxUniClientEditor::idle()
+{
+    KxFrame* f = kxFrame;
+    if (f == nullptr)
+        return;
+    if (cursorResetCountdown > 0) {
+        f->setCursor(kCursorDefault);
+        --cursorResetCountdown;
+    }
+    KxUniClient* fx = client();
+    if (fx == nullptr || fx->lifeState.load() != KxUniClient::kLifeRunning)
+        return;
+    put(fx->playCursorOffset, get(fx->stepPosition) * kStepWidth);
+    const float c = get(fx->filterCutoff);
+    put(fx->filterCutoffHz, c * c * c * 19965.0f + 45.0f);
+    if (fx->systemInfo.redrawRequest.exchange(false))
+        frameDirty.store(true, std::memory_order_relaxed);
+    if (frameDirty.exchange(false, std::memory_order_relaxed))
+        f->redrawAll = true;
+    AEffGUIEditor::idle();
+}
 
 void KxUniClientEditor::update()
 {
@@ -27,13 +202,28 @@ void KxUniClientEditor::update()
         frameDirty.store(true, std::memory_order_relaxed);
 }
 
-void KxUniClientEditor::idle()
+void KxUniClientEditor::valueChanged(CControl* c)
 {
     KxUniClient* fx = client();
-    if (!fx || fx->lifeState.load() != KxUniClient::kLifeRunning)
+    if (c == nullptr || fx == nullptr)
         return;
-    if (fx->systemInfo.redrawRequest.exchange(false) && isOpen())
-        frameDirty.store(true, std::memory_order_relaxed);
+    const long tag = c->getTag();
+    const float value = c->getValue();
+    if (tag == kAboutButtonTag) {
+        if (value == 0.0f)
+            openAbout();
+        return;
+    }
+    if (tag >= 0 && tag < kHostParameters)
+        fx->setParameterAutomated(static_cast<VstInt32>(tag), value);
+    else
+        fx->setParameter(static_cast<VstInt32>(tag), value);
+}
+
+void KxUniClientEditor::openAbout()
+{
+    if (isOpen() && aboutView != nullptr)
+        aboutView->showModal(kModalCloseInside, nullptr, 0, nullptr, false);
 }
 
 void KxUniClientEditor::openHelp() {}

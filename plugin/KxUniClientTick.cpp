@@ -101,6 +101,7 @@ void KxUniClient::controlTick()
         put(flipValue, KxSequencerClock::flipped(get(flipValue)));
         put(globalGate, get(flipValue) * get(runGate));
     }
+    put(stepPosition, sequencer.swungStep);
     masterRampTarget = get(masterGain);
 
     runLanes();

@@ -17,10 +17,13 @@ KxAAXWrapperParameters* KxAAXWrapperParameters::KxAAXWrapperCustomView::lookUpWr
 }
 
 KxUniClientEditor* KxAAXWrapperParameters::KxAAXWrapperCustomView::editor() const {
-    if (wrapper == nullptr || wrapper->plugin == nullptr) {
+    // A host asks for the size before it hands over the container: the effect is known
+    // from Initialize on.
+    KxAAXWrapperParameters* w = wrapper != nullptr ? wrapper : lookUpWrapper();
+    if (w == nullptr || w->plugin == nullptr) {
         return nullptr;
     }
-    return wrapper->plugin->productEditor;
+    return w->plugin->productEditor;
 }
 
 AAX_Result KxAAXWrapperParameters::KxAAXWrapperCustomView::GetViewSize(AAX_Point* size) const {
@@ -39,7 +42,7 @@ AAX_Result KxAAXWrapperParameters::KxAAXWrapperCustomView::GetViewSize(AAX_Point
 
 AAX_Result KxAAXWrapperParameters::KxAAXWrapperCustomView::TimerWakeup() {
     KxUniClientEditor* productEditor = editor();
-    if (productEditor == nullptr) {
+    if (productEditor == nullptr || wrapper == nullptr) {
         return AAX_ERROR_NULL_OBJECT;
     }
     productEditor->idle();

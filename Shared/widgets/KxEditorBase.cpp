@@ -5,6 +5,7 @@
 #include "KxRegistry.h"
 
 KxEditorBase::KxEditorBase(KxPluginBase* p) : AEffGUIEditor(p), plugin(p) {
+    ownTimerSwitch = KxLIB::needsOwnTimer();
     VSTGUI::setKxPreferenceDomain(KxRegistry(KxLIB::getApplicationName()).getDomain());
 }
 
@@ -38,3 +39,13 @@ void KxEditorBase::setMaskWord(int word, std::uint32_t value) {
     if (word < 0 || word > 3) return;
     std::atomic_ref<std::uint32_t>(visibleKeyMask[word]).store(value, std::memory_order_relaxed);
 }
+
+void KxEditorBase::setBit(int bit, bool on) {
+    if (bit < 0 || bit > 127 || testKey(bit) == on) return;
+    setKey(bit, on);
+    if (plugin == nullptr) return;
+    if (audioMasterCallback host = plugin->getAudioMaster())
+        host(plugin->getAeffect(), 51, bit, on ? 1 : 0, nullptr, 0.0f);
+}
+
+void KxEditorBase::unsetbit(int bit) { setBit(bit, false); }

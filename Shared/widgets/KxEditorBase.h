@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+class KxFrame;
 class KxPluginBase;
 class KxSystemInfo;
 
@@ -38,7 +39,22 @@ public:
     std::uint32_t maskWord(int word) const;
     void setMaskWord(int word, std::uint32_t value);
 
+    // [any thread] Makes key bit equal to on / clears it; a change is reported to the
+    // host (opcode 51, index = key, value 1 or 0). Keys outside 0..127 change nothing
+    // and are not reported.
+    virtual void setBit(int bit, bool on);
+    virtual void unsetbit(int bit);
+    // [any thread] The key's bit; false outside 0..127.
+    virtual bool getVisibleKeyMaskBit(int bit) { return testKey(bit); }
+
+    // [any thread] From the start of open until close.
+    bool isOpen() override { return openFlag.load(std::memory_order_relaxed); }
+
     KxPluginBase* plugin;
+    std::atomic<bool> openFlag{false};
+    KxFrame* kxFrame = nullptr; // the open window's frame (the kit's frame pointer too)
+    float scale = 1.0f;
+    bool ownTimerSwitch = false; // the library's needs-own-timer switch at construction
     bool grabAllKeysFlag = false;
     // The visible-key mask controls hold a pointer to (KxControl::visibleKeyMask).
     std::uint32_t visibleKeyMask[4] = {1, 0, 0, 0};

@@ -43,6 +43,7 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const std::string preset = (folder / "demo.kxe").string();
     const std::string state = (folder / "demo-state.axhs").string();
     const std::string plot = (folder / "drumloop-zelvatrem.png").string();
+    const std::string editor = (folder / "editor.png").string();
 
     std::string error;
     if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
@@ -56,6 +57,7 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     render.sampleRate = kRate;
     render.transport.tempo = kTempo;
     render.plotFile = plot;
+    render.editorShots.push_back(HsEditorShot{editor, std::nullopt});
     const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &error);
     if (bytes.empty()) {
         out << "note: no demo preset (" << error << "); the loop is rendered with the plug-in's own start state\n";
@@ -72,6 +74,7 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const int result = hostsim::render(render, pluginSide(), out, err);
     if (result == kExitOk) {
         out << "rendered:    " << rendered << "\n";
+        out << "editor:      " << editor << " (the window after the render)\n";
         if (!render.saveStateFile.empty()) {
             out << "host state:  " << state << "\n";
         }

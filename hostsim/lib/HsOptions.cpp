@@ -14,6 +14,8 @@ constexpr double kMaxRate = 768000.0;
 constexpr int kMaxBlock = 65536;
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 999.0;
+constexpr double kMinScale = 1.0;
+constexpr double kMaxScale = 4.0;
 
 bool hasSuffix(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -175,6 +177,28 @@ const std::vector<Valued>& valuedOptions() {
          }},
         {"--plot", "PNG", "draw input and output over the steps and lanes", kFiles,
          [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.plotFile, v); }},
+        {"--editor", "PNG[@TIME]",
+         "write the editor window as PNG at TIME of the render\n(after it without @TIME); repeatable", kFiles,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             HsEditorShot shot;
+             std::string path, when;
+             if (splitLast(v, '@', path, when)) {
+                 HsTime at;
+                 std::string error = time(opt, when, at);
+                 if (!error.empty()) {
+                     return error;
+                 }
+                 shot.time = at;
+             } else {
+                 path = v;
+             }
+             if (path.empty()) {
+                 return opt + ": '" + v + "' names no file";
+             }
+             shot.path = path;
+             o.editorShots.push_back(shot);
+             return std::string();
+         }},
         {"--show-preset", "FILE", "print a preset's lanes and changed values",
          kFiles, [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.showPresetFile, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
@@ -187,6 +211,10 @@ const std::vector<Valued>& valuedOptions() {
                  o.sampleRate = rate;
              }
              return error;
+         }},
+        {"--scale", "S", "backing scale of the host's display for --editor, 1 to 4 (default 1)", kHost,
+         [](HsOptions& o, const std::string& opt, const std::string& v) {
+             return inRange(opt, v, kMinScale, kMaxScale, o.displayScale);
          }},
         {"--block", "N", "frames per render call (default 512)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {

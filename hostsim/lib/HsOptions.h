@@ -48,6 +48,13 @@ struct HsZoneRequest {
 };
 
 
+// --editor PNG[@TIME]: the editor window written as PNG at that time of the render, or
+// after it without a time.
+struct HsEditorShot {
+    std::string path;
+    std::optional<HsTime> time;
+};
+
 struct HsNote {
     HsTime time;
     int key = 60;
@@ -80,6 +87,8 @@ struct HsOptions {
     bool realtime = false; // blocks paced to the clock, as a live host plays
     std::string showPresetFile;
     std::string plotFile;
+    std::vector<HsEditorShot> editorShots;
+    double displayScale = 1.0; // --scale: the host display's backing scale for --editor
     HsBits bits = HsBits::kByExtension;
     std::vector<HsZoneRequest> zones;
     std::optional<std::pair<int, int>> loopBar; // steps, from 1

@@ -1,10 +1,12 @@
 #include "HsRun.h"
 
 #include "HsAudioFile.h"
+#include "HsEditorView.h"
 #include "HsSession.h"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace hostsim {
 namespace {
@@ -90,7 +92,11 @@ int checkOutputs(const HsOptions& options, std::ostream& err) {
     if (!checkAudioOutput(options.output, options.bits, &error)) {
         return fail(err, error);
     }
-    for (const std::string* path : {&options.plotFile, &options.saveStateFile}) {
+    std::vector<const std::string*> paths = {&options.plotFile, &options.saveStateFile};
+    for (const auto& shot : options.editorShots) {
+        paths.push_back(&shot.path);
+    }
+    for (const std::string* path : paths) {
         if (path->empty()) {
             continue;
         }
@@ -209,11 +215,54 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
                    "--zone (for example --zone Filter:5-8) or give a --preset\n";
         }
     }
+    std::unique_ptr<HsEditorView> editor;
+    if (!schedule.editorShots.empty()) {
+        editor = HsEditorView::open(session->instance(), rate, options.displayScale, &error);
+        if (!editor) {
+            return fail(err, error);
+        }
+    }
+    std::size_t nextShot = 0;
+    std::string shotError;
+    // Pictures due by `done` frames (all of them once the render is over).
+    auto takeShots = [&](std::int64_t done, bool over) {
+        for (; nextShot < schedule.editorShots.size() && shotError.empty(); ++nextShot) {
+            const HsScheduledShot& shot = schedule.editorShots[nextShot];
+            if (!over && (shot.frame < 0 || shot.frame >= done)) {
+                break;
+            }
+            editor->wake();
+            if (!editor->writePNG(shot.path, &shotError)) {
+                break;
+            }
+            if (!options.quiet) {
+                char when[48] = "after the render";
+                if (shot.frame >= 0) {
+                    std::snprintf(when, sizeof when, "at %.3f s", static_cast<double>(shot.frame) / rate);
+                }
+                out << "editor: " << shot.path << " (" << editor->pixelWidth() << " x " << editor->pixelHeight()
+                    << " pixels, " << when << ")\n";
+            }
+        }
+    };
     ProgressReport progress(out, !options.quiet && static_cast<double>(frames) / rate >= kProgressSeconds);
+    auto afterBlock = [&](std::int64_t done, std::int64_t total) {
+        progress(done, total);
+        if (editor) {
+            editor->renderedUpTo(done);
+            takeShots(done, false);
+        }
+    };
     HsAudio output;
-    if (!session->render(input, frames, options.blockSize, options.transport, schedule, output, std::ref(progress),
+    if (!session->render(input, frames, options.blockSize, options.transport, schedule, output, afterBlock,
                          &error)) {
         return fail(err, error);
+    }
+    if (editor) {
+        takeShots(frames, true);
+        if (!shotError.empty()) {
+            return fail(err, shotError);
+        }
     }
     float peak = 0.0f;
     std::size_t beyond = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace hostsim {
@@ -199,6 +200,17 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
     std::stable_sort(built.midi.begin(), built.midi.end(), [](const auto& a, const auto& b) {
         return a.frame != b.frame ? a.frame < b.frame : rank(a) < rank(b);
+    });
+    for (const auto& shot : options.editorShots) {
+        HsScheduledShot taken;
+        taken.path = shot.path;
+        if (shot.time && !within("--editor", *shot.time, taken.frame)) {
+            return false;
+        }
+        built.editorShots.push_back(taken);
+    }
+    std::stable_sort(built.editorShots.begin(), built.editorShots.end(), [](const auto& a, const auto& b) {
+        return (a.frame < 0 ? INT64_MAX : a.frame) < (b.frame < 0 ? INT64_MAX : b.frame);
     });
     schedule = std::move(built);
     return true;

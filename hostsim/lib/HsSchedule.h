@@ -28,9 +28,16 @@ struct HsScheduledMidi {
 // Frames between two points of a ramp.
 constexpr std::int64_t kRampSpacing = 32;
 
+// An editor picture: taken once the render has passed `frame`; -1: after the render.
+struct HsScheduledShot {
+    std::int64_t frame = -1;
+    std::string path;
+};
+
 struct HsSchedule {
     std::vector<HsScheduledValue> automation; // by frame, then as given
     std::vector<HsScheduledMidi> midi;        // by frame: note-offs, program changes, note-ons
+    std::vector<HsScheduledShot> editorShots; // by frame, the ones after the render last
 };
 
 // The identifier of `parameter`: "#N" is the N-th of the list; otherwise an

@@ -20,10 +20,14 @@ TEST_F(KxAAXWrapperTest, TheViewOpensTheProductEditorInTheHostsViewAndClosesIt) 
     KxUniClientEditor* editor = wrapper.plugin->productEditor;
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(instance->CreateView(), AAX_SUCCESS);
-    // The view has not looked its instance up yet.
+    // A host asks for the size before it hands over the container: the editor's rectangle
+    // is known from construction. Its timer finds no window to drive yet.
     AAX_Point size;
-    EXPECT_EQ(instance->ViewSize(&size), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(instance->ViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.horz, 770.0f);
+    EXPECT_EQ(size.vert, 525.0f);
     EXPECT_EQ(instance->TimerWakeup(), AAX_ERROR_NULL_OBJECT);
+    EXPECT_FALSE(editor->isOpen());
 
     ASSERT_EQ(instance->OpenView(&nativeView), AAX_SUCCESS);
     EXPECT_TRUE(editor->isOpen());

@@ -401,7 +401,7 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
     EXPECT_EQ(errText, "hostsim: no such file: " + homeFile("none.kxe") + "\n");
 }
 
-// The demo stays below full scale and draws its plot.
+// The demo stays below full scale and draws its plot and its editor window.
 TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     std::string outText, errText;
@@ -409,10 +409,13 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     EXPECT_EQ(errText, "");
     EXPECT_NE(outText.find(", 0 samples clipped\n"), std::string::npos) << outText;
     EXPECT_NE(outText.find("peak -"), std::string::npos) << outText;
-    std::ifstream png(homeFile("demo/drumloop-zelvatrem.png"), std::ios::binary);
-    char magic[8] = {};
-    ASSERT_TRUE(png.read(magic, 8));
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    for (const char* name : {"demo/drumloop-zelvatrem.png", "demo/editor.png"}) {
+        std::ifstream png(homeFile(name), std::ios::binary);
+        char magic[8] = {};
+        ASSERT_TRUE(png.read(magic, 8)) << name;
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+    }
+    EXPECT_NE(outText.find("editor:      " + homeFile("demo/editor.png")), std::string::npos) << outText;
 }
 
 TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {

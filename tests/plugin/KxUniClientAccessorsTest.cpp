@@ -1,6 +1,9 @@
 #include "KxUniClientFixture.h"
 
 #include "KxUniClientEditor.h"
+#include "CBitmap.h"
+#include "KxFrame.h"
+#include "KxViewContainer.h"
 
 #include <cstring>
 #include <string>
@@ -188,10 +191,19 @@ TEST_F(UniClientTest, ReadsTheEditorsKeysAndFlags)
     editor.grabAllKeysFlag = true;
     EXPECT_TRUE(client->grabsAllKeys());
 
-    float aboutState = 0.0f;
+    // The about hook acts only while the window is open: it shows the about screen.
     client->openAbout();
-    editor.aboutState = &aboutState;
+    EXPECT_EQ(editor.aboutView, nullptr);
+    CBitmap::setResourceFolder(KX_SKIN_FOLDER);
+    editor.open(nullptr, nullptr);
+    ASSERT_NE(editor.aboutView, nullptr);
+    EXPECT_FALSE(editor.aboutView->isVisible());
     client->openAbout();
-    EXPECT_EQ(aboutState, 1.0f);
+    EXPECT_TRUE(editor.aboutView->isVisible());
+    EXPECT_EQ(editor.kxFrame->modalControl, editor.aboutView);
+    editor.close();
+    EXPECT_EQ(editor.aboutView, nullptr);
+    client->openAbout();
+    CBitmap::setResourceFolder("");
 }
 } // namespace

@@ -57,6 +57,8 @@ TEST_F(UniClientLifetimeTest, DestructionStopsTheEditorsWorkFirst)
 {
     auto* client = new KxUniClient(host.callback(), false);
     KxUniClientEditor* editor = client->editor();
+    // Idle works only on an open window.
+    ASSERT_TRUE(editor->open(nullptr, nullptr));
     client->systemInfo.redrawRequest = true;
     client->lifeState = KxUniClient::kLifeEnding;
     editor->idle();

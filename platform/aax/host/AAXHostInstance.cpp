@@ -186,7 +186,7 @@ void AAXHostInstance::Idle() {
     for (const auto& request : mController->TakePendingSets()) {
         mEffect->UpdateParameterNormalizedValue(request.id.c_str(), request.value, AAX_eUpdateSource_Parameter);
     }
-    if (mViewOpen) {
+    if (mViewOpen && mIdleWakesView) {
         mView->TimerWakeup();
     }
 }

@@ -67,8 +67,10 @@ public:
     std::optional<double> ParameterValue(const std::string& id);
     std::string ParameterText(const std::string& id, double normalizedValue, std::int32_t maxChars = 31);
     // [main thread] delivers the effect's pending set requests as parameter
-    // updates, then wakes the view's timer while the view is shown.
+    // updates, then wakes the view's timer while the view is shown (unless a
+    // host that paces the view's timer itself switched that off).
     void Idle();
+    void SetIdleWakesView(bool wakes) { mIdleWakesView = wakes; }
 
     // [audio thread] one render call of this instance alone: packets, then the
     // component's render procedure, then the transport moves on. The buffers
@@ -122,6 +124,7 @@ private:
     bool mInitialized = false;
     AAX_IACFEffectGUI* mView = nullptr;
     bool mViewOpen = false;
+    bool mIdleWakesView = true;
     AAXHostViewContainer mContainer;
 
     std::vector<void*> mFields;

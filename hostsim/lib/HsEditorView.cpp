@@ -1,0 +1,92 @@
+#include "HsEditorView.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace hostsim {
+namespace {
+
+void setError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<HsEditorView> HsEditorView::open(AAXHostInstance& instance, double sampleRate, double scale,
+                                                 std::string* error) {
+    if (!(scale >= 1.0 && scale <= 4.0)) {
+        setError(error, "the display scale must lie between 1 and 4");
+        return nullptr;
+    }
+    if (instance.CreateView() != AAX_SUCCESS) {
+        setError(error, "the plug-in has no editor");
+        return nullptr;
+    }
+    AAX_Point size{};
+    if (instance.ViewSize(&size) != AAX_SUCCESS || !(size.horz >= 1.0f) || !(size.vert >= 1.0f) ||
+        size.horz > 8192.0f || size.vert > 8192.0f) {
+        setError(error, "the plug-in's editor reports no usable size");
+        return nullptr;
+    }
+    std::unique_ptr<HsEditorView> view(new HsEditorView(instance, sampleRate));
+    KxHostParentView& r = view->mRecord;
+    r.version = KX_HOST_VIEW_VERSION;
+    r.backingScale = static_cast<float>(scale);
+    r.windowWidth = static_cast<std::int32_t>(size.horz);
+    r.windowHeight = static_cast<std::int32_t>(size.vert);
+    r.pixelWidth = static_cast<std::int32_t>(std::lround(size.horz * scale));
+    r.pixelHeight = static_cast<std::int32_t>(std::lround(size.vert * scale));
+    r.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, r.pixelWidth);
+    view->mPixels.assign(static_cast<std::size_t>(r.stride) * static_cast<std::size_t>(r.pixelHeight), 0);
+    r.pixels = view->mPixels.data();
+    if (instance.OpenView(&r) != AAX_SUCCESS) {
+        setError(error, "the plug-in's editor did not open");
+        return nullptr;
+    }
+    // The host paces the view's timer by the audio, not by every render call.
+    instance.SetIdleWakesView(false);
+    view->wake();
+    return view;
+}
+
+HsEditorView::~HsEditorView() {
+    mInstance.SetIdleWakesView(true);
+    mInstance.DestroyView();
+}
+
+void HsEditorView::wake() {
+    mInstance.TimerWakeup();
+    ++mWakes;
+}
+
+void HsEditorView::renderedUpTo(std::int64_t frames) {
+    const auto due = static_cast<std::int64_t>(std::floor(static_cast<double>(frames) * kWakesPerSecond / mSampleRate));
+    while (mNextWake < due) {
+        ++mNextWake;
+        wake();
+    }
+}
+
+bool HsEditorView::writePNG(const std::string& path, std::string* error) const {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mPixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, mRecord.pixelWidth,
+                                                                   mRecord.pixelHeight, mRecord.stride);
+    // Written beside and renamed over, so that a failed write leaves an existing file alone.
+    const std::string partial = path + ".partial";
+    const cairo_status_t status = cairo_surface_write_to_png(surface, partial.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        setError(error, "cannot write the editor picture " + path +
+                            (status != CAIRO_STATUS_SUCCESS ? std::string(": ") + cairo_status_to_string(status)
+                                                            : std::string()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace hostsim

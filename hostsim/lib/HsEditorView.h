@@ -1,0 +1,55 @@
+// The effect's editor as hostsim shows it: opened through the host binding's view
+// calls on a parent view record (HostParentView.h: pixels at the display's backing
+// scale, an event queue), which is all that crosses into the bundle. The bundle draws
+// into the pixels when the view's timer wakes; the host wakes it kWakesPerSecond times
+// per second of audio rendered, and the pixels can be written out as PNG.
+#pragma once
+
+#include "HostParentView.h"
+#include "host/AAXHostInstance.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class HsEditorView {
+public:
+    static constexpr int kWakesPerSecond = 30;
+
+    // [main thread] The view open on `instance` at the backing scale; null, with the
+    // reason, when the effect has no view or no size. The instance must outlive it.
+    static std::unique_ptr<HsEditorView> open(AAXHostInstance& instance, double sampleRate, double scale,
+                                              std::string* error);
+    // [main thread] Closes and releases the view.
+    ~HsEditorView();
+    HsEditorView(const HsEditorView&) = delete;
+    HsEditorView& operator=(const HsEditorView&) = delete;
+
+    // [main thread] Wakes the view's timer for every period due once `frames` frames of
+    // audio are rendered.
+    void renderedUpTo(std::int64_t frames);
+    // [main thread] One wake-up: events, timers, the editor's idle, drawing.
+    void wake();
+    // [main thread] The pixels as PNG, width x height points at the scale; false, with
+    // the reason, when the file cannot be written.
+    bool writePNG(const std::string& path, std::string* error) const;
+
+    int pixelWidth() const { return mRecord.pixelWidth; }
+    int pixelHeight() const { return mRecord.pixelHeight; }
+    std::uint32_t wakes() const { return mWakes; }
+
+private:
+    HsEditorView(AAXHostInstance& instance, double sampleRate) : mInstance(instance), mSampleRate(sampleRate) {}
+
+    AAXHostInstance& mInstance;
+    double mSampleRate;
+    KxHostParentView mRecord{};
+    std::vector<std::uint8_t> mPixels;
+    std::int64_t mNextWake = 0; // in wake periods
+    std::uint32_t mWakes = 0;
+};
+
+} // namespace hostsim

@@ -1,0 +1,103 @@
+// One control of the editor's layout as data: what it is, where it sits, which picture
+// and visible key it has, which float of the plug-in object it shows and the few
+// settings in which it differs from its class's defaults. Each layout part of the
+// window is a table of these rows (KxHeaderLayout, ...); KxEditorBuilder turns the rows
+// into widgets in the order the window is built, so a layout is read, tested and
+// changed as a table.
+#pragma once
+
+class KxUniClient;
+
+enum class KxControlKind
+{
+    Image,
+    Knob,
+    Display,
+    LevelMeter,
+    Button,
+    OptionMenu,
+    MouseArea,
+    LocalLink,
+    WebLink,
+    Label,
+};
+
+// The runs of the window's build order; later runs lie above earlier ones.
+enum class KxBuildRun
+{
+    Images,
+    Knobs,
+    Displays,
+    Buttons,
+    OptionMenus,
+    Switches,
+    MouseAreas,
+    Links,
+    Label,
+};
+
+// Where a built control goes: onto the frame at once, or into the about screen once every
+// control exists (a child is then placed relative to the screen's corner).
+enum class KxControlParent
+{
+    Frame,
+    About,
+};
+
+struct KxSpecRect
+{
+    int left, top, right, bottom;
+};
+
+// The float of the plug-in object a control shows; null for a control without one.
+using KxBinding = float* (*)(KxUniClient& client);
+using KxConverter = void (*)(float value, char* text);
+
+struct KxControlSpec
+{
+    static constexpr int kNoKey = -1;
+    static constexpr int kNoBitmap = 0;
+
+    int tag = 0;
+    KxControlKind kind = KxControlKind::Image;
+    KxBuildRun run = KxBuildRun::Images;
+    KxSpecRect rect{};
+    int bitmap = kNoBitmap;      // background or strip (bitmap id)
+    int hoverBitmap = kNoBitmap; // links and images: the picture under the pointer
+    int key = kNoKey;            // visible key; kNoKey: no mask, always shown
+    KxBinding binding = nullptr;
+    KxControlParent parent = KxControlParent::Frame;
+    // Strips (knobs, picture displays): frames of frameHeight pixels.
+    int frames = 0;
+    int frameHeight = 0;
+    // Knobs.
+    float sensitivity = 1.0f;
+    float resetValue = 0.5f;
+    bool horizontalDrag = false;
+    int mouseMargin = 0;
+    bool learnable = false;
+    // Displays: raw strips show frame trunc(float); normalised ones trunc((frames-1) v).
+    bool rawStrip = false;
+    bool normalisedStrip = false;
+    bool mouseEnabled = true;
+    KxConverter converter = nullptr;
+    int fontSize = 0;       // 0: the frame's default
+    int colour = 0;         // palette entry 1..24; 0: the class default
+    int textAlign = 0;      // 0 left, 1 centre, 2 right
+    int textInset = 0;      // from the left and top edges
+    // Level meters.
+    unsigned segments = 0;
+    unsigned unitySegments = 0;
+    // Buttons: mode 0 momentary, 1 toggling; the state shown before the first poll.
+    int buttonMode = 0;
+    float initialState = 0.0f;
+    // Option menus.
+    unsigned menuFlags = 0;
+    int menuEntries = 0;
+    bool hidden = false;
+    // Mouse areas.
+    bool wheelEnabled = true;
+    // Links and labels.
+    const char* text = nullptr;
+    bool folderOnly = false;
+};

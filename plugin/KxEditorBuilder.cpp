@@ -1,0 +1,209 @@
+#include "KxEditorBuilder.h"
+
+#include "CBitmap.h"
+#include "KxBitmapFactory.h"
+#include "KxControl.h"
+#include "KxDisplay.h"
+#include "KxFrame.h"
+#include "KxImage.h"
+#include "KxKnob.h"
+#include "KxLabel.h"
+#include "KxLevelMeterPic.h"
+#include "KxLocalLink.h"
+#include "KxMouseArea.h"
+#include "KxUniClient.h"
+#include "KxViewContainer.h"
+#include "KxWebLink.h"
+
+#include <array>
+
+namespace
+{
+const std::array<CColor, KxEditorBuilder::kPaletteSize> kPalette = {{
+    {255, 255, 255, 255}, {73, 212, 0, 255},    {192, 192, 192, 255}, {0, 0, 0, 255},
+    {128, 101, 15, 255},  {92, 92, 92, 255},    {127, 150, 152, 255}, {174, 174, 174, 255},
+    {12, 12, 12, 255},    {170, 64, 249, 255},  {49, 222, 11, 255},   {128, 128, 128, 255},
+    {33, 30, 29, 255},    {136, 5, 5, 255},     {74, 74, 74, 255},    {255, 255, 0, 255},
+    {26, 25, 5, 255},     {36, 173, 29, 255},   {83, 120, 58, 255},   {98, 43, 43, 255},
+    {9, 9, 9, 255},       {73, 73, 73, 255},    {202, 202, 202, 255}, {19, 19, 19, 255},
+}};
+
+CRect toRect(const KxSpecRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+
+constexpr KxBuildRun kRuns[] = {KxBuildRun::Images,      KxBuildRun::Knobs,    KxBuildRun::Displays,
+                                KxBuildRun::Buttons,     KxBuildRun::OptionMenus, KxBuildRun::Switches,
+                                KxBuildRun::MouseAreas,  KxBuildRun::Links,    KxBuildRun::Label};
+} // namespace
+
+const CColor& KxEditorBuilder::palette(int entry)
+{
+    const int i = entry < 1 ? 0 : (entry > kPaletteSize ? kPaletteSize - 1 : entry - 1);
+    return kPalette[static_cast<std::size_t>(i)];
+}
+
+KxEditorBuilder::KxEditorBuilder(KxFrame& f, CControlListener& l, KxUniClient& c, std::uint32_t* m,
+                                 KxViewContainer* a)
+    : frame(f), listener(l), client(c), mask(m), about(a)
+{
+}
+
+CBitmap* KxEditorBuilder::bitmap(int id) const
+{
+    return id == KxControlSpec::kNoBitmap ? nullptr : KxBitmapFactory::getBmp(id);
+}
+
+float* KxEditorBuilder::bound(const KxControlSpec& row) const
+{
+    return row.binding != nullptr ? row.binding(client) : nullptr;
+}
+
+void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layouts)
+{
+    for (const KxBuildRun run : kRuns)
+        for (const std::span<const KxControlSpec> layout : layouts)
+            for (const KxControlSpec& row : layout) {
+                if (row.run != run)
+                    continue;
+                KxControl* c = make(row);
+                built[row.tag] = c;
+                if (row.learnable)
+                    learnable.push_back(c);
+                if (row.parent == KxControlParent::About)
+                    aboutChildren.emplace_back(c, row.rect);
+                else
+                    frame.addView(c);
+            }
+}
+
+void KxEditorBuilder::attachAboutChildren()
+{
+    if (about == nullptr)
+        return;
+    for (const auto& [child, r] : aboutChildren)
+        about->addControl(child, r.left, r.top);
+    aboutChildren.clear();
+}
+
+KxControl* KxEditorBuilder::make(const KxControlSpec& row)
+{
+    const CRect r = toRect(row.rect);
+    const int tag = row.tag;
+    KxControl* c = nullptr;
+    switch (row.kind) {
+    case KxControlKind::Image: {
+        c = new KxImage(r, &listener, tag, &frame, bitmap(row.bitmap), bitmap(row.hoverBitmap));
+        break;
+    }
+    case KxControlKind::Knob: {
+        auto* k = new KxKnob(r, &listener, tag, &frame, bitmap(row.bitmap), row.frameHeight, row.frames,
+                             row.sensitivity);
+        k->valuePtr = bound(row);
+        k->maxValue = 1.0f;
+        k->minValue = 0.0f;
+        k->setValue(kxPollBound(k->valuePtr));
+        k->setDefaultValue(row.resetValue);
+        k->direction = row.horizontalDrag ? 1 : 0;
+        for (std::int32_t& m : k->mouseMargin)
+            m = row.mouseMargin;
+        k->setViewSize(r);
+        c = k;
+        break;
+    }
+    case KxControlKind::Display: {
+        auto* d = new KxDisplay(r, &listener, tag, &frame);
+        d->valuePtr = bound(row);
+        if (row.rawStrip || row.normalisedStrip) {
+            d->frameStrip = bitmap(row.bitmap);
+            d->frameCount = row.frames;
+            d->frameHeight = row.frameHeight;
+            d->rawValue = row.rawStrip;
+            d->showValue = false;
+        } else {
+            d->setBackground(bitmap(row.bitmap));
+            d->strConvert = row.converter;
+            d->textAlign = row.textAlign;
+            d->insetLeft = d->insetTop = row.textInset;
+        }
+        if (row.fontSize > 0)
+            d->fontSize = row.fontSize;
+        if (row.colour > 0)
+            d->fontColor = palette(row.colour);
+        d->setValue(d->valuePtr != nullptr ? kxPollBound(d->valuePtr) : 0.0f);
+        d->setMouseEnabled(row.mouseEnabled);
+        c = d;
+        break;
+    }
+    case KxControlKind::LevelMeter: {
+        auto* m = new KxLevelMeterPic(r, &listener, tag, &frame, bitmap(row.bitmap), row.segments, bound(row));
+        m->unitySegment = row.unitySegments;
+        c = m;
+        break;
+    }
+    case KxControlKind::Button: c = makeButton(row); break;
+    case KxControlKind::OptionMenu: c = makeOptionMenu(row); break;
+    case KxControlKind::MouseArea: {
+        auto* a = new KxMouseArea(r, &listener, tag, &frame);
+        a->clampToArea = true;
+        a->wheelEnabled = row.wheelEnabled;
+        a->trackHover = false;
+        c = a;
+        break;
+    }
+    case KxControlKind::LocalLink: {
+        auto* l = new KxLocalLink(r, &listener, tag, &frame, row.text, row.folderOnly);
+        l->setBackground(bitmap(row.bitmap));
+        l->mouseOverBitmap = bitmap(row.hoverBitmap);
+        c = l;
+        break;
+    }
+    case KxControlKind::WebLink: {
+        auto* w = new KxWebLink(r, &listener, tag, &frame, row.text);
+        w->setBackground(bitmap(row.bitmap));
+        w->mouseOverBitmap = bitmap(row.hoverBitmap);
+        c = w;
+        break;
+    }
+    case KxControlKind::Label: {
+        c = new KxLabel(r, &listener, tag, &frame, row.text, frame.font,
+                        static_cast<unsigned>(row.fontSize > 0 ? row.fontSize : frame.fontSize),
+                        palette(row.colour), 0, static_cast<unsigned>(row.textAlign));
+        break;
+    }
+    }
+    if (!row.mouseEnabled)
+        c->setMouseEnabled(false);
+    if (row.key != KxControlSpec::kNoKey) {
+        c->visibleKeyMask = mask;
+        c->visibleKey = row.key;
+    }
+    if (row.hidden)
+        c->setVisible(false);
+    return c;
+}
+
+// Until the library's button lands, a button is a picture display of its strip that shows
+// the float its parameter keeps (trunc of it picks the frame) and takes the presses on its
+// rectangle; the routing sees its tag as it will see the button's.
+KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
+{
+    auto* d = new KxDisplay(toRect(row.rect), &listener, row.tag, &frame);
+    CBitmap* strip = bitmap(row.bitmap);
+    d->frameStrip = strip;
+    d->frameHeight = static_cast<int>(row.rect.bottom - row.rect.top);
+    d->frameCount = strip != nullptr && d->frameHeight > 0 ? static_cast<int>(strip->getHeight()) / d->frameHeight : 1;
+    d->rawValue = true;
+    d->showValue = false;
+    d->valuePtr = bound(row);
+    d->setValue(d->valuePtr != nullptr ? kxPollBound(d->valuePtr) : row.initialState);
+    return d;
+}
+
+// Until the library's option menu lands, the page menu (never shown, never bound) is a
+// hidden plain control of its tag and rectangle.
+KxControl* KxEditorBuilder::makeOptionMenu(const KxControlSpec& row)
+{
+    auto* m = new KxControl(toRect(row.rect), &listener, row.tag, &frame);
+    m->controlType = kKxOptionMenu;
+    m->fontSize = row.fontSize;
+    return m;
+}

@@ -1,0 +1,177 @@
+// The product's editor through hostsim: the bundle loaded with dlopen shows its window
+// on the host's parent view record, hostsim wakes it with the audio and writes it as PNG
+// at the display's backing scale, at given times of the render or after it.
+#ifdef KX_ZELVATREM_BUNDLE
+
+#include "HsAudioFile.h"
+#include "HsOptions.h"
+#include "HsPluginSide.h"
+#include "HsRun.h"
+#include "KxSignals.h"
+#include "KxTestHome.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace hostsim;
+
+namespace {
+
+const std::string kBundle = KX_ZELVATREM_BUNDLE;
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Png readPng(const std::string& path) {
+    Png png;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        png.width = cairo_image_surface_get_width(s);
+        png.height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                png.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
+    }
+    cairo_surface_destroy(s);
+    return png;
+}
+
+// Pixels that differ inside a rectangle of points (left, top, right, bottom) at a scale.
+int differing(const Png& a, const Png& b, int l, int t, int r, int bottom, int scale = 1) {
+    int n = 0;
+    for (int y = t * scale; y < bottom * scale; ++y)
+        for (int x = l * scale; x < r * scale; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return n;
+}
+
+class HsEditorViewTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        kxtest::TempHomeTest::SetUp();
+        HsAudio audio;
+        audio.sampleRate = 44100.0;
+        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
+        audio.channels = {sine, sine};
+        input = homeFile("in.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, audio, &error)) << error;
+    }
+    int hostsim(std::vector<std::string> args, std::string* outText = nullptr, std::string* errText = nullptr) {
+        std::ostringstream out, err;
+        args.insert(args.begin(), {"--plugin", kBundle});
+        args.push_back(input);
+        args.push_back(homeFile("out.wav"));
+        const int code = run(args, "", pluginSide(), out, err);
+        if (outText != nullptr) *outText = out.str();
+        if (errText != nullptr) *errText = err.str();
+        return code;
+    }
+    std::string input;
+};
+
+TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
+    struct Case {
+        const char* scale;
+        int width, height;
+    };
+    for (const Case c : {Case{"1", 770, 525}, Case{"2", 1540, 1050}, Case{"1.5", 1155, 788}}) {
+        SCOPED_TRACE(c.scale);
+        const std::string png = homeFile(std::string("editor-") + c.scale + ".png");
+        std::string out, err;
+        ASSERT_EQ(hostsim({"--scale", c.scale, "--editor", png}, &out, &err), kExitOk) << err;
+        const Png read = readPng(png);
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
+        EXPECT_NE(out.find("editor: " + png + " (" + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                           " pixels, after the render)"),
+                  std::string::npos)
+            << out;
+    }
+    // At scale 2 the pictures are enlarged point for point while the kit's text (the
+    // Swing percent display) is drawn at the finer resolution.
+    const Png one = readPng(homeFile("editor-1.png"));
+    const Png two = readPng(homeFile("editor-2.png"));
+    ASSERT_EQ(one.width, 770);
+    int fineInText = 0, fineElsewhere = 0;
+    for (int y = 0; y < 525; ++y)
+        for (int x = 0; x < 770; ++x) {
+            bool same = true;
+            for (int d = 0; d < 4; ++d) same = same && two.at(2 * x + d % 2, 2 * y + d / 2) == one.at(x, y);
+            const bool inText = x >= 185 && x < 224 && y >= 54 && y < 69;
+            if (!same) (inText ? fineInText : fineElsewhere)++;
+        }
+    EXPECT_GT(fineInText, 20);
+    EXPECT_EQ(fineElsewhere, 0);
+}
+
+TEST_F(HsEditorViewTest, MasterLevelAutomationShowsAtTheLaterTime) {
+    const std::string before = homeFile("before.png");
+    const std::string after = homeFile("after.png");
+    std::string out, err;
+    ASSERT_EQ(hostsim({"--param", "masterlevel=0.9", "--auto", "masterlevel@1s=0.05", "--editor", before + "@0.5s",
+                       "--editor", after + "@1.5s"},
+                      &out, &err),
+              kExitOk)
+        << err;
+    const Png a = readPng(before);
+    const Png b = readPng(after);
+    ASSERT_EQ(a.width, 770);
+    ASSERT_EQ(b.width, 770);
+    // The master knob turned; the wet knob and the header stayed.
+    EXPECT_GT(differing(a, b, 660, 447, 734, 521), 200);
+    EXPECT_EQ(differing(a, b, 558, 447, 632, 521), 0);
+    EXPECT_EQ(differing(a, b, 0, 0, 770, 50), 0);
+    EXPECT_NE(out.find("editor: " + before + " (770 x 525 pixels, at 0.500 s)"), std::string::npos) << out;
+}
+
+TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {
+    const std::string png = homeFile("e.png");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--scale", "0", "--editor", png}, kExitBadUsage, "hostsim: --scale: 0 is outside 1 to 4"},
+        {{"--scale", "5", "--editor", png}, kExitBadUsage, "hostsim: --scale: 5 is outside 1 to 4"},
+        {{"--scale", "nan", "--editor", png}, kExitBadUsage, "hostsim: --scale: 'nan' is not a number"},
+        {{"--editor", png + "@soon"}, kExitBadUsage,
+         "hostsim: --editor: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
+        {{"--editor", "@1s"}, kExitBadUsage, "hostsim: --editor: '@1s' names no file"},
+        {{"--editor", png + "@3s"}, kExitBadUsage,
+         "hostsim: --editor: time 3s is past the end of the render (2.000 s)"},
+        {{"--editor", homeFile("no/such/folder/e.png")}, kExitFailed, "hostsim: "},
+        {{"--editor", input}, kExitBadUsage, "hostsim: " + input + " is the input file itself; choose another name"},
+    };
+    {
+        std::ofstream keep(homeFile("out.wav"));
+        keep << "keep";
+    }
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(hostsim(c.args, &out, &err), c.code) << c.args.back();
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.args.back();
+    }
+    std::ifstream kept(homeFile("out.wav"));
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "keep");
+}
+
+} // namespace
+
+#endif
