@@ -285,9 +285,8 @@ void KxAudioSliceView::onDragEnter(CDragContainer* drag, const CPoint& where)
     if (drag == nullptr)
         return;
     drag->setAccepted(false);
-    long itemSize = 0;
     long type = 0;
-    const char* item = static_cast<const char*>(drag->first(itemSize, type));
+    const char* item = kxslice::firstDragItem(drag, &type);
     if (item == nullptr)
         return;
     if ((type == CDragContainer::kText && hostDragText(item)) ||
@@ -298,15 +297,14 @@ void KxAudioSliceView::onDragEnter(CDragContainer* drag, const CPoint& where)
 bool KxAudioSliceView::onDrop(CDragContainer* drag, const CPoint& where)
 {
     (void)where;
-    if (drag == nullptr || sampler == nullptr)
+    if (sampler == nullptr)
         return false;
-    long itemSize = 0;
-    long type = 0;
-    const char* item = static_cast<const char*>(drag->first(itemSize, type));
+    bool loaded = false;
+    const char* item = kxslice::dropIntoCurrentSlot(*sampler, drag, &loaded);
     if (item == nullptr)
         return false;
     const int slot = kxslice::currentSlot(*sampler);
-    if (!sampler->loadFile(item, false, slot, false) && hostDragText(item)) {
+    if (!loaded && hostDragText(item)) {
         const std::string text = item;
         const std::string file = getTagContent("filename", text);
         if (!file.empty() && sampler->loadFile(file.c_str(), false, slot, false)) {

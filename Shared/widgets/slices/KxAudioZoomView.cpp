@@ -227,14 +227,8 @@ bool KxAudioZoomView::onWheel(const CPoint& where, const float& distance, const 
 bool KxAudioZoomView::onDrop(CDragContainer* drag, const CPoint& where)
 {
     (void)where;
-    if (drag == nullptr || sampler == nullptr)
+    if (sampler == nullptr || kxslice::dropIntoCurrentSlot(*sampler, drag) == nullptr)
         return false;
-    long itemSize = 0;
-    long type = 0;
-    const char* item = static_cast<const char*>(drag->first(itemSize, type));
-    if (item == nullptr)
-        return false;
-    sampler->loadFile(item, false, kxslice::currentSlot(*sampler), false);
     tellListener();
     return true;
 }

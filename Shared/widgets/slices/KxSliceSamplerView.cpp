@@ -58,24 +58,15 @@ void KxSliceSamplerView::setViewSize(CRect rect)
 void KxSliceSamplerView::onDragEnter(CDragContainer* drag, const CPoint& where)
 {
     (void)where;
-    if (drag == nullptr)
-        return;
-    long itemSize = 0;
-    long type = 0;
-    drag->setAccepted(drag->first(itemSize, type) != nullptr);
+    if (drag != nullptr)
+        drag->setAccepted(kxslice::firstDragItem(drag) != nullptr);
 }
 
 bool KxSliceSamplerView::onDrop(CDragContainer* drag, const CPoint& where)
 {
     (void)where;
-    if (drag == nullptr || sampler == nullptr)
+    if (sampler == nullptr || kxslice::dropIntoCurrentSlot(*sampler, drag) == nullptr)
         return false;
-    long itemSize = 0;
-    long type = 0;
-    const char* item = static_cast<const char*>(drag->first(itemSize, type));
-    if (item == nullptr)
-        return false;
-    sampler->loadFile(item, false, kxslice::currentSlot(*sampler), false);
     setDirty(true);
     return true;
 }

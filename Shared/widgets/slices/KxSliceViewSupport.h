@@ -3,6 +3,7 @@
 // reads samples or moves it.
 #pragma once
 
+#include "CDragContainer.h"
 #include "KxSliceSampler.h"
 
 #include <algorithm>
@@ -47,6 +48,30 @@ inline void keepWindowInside(KxSliceSampler& s, int slot, uint64_t frames)
         if (end == 0)
             end = frames;
     }
+}
+
+// [main thread] The drag's first item (null when it has none), its type in *type.
+inline const char* firstDragItem(CDragContainer* drag, long* type = nullptr)
+{
+    if (drag == nullptr)
+        return nullptr;
+    long itemSize = 0;
+    long itemType = 0;
+    const char* item = static_cast<const char*>(drag->first(itemSize, itemType));
+    if (type != nullptr)
+        *type = itemType;
+    return item;
+}
+
+// [main thread] Loads the drag's first item into the current slot (not quiet,
+// which slices it); the item (null without one), *loaded whether it loaded.
+inline const char* dropIntoCurrentSlot(KxSliceSampler& s, CDragContainer* drag, bool* loaded = nullptr)
+{
+    const char* item = firstDragItem(drag);
+    const bool ok = item != nullptr && s.loadFile(item, false, currentSlot(s), false);
+    if (loaded != nullptr)
+        *loaded = ok;
+    return item;
 }
 
 } // namespace kxslice
