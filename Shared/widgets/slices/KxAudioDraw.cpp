@@ -1,0 +1,100 @@
+#include "KxAudioDraw.h"
+
+#include "CBitmap.h"
+#include "COffscreenContext.h"
+#include "KxFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+KxAudioDraw::KxAudioDraw(CColor background, CColor selection, CColor line)
+    : backColor(background), selectionColor(selection), lineColor(line)
+{
+}
+
+KxAudioDraw::~KxAudioDraw()
+{
+    delete offscreen;
+}
+
+namespace {
+
+// The extreme of samples [from, to) read every `step`: the larger magnitude of
+// the largest and the smallest value (both starting at 0), the smallest on a tie.
+float columnValue(const float* samples, unsigned long from, unsigned long to, unsigned long step)
+{
+    float high = 0.0f;
+    float low = 0.0f;
+    for (unsigned long i = from; i < to; i += step) {
+        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        high = std::max(high, v);
+        low = std::min(low, v);
+    }
+    return std::fabs(high) > std::fabs(low) ? high : low;
+}
+
+} // namespace
+
+void KxAudioDraw::preDraw(CRect rect, float* samples, unsigned long count, KxFrame* frame, CBitmap* windowBitmap,
+                          int selStart, int selEnd, CBitmap* overlay)
+{
+    const long w = static_cast<long>(rect.getWidth());
+    const long h = static_cast<long>(rect.getHeight());
+    if (w <= 0 || h <= 0) {
+        delete offscreen;
+        offscreen = nullptr;
+        return;
+    }
+    if (offscreen != nullptr && (offscreen->getWidth() != w || offscreen->getHeight() != h)) {
+        delete offscreen;
+        offscreen = nullptr;
+    }
+    if (offscreen == nullptr)
+        offscreen = new COffscreenContext(frame, w, h, backColor);
+    COffscreenContext* ctx = offscreen;
+
+    if (selStart < 0) {
+        ctx->setFillColor(backColor);
+        ctx->fillRect(CRect(0, 0, w, h));
+    } else {
+        ctx->setFillColor(backColor);
+        if (selStart > 0)
+            ctx->fillRect(CRect(0, 0, selStart, h));
+        if (w > selEnd)
+            ctx->fillRect(CRect(selEnd, 0, w, h));
+        ctx->setFillColor(selectionColor);
+        ctx->fillRect(CRect(selStart, 0, selEnd, h));
+    }
+
+    if (samples != nullptr && count > 0) {
+        ctx->setFrameColor(lineColor);
+        ctx->setLineWidth(1);
+        const float s = static_cast<float>(count) / static_cast<float>(w);
+        const unsigned long k = static_cast<unsigned long>(0.02f * s) + 6;
+        ctx->moveTo(CPoint(0, h / 2));
+        float a = 0.0f;
+        for (long x = 0; x < w; ++x, a += s) {
+            const unsigned long from = static_cast<unsigned long>(a);
+            const unsigned long to = static_cast<unsigned long>(a + s);
+            float v = 0.0f;
+            if (a + s < static_cast<float>(count) && to <= count) {
+                // A column narrower than the scan step reads every sample it covers,
+                // so a few samples per pixel still show each pixel's extreme.
+                const unsigned long step = to - from < k ? 1 : k;
+                v = columnValue(samples, from, to, step);
+            }
+            const long y = std::clamp(static_cast<long>(static_cast<float>(h) * (0.5f * std::clamp(v, -1.0f, 1.0f) + 0.5f)),
+                                      0L, h);
+            ctx->lineTo(CPoint(x, h - y));
+            if (s > 128.0f)
+                ctx->lineTo(CPoint(x, y));
+            else if (s > 32.0f)
+                ctx->lineTo(CPoint(x, h / 2));
+        }
+    }
+
+    if (windowBitmap != nullptr && selEnd >= 0)
+        windowBitmap->draw(ctx, CRect(selStart + 4, 0, selEnd - 4, h));
+    if (overlay != nullptr)
+        overlay->draw(ctx, CRect(0, 0, w, h));
+}
