@@ -41,28 +41,23 @@ KxAAXWrapperParameters* KxAAXInstanceRegistry::Reader::find(const AEffect* effec
     return nullptr;
 }
 
-bool KxAAXInstanceRegistry::Reader::holds(const KxAAXWrapperParameters* wrapper) const {
-    if (table == nullptr) {
-        return false;
-    }
-    for (std::int64_t i = 0; i < table->instancecounter2; ++i) {
+std::int64_t KxAAXInstanceRegistry::Reader::indexOf(const KxAAXWrapperParameters* wrapper) const {
+    const std::int64_t n = table != nullptr ? table->instancecounter2 : 0;
+    for (std::int64_t i = 0; i < n; ++i) {
         if (table->classlist2[i] == wrapper) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
+}
+
+bool KxAAXInstanceRegistry::Reader::holds(const KxAAXWrapperParameters* wrapper) const {
+    return indexOf(wrapper) >= 0;
 }
 
 bool KxAAXInstanceRegistry::Reader::renders(const KxAAXWrapperParameters* wrapper) const {
-    if (table == nullptr) {
-        return false;
-    }
-    for (std::int64_t i = 0; i < table->instancecounter2; ++i) {
-        if (table->classlist2[i] == wrapper) {
-            return table->readylist[i];
-        }
-    }
-    return false;
+    const std::int64_t i = indexOf(wrapper);
+    return i >= 0 && table->readylist[i];
 }
 
 KxAAXInstanceRegistry::Table* KxAAXInstanceRegistry::makeTable(std::int64_t count) {

@@ -50,6 +50,8 @@ public:
 
     private:
         friend class KxAAXInstanceRegistry;
+        // The wrapper's first entry in the table this lookup sees, or -1.
+        std::int64_t indexOf(const KxAAXWrapperParameters* wrapper) const;
         unsigned slot;
         const Table* table;
     };
