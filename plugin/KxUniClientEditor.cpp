@@ -25,6 +25,8 @@ namespace
 {
 constexpr int kBackgroundBitmap = 1000;
 constexpr int kAboutButtonTag = 419;
+constexpr int kNextProgramTag = 422;
+constexpr int kPreviousProgramTag = 423;
 constexpr int kHostParameters = 117;
 constexpr int kPageId = 470;
 constexpr int kPatternOctaveId = 480;
@@ -212,12 +214,23 @@ void KxUniClientEditor::valueChanged(CControl* c)
     if (tag == kAboutButtonTag) {
         if (value == 0.0f)
             openAbout();
+        c->setDirty(true);
+        return;
+    }
+    if (tag == kNextProgramTag || tag == kPreviousProgramTag) {
+        // One step per click, on the press.
+        if (value == 1.0f) {
+            fx->setProgram(fx->getProgram() + (tag == kNextProgramTag ? 1 : -1));
+            fx->updateDisplay();
+        }
+        c->setDirty(true);
         return;
     }
     if (tag >= 0 && tag < kHostParameters)
         fx->setParameterAutomated(static_cast<VstInt32>(tag), value);
     else
         fx->setParameter(static_cast<VstInt32>(tag), value);
+    c->setDirty(true);
 }
 
 void KxUniClientEditor::openAbout()
