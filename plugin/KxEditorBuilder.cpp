@@ -61,7 +61,9 @@ float* KxEditorBuilder::bound(const KxControlSpec& row) const
 
 void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layouts)
 {
-    for (const KxBuildRun run : kRuns)
+    for (const KxBuildRun run : kRuns) {
+        if (beforeRun)
+            beforeRun(run);
         for (const std::span<const KxControlSpec> layout : layouts)
             for (const KxControlSpec& row : layout) {
                 if (row.run != run)
@@ -75,6 +77,7 @@ void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layo
                 else
                     frame.addView(c);
             }
+    }
 }
 
 void KxEditorBuilder::attachAboutChildren()
