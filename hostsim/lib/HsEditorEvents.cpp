@@ -23,22 +23,9 @@ constexpr NamedKey kKeys[] = {
     {"numpad5", 87},  {"numpad6", 88},  {"numpad7", 89},  {"numpad8", 91},  {"numpad9", 92},
 };
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        from = at + 1;
-    }
-}
-
 // "X,Y" as two numbers.
 std::string point(const std::string& option, const std::string& text, double& x, double& y) {
-    const std::vector<std::string> parts = split(text, ',');
+    const std::vector<std::string> parts = splitAll(text, ',');
     const auto a = parts.size() == 2 ? parseNumber(parts[0]) : std::nullopt;
     const auto b = parts.size() == 2 ? parseNumber(parts[1]) : std::nullopt;
     if (!a || !b) {
@@ -50,7 +37,7 @@ std::string point(const std::string& option, const std::string& text, double& x,
 }
 
 std::string modifiers(const std::string& option, const std::string& text, bool clickOnly, HsEditorEvent& out) {
-    for (const std::string& word : split(text, '+')) {
+    for (const std::string& word : splitAll(text, '+')) {
         if (word == "shift") {
             out.shift = true;
         } else if (word == "control") {
@@ -116,7 +103,7 @@ std::string parseClick(const std::string& option, const std::string& value, HsEd
     out = HsEditorEvent{};
     out.kind = HsEditorEvent::kClick;
     out.text = value;
-    const std::vector<std::string> parts = split(value, ':');
+    const std::vector<std::string> parts = splitAll(value, ':');
     if (parts.size() > 2) {
         return option + ": '" + value + "' is not X,Y or X,Y:MODIFIERS";
     }
@@ -131,7 +118,7 @@ std::string parseDrag(const std::string& option, const std::string& value, HsEdi
     out = HsEditorEvent{};
     out.kind = HsEditorEvent::kDrag;
     out.text = value;
-    const std::vector<std::string> parts = split(value, ':');
+    const std::vector<std::string> parts = splitAll(value, ':');
     if (parts.size() < 2 || parts.size() > 3) {
         return option + ": '" + value + "' is not X0,Y0:X1,Y1";
     }
@@ -149,7 +136,7 @@ std::string parseWheel(const std::string& option, const std::string& value, HsEd
     out = HsEditorEvent{};
     out.kind = HsEditorEvent::kWheel;
     out.text = value;
-    const std::vector<std::string> parts = split(value, ',');
+    const std::vector<std::string> parts = splitAll(value, ',');
     const auto x = parts.size() == 3 ? parseNumber(parts[0]) : std::nullopt;
     const auto y = parts.size() == 3 ? parseNumber(parts[1]) : std::nullopt;
     const auto delta = parts.size() == 3 ? parseNumber(parts[2]) : std::nullopt;

@@ -32,19 +32,6 @@ bool splitLast(const std::string& text, char separator, std::string& head, std::
     return true;
 }
 
-std::vector<std::string> splitAll(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        from = at + 1;
-    }
-}
-
 using Handler = std::string (*)(HsOptions& o, const std::string& option, const std::string& value);
 
 std::string badNumber(const std::string& option, const std::string& value, const std::string& wanted) {
@@ -683,5 +670,18 @@ std::string usageText() {
 }
 
 std::string versionText() { return "hostsim " HOSTSIM_VERSION "\n"; }
+
+std::vector<std::string> splitAll(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, from);
+        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) {
+            return parts;
+        }
+        from = at + 1;
+    }
+}
 
 } // namespace hostsim

@@ -137,5 +137,7 @@ bool isStepRate(double stepsPerBeat);
 std::optional<double> parseNumber(const std::string& text);
 std::optional<long long> parseInteger(const std::string& text);
 std::optional<HsTime> parseTime(const std::string& text);
+// The pieces of `text` between separators (one piece when there is none).
+std::vector<std::string> splitAll(const std::string& text, char separator);
 
 } // namespace hostsim
