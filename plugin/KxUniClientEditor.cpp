@@ -15,12 +15,14 @@
 #include "KxOptionMenu.h"
 #include "KxPictureFont.h"
 #include "KxPresetMenus.h"
+#include "KxPresetSide.h"
 #include "KxRegistry.h"
 #include "KxRelaxed.h"
 #include "KxUniClient.h"
 #include "KxViewContainer.h"
 
 #include <cstdio>
+#include <mutex>
 
 using kxr::get;
 using kxr::put;
@@ -132,6 +134,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     aboutView->setVisible(false);
     f->addView(aboutView);
 
+    followPresetNames();
     KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
     std::vector<std::pair<int, KxControl*>> menus;
     builder.beforeRun = [&](KxBuildRun run) {
@@ -142,7 +145,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
             menus.emplace_back(KxLearnMenus::kContextMenuTag, learnContextMenu);
         } else if (run == KxBuildRun::Label) {
             for (const KxPresetMenus::Spec& spec : KxPresetMenus::specs) {
-                KxOptionMenu* m = KxPresetMenus::build(spec, *f, *this, fx, visibleKeyMask);
+                KxOptionMenu* m = KxPresetMenus::build(spec, *f, *this, shownPresetNames, visibleKeyMask);
                 presetMenus[static_cast<std::size_t>(m->layer)].push_back(m);
                 menus.emplace_back(spec.tag, m);
             }
@@ -214,11 +217,30 @@ void KxUniClientEditor::idle()
     put(fx->playCursorOffset, get(fx->stepPosition) * kStepWidth);
     const float c = get(fx->filterCutoff);
     put(fx->filterCutoffHz, c * c * c * 19965.0f + 45.0f);
+    followPresetNames();
     if (fx->systemInfo.redrawRequest.exchange(false))
         frameDirty.store(true, std::memory_order_relaxed);
     if (frameDirty.exchange(false, std::memory_order_relaxed))
         f->redrawAll = true;
     AEffGUIEditor::idle();
+}
+
+void KxUniClientEditor::followPresetNames()
+{
+    KxUniClient* fx = client();
+    if (fx == nullptr)
+        return;
+    std::unique_lock<std::recursive_mutex> names(fx->presetSide->presetMutex, std::try_to_lock);
+    if (!names.owns_lock())
+        return;
+    for (std::size_t layer = 0; layer < shownPresetNames.size(); ++layer) {
+        const std::string& now = fx->parameters.layerPresetNames[layer];
+        if (shownPresetNames[layer] == now)
+            continue;
+        shownPresetNames[layer] = now;
+        for (KxOptionMenu* m : presetMenus[layer])
+            m->setDirty(true);
+    }
 }
 
 void KxUniClientEditor::update()

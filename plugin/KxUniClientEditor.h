@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class AudioEffect;
@@ -100,11 +101,17 @@ public:
     KxOptionMenu* learnContextMenu = nullptr;
     KxOptionMenu* learnMenu = nullptr;
     std::array<std::vector<KxOptionMenu*>, kSnapLayers> presetMenus;
+    // The names of what each layer last loaded, as the preset menus show them: copied from
+    // the plug-in object at idle, because the program loader thread rewrites its names.
+    std::array<std::string, kSnapLayers> shownPresetNames;
     std::vector<KxControlMover*> controlMovers; // not owned
     KxGuiTimer guiTimer;
 
 private:
     void buildWindow(void* parent, void* windowController);
+    // [main thread] Copies the plug-in object's layer names unless a load holds them now
+    // (then the next idle does); a changed name redraws its menus.
+    void followPresetNames();
     void contentNotice();
 
     std::map<int, KxControl*> handles;

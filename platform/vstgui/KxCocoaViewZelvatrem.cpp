@@ -88,6 +88,9 @@ VstKeyCode KxCocoaViewZelvatrem::keyCodeOf(const NSEvent* e) {
     case kVK_RightArrow: k.virt = VKEY_RIGHT; break;
     case kVK_DownArrow: k.virt = VKEY_DOWN; break;
     case kVK_UpArrow: k.virt = VKEY_UP; break;
+    case kVK_PageDown: k.virt = VKEY_PAGEDOWN; break;
+    case kVK_Help: k.virt = VKEY_INSERT; break;
+    case kVK_F2: k.virt = VKEY_F2; break;
     default: break;
     }
     if (k.virt == 0) k.character = utf8First(e->characters);
