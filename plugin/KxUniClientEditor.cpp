@@ -4,7 +4,6 @@
 #include "CFontDesc.h"
 #include "KxBitmapFactory.h"
 #include "KxCocoaGlue.h"
-#include "KxControlMover.h"
 #include "KxEditorBuilder.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
@@ -112,8 +111,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
         f->setTransparency(true);
     f->fontSize = 10;
 
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     f->font = editorFont;
 
     aboutView = new KxViewContainer(CRect(KxHeaderLayout::kAboutRect.left, KxHeaderLayout::kAboutRect.top,
@@ -139,8 +137,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->infoExitDelay = 5;
 
     builder.attachAboutChildren();
-    for (KxControlMover* mover : controlMovers)
-        mover->forceUpdate();
+    forceUpdateCtrlManager();
     handles = builder.controls();
     learnables = builder.learnables();
     f->redrawAll = true;
@@ -149,8 +146,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
 void KxUniClientEditor::close()
 {
     openFlag.store(false, std::memory_order_relaxed);
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     if (kxFrame != nullptr) {
         KxFrame* f = kxFrame;
         if (f->modalControl != nullptr) {
@@ -226,4 +222,3 @@ void KxUniClientEditor::openAbout()
         aboutView->showModal(kModalCloseInside, nullptr, 0, nullptr, false);
 }
 
-void KxUniClientEditor::openHelp() {}
