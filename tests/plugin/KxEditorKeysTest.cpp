@@ -3,7 +3,9 @@
 // the keys.
 #include "KxEditorSideRig.h"
 
+#include "AppKit.h"
 #include "CView.h"
+#include "HostParentView.h"
 #include "KxChunk.h"
 #include "KxNoticeRecorder.h"
 #include "KxPresetTools.h"
@@ -255,6 +257,53 @@ TEST_F(EditorKeys, MaintenanceKeysAskOnlyWithThePreferenceAndCancelPassesTheKeyO
     }
     // The layer check lists what is no "kxde" file.
     EXPECT_TRUE(fileExists(preset));
+}
+
+// The host's window hands its keys to the view the editor opened in; the view gives them to
+// the editor, which keeps its shortcuts.
+TEST_F(EditorKeys, TheWindowsKeysReachTheShortcutsThroughTheHostView)
+{
+    makeBanks();
+    std::vector<std::uint8_t> pixels(770 * 525 * 4);
+    KxHostParentView record{};
+    record.version = KX_HOST_VIEW_VERSION;
+    record.pixels = pixels.data();
+    record.pixelWidth = 770;
+    record.pixelHeight = 525;
+    record.stride = 770 * 4;
+    record.backingScale = 1.0f;
+    record.windowWidth = 770;
+    record.windowHeight = 525;
+    ASSERT_TRUE(editor->open(&record, nullptr));
+    auto post = [&](int type, int keyCode) {
+        KxHostViewEvent e{};
+        e.type = type;
+        e.keyCode = keyCode;
+        e.x = 380.0f;
+        e.y = 500.0f;
+        e.clickCount = 1;
+        kxHostViewPost(&record, &e);
+    };
+    // A click gives the window's view the keyboard.
+    post(kKxHostMouseDown, 0);
+    post(kKxHostMouseUp, 0);
+    kxmac::mainLoopTurn([&] { editor->idle(); });
+    client->setProgramValue(0);
+    client->currentBank = 0;
+    client->parameters.layerPresetNames[0] = "A0";
+    post(kKxHostKeyDown, kVK_UpArrow);
+    kxmac::mainLoopTurn([&] { editor->idle(); });
+    EXPECT_EQ(client->getProgram(), 0) << "a press does nothing";
+    post(kKxHostKeyUp, kVK_UpArrow);
+    kxmac::mainLoopTurn([&] { editor->idle(); });
+    EXPECT_EQ(currentName(), "B1");
+    EXPECT_EQ(client->undoManager.entries.size(), 1u);
+    post(kKxHostKeyDown, kVK_DownArrow);
+    post(kKxHostKeyUp, kVK_DownArrow);
+    kxmac::mainLoopTurn([&] { editor->idle(); });
+    EXPECT_EQ(currentName(), "A0");
+    EXPECT_EQ(client->undoManager.entries.size(), 2u);
+    editor->close();
 }
 
 } // namespace
