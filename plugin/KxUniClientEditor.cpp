@@ -4,7 +4,6 @@
 #include "CFontDesc.h"
 #include "KxBitmapFactory.h"
 #include "KxCocoaGlue.h"
-#include "KxControlMover.h"
 #include "KxEditorBuilder.h"
 #include "KxEditorRouting.h"
 #include "KxFrame.h"
@@ -118,8 +117,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
 
     learnMenu = KxLearnMenus::buildLearnMenu(*f, *this);
 
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     f->font = editorFont;
 
     aboutView = new KxViewContainer(CRect(KxHeaderLayout::kAboutRect.left, KxHeaderLayout::kAboutRect.top,
@@ -161,8 +159,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->infoExitDelay = 5;
 
     builder.attachAboutChildren();
-    for (KxControlMover* mover : controlMovers)
-        mover->forceUpdate();
+    forceUpdateCtrlManager();
     handles = builder.controls();
     for (const auto& [tag, menu] : menus)
         handles[tag] = menu;
@@ -175,8 +172,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
 void KxUniClientEditor::close()
 {
     openFlag.store(false, std::memory_order_relaxed);
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     if (kxFrame != nullptr) {
         KxFrame* f = kxFrame;
         if (f->modalControl != nullptr) {
@@ -257,4 +253,3 @@ void KxUniClientEditor::openAbout()
         aboutView->showModal(kModalCloseInside, nullptr, 0, nullptr, false);
 }
 
-void KxUniClientEditor::openHelp() {}

@@ -179,16 +179,24 @@ void KxCocoaViewZelvatrem::scrollWheel(NSEvent* e) {
     _vstFrame->injectWheel(CPoint(p.x, p.y), static_cast<float>(e->deltaY), buttonsOf(e));
 }
 
+// The window's keys reach the editor first, as a VST 2 host hands them over: it keeps its
+// shortcuts and passes the rest on to the frame.
 void KxCocoaViewZelvatrem::keyDown(NSEvent* e) {
     if (_vstFrame == nullptr) return;
     retain();
-    _vstFrame->injectKeyDown(keyCodeOf(e));
+    VstKeyCode key = keyCodeOf(e);
+    if (AEffGUIEditor* ed = kxEditorOf(_vstFrame)) ed->onKeyDown(key);
+    else _vstFrame->injectKeyDown(key);
     release();
 }
 
 void KxCocoaViewZelvatrem::keyUp(NSEvent* e) {
     if (_vstFrame == nullptr) return;
-    _vstFrame->injectKeyUp(keyCodeOf(e));
+    retain();
+    VstKeyCode key = keyCodeOf(e);
+    if (AEffGUIEditor* ed = kxEditorOf(_vstFrame)) ed->onKeyUp(key);
+    else _vstFrame->injectKeyUp(key);
+    release();
 }
 
 // The multi-line editor.
