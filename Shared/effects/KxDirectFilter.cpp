@@ -23,6 +23,9 @@ inline float limitInput(float x) {
 
 inline void clearLadder(KxDirectLadderState& s) { s = KxDirectLadderState{}; }
 
+// sqrt(2): the top of y - y^3 / 6.
+constexpr float kLadderTurn = 1.4142135f;
+
 } // namespace
 
 KxDirectFilter::KxDirectFilter() { contructorInit(); }
@@ -259,8 +262,10 @@ inline float ladderStep(KxDirectLadderState& s, float x, float r, float p, float
     s.y1 = (in + s.x) * p - k * s.y1;
     s.y2 = (s.y1 + s.previousY1) * p - k * s.y2;
     s.y3 = (s.y2 + s.previousY2) * p - k * s.y3;
-    s.y4 = (s.y3 + s.previousY3) * p - k * s.y4;
-    s.y4 = s.y4 - s.y4 * s.y4 * s.y4 * 0.16666667f;
+    // Held to where the cubic turns: beyond it the curve grows again and a resonant
+    // ladder whose cutoff or resonance jumps runs away.
+    const float y = std::clamp((s.y3 + s.previousY3) * p - k * s.y4, -kLadderTurn, kLadderTurn);
+    s.y4 = y - y * y * y * 0.16666667f;
     s.x = in;
     s.previousY1 = s.y1;
     s.previousY2 = s.y2;
