@@ -59,6 +59,9 @@ void KxDirectFilter::setSysinfo(KxSystemInfo* info) {
     if (!info) return;
     context = info;
     allocateCombs();
+    // The fresh buffers hold 1600 floats: the rate-dependent values are derived again
+    // even for the rate they were last computed for.
+    cachedSampleRate = 0.0f;
     onSRATEChange();
 }
 
@@ -288,6 +291,19 @@ inline uint32_t readSlot(uint32_t w, float d, uint32_t length) {
 
 } // namespace
 
+float KxDirectFilter::bandPassStep(float x, float& x1, float& y1, float& y2) const {
+    const float y = b0 * x + b1 * x1 + a1 * y1 + a2 * y2;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+float KxDirectFilter::combStep(float* buffer, uint32_t slot, uint32_t rd, float x, float fb, KxDirectLoopState& loop) const {
+    buffer[slot] = saturate(fb * loop.y + x);
+    return loopStep(loop, buffer[rd], loopG, loopM, loopK);
+}
+
 void KxDirectFilter::blockprocessWet(float* left, float* right, int n, int m, float freq, float res) {
     if (n < 1 || !context) return;
     const float mapped = mapFrequency(freq);
@@ -343,18 +359,8 @@ void KxDirectFilter::blockprocessWet(float* left, float* right, int n, int m, fl
         break;
     case kBandPass:
         for (int i = 0; i < n; ++i) {
-            const float xl = left[i];
-            const float yl = b0 * xl + b1 * leftX1 + a1 * leftY1 + a2 * leftY2;
-            leftX1 = xl;
-            leftY2 = leftY1;
-            leftY1 = yl;
-            left[i] = yl;
-            const float xr = right[i];
-            const float yr = b0 * xr + b1 * rightX1 + a1 * rightY1 + a2 * rightY2;
-            rightX1 = xr;
-            rightY2 = rightY1;
-            rightY1 = yr;
-            right[i] = yr;
+            left[i] = bandPassStep(left[i], leftX1, leftY1, leftY2);
+            right[i] = bandPassStep(right[i], rightX1, rightY1, rightY2);
         }
         break;
     case kLowPass4:
@@ -380,13 +386,10 @@ void KxDirectFilter::blockprocessWet(float* left, float* right, int n, int m, fl
                 valueA += stepA;
             const float fb = combFeedback;
             const uint32_t rd = readSlot(writeIndex, combReadDelay(valueA), length);
-            bufL[writeIndex] = saturate(fb * leftLoop.y + left[i]);
-            const float rl = bufL[rd];
+            left[i] = combStep(bufL, writeIndex, rd, left[i], fb, leftLoop);
             if (++writeIndex >= length) writeIndex = 0;
-            left[i] = loopStep(leftLoop, rl, loopG, loopM, loopK);
-            bufR[writeIndex] = saturate(fb * rightLoop.y + right[i]);
-            const float rr = bufR[rd];
-            right[i] = loopStep(rightLoop, rr, loopG, loopM, loopK);
+            // One slot further on than the left: the right delay is a sample longer.
+            right[i] = combStep(bufR, writeIndex, rd, right[i], fb, rightLoop);
         }
         break;
     }
@@ -412,14 +415,7 @@ void KxDirectFilter::blockprocessRealMono(float* buffer, int n) {
         }
         break;
     case kBandPass:
-        for (int i = 0; i < n; ++i) {
-            const float x = buffer[i];
-            const float y = b0 * x + b1 * leftX1 + a1 * leftY1 + a2 * leftY2;
-            leftX1 = x;
-            leftY2 = leftY1;
-            leftY1 = y;
-            buffer[i] = y;
-        }
+        for (int i = 0; i < n; ++i) buffer[i] = bandPassStep(buffer[i], leftX1, leftY1, leftY2);
         break;
     case kLowPass4:
         for (int i = 0; i < n; ++i) {
@@ -435,10 +431,8 @@ void KxDirectFilter::blockprocessRealMono(float* buffer, int n) {
         for (int i = 0; i < n; ++i) {
             valueA += stepA;
             const uint32_t rd = readSlot(writeIndex, combReadDelay(valueA), length);
-            bufL[writeIndex] = saturate(combFeedback * leftLoop.y + buffer[i]);
-            const float r = bufL[rd];
+            buffer[i] = combStep(bufL, writeIndex, rd, buffer[i], combFeedback, leftLoop);
             if (++writeIndex >= length) writeIndex = 0;
-            buffer[i] = loopStep(leftLoop, r, loopG, loopM, loopK);
         }
         break;
     }

@@ -118,6 +118,11 @@ private:
     bool combsReady() const;
     // The comb delay as the buffers can hold it.
     float combReadDelay(float d) const;
+    // One band-pass sample of a channel with its history.
+    float bandPassStep(float x, float& x1, float& y1, float& y2) const;
+    // One comb sample: the loop input written at slot, the slot rd read through the
+    // loop low-pass.
+    float combStep(float* buffer, uint32_t slot, uint32_t rd, float x, float fb, KxDirectLoopState& loop) const;
     // The SVF targets from the grids at resonance row position z.
     void gridTargets(float z, float column, float u, int farLimit, float& f, float& q) const;
 };

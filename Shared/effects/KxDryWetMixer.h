@@ -27,8 +27,10 @@ public:
     // plain copy of the fully wet common laws).
     void doMix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n);
 
-    // Set before use; nothing changes them afterwards.
+    // The law (0..7; above 7 an amount leaves the targets) and the dry-only switch are
+    // set by the owner, never during a mix.
     uint32_t mode = 0;
+    // The amount last applied.
     float amount = 1.0f;
     float dryOnly = 0.0f;
     // An amount parked while a mix ran; kNoPending when none.
@@ -42,7 +44,8 @@ public:
     std::atomic<uint8_t> busy{0};
 
 private:
-    // Steps 2 to 4 of a new amount, by whoever holds the busy flag.
+    // A new amount taken over: the law's targets, and a glide when they changed. Only
+    // by whoever holds the busy flag.
     void apply(float amount);
     void mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n);
     void scaleAndAdd(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) const;

@@ -98,6 +98,26 @@ TEST(KxDirectFilter, IsBuiltInModeZeroAtTwentyHertzWithItsCombsRegistered) {
     EXPECT_EQ(empty.cachedSampleRate, 44100.0f);
 }
 
+TEST(KxDirectFilter, ItsCombsFollowTheRateAndHoldThirtySixMilliseconds) {
+    for (float rate : {22050.0f, 96000.0f, 192000.0f}) {
+        KxEffectDriver d(rate);
+        KxDirectFilter f(d.info), late;
+        late.setSysinfo(&d.info);
+        for (KxDirectFilter* filter : {&f, &late}) {
+            EXPECT_EQ(filter->bufferLength, static_cast<uint32_t>(d.info.rateFactor * 1600.0f)) << rate;
+            EXPECT_GE(filter->leftComb.capacity, filter->bufferLength);
+            EXPECT_GE(filter->rightComb.capacity, filter->bufferLength);
+        }
+        // The same context again re-derives nothing but refits the fresh buffers.
+        f.setSysinfo(&d.info);
+        EXPECT_GE(f.leftComb.capacity, f.bufferLength) << rate;
+        f.prepare(KxDirectFilter::kComb, 0.0f, 0.5f);
+        const Signal out = filtered(f, impulse(8192, 0, 0.5f), KxDirectFilter::kComb, 0.0f, 0.0f);
+        // The loop low-pass lets less of the first sample through at higher rates.
+        EXPECT_EQ(firstAbove(out, 0.01f), static_cast<long>(std::floor(f.combDelay))) << rate;
+    }
+}
+
 TEST(KxDirectFilter, CombAtKnobZeroDelaysElevenHundredAndTwoAndAHalfSamples) {
     KxEffectDriver d;
     KxDirectFilter f(d.info);
