@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,13 +66,30 @@ protected:
         client->setProgramValue(0);
         client->currentBank = 0;
     }
+    void TearDown() override
+    {
+        dropRecorders();
+        EditorSideTest::TearDown();
+    }
+    // The recorder stays the test's: the window only borrows it.
     KeyRecorder* focusRecorder()
     {
-        auto* recorder = new KeyRecorder;
+        recorders.push_back(std::make_unique<KeyRecorder>());
+        KeyRecorder* recorder = recorders.back().get();
         editor->kxFrame->addView(recorder);
         editor->kxFrame->setFocusView(recorder);
         return recorder;
     }
+    void dropRecorders()
+    {
+        if (editor->kxFrame != nullptr) {
+            editor->kxFrame->setFocusView(nullptr);
+            for (auto& r : recorders)
+                editor->kxFrame->removeView(r.get(), false);
+        }
+        recorders.clear();
+    }
+    std::vector<std::unique_ptr<KeyRecorder>> recorders;
     std::string currentName() { return client->getCurrentPresetName(); }
 
     std::string root;
@@ -202,6 +220,7 @@ TEST_F(EditorKeys, OtherKeysGoToTheFrame)
     EXPECT_TRUE(editor->onKeyUp(u));
     EXPECT_EQ(recorder->downs, std::vector<int>{VKEY_RETURN});
     EXPECT_EQ(recorder->ups, std::vector<int>{VKEY_RETURN});
+    dropRecorders();
     editor->close();
     VstKeyCode closed = key(VKEY_RETURN);
     EXPECT_FALSE(editor->onKeyDown(closed)) << "no window, nobody to take the key";
