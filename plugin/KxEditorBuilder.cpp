@@ -2,6 +2,7 @@
 
 #include "CBitmap.h"
 #include "KxBitmapFactory.h"
+#include "KxButton.h"
 #include "KxControl.h"
 #include "KxDisplay.h"
 #include "KxFrame.h"
@@ -32,7 +33,8 @@ CRect toRect(const KxSpecRect& r) { return CRect(r.left, r.top, r.right, r.botto
 
 constexpr KxBuildRun kRuns[] = {KxBuildRun::Images,      KxBuildRun::Knobs,    KxBuildRun::Displays,
                                 KxBuildRun::Buttons,     KxBuildRun::OptionMenus, KxBuildRun::Switches,
-                                KxBuildRun::MouseAreas,  KxBuildRun::Links,    KxBuildRun::Label};
+                                KxBuildRun::MouseAreas,  KxBuildRun::Links,    KxBuildRun::Zones,
+                                KxBuildRun::Tables,      KxBuildRun::Label};
 } // namespace
 
 const CColor& KxEditorBuilder::palette(int entry)
@@ -70,6 +72,8 @@ void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layo
                     learnable.push_back(c);
                 if (row.parent == KxControlParent::About)
                     aboutChildren.emplace_back(c, row.rect);
+                else if (row.parent == KxControlParent::TopLayer)
+                    topLayer.push_back(c);
                 else
                     frame.addView(c);
             }
@@ -84,6 +88,13 @@ void KxEditorBuilder::attachAboutChildren()
     aboutChildren.clear();
 }
 
+void KxEditorBuilder::attachTopLayer()
+{
+    for (KxControl* c : topLayer)
+        frame.addView(c);
+    topLayer.clear();
+}
+
 KxControl* KxEditorBuilder::make(const KxControlSpec& row)
 {
     const CRect r = toRect(row.rect);
@@ -91,7 +102,16 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     KxControl* c = nullptr;
     switch (row.kind) {
     case KxControlKind::Image: {
-        c = new KxImage(r, &listener, tag, &frame, bitmap(row.bitmap), bitmap(row.hoverBitmap));
+        auto* i = new KxImage(r, &listener, tag, &frame, bitmap(row.bitmap), bitmap(row.hoverBitmap));
+        if (row.offsetX != nullptr)
+            i->offsetXPtr = row.offsetX(client);
+        if (row.offsetY != nullptr)
+            i->offsetYPtr = row.offsetY(client);
+        if (row.alpha != nullptr) {
+            i->alphaPtr = row.alpha(client);
+            i->alphaDraw = true;
+        }
+        c = i;
         break;
     }
     case KxControlKind::Knob: {
@@ -106,6 +126,7 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
         for (std::int32_t& m : k->mouseMargin)
             m = row.mouseMargin;
         k->setViewSize(r);
+        k->hidden = !row.drawn;
         c = k;
         break;
     }
@@ -141,6 +162,9 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     }
     case KxControlKind::Button: c = makeButton(row); break;
     case KxControlKind::OptionMenu: c = makeOptionMenu(row); break;
+    case KxControlKind::ZoneView: c = makeZoneView(row); break;
+    case KxControlKind::TableView: c = makeTableView(row); break;
+    case KxControlKind::ListMenu: c = makeListMenu(row); break;
     case KxControlKind::MouseArea: {
         auto* a = new KxMouseArea(r, &listener, tag, &frame);
         a->clampToArea = true;
@@ -181,21 +205,17 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     return c;
 }
 
-// Until the library's button lands, a button is a picture display of its strip that shows
-// the float its parameter keeps (trunc of it picks the frame) and takes the presses on its
-// rectangle; the routing sees its tag as it will see the button's.
+// A strip button: frame trunc(state) of its picture, the state following the float its
+// parameter keeps (a button without one keeps its own).
 KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
 {
-    auto* d = new KxDisplay(toRect(row.rect), &listener, row.tag, &frame);
-    CBitmap* strip = bitmap(row.bitmap);
-    d->frameStrip = strip;
-    d->frameHeight = static_cast<int>(row.rect.bottom - row.rect.top);
-    d->frameCount = strip != nullptr && d->frameHeight > 0 ? static_cast<int>(strip->getHeight()) / d->frameHeight : 1;
-    d->rawValue = true;
-    d->showValue = false;
-    d->valuePtr = bound(row);
-    d->setValue(d->valuePtr != nullptr ? kxPollBound(d->valuePtr) : row.initialState);
-    return d;
+    auto* b = new KxButton(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.initialState != 0.0f,
+                           row.buttonMode);
+    b->setBackground(bitmap(row.bitmap));
+    b->valuePtr = bound(row);
+    if (b->valuePtr != nullptr)
+        b->setValue(kxPollBound(b->valuePtr));
+    return b;
 }
 
 // Until the library's option menu lands, the page menu (never shown, never bound) is a

@@ -8,6 +8,8 @@
 #include "KxEditorBuilder.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
+#include "KxLaneBlockLayout.h"
+#include "KxPageFrameLayout.h"
 #include "KxLIB.h"
 #include "KxMessageBox.h"
 #include "KxPictureFont.h"
@@ -129,7 +131,8 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->addView(aboutView);
 
     KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
-    const std::span<const KxControlSpec> layouts[] = {KxHeaderLayout::header, KxHeaderLayout::about};
+    const std::span<const KxControlSpec> layouts[] = {KxLaneBlockLayout::rows, KxPageFrameLayout::rows,
+                                                      KxHeaderLayout::header, KxHeaderLayout::about};
     builder.build(layouts);
 
     // The plug-in rewrites the mask for its current page, sub-page and pattern keyboard.
@@ -139,6 +142,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->infoExitDelay = 5;
 
     builder.attachAboutChildren();
+    builder.attachTopLayer();
     for (KxControlMover* mover : controlMovers)
         mover->forceUpdate();
     handles = builder.controls();

@@ -1,6 +1,7 @@
 #include "CBitmap.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
+#include "KxButton.h"
 #include "KxDisplay.h"
 #include "KxFakeHost.h"
 #include "KxFrame.h"
@@ -169,8 +170,11 @@ void expectBuilt(KxControl* c, const Expected& e, KxUniClientEditor* editor)
         auto* k = dynamic_cast<KxKnob*>(c);
         ASSERT_NE(k, nullptr);
         shown = k->bitmap;
-    } else if (kind == "strip" || kind == "button") {
-        auto* d = dynamic_cast<KxDisplay*>(c); // buttons: a picture display until the library's button
+    } else if (kind == "button") {
+        ASSERT_NE(dynamic_cast<KxButton*>(c), nullptr);
+        shown = c->getBackground();
+    } else if (kind == "strip") {
+        auto* d = dynamic_cast<KxDisplay*>(c);
         ASSERT_NE(d, nullptr);
         shown = d->frameStrip;
         EXPECT_FALSE(d->showValue);
@@ -257,13 +261,15 @@ TEST_F(HeaderWindowTest, EveryHeaderControlIsBuiltAsItsRowSays)
     EXPECT_EQ(as<KxLevelMeterPic>(334)->levelPtr, &client->meterRight);
     EXPECT_EQ(as<KxLevelMeterPic>(333)->segments, 35u);
     EXPECT_EQ(as<KxLevelMeterPic>(333)->unitySegment, 31u);
-    EXPECT_EQ(as<KxDisplay>(418)->valuePtr, &client->bypassAll.stateF);
-    EXPECT_EQ(as<KxDisplay>(480)->valuePtr, &client->switchBlockFor(480)->indexValue);
-    EXPECT_EQ(as<KxDisplay>(419)->valuePtr, nullptr);
+    EXPECT_EQ(as<KxButton>(418)->valuePtr, &client->bypassAll.stateF);
+    EXPECT_EQ(as<KxButton>(480)->valuePtr, &client->switchBlockFor(480)->indexValue);
+    EXPECT_EQ(as<KxButton>(419)->valuePtr, nullptr);
     // The MIDI-learn targets of the header, in build order.
     std::vector<int> learnable;
     for (KxControl* c : editor->learnableControls())
-        learnable.push_back(static_cast<int>(c->getTag()));
+        for (const Expected& e : kHeader)
+            if (e.tag == c->getTag())
+                learnable.push_back(static_cast<int>(c->getTag()));
     EXPECT_EQ(learnable, (std::vector<int>{1, 116, 101, 418, 433}));
 }
 
