@@ -205,16 +205,12 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     return c;
 }
 
-// A strip button: frame trunc(state) of its picture, the state following the float its
-// parameter keeps (a button without one keeps its own).
 KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
 {
     auto* b = new KxButton(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.initialState != 0.0f,
                            row.buttonMode);
     b->setBackground(bitmap(row.bitmap));
     b->valuePtr = bound(row);
-    if (b->valuePtr != nullptr)
-        b->setValue(kxPollBound(b->valuePtr));
     return b;
 }
 

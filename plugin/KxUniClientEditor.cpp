@@ -9,6 +9,7 @@
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
 #include "KxLaneBlockLayout.h"
+#include "KxLanePageRouting.h"
 #include "KxPageFrameLayout.h"
 #include "KxLIB.h"
 #include "KxMessageBox.h"
@@ -218,6 +219,8 @@ void KxUniClientEditor::valueChanged(CControl* c)
             openAbout();
         return;
     }
+    if (KxLanePageRouting::route(*fx, *c))
+        return;
     if (tag >= 0 && tag < kHostParameters)
         fx->setParameterAutomated(static_cast<VstInt32>(tag), value);
     else
