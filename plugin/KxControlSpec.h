@@ -105,7 +105,7 @@ struct KxControlSpec
     bool hidden = false;
     // Mouse areas.
     bool wheelEnabled = true;
-    // Links and labels.
+    // Links and labels: their text; option menus: the text of every entry.
     const char* text = nullptr;
     bool folderOnly = false;
     // Images: floats that move the picture (pixels right, down) and blend it (0..255).

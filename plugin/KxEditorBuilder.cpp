@@ -12,6 +12,7 @@
 #include "KxLevelMeterPic.h"
 #include "KxLocalLink.h"
 #include "KxMouseArea.h"
+#include "KxOptionMenu.h"
 #include "KxUniClient.h"
 #include "KxViewContainer.h"
 #include "KxWebLink.h"
@@ -61,7 +62,9 @@ float* KxEditorBuilder::bound(const KxControlSpec& row) const
 
 void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layouts)
 {
-    for (const KxBuildRun run : kRuns)
+    for (const KxBuildRun run : kRuns) {
+        if (beforeRun)
+            beforeRun(run);
         for (const std::span<const KxControlSpec> layout : layouts)
             for (const KxControlSpec& row : layout) {
                 if (row.run != run)
@@ -77,6 +80,7 @@ void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layo
                 else
                     frame.addView(c);
             }
+    }
 }
 
 void KxEditorBuilder::attachAboutChildren()
@@ -214,12 +218,13 @@ KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
     return b;
 }
 
-// Until the library's option menu lands, the page menu (never shown, never bound) is a
-// hidden plain control of its tag and rectangle.
+// A menu's entries are all named alike: only the chosen index counts.
 KxControl* KxEditorBuilder::makeOptionMenu(const KxControlSpec& row)
 {
-    auto* m = new KxControl(toRect(row.rect), &listener, row.tag, &frame);
-    m->controlType = kKxOptionMenu;
-    m->fontSize = row.fontSize;
+    auto* m = new KxOptionMenu(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.menuFlags);
+    if (row.fontSize > 0)
+        m->fontSize = row.fontSize;
+    for (int i = 0; i < row.menuEntries; ++i)
+        m->addEntry(row.text != nullptr ? row.text : "", i);
     return m;
 }

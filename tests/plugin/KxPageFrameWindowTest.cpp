@@ -4,7 +4,7 @@
 #include "KxDisplay.h"
 #include "KxImage.h"
 #include "KxKnob.h"
-#include "KxLanePageRouting.h"
+#include "KxEditorRouting.h"
 #include "KxOpenEditorFixture.h"
 #include "KxOptionMenu.h"
 #include "KxRelaxed.h"
@@ -345,15 +345,17 @@ TEST_F(PageFrameTest, ListMenusStartAtThePlugInsEntriesAndSendTheirStep)
     KxModSlot& tonalA = slot(KxLane::Tonal, true);
     EXPECT_EQ(get(tonalA.listValue), 0.8572029f);
     EXPECT_EQ(get(tonalA.destIndex), 6);
-    // Every entry of every entry count comes back as itself.
-    for (const int n : {5, 6, 7})
-        for (int i = 0; i < n; ++i) {
-            const float v = KxLanePageRouting::listValue(n, static_cast<float>(i));
-            EXPECT_EQ(std::min(static_cast<int>(static_cast<float>(n) * v), n - 1), i) << n << " " << i;
+    // Every List menu sends its entry with the step of its entry count.
+    for (const PageRow& p : kPages)
+        for (const int tag : {p.listA, p.listB}) {
+            const KxRouteRow* row = KxEditorRouting::find(tag);
+            ASSERT_NE(row, nullptr) << tag;
+            EXPECT_EQ(row->action, KxRouteAction::Parameter) << tag;
+            const float step = p.entries == 5   ? KxEditorRouting::kFiveEntries
+                               : p.entries == 6 ? KxEditorRouting::kSixEntries
+                                                : KxEditorRouting::kSevenEntries;
+            EXPECT_EQ(row->step, step) << tag;
         }
-    EXPECT_EQ(KxLanePageRouting::listValue(7, 6.0f), 0.8572029f);
-    EXPECT_EQ(KxLanePageRouting::listValue(6, 5.0f), 0.8333833f);
-    EXPECT_EQ(KxLanePageRouting::listValue(5, 4.0f), 0.80004f);
 }
 
 TEST_F(PageFrameTest, ADragOverTheSmoothDisplayTurnsItsHiddenKnob)
