@@ -68,9 +68,8 @@ KxControl* KxEditorBuilder::makeTableView(const KxControlSpec& row)
 
 KxControl* KxEditorBuilder::makeListMenu(const KxControlSpec& row)
 {
-    auto* m = new KxOptionMenu(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.menuFlags);
+    auto* m = static_cast<KxOptionMenu*>(makeOptionMenu(row));
     m->boundValue = bound(row);
-    m->fontSize = row.fontSize;
     m->paddingTop = m->paddingBottom = m->paddingLeft = m->paddingRight = 0;
     m->offsetX = 0;
     m->offsetY = kListBelow;
@@ -82,8 +81,6 @@ KxControl* KxEditorBuilder::makeListMenu(const KxControlSpec& row)
     m->rowGap = 0;
     m->setBackground(bitmap(row.bitmap));
     m->rowBitmap = bitmap(row.hoverBitmap);
-    for (int i = 0; i < row.menuEntries; ++i)
-        m->addEntry("entry");
     if (row.initialEntry >= 0)
         m->setValue(static_cast<float>(row.initialEntry));
     return m;

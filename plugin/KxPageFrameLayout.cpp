@@ -54,7 +54,7 @@ KxControlSpec list(const KxPageFrameLayout::Page& p, int tag, int key, KxBinding
 {
     KxControlSpec s{.tag = tag, .kind = K::ListMenu, .run = R::OptionMenus, .rect = kListRect,
                     .bitmap = p.listBitmap, .hoverBitmap = p.listHoverBitmap, .key = key, .binding = b,
-                    .fontSize = 15, .menuFlags = 2, .menuEntries = p.entries};
+                    .fontSize = 15, .menuFlags = 2, .menuEntries = p.entries, .text = "entry"};
     s.initialEntry = start;
     return s;
 }

@@ -180,6 +180,11 @@ TEST_F(PageFrameTest, EveryPageFrameControlIsBuiltAsItsRowSays)
             EXPECT_EQ(m->flags, 2u);
             EXPECT_EQ(m->fontSize, 15);
             EXPECT_EQ(m->getNbEntries(), p.entries);
+            for (int i = 0; i < m->getNbEntries(); ++i) {
+                std::string text;
+                EXPECT_TRUE(m->getEntry(i, text));
+                EXPECT_EQ(text, "entry");
+            }
             EXPECT_EQ(m->boundValue, &slot(lane, a).destIndexF);
             EXPECT_EQ(m->getBackground(), picture(p.listPicture));
             EXPECT_EQ(m->rowBitmap, picture(p.listUsePicture));
