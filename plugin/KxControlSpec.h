@@ -6,6 +6,8 @@
 // changed as a table.
 #pragma once
 
+#include <array>
+
 class KxUniClient;
 
 enum class KxControlKind
@@ -20,6 +22,9 @@ enum class KxControlKind
     LocalLink,
     WebLink,
     Label,
+    ZoneView,  // the zones of the container bound to the record of the row's tag
+    TableView, // the step table bound to the record of the row's tag
+    ListMenu,  // a menu of n entries drawn from its bitmap, showing the bound index
 };
 
 // The runs of the window's build order; later runs lie above earlier ones.
@@ -33,6 +38,8 @@ enum class KxBuildRun
     Switches,
     MouseAreas,
     Links,
+    Zones,
+    Tables,
     Label,
 };
 
@@ -42,6 +49,7 @@ enum class KxControlParent
 {
     Frame,
     About,
+    TopLayer, // onto the frame once every control exists, above all of them
 };
 
 struct KxSpecRect
@@ -63,7 +71,7 @@ struct KxControlSpec
     KxBuildRun run = KxBuildRun::Images;
     KxSpecRect rect{};
     int bitmap = kNoBitmap;      // background or strip (bitmap id)
-    int hoverBitmap = kNoBitmap; // links and images: the picture under the pointer
+    int hoverBitmap = kNoBitmap; // links, images and list menus: the picture under the pointer
     int key = kNoKey;            // visible key; kNoKey: no mask, always shown
     KxBinding binding = nullptr;
     KxControlParent parent = KxControlParent::Frame;
@@ -100,4 +108,24 @@ struct KxControlSpec
     // Links and labels: their text; option menus: the text of every entry.
     const char* text = nullptr;
     bool folderOnly = false;
+    // Images: floats that move the picture (pixels right, down) and blend it (0..255).
+    KxBinding offsetX = nullptr;
+    KxBinding offsetY = nullptr;
+    KxBinding alpha = nullptr;
+    // Knobs: false leaves the drawing to a control over it; the knob still takes the drags.
+    bool drawn = true;
+    // Zone rows and step tables: palette entries (0: the class default) of
+    //   zone rows: fill from, fill to, zone frame;
+    //   step tables: background, bars, grid lines, current step, bar outlines.
+    std::array<int, 5> colours{};
+    // Zone rows: steps across the width, the opacity of the zone pictures (0 opaque),
+    // whether clicks create and delete zones, whether zones are outlined.
+    int steps = 0;
+    int zoneAlpha = 0;
+    bool zoneEdits = true;
+    bool zoneFrames = true;
+    // Step tables: the bars' picture (bitmap is the graph's background).
+    int barBitmap = kNoBitmap;
+    // List menus: the entry set at build (-1: the bound index, at the first update).
+    int initialEntry = -1;
 };

@@ -34,7 +34,8 @@ CRect toRect(const KxSpecRect& r) { return CRect(r.left, r.top, r.right, r.botto
 
 constexpr KxBuildRun kRuns[] = {KxBuildRun::Images,      KxBuildRun::Knobs,    KxBuildRun::Displays,
                                 KxBuildRun::Buttons,     KxBuildRun::OptionMenus, KxBuildRun::Switches,
-                                KxBuildRun::MouseAreas,  KxBuildRun::Links,    KxBuildRun::Label};
+                                KxBuildRun::MouseAreas,  KxBuildRun::Links,    KxBuildRun::Zones,
+                                KxBuildRun::Tables,      KxBuildRun::Label};
 } // namespace
 
 const CColor& KxEditorBuilder::palette(int entry)
@@ -74,6 +75,8 @@ void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layo
                     learnable.push_back(c);
                 if (row.parent == KxControlParent::About)
                     aboutChildren.emplace_back(c, row.rect);
+                else if (row.parent == KxControlParent::TopLayer)
+                    topLayer.push_back(c);
                 else
                     frame.addView(c);
             }
@@ -89,6 +92,13 @@ void KxEditorBuilder::attachAboutChildren()
     aboutChildren.clear();
 }
 
+void KxEditorBuilder::attachTopLayer()
+{
+    for (KxControl* c : topLayer)
+        frame.addView(c);
+    topLayer.clear();
+}
+
 KxControl* KxEditorBuilder::make(const KxControlSpec& row)
 {
     const CRect r = toRect(row.rect);
@@ -96,7 +106,16 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     KxControl* c = nullptr;
     switch (row.kind) {
     case KxControlKind::Image: {
-        c = new KxImage(r, &listener, tag, &frame, bitmap(row.bitmap), bitmap(row.hoverBitmap));
+        auto* i = new KxImage(r, &listener, tag, &frame, bitmap(row.bitmap), bitmap(row.hoverBitmap));
+        if (row.offsetX != nullptr)
+            i->offsetXPtr = row.offsetX(client);
+        if (row.offsetY != nullptr)
+            i->offsetYPtr = row.offsetY(client);
+        if (row.alpha != nullptr) {
+            i->alphaPtr = row.alpha(client);
+            i->alphaDraw = true;
+        }
+        c = i;
         break;
     }
     case KxControlKind::Knob: {
@@ -111,6 +130,7 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
         for (std::int32_t& m : k->mouseMargin)
             m = row.mouseMargin;
         k->setViewSize(r);
+        k->hidden = !row.drawn;
         c = k;
         break;
     }
@@ -146,6 +166,9 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     }
     case KxControlKind::Button: c = makeButton(row); break;
     case KxControlKind::OptionMenu: c = makeOptionMenu(row); break;
+    case KxControlKind::ZoneView: c = makeZoneView(row); break;
+    case KxControlKind::TableView: c = makeTableView(row); break;
+    case KxControlKind::ListMenu: c = makeListMenu(row); break;
     case KxControlKind::MouseArea: {
         auto* a = new KxMouseArea(r, &listener, tag, &frame);
         a->clampToArea = true;

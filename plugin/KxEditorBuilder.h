@@ -42,6 +42,8 @@ public:
     // Adds the about screen's children to it, in the order they were built, each at its
     // own rectangle's corner taken relative to the screen.
     void attachAboutChildren();
+    // Adds the controls that lie above all others to the frame, in the order they were built.
+    void attachTopLayer();
 
     // Controls built, by tag.
     const std::map<int, KxControl*>& controls() const { return built; }
@@ -58,6 +60,13 @@ public:
 private:
     KxControl* makeButton(const KxControlSpec& row);
     KxControl* makeOptionMenu(const KxControlSpec& row);
+    // The lane block's and page frame's own kinds (KxEditorBuilderSteps.cpp).
+    KxControl* makeZoneView(const KxControlSpec& row);
+    KxControl* makeTableView(const KxControlSpec& row);
+    KxControl* makeListMenu(const KxControlSpec& row);
+    // The object of the parameter record with this tag; null when it has none.
+    template <class T>
+    T* recordObject(int tag) const;
     CBitmap* bitmap(int id) const;
     float* bound(const KxControlSpec& row) const;
 
@@ -69,4 +78,5 @@ private:
     std::map<int, KxControl*> built;
     std::vector<KxControl*> learnable;
     std::vector<std::pair<KxControl*, KxSpecRect>> aboutChildren;
+    std::vector<KxControl*> topLayer;
 };

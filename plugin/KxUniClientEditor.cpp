@@ -8,6 +8,8 @@
 #include "KxEditorRouting.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
+#include "KxLaneBlockLayout.h"
+#include "KxPageFrameLayout.h"
 #include "KxLIB.h"
 #include "KxLearnMenus.h"
 #include "KxMessageBox.h"
@@ -149,7 +151,8 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
             }
         }
     };
-    const std::span<const KxControlSpec> layouts[] = {KxHeaderLayout::header, KxHeaderLayout::about};
+    const std::span<const KxControlSpec> layouts[] = {KxLaneBlockLayout::rows, KxPageFrameLayout::rows,
+                                                      KxHeaderLayout::header, KxHeaderLayout::about};
     builder.build(layouts);
 
     // The plug-in rewrites the mask for its current page, sub-page and pattern keyboard.
@@ -159,6 +162,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->infoExitDelay = 5;
 
     builder.attachAboutChildren();
+    builder.attachTopLayer();
     forceUpdateCtrlManager();
     handles = builder.controls();
     for (const auto& [tag, menu] : menus)

@@ -101,8 +101,8 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
             << out;
     }
     // At scale 2 the pictures are enlarged point for point while the kit's text (the
-    // Swing percent display, the preset name and the page's snapshot menu) is drawn at
-    // the finer resolution.
+    // Swing percent display, the page's Smooth display, the preset name and the page's
+    // snapshot menu) is drawn at the finer resolution.
     const Png one = readPng(homeFile("editor-1.png"));
     const Png two = readPng(homeFile("editor-2.png"));
     ASSERT_EQ(one.width, 770);
@@ -111,9 +111,10 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
         for (int x = 0; x < 770; ++x) {
             bool same = true;
             for (int d = 0; d < 4; ++d) same = same && two.at(2 * x + d % 2, 2 * y + d / 2) == one.at(x, y);
-            const bool inSwing = x >= 185 && x < 224 && y >= 54 && y < 69;
+            const bool inText = (x >= 185 && x < 224 && y >= 54 && y < 69) ||
+                                (x >= 137 && x < 176 && y >= 381 && y < 396);
             const bool inMenus = (x >= 31 && x < 171 && y >= 20 && y < 38) || (x >= 397 && x < 528 && y >= 412 && y < 427);
-            if (!same) (inSwing ? fineInText : inMenus ? fineInMenus : fineElsewhere)++;
+            if (!same) (inText ? fineInText : inMenus ? fineInMenus : fineElsewhere)++;
         }
     EXPECT_GT(fineInText, 20);
     EXPECT_GT(fineInMenus, 20);
@@ -138,6 +139,31 @@ TEST_F(HsEditorViewTest, MasterLevelAutomationShowsAtTheLaterTime) {
     EXPECT_EQ(differing(a, b, 558, 447, 632, 521), 0);
     EXPECT_EQ(differing(a, b, 0, 0, 770, 50), 0);
     EXPECT_NE(out.find("editor: " + before + " (770 x 525 pixels, at 0.500 s)"), std::string::npos) << out;
+}
+
+TEST_F(HsEditorViewTest, TheWindowShowsTheZonesOfTheState) {
+    const std::string plain = homeFile("plain.png");
+    const std::string zoned = homeFile("zoned.png");
+    std::string out, err;
+    ASSERT_EQ(hostsim({"--editor", plain + "@0.25s"}, &out, &err), kExitOk) << err;
+    ASSERT_EQ(hostsim({"--zone", "Crush:5-8", "--editor", zoned + "@0.25s"}, &out, &err), kExitOk) << err;
+    const Png a = readPng(plain);
+    const Png b = readPng(zoned);
+    ASSERT_EQ(a.width, 770);
+    ASSERT_EQ(b.width, 770);
+    // Steps 5 to 8 (x 256 to 328) of the Crush row (y 236 to 253) and nothing else of the
+    // lane rows from there on; the play cursor stands on one of the first steps at 0.25 s.
+    const int crushTop = 236;
+    for (int step = 4; step < 32; ++step) {
+        const int x = 184 + 18 * step;
+        const int n = differing(a, b, x, crushTop, x + 18, crushTop + 17);
+        if (step <= 7)
+            EXPECT_GT(n, 18 * 17 / 2) << "step " << step + 1;
+        else
+            EXPECT_EQ(n, 0) << "step " << step + 1;
+    }
+    EXPECT_EQ(differing(a, b, 256, 92, 760, crushTop), 0);
+    EXPECT_EQ(differing(a, b, 256, crushTop + 17, 760, 344), 0);
 }
 
 TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {

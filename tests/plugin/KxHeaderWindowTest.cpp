@@ -306,7 +306,9 @@ TEST_F(HeaderWindowTest, EveryHeaderControlIsBuiltAsItsRowSays)
     // The MIDI-learn targets of the header, in build order.
     std::vector<int> learnable;
     for (KxControl* c : editor->learnableControls())
-        learnable.push_back(static_cast<int>(c->getTag()));
+        for (const Expected& e : kHeader)
+            if (e.tag == c->getTag())
+                learnable.push_back(static_cast<int>(c->getTag()));
     EXPECT_EQ(learnable, (std::vector<int>{1, 116, 101, 418, 433}));
 }
 
