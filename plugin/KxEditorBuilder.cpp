@@ -102,6 +102,7 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
         k->minValue = 0.0f;
         k->setValue(kxPollBound(k->valuePtr));
         k->setDefaultValue(row.resetValue);
+        k->touchedPtr = row.touchBinding != nullptr ? row.touchBinding(client) : nullptr;
         k->direction = row.horizontalDrag ? 1 : 0;
         for (std::int32_t& m : k->mouseMargin)
             m = row.mouseMargin;
@@ -117,12 +118,24 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
             d->frameCount = row.frames;
             d->frameHeight = row.frameHeight;
             d->rawValue = row.rawStrip;
+            d->roundFrame = row.roundedStrip;
             d->showValue = false;
+            d->strConvert = row.converter;
         } else {
             d->setBackground(bitmap(row.bitmap));
             d->strConvert = row.converter;
             d->textAlign = row.textAlign;
             d->insetLeft = d->insetTop = row.textInset;
+            if (row.numberWidth > 0) {
+                d->digits = row.numberWidth;
+                d->decimals = row.numberPrecision;
+            }
+            if (row.unitText != nullptr)
+                d->suffix = row.unitText;
+            if (row.lowText != nullptr) {
+                d->lowText = row.lowText;
+                d->lowThreshold = row.lowBelow;
+            }
         }
         if (row.fontSize > 0)
             d->fontSize = row.fontSize;
@@ -178,6 +191,8 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     }
     if (row.hidden)
         c->setVisible(false);
+    if (row.finish != nullptr)
+        row.finish(*c, client);
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include "KxCocoaGlue.h"
 #include "KxControlMover.h"
 #include "KxEditorBuilder.h"
+#include "KxEffectPagesLayout.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
 #include "KxLIB.h"
@@ -129,7 +130,10 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->addView(aboutView);
 
     KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
-    const std::span<const KxControlSpec> layouts[] = {KxHeaderLayout::header, KxHeaderLayout::about};
+    // The effect pages around the header as the window stacks them: X-Loop's after it.
+    const auto& pages = KxEffectPagesLayout::buildOrder;
+    std::vector<std::span<const KxControlSpec>> layouts(pages.begin(), pages.end() - 1);
+    layouts.insert(layouts.end(), {KxHeaderLayout::header, KxHeaderLayout::about, pages.back()});
     builder.build(layouts);
 
     // The plug-in rewrites the mask for its current page, sub-page and pattern keyboard.

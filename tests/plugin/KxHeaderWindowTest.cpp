@@ -260,10 +260,12 @@ TEST_F(HeaderWindowTest, EveryHeaderControlIsBuiltAsItsRowSays)
     EXPECT_EQ(as<KxDisplay>(418)->valuePtr, &client->bypassAll.stateF);
     EXPECT_EQ(as<KxDisplay>(480)->valuePtr, &client->switchBlockFor(480)->indexValue);
     EXPECT_EQ(as<KxDisplay>(419)->valuePtr, nullptr);
-    // The MIDI-learn targets of the header, in build order.
+    // The MIDI-learn targets of the header, in build order (the pages add their own).
     std::vector<int> learnable;
     for (KxControl* c : editor->learnableControls())
-        learnable.push_back(static_cast<int>(c->getTag()));
+        for (const Expected& e : kHeader)
+            if (e.tag == c->getTag())
+                learnable.push_back(e.tag);
     EXPECT_EQ(learnable, (std::vector<int>{1, 116, 101, 418, 433}));
 }
 
