@@ -263,4 +263,272 @@ TEST_F(EffectPagesTest, KnobsCarryTheirResetTouchFlagAndMargin)
     }
 }
 
+// ---- what the displays show for the plug-in's values ----
+
+struct Setting
+{
+    int id;
+    float value;
+};
+
+struct TextCase
+{
+    int page;
+    std::vector<Setting> settings; // in order, as the host would send them
+    int display;
+    const char* text;
+};
+
+TEST_F(EffectPagesTest, DisplaysShowTheTextsOfThePluginsValues)
+{
+    const TextCase cases[] = {
+        // StretchSpeed through the effective speed: eighths while Snap is on.
+        {4, {{395, 1.0f}, {22, 0.3f}}, 256, "25.0 %"},
+        {4, {{395, 1.0f}, {22, 0.99f}}, 256, "100 %"},
+        {4, {{395, 0.0f}, {22, 0.3f}}, 256, "30.0 %"},
+        {4, {{395, 0.0f}, {22, 0.99f}}, 256, "99.0 %"},
+        // The decays, four and three characters wide; endless above 0.99.
+        {1, {{10, 0.0f}}, 237, "  45ms"},
+        {3, {{20, 0.0f}}, 250, " 45ms"},
+        {1, {{10, 0.99f}}, 237, "1530ms"},
+        {3, {{20, 0.99f}}, 250, "1530ms"},
+        {1, {{10, 0.995f}}, 237, "oo"},
+        {3, {{20, 1.0f}}, 250, "oo"},
+        // Tonal-Delay: note, level in decibels, feedback.
+        {6, {{30, 0.0f}}, 209, "C0"},
+        {6, {{30, 0.5f}}, 209, "C3"},
+        {6, {{30, 1.0f}}, 209, "C6"},
+        {6, {{30, 0.284248f}}, 209, "A1"},
+        {6, {{34, 0.0f}}, 216, "-18.06 db"},
+        {6, {{34, 1.0f}}, 216, "0.00 db"},
+        {6, {{31, 0.0f}}, 208, "57.4 %"},
+        {6, {{31, 1.0f}}, 208, "100 %"},
+        // Stutter: both percent companions show the knob's value.
+        {7, {{37, 0.25f}}, 226, "25.0 %"},
+        {7, {{38, 0.5f}}, 222, "50.0 %"},
+        // Phaser stages: right-aligned in three characters and one blank.
+        {10, {{51, 0.0f}}, 162, "  0 "},
+        {10, {{51, 0.5f}}, 162, "  4 "},
+        {10, {{51, 1.0f}}, 162, "  8 "},
+        // Crush at 44.1 kHz: the rate steps in eighths, never below one.
+        {8, {{41, 1.0f}}, 198, "44.1 kHz"},
+        {8, {{41, 0.2f}}, 198, "5.51 kHz"},
+        {8, {{41, 0.0f}}, 198, "5.51 kHz"},
+        {8, {{41, 0.7f}}, 198, "27.6 kHz"},
+        {8, {{42, 0.123456f}}, 199, "12.3 %"},
+        {8, {{42, 1.0f}}, 199, "100 %"},
+        // Filter: depth from -100 %, envelope times.
+        {9, {{46, 0.0f}}, 294, "-100 %"},
+        {9, {{46, 0.5f}}, 294, "0.0 %"},
+        {9, {{46, 1.0f}}, 294, "100 %"},
+        {9, {{47, 1.0f}}, 295, "500 ms"},
+        {9, {{47, 0.5f}}, 295, "125 ms"},
+        {9, {{47, 0.0f}}, 295, "  0 ms"},
+        {9, {{48, 1.0f}}, 297, "1.00 s"},
+        {9, {{48, 0.5f}}, 297, "250 ms"},
+        // Attack and Release: v^3 x 1000 ms without the lane's offset.
+        {0, {{143, 0.1f}}, 322, "  1 ms"},
+        {0, {{144, 0.5f}}, 323, "125 ms"},
+        {13, {{117, 1.0f}}, 151, "1.00 s"},
+        {6, {{128, 0.0f}}, 214, "  0 ms"},
+        // Plain percentages and the bipolar ones.
+        {0, {{4, 0.0f}}, 320, "-100 %"},
+        {13, {{72, 0.3f}}, 150, "30.0 %"},
+        {12, {{65, 1.0f}}, 192, "100 %"},
+    };
+    for (const TextCase& c : cases) {
+        showPage(c.page);
+        for (const Setting& s : c.settings)
+            set(s.id, s.value);
+        EXPECT_EQ(textOf(c.display), c.text) << "display " << c.display << " after " << c.settings.back().id
+                                             << " = " << c.settings.back().value;
+    }
+}
+
+TEST_F(EffectPagesTest, TheCutoffDisplayShowsWhatTheIdleComputes)
+{
+    showPage(9);
+    set(479, 0.0f);
+    struct Case
+    {
+        float cutoff;
+        const char* text;
+        int vowel;
+    };
+    for (const Case c : {Case{0.0f, " 45 Hz", 0}, Case{0.25f, "357 Hz", 2}, Case{0.5f, "2.54 kHz", 4},
+                         Case{1.0f, "20.0 kHz", 8}}) {
+        put(client->filterCutoff, c.cutoff);
+        editor->idle();
+        EXPECT_EQ(textOf(305), c.text) << c.cutoff;
+        // The vowel list draws only while it is shown.
+        set(479, 1.0f);
+        EXPECT_EQ(frameOf(292), c.vowel) << c.cutoff;
+        set(479, 0.0f);
+    }
+}
+
+struct FrameCase
+{
+    int page;
+    Setting setting;
+    int display;
+    int frame;
+};
+
+TEST_F(EffectPagesTest, ListDisplaysPickTheFrameOfThePluginsValue)
+{
+    const FrameCase cases[] = {
+        {0, {2, 1.0f}, 325, 9},       {0, {2, 0.0f}, 325, 0},       {1, {7, 1.0f}, 233, 15},
+        {1, {7, 0.0f}, 233, 0},       {2, {12, 1.0f}, 281, 15},     {3, {18, 1.0f}, 245, 15},
+        {3, {18, 0.0f}, 245, 0},      {7, {36, 0.0f}, 221, 1},      {7, {36, 1.0f}, 221, 7},
+        {7, {36, 0.666667f}, 221, 5}, {5, {26, 1.0f}, 268, 7},      {5, {26, 0.0f}, 268, 0},
+        {10, {50, 1.0f}, 159, 26},    {10, {50, 0.0f}, 159, 0},     {11, {56, 1.0f}, 176, 16},
+        {12, {61, 0.5f}, 184, 7},     {12, {61, 0.0f}, 184, 0},     {12, {61, 1.0f}, 184, 15},
+    };
+    for (const FrameCase& c : cases) {
+        showPage(c.page);
+        set(c.setting.id, c.setting.value);
+        EXPECT_EQ(frameOf(c.display), c.frame) << "display " << c.display << " for " << c.setting.id << " = "
+                                               << c.setting.value;
+    }
+}
+
+TEST_F(EffectPagesTest, AFloatOutsideTheRangeDrawsAClampedFrameAndKeepsItsValue)
+{
+    // A preset may hold such values: the window draws the nearest frame and writes nothing.
+    showPage(0);
+    put(client->sound[2].value, 1.7f);
+    put(client->xloopSizeDisplay, 30.0f);
+    editor->idle();
+    EXPECT_EQ(as<KxKnob>(2)->frameIndex(), 127);
+    EXPECT_EQ(frameOf(325), 15);
+    EXPECT_EQ(get(client->sound[2].value), 1.7f);
+    EXPECT_EQ(get(client->xloopSizeDisplay), 30.0f);
+    put(client->sound[2].value, -0.4f);
+    put(client->xloopSizeDisplay, -4.0f);
+    editor->idle();
+    EXPECT_EQ(as<KxKnob>(2)->frameIndex(), 0);
+    EXPECT_EQ(frameOf(325), 0);
+    EXPECT_EQ(get(client->sound[2].value), -0.4f);
+    // A text far outside its range is cut to the converters' capacity, never longer.
+    put(client->sound[3].value, 3.0e30f);
+    editor->idle();
+    EXPECT_LT(textOf(319).size(), 32u);
+    ASSERT_TRUE(frame().writePNG(homeFile("clamped.png").c_str()));
+}
+
+// ---- the page extras ----
+
+TEST_F(EffectPagesTest, TheVinylSwitchHidesItsExtrasOnTheVinylPage)
+{
+    const int extras[] = {494, 27, 269};
+    showPage(5);
+    set(474, 0.0f);
+    for (int tag : extras)
+        EXPECT_TRUE(visible(tag)) << tag;
+    EXPECT_TRUE(visible(26));
+    set(474, 1.0f);
+    for (int tag : extras)
+        EXPECT_FALSE(visible(tag)) << tag;
+    EXPECT_TRUE(visible(26));
+    // Away and back with the switch still on: still hidden.
+    showPage(0);
+    showPage(5);
+    for (int tag : extras)
+        EXPECT_FALSE(visible(tag)) << tag;
+    set(474, 0.0f);
+    for (int tag : extras)
+        EXPECT_TRUE(visible(tag)) << tag;
+    showPage(13);
+    for (int tag : extras)
+        EXPECT_FALSE(visible(tag)) << tag;
+}
+
+TEST_F(EffectPagesTest, VowelModeChoosesOneCutoffDisplayOnlyOnTheFilterPage)
+{
+    showPage(9);
+    set(479, 0.0f);
+    EXPECT_TRUE(visible(305));
+    EXPECT_FALSE(visible(292));
+    set(479, 1.0f);
+    EXPECT_FALSE(visible(305));
+    EXPECT_TRUE(visible(292));
+    showPage(13);
+    EXPECT_FALSE(visible(305));
+    EXPECT_FALSE(visible(292));
+    showPage(9);
+    EXPECT_TRUE(visible(292));
+    EXPECT_FALSE(visible(305));
+    // Both lie on the same place; the hertz display is the later, upper one.
+    EXPECT_EQ(editor->control(305)->getViewSize(), editor->control(292)->getViewSize());
+    const auto& views = frame().controls;
+    const auto at = [&](int tag) { return std::find(views.begin(), views.end(), editor->control(tag)); };
+    EXPECT_LT(at(292), at(305));
+}
+
+// ---- the knobs by mouse ----
+
+TEST_F(EffectPagesTest, EveryPageKnobTurnsByDragAndResetsToItsOwnValue)
+{
+    for (const KnobCase& k : pageKnobs()) {
+        SCOPED_TRACE(k.tag);
+        showPage(k.page);
+        KxKnob& knob = *as<KxKnob>(k.tag);
+        const float* bound = knob.valuePtr;
+        ASSERT_NE(bound, nullptr);
+        set(k.tag, 0.4f);
+        const CRect r = knob.getViewSize();
+        const CPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        // Ten pixels up: a twentieth more, sent to the plug-in.
+        drag(centre, CPoint(centre.x, centre.y - 10));
+        EXPECT_NEAR(get(*bound), 0.45f, 1e-6f);
+        EXPECT_NEAR(knob.getValue(), 0.45f, 1e-6f);
+        // The reset gesture.
+        click(centre, kControl);
+        EXPECT_EQ(get(*bound), k.reset);
+    }
+}
+
+TEST_F(EffectPagesTest, AHeldMainKnobRaisesItsTouchFlagUntilReleased)
+{
+    showPage(8);
+    const float& touch = client->sound[40].touch;
+    EXPECT_EQ(get(touch), 0.0f);
+    frame().injectMouseDown(CPoint(45, 473), kLButton);
+    EXPECT_EQ(get(touch), 1.0f);
+    frame().injectMouseMoved(CPoint(45, 463), kLButton);
+    editor->idle();
+    EXPECT_EQ(get(touch), 1.0f);
+    frame().injectMouseUp(CPoint(45, 463), 0);
+    EXPECT_EQ(get(touch), 0.0f);
+    // The small knobs hold none: pressing the Release knob leaves every flag alone.
+    frame().injectMouseDown(CPoint(511, 472), kLButton);
+    for (const auto& s : client->sound)
+        EXPECT_EQ(get(s.touch), 0.0f);
+    frame().injectMouseUp(CPoint(511, 472), 0);
+    // Neither does the Reverb dry level.
+    showPage(13);
+    frame().injectMouseDown(CPoint(345, 473), kLButton);
+    EXPECT_EQ(get(client->sound[71].touch), 0.0f);
+    frame().injectMouseUp(CPoint(345, 473), 0);
+}
+
+TEST_F(EffectPagesTest, TheCutoffKnobTakesPressesInItsMargin)
+{
+    showPage(9);
+    set(44, 0.4f);
+    // 10 px left of the picture, inside the 15 px margin.
+    drag(CPoint(15, 473), CPoint(15, 463));
+    EXPECT_NEAR(get(client->sound[44].value), 0.45f, 1e-6f);
+    drag(CPoint(10, 473), CPoint(10, 463));
+    EXPECT_NEAR(get(client->sound[44].value), 0.5f, 1e-6f);
+    // The knobs of the other colour pages take the mouse only on their picture.
+    showPage(10);
+    set(50, 0.4f);
+    drag(CPoint(24, 473), CPoint(24, 463));
+    EXPECT_EQ(get(client->sound[50].value), 0.4f);
+    drag(CPoint(25, 473), CPoint(25, 463));
+    EXPECT_NEAR(get(client->sound[50].value), 0.45f, 1e-6f);
+}
+
 } // namespace
