@@ -1,6 +1,7 @@
 #include "CBitmap.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
+#include "CDrawContext.h"
 #include "KxColourPagesLayout.h"
 #include "KxDisplay.h"
 #include "KxEffectPagesLayout.h"
@@ -14,9 +15,11 @@
 #include "KxUniClient.h"
 #include "KxUniClientEditor.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -531,4 +534,34 @@ TEST_F(EffectPagesTest, TheCutoffKnobTakesPressesInItsMargin)
     EXPECT_NEAR(get(client->sound[50].value), 0.45f, 1e-6f);
 }
 
+} // namespace
+
+namespace
+{
+// Writes the page area of every page onto one sheet, KX_PAGE_PICTURES/pages.png, when that
+// variable is set (to look at them).
+TEST_F(EffectPagesTest, PagesCanBeWrittenForAReview)
+{
+    const char* folder = std::getenv("KX_PAGE_PICTURES");
+    if (folder == nullptr)
+        GTEST_SKIP();
+    constexpr int kW = 540, kH = 100, kTop = 425;
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kW, 7 * kH);
+    cairo_t* cr = cairo_create(sheet);
+    for (int p = 0; p < KxEffectPagesLayout::kPageCount; ++p) {
+        showPage(p);
+        editor->idle();
+        ASSERT_TRUE(frame().writePNG(homeFile("page.png").c_str()));
+        cairo_surface_t* page = frame().getBackBuffer()->getSurface();
+        cairo_save(cr);
+        cairo_rectangle(cr, (p % 2) * kW, (p / 2) * kH, kW, kH);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, page, (p % 2) * kW, (p / 2) * kH - kTop);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(sheet, (std::string(folder) + "/pages.png").c_str());
+    cairo_surface_destroy(sheet);
+}
 } // namespace
