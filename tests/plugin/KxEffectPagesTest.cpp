@@ -1,4 +1,5 @@
 #include "CBitmap.h"
+#include "KxAllocGuard.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
 #include "CDrawContext.h"
@@ -538,6 +539,23 @@ TEST_F(EffectPagesTest, TheCutoffKnobTakesPressesInItsMargin)
 
 namespace
 {
+// The window's idle with nothing changed polls every control of every page and finds
+// nothing to do, without allocating (it runs on the main thread, where a lock is allowed).
+TEST_F(EffectPagesTest, AnIdleWithNothingChangedAllocatesNothing)
+{
+    for (int p : {0, 5, 9, 13}) {
+        showPage(p);
+        editor->idle();
+        editor->idle();
+        const std::size_t before = kxtest::markedAllocations();
+        kxtest::markThreadNoAlloc(true);
+        for (int i = 0; i < 10; ++i)
+            editor->idle();
+        kxtest::markThreadNoAlloc(false);
+        EXPECT_EQ(kxtest::markedAllocations() - before, 0u) << "page " << p;
+    }
+}
+
 // Writes the page area of every page onto one sheet, KX_PAGE_PICTURES/pages.png, when that
 // variable is set (to look at them).
 TEST_F(EffectPagesTest, PagesCanBeWrittenForAReview)
