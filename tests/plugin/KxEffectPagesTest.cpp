@@ -212,8 +212,23 @@ TEST_F(EffectPagesTest, EveryPageControlIsBuiltOnItsPictureAsItsRowSays)
                 auto* d = dynamic_cast<KxDisplay*>(c);
                 ASSERT_NE(d, nullptr);
                 EXPECT_FALSE(d->getMouseEnabled());
+                EXPECT_EQ(d->maxValue, 1.0f);
+                EXPECT_EQ(d->minValue, 0.0f);
+                EXPECT_EQ(d->strConvert, row.converter);
                 if (d->showValue) {
                     shown = d->getBackground();
+                    // White text of the editor's font at size 9, centred, 1 px in from the left and top.
+                    EXPECT_FALSE(d->rawValue);
+                    EXPECT_EQ(d->font, editor->editorFont);
+                    EXPECT_EQ(d->fontSize, 9);
+                    EXPECT_EQ(d->fontStyle, 0);
+                    EXPECT_EQ(d->fontSpace, 0.0f);
+                    EXPECT_EQ(d->fontColor, (CColor{255, 255, 255, 255}));
+                    EXPECT_EQ(d->textAlign, 1);
+                    EXPECT_EQ(d->insetLeft, 1);
+                    EXPECT_EQ(d->insetTop, 1);
+                    EXPECT_EQ(d->insetRight, 0);
+                    EXPECT_EQ(d->insetBottom, 0);
                 } else {
                     shown = d->frameStrip;
                     EXPECT_EQ(d->frameCount, row.frames);
