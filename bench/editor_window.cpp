@@ -4,20 +4,16 @@
 // redraw into the host's pixels at display scales 1 (target under 10 ms) and 2.
 #include "AppKit.h"
 #include "CBitmap.h"
-#include "HostParentView.h"
 #include "KxBenchEngine.h"
 #include "KxBitmapFactory.h"
 #include "KxFrame.h"
+#include "KxHostViewPixels.h"
 #include "KxUniClient.h"
 #include "KxUniClientEditor.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
-#include <cmath>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -30,23 +26,6 @@ struct Instance {
     }
     KxUniClientEditor& editor() { return *client->editor(); }
     std::unique_ptr<KxUniClient> client;
-};
-
-// The host's parent view record at a display scale, with its pixels.
-struct HostView {
-    explicit HostView(float scale) {
-        record.version = KX_HOST_VIEW_VERSION;
-        record.backingScale = scale;
-        record.windowWidth = KxUniClientEditor::kWidth;
-        record.windowHeight = KxUniClientEditor::kHeight;
-        record.pixelWidth = static_cast<std::int32_t>(std::lround(KxUniClientEditor::kWidth * scale));
-        record.pixelHeight = static_cast<std::int32_t>(std::lround(KxUniClientEditor::kHeight * scale));
-        record.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, record.pixelWidth);
-        pixels.assign(static_cast<std::size_t>(record.stride) * static_cast<std::size_t>(record.pixelHeight), 0);
-        record.pixels = pixels.data();
-    }
-    KxHostParentView record{};
-    std::vector<std::uint8_t> pixels;
 };
 
 void BM_EditorFirstOpen(benchmark::State& state) {
@@ -91,7 +70,7 @@ BENCHMARK(BM_EditorIdleNothingChanged)->Unit(benchmark::kMicrosecond);
 void BM_EditorFullRedraw(benchmark::State& state) {
     const float scale = static_cast<float>(state.range(0));
     Instance a;
-    HostView view(scale);
+    kxtest::HostViewPixels view(scale, KxUniClientEditor::kWidth, KxUniClientEditor::kHeight);
     a.editor().open(&view.record, nullptr);
     kxmac::mainLoopTurn([&] { a.editor().idle(); });
     for (auto _ : state) {

@@ -1,28 +1,23 @@
-#include "CBitmap.h"
+#include "CDrawContext.h"
 #include "KxAllocGuard.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
-#include "CDrawContext.h"
 #include "KxColourPagesLayout.h"
 #include "KxDisplay.h"
 #include "KxEffectPagesLayout.h"
-#include "KxFakeHost.h"
 #include "KxFrame.h"
 #include "KxImage.h"
 #include "KxKnob.h"
 #include "KxRelaxed.h"
-#include "KxTestHome.h"
 #include "KxTimePagesLayout.h"
 #include "KxUniClient.h"
-#include "KxUniClientEditor.h"
+#include "KxWindowClientTest.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,24 +32,14 @@ namespace
 using kxr::get;
 using kxr::put;
 
-class EffectPagesTest : public kxtest::TempHomeTest
+class EffectPagesTest : public kxtest::WindowClientTest
 {
 protected:
     void SetUp() override
     {
-        kxtest::TempHomeTest::SetUp();
-        CBitmap::setResourceFolder(KX_SKIN_FOLDER);
-        client = std::make_unique<KxUniClient>(host.callback(), false);
-        client->setSampleRate(44100.0f);
-        editor = client->editor();
+        kxtest::WindowClientTest::SetUp();
         ASSERT_TRUE(editor->open(nullptr, nullptr));
         editor->idle();
-    }
-    void TearDown() override
-    {
-        client.reset();
-        CBitmap::setResourceFolder("");
-        kxtest::TempHomeTest::TearDown();
     }
     KxFrame& frame() { return *editor->kxFrame; }
     template <class T>
@@ -95,9 +80,6 @@ protected:
     }
     bool visible(int tag) { return editor->control(tag) != nullptr && editor->control(tag)->isVisible(); }
 
-    kxtest::FakeHost host;
-    std::unique_ptr<KxUniClient> client;
-    KxUniClientEditor* editor = nullptr;
 };
 
 // Each page's visible key: its snapshot layer.
