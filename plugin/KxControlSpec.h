@@ -108,7 +108,7 @@ struct KxControlSpec
     bool hidden = false;
     // Mouse areas.
     bool wheelEnabled = true;
-    // Links and labels.
+    // Links and labels: their text; option menus: the text of every entry.
     const char* text = nullptr;
     bool folderOnly = false;
     // Settings no other row shares, applied once the control is built (may be null).

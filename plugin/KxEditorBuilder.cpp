@@ -2,6 +2,7 @@
 
 #include "CBitmap.h"
 #include "KxBitmapFactory.h"
+#include "KxButton.h"
 #include "KxControl.h"
 #include "KxDisplay.h"
 #include "KxFrame.h"
@@ -11,6 +12,7 @@
 #include "KxLevelMeterPic.h"
 #include "KxLocalLink.h"
 #include "KxMouseArea.h"
+#include "KxOptionMenu.h"
 #include "KxUniClient.h"
 #include "KxViewContainer.h"
 #include "KxWebLink.h"
@@ -59,7 +61,9 @@ float* KxEditorBuilder::bound(const KxControlSpec& row) const
 
 void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layouts)
 {
-    for (const KxBuildRun run : kRuns)
+    for (const KxBuildRun run : kRuns) {
+        if (beforeRun)
+            beforeRun(run);
         for (const std::span<const KxControlSpec> layout : layouts)
             for (const KxControlSpec& row : layout) {
                 if (row.run != run)
@@ -73,6 +77,7 @@ void KxEditorBuilder::build(std::span<const std::span<const KxControlSpec>> layo
                 else
                     frame.addView(c);
             }
+    }
 }
 
 void KxEditorBuilder::attachAboutChildren()
@@ -196,29 +201,24 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     return c;
 }
 
-// Until the library's button lands, a button is a picture display of its strip that shows
-// the float its parameter keeps (trunc of it picks the frame) and takes the presses on its
-// rectangle; the routing sees its tag as it will see the button's.
 KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
 {
-    auto* d = new KxDisplay(toRect(row.rect), &listener, row.tag, &frame);
-    CBitmap* strip = bitmap(row.bitmap);
-    d->frameStrip = strip;
-    d->frameHeight = static_cast<int>(row.rect.bottom - row.rect.top);
-    d->frameCount = strip != nullptr && d->frameHeight > 0 ? static_cast<int>(strip->getHeight()) / d->frameHeight : 1;
-    d->rawValue = true;
-    d->showValue = false;
-    d->valuePtr = bound(row);
-    d->setValue(d->valuePtr != nullptr ? kxPollBound(d->valuePtr) : row.initialState);
-    return d;
+    auto* b = new KxButton(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.initialState != 0.0f,
+                           row.buttonMode);
+    b->setBackground(bitmap(row.bitmap));
+    b->valuePtr = bound(row);
+    if (row.stateCount > 0)
+        b->stateCount = row.stateCount;
+    return b;
 }
 
-// Until the library's option menu lands, the page menu (never shown, never bound) is a
-// hidden plain control of its tag and rectangle.
+// A menu's entries are all named alike: only the chosen index counts.
 KxControl* KxEditorBuilder::makeOptionMenu(const KxControlSpec& row)
 {
-    auto* m = new KxControl(toRect(row.rect), &listener, row.tag, &frame);
-    m->controlType = kKxOptionMenu;
-    m->fontSize = row.fontSize;
+    auto* m = new KxOptionMenu(toRect(row.rect), &listener, row.tag, &frame, nullptr, row.menuFlags);
+    if (row.fontSize > 0)
+        m->fontSize = row.fontSize;
+    for (int i = 0; i < row.menuEntries; ++i)
+        m->addEntry(row.text != nullptr ? row.text : "", i);
     return m;
 }

@@ -10,6 +10,7 @@
 #include "KxControlSpec.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <utility>
@@ -46,6 +47,10 @@ public:
     const std::map<int, KxControl*>& controls() const { return built; }
     // Controls that receive the MIDI-learn context menu, in build order.
     const std::vector<KxControl*>& learnables() const { return learnable; }
+
+    // Called before each run is built: controls that are not rows of a layout (the learn
+    // context menu, the preset menus) take their place in the build order here.
+    std::function<void(KxBuildRun)> beforeRun;
 
     // One control of a row (not yet attached anywhere).
     KxControl* make(const KxControlSpec& row);

@@ -95,7 +95,7 @@ const std::array<KxControlSpec, 24> KxHeaderLayout::header = {{
     button(432, {643, 54, 661, 69}, 1084, 45, pasteAll, 0, 0.0f),
     button(433, {675, 53, 716, 70}, 1047, 0, chaos, 0, 0.0f, true),
     {.tag = 470, .kind = K::OptionMenu, .run = R::OptionMenus, .rect = {280, 16, 320, 36}, .fontSize = 16,
-     .menuFlags = 2, .menuEntries = 14, .hidden = true},
+     .menuFlags = 2, .menuEntries = 14, .hidden = true, .text = "entry"},
     [] {
         KxControlSpec s = button(480, {423, 53, 464, 70}, 1082, 0, patternOctave, 1, 1.0f);
         s.run = R::Switches;

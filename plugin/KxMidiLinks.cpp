@@ -106,6 +106,27 @@ void KxMidiLinks::removeLinks(KxLinkLists& links, long parameter, long subIndex)
         list.reserve(list.size() + 1);
 }
 
+int KxMidiLinks::removeControllerLinks(KxLinkLists& links, long parameter, long subIndex)
+{
+    int removed = 0;
+    for (std::size_t c = 0; c < kControllerCount; ++c)
+        removed += static_cast<int>(std::erase_if(links[c], [&](const intshort& link) {
+            return link.parameter == parameter && link.subIndex == subIndex;
+        }));
+    for (std::vector<intshort>& list : links)
+        list.reserve(list.size() + 1);
+    return removed;
+}
+
+int KxMidiLinks::firstController(const KxLinkLists& links, long parameter, long subIndex)
+{
+    for (std::size_t c = 0; c < kControllerCount; ++c)
+        for (const intshort& link : links[c])
+            if (link.parameter == parameter && link.subIndex == subIndex)
+                return static_cast<int>(c);
+    return -1;
+}
+
 bool KxMidiLinks::captureLearn(std::vector<intshort>& list, std::atomic<int64_t>& learnParameter,
                                const std::atomic<int32_t>& learnSubIndex)
 {

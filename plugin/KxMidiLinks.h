@@ -56,6 +56,14 @@ public:
     // list room for one more link (the learn that usually follows).
     static void removeLinks(KxLinkLists& links, long parameter, long subIndex);
 
+    // [main thread, under the engine lock] Removes the controller links of exactly
+    // (parameter, subIndex), keeping the order of the rest and every pressure link;
+    // leaves room for one more link in every list. Answers how many went.
+    static int removeControllerLinks(KxLinkLists& links, long parameter, long subIndex);
+    // [main thread, under the engine lock] The lowest controller that holds a link of
+    // exactly (parameter, subIndex), or -1; the pressure list is not searched.
+    static int firstController(const KxLinkLists& links, long parameter, long subIndex);
+
     // [audio thread] When a learn request stands (a parameter id of 0 or more),
     // appends {parameter id, sub-index} to `list` (without allocating after a
     // removeLinks) and withdraws

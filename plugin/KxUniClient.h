@@ -507,6 +507,13 @@ public:
     // [main thread] Removes a parameter's links (subIndex -1: any) under the engine lock, giving
     // up after 499 ms; testOnly only tries the lock. False when the lock was not had.
     bool clearRemote(long parameter, long subIndex, bool testOnly);
+    // [main thread] Removes the controller links of exactly (parameter, subIndex) under the
+    // engine lock (pressure links stay), counting each, then arms a learn request for it.
+    // False, with nothing changed or armed, when the lock was not had within 499 ms.
+    bool learnRemote(long parameter, long subIndex);
+    // [main thread] The lowest controller linked to exactly (parameter, subIndex), read under
+    // the engine lock; -1 when none is, or when the lock was not had.
+    int firstLinkedController(long parameter, long subIndex);
     // [main thread] Remote tags of the whole-preset record with snapshot id n + 10000.
     void addMonsterRemote(unsigned n, unsigned long tag);
     bool hasMonsterConnection(unsigned n, unsigned long tag) const;

@@ -6,12 +6,16 @@
 #include "KxCocoaGlue.h"
 #include "KxControlMover.h"
 #include "KxEditorBuilder.h"
+#include "KxEditorRouting.h"
 #include "KxEffectPagesLayout.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
 #include "KxLIB.h"
+#include "KxLearnMenus.h"
 #include "KxMessageBox.h"
+#include "KxOptionMenu.h"
 #include "KxPictureFont.h"
+#include "KxPresetMenus.h"
 #include "KxRegistry.h"
 #include "KxRelaxed.h"
 #include "KxUniClient.h"
@@ -25,8 +29,6 @@ using kxr::put;
 namespace
 {
 constexpr int kBackgroundBitmap = 1000;
-constexpr int kAboutButtonTag = 419;
-constexpr int kHostParameters = 117;
 constexpr int kPageId = 470;
 constexpr int kPatternOctaveId = 480;
 constexpr float kStepWidth = 18.0f;
@@ -113,6 +115,8 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
         f->setTransparency(true);
     f->fontSize = 10;
 
+    learnMenu = KxLearnMenus::buildLearnMenu(*f, *this);
+
     for (KxControlMover* mover : controlMovers)
         mover->entries.clear();
     f->font = editorFont;
@@ -130,6 +134,21 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->addView(aboutView);
 
     KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
+    std::vector<std::pair<int, KxControl*>> menus;
+    builder.beforeRun = [&](KxBuildRun run) {
+        // The learn context menu lies between the List menus and the switches, the preset
+        // menus right below the version label.
+        if (run == KxBuildRun::Switches) {
+            learnContextMenu = KxLearnMenus::buildContextMenu(*f, *this, visibleKeyMask);
+            menus.emplace_back(KxLearnMenus::kContextMenuTag, learnContextMenu);
+        } else if (run == KxBuildRun::Label) {
+            for (const KxPresetMenus::Spec& spec : KxPresetMenus::specs) {
+                KxOptionMenu* m = KxPresetMenus::build(spec, *f, *this, fx, visibleKeyMask);
+                presetMenus[static_cast<std::size_t>(m->layer)].push_back(m);
+                menus.emplace_back(spec.tag, m);
+            }
+        }
+    };
     // The effect pages around the header as the window stacks them: X-Loop's after it.
     const auto& pages = KxEffectPagesLayout::buildOrder;
     std::vector<std::span<const KxControlSpec>> layouts(pages.begin(), pages.end() - 1);
@@ -146,7 +165,11 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     for (KxControlMover* mover : controlMovers)
         mover->forceUpdate();
     handles = builder.controls();
+    for (const auto& [tag, menu] : menus)
+        handles[tag] = menu;
     learnables = builder.learnables();
+    if (learnContextMenu != nullptr)
+        KxLearnMenus::wire(*learnContextMenu, learnables, *this);
     f->redrawAll = true;
 }
 
@@ -164,6 +187,8 @@ void KxUniClientEditor::close()
         handles.clear();
         learnables.clear();
         aboutView = nullptr;
+        learnContextMenu = nullptr;
+        learnMenu = nullptr;
         kxFrame = nullptr;
         frame = nullptr;
         f->forget();
@@ -206,23 +231,7 @@ void KxUniClientEditor::update()
         frameDirty.store(true, std::memory_order_relaxed);
 }
 
-void KxUniClientEditor::valueChanged(CControl* c)
-{
-    KxUniClient* fx = client();
-    if (c == nullptr || fx == nullptr)
-        return;
-    const long tag = c->getTag();
-    const float value = c->getValue();
-    if (tag == kAboutButtonTag) {
-        if (value == 0.0f)
-            openAbout();
-        return;
-    }
-    if (tag >= 0 && tag < kHostParameters)
-        fx->setParameterAutomated(static_cast<VstInt32>(tag), value);
-    else
-        fx->setParameter(static_cast<VstInt32>(tag), value);
-}
+void KxUniClientEditor::valueChanged(CControl* c) { KxEditorRouting::route(*this, c); }
 
 void KxUniClientEditor::openAbout()
 {

@@ -70,9 +70,8 @@ public:
     // [main thread] The 36 picture-font slots (all empty in this product).
     KxPictureFont** getKxPictureFontArray() { return pictureFonts.data(); }
 
-    // [main thread] A control changed by the user: tags 0..116 go to the host as automated
-    // parameter changes, every other tag to the parameter entry; the about button opens the
-    // about screen when it is released.
+    // [main thread] A control changed by the user, carried out as its routing row says
+    // (KxEditorRouting); the learn context menu's choices arm or clear MIDI learn.
     void valueChanged(CControl* control) override;
     // [main thread] Shows the about screen (mode 3) while the window is open; nothing else.
     void openAbout();

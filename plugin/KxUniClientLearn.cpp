@@ -1,6 +1,7 @@
 #include "KxUniClient.h"
 
 #include "KxFileChooser.h"
+#include "KxPresetSide.h"
 
 #include <string>
 
@@ -49,6 +50,31 @@ bool KxUniClient::clearRemote(long parameter, long subIndex, bool testOnly)
     }
     unlockEngine();
     return true;
+}
+
+bool KxUniClient::learnRemote(long parameter, long subIndex)
+{
+    if (!lockEngine(kLinkEditPolls))
+        return false;
+    midiMapEditing.store(true);
+    const int removed = KxMidiLinks::removeControllerLinks(controllerLinks, parameter, subIndex);
+    midiMapEditing.store(false);
+    unlockEngine();
+    if (removed > 0)
+        presetSide->linkChanges.fetch_add(removed);
+    // Armed last: the next controller finds the old links already gone.
+    learnSubIndex.store(static_cast<std::int32_t>(subIndex));
+    learnParameter.store(parameter);
+    return true;
+}
+
+int KxUniClient::firstLinkedController(long parameter, long subIndex)
+{
+    if (!lockEngine(kLinkEditPolls))
+        return -1;
+    const int controller = KxMidiLinks::firstController(controllerLinks, parameter, subIndex);
+    unlockEngine();
+    return controller;
 }
 
 // Remote tags belong to records of the whole-preset layer with a snapshot id of 10000 or

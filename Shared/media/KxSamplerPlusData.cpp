@@ -8,12 +8,11 @@
 #include "KxRegularFile.h"
 #include "KxReplaceFile.h"
 #include "KxSampleCodec.h"
+#include "KxWaitForAudio.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -84,9 +83,7 @@ void KxSamplerPlusData::resetGrains()
 bool KxSamplerPlusData::waitForPlayer()
 {
     const bool wasReady = ready.exchange(false);
-    for (int i = 0; i < kWaitSteps && inUse.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (inUse.load()) {
+    if (!kxmedia::waitUntilLow(inUse, kWaitSteps)) {
         // The old data stay, and so does their playability.
         if (wasReady)
             ready.store(true);

@@ -11,13 +11,12 @@
 #include "KxPluginBase.h"
 #include "KxRegistry.h"
 #include "KxRegularFile.h"
+#include "KxWaitForAudio.h"
 #include "KxSystemInfo.h"
 #include "KxUndoManager.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -77,9 +76,7 @@ bool KxSliceSampler::holdAudio()
     // Sequentially consistent on both sides: the audio side raises busy before it
     // looks at loading, so one of the two always sees the other.
     loading.store(true);
-    for (int i = 0; i < kWaitSteps && busy.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (busy.load()) {
+    if (!kxmedia::waitUntilLow(busy, kWaitSteps)) {
         loading.store(false);
         return false;
     }

@@ -48,6 +48,8 @@ int KxButton::cmpButtonText(const char* text) const {
     return std::strcmp(buttonText, text);
 }
 
+void KxButton::addMenu(KxControl* m) { menu = dynamic_cast<KxOptionMenu*>(m); }
+
 void KxButton::onMenuOpen(KxOptionMenu*) {
     setValue(1.0f);
     setDirty(true);
@@ -82,7 +84,8 @@ CMouseEventResult KxButton::onMouseDown(CPoint& where, const long& buttons, unsi
         menu->open(nullptr, at, nullptr, false);
         return kMouseEventNotHandled;
     }
-    if (((buttons & kRButton) || menuOnClick) && menu != nullptr) {
+    // Control held with the left button counts as the right button (bit kApple).
+    if (((buttons & (kRButton | kApple)) || menuOnClick) && menu != nullptr) {
         menu->setAdditionalIDOffset(0);
         menu->setAdditionalID(tag);
         CRect area = mouseableArea;

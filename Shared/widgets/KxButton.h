@@ -33,6 +33,9 @@ public:
     bool isTypeOf(const char* type) const override;
     CRect getSizeDirect() const override;
     void update(CDrawContext* context) override;
+    // Keeps the context menu that a right or Control-click opens (an option menu; other
+    // controls are not kept).
+    void addMenu(KxControl* menu) override;
     void onMenuOpen(KxOptionMenu* menu) override;
     void onMenuClose(KxOptionMenu* menu) override;
 

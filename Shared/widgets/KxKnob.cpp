@@ -93,7 +93,8 @@ void KxKnob::update(CDrawContext* context) {
 
 CMouseEventResult KxKnob::onMouseDown(CPoint& where, const long& buttons, unsigned) {
     if (!mouseableArea.pointInsideInclusive(where) || !isVisible()) return kMouseEventNotHandled;
-    if ((buttons & kRButton) && menu != nullptr) {
+    // Control held with the left button counts as the right button (bit kApple).
+    if ((buttons & (kRButton | kApple)) && menu != nullptr) {
         const long id = additionalID < 0 ? static_cast<long>(tag) : additionalID;
         menu->setAdditionalID(id);
         menu->setAdditionalIDOffset(0);

@@ -1,6 +1,7 @@
 #include "CBitmap.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
+#include "KxButton.h"
 #include "KxDisplay.h"
 #include "KxFakeHost.h"
 #include "KxFrame.h"
@@ -12,6 +13,7 @@
 #include "KxLevelMeterPic.h"
 #include "KxLocalLink.h"
 #include "KxMouseArea.h"
+#include "KxOptionMenu.h"
 #include "KxRelaxed.h"
 #include "KxTestHome.h"
 #include "KxUniClient.h"
@@ -169,11 +171,17 @@ void expectBuilt(KxControl* c, const Expected& e, KxUniClientEditor* editor)
         auto* k = dynamic_cast<KxKnob*>(c);
         ASSERT_NE(k, nullptr);
         shown = k->bitmap;
-    } else if (kind == "strip" || kind == "button") {
-        auto* d = dynamic_cast<KxDisplay*>(c); // buttons: a picture display until the library's button
+    } else if (kind == "strip") {
+        auto* d = dynamic_cast<KxDisplay*>(c);
         ASSERT_NE(d, nullptr);
         shown = d->frameStrip;
         EXPECT_FALSE(d->showValue);
+    } else if (kind == "button") {
+        auto* b = dynamic_cast<KxButton*>(c);
+        ASSERT_NE(b, nullptr);
+        shown = c->getBackground();
+        EXPECT_EQ(b->stateCount, 2);
+        EXPECT_EQ(b->menuOnClick, false);
     } else if (kind == "text") {
         ASSERT_NE(dynamic_cast<KxDisplay*>(c), nullptr);
         shown = c->getBackground();
@@ -181,8 +189,20 @@ void expectBuilt(KxControl* c, const Expected& e, KxUniClientEditor* editor)
         ASSERT_NE(dynamic_cast<KxLevelMeterPic*>(c), nullptr);
         shown = c->getBackground();
     } else if (kind == "menu") {
+        auto* m = dynamic_cast<KxOptionMenu*>(c);
+        ASSERT_NE(m, nullptr);
         EXPECT_EQ(c->controlType, kKxOptionMenu);
         EXPECT_FALSE(c->isVisible());
+        EXPECT_EQ(m->flags, 2u);
+        EXPECT_EQ(m->fontSize, 16);
+        EXPECT_EQ(m->title, nullptr);
+        EXPECT_EQ(m->boundValue, nullptr);
+        ASSERT_EQ(m->getNbEntries(), 14);
+        for (int i = 0; i < 14; ++i) {
+            std::string text;
+            ASSERT_TRUE(m->getEntry(i, text));
+            EXPECT_EQ(text, "entry") << i;
+        }
     } else if (kind == "area") {
         auto* a = dynamic_cast<KxMouseArea*>(c);
         ASSERT_NE(a, nullptr);
@@ -257,9 +277,32 @@ TEST_F(HeaderWindowTest, EveryHeaderControlIsBuiltAsItsRowSays)
     EXPECT_EQ(as<KxLevelMeterPic>(334)->levelPtr, &client->meterRight);
     EXPECT_EQ(as<KxLevelMeterPic>(333)->segments, 35u);
     EXPECT_EQ(as<KxLevelMeterPic>(333)->unitySegment, 31u);
-    EXPECT_EQ(as<KxDisplay>(418)->valuePtr, &client->bypassAll.stateF);
-    EXPECT_EQ(as<KxDisplay>(480)->valuePtr, &client->switchBlockFor(480)->indexValue);
-    EXPECT_EQ(as<KxDisplay>(419)->valuePtr, nullptr);
+    // Buttons: mode, the state they start in, the float they show.
+    struct ButtonCase
+    {
+        int tag, mode;
+        float initial;
+        float* shows;
+    };
+    for (const ButtonCase b : {ButtonCase{417, 1, 1.0f, &client->rstMidi.stateF},
+                               ButtonCase{418, 1, 1.0f, &client->bypassAll.stateF},
+                               ButtonCase{419, 0, 0.0f, nullptr}, ButtonCase{422, 0, 0.0f, nullptr},
+                               ButtonCase{423, 0, 0.0f, nullptr},
+                               ButtonCase{430, 0, 0.0f, &client->initAllButton.stateF},
+                               ButtonCase{431, 0, 0.0f, &client->copyAllButton.stateF},
+                               ButtonCase{432, 0, 0.0f, &client->pasteAllButton.stateF},
+                               ButtonCase{433, 0, 0.0f, &client->chaos.stateF},
+                               ButtonCase{480, 1, 1.0f, &client->switchBlockFor(480)->indexValue},
+                               ButtonCase{420, 1, 0.0f, &client->powerlaw.stateF},
+                               ButtonCase{421, 1, 1.0f, &client->retrigger.stateF}}) {
+        SCOPED_TRACE(b.tag);
+        KxButton& button = *as<KxButton>(b.tag);
+        EXPECT_EQ(button.buttonMode, b.mode);
+        EXPECT_EQ(button.valuePtr, b.shows);
+        if (b.shows == nullptr) {
+            EXPECT_EQ(button.getValue(), b.initial);
+        }
+    }
     // The MIDI-learn targets of the header, in build order (the pages add their own).
     std::vector<int> learnable;
     for (KxControl* c : editor->learnableControls())
