@@ -2,13 +2,17 @@
 #include "KxAllocGuard.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
+#include "KxButton.h"
 #include "KxColourPagesLayout.h"
 #include "KxDisplay.h"
 #include "KxEffectPagesLayout.h"
 #include "KxFrame.h"
 #include "KxImage.h"
 #include "KxKnob.h"
+#include "KxOptionMenu.h"
 #include "KxRelaxed.h"
+#include "KxTableXY.h"
+#include "KxVEXAFilter.h"
 #include "KxTimePagesLayout.h"
 #include "KxUniClient.h"
 #include "KxWindowClientTest.h"
@@ -465,6 +469,118 @@ TEST_F(EffectPagesTest, VowelModeChoosesOneCutoffDisplayOnlyOnTheFilterPage)
     const auto& views = frame().controls;
     const auto at = [&](int tag) { return std::find(views.begin(), views.end(), editor->control(tag)); };
     EXPECT_LT(at(292), at(305));
+}
+
+// ---- the page buttons and the filter type menu by mouse ----
+
+TEST_F(EffectPagesTest, TheVinylSwitchToggledByClickHidesAndShowsTheExtras)
+{
+    showPage(5);
+    set(474, 0.0f);
+    auto* button = as<KxButton>(474);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->buttonMode, 1);
+    EXPECT_EQ(button->valuePtr, &client->switchBlockFor(474)->indexValue);
+    click(CPoint(353, 476));
+    EXPECT_EQ(client->switchBlockFor(474)->index, 1);
+    for (int tag : {494, 27, 269})
+        EXPECT_FALSE(visible(tag)) << tag;
+    click(CPoint(353, 476));
+    EXPECT_EQ(client->switchBlockFor(474)->index, 0);
+    for (int tag : {494, 27, 269})
+        EXPECT_TRUE(visible(tag)) << tag;
+}
+
+TEST_F(EffectPagesTest, StretchSnapToggledByClickChangesTheSpeedDisplayNotTheKnob)
+{
+    showPage(4);
+    set(395, 0.0f);
+    set(22, 0.3f);
+    EXPECT_EQ(textOf(256), "30.0 %");
+    click(CPoint(100, 469));
+    EXPECT_EQ(get(client->stretchSnap.stateF), 1.0f);
+    EXPECT_EQ(textOf(256), "25.0 %");
+    EXPECT_EQ(get(client->sound[22].value), 0.3f);
+    EXPECT_EQ(as<KxKnob>(22)->getValue(), 0.3f);
+    click(CPoint(100, 469));
+    EXPECT_EQ(textOf(256), "30.0 %");
+}
+
+TEST_F(EffectPagesTest, InitstutterResetsTheLowerStutterTableOnlyOnRelease)
+{
+    showPage(7);
+    KxTableXY& lower = *client->stutterPanTable;
+    KxTableXY& upper = *client->stutterLevelTable;
+    lower.setValue(3ul, lower.peekValue(3) > 0.5f ? 0.125f : 0.875f);
+    upper.setValue(3ul, 0.375f);
+    const float changed = lower.peekValue(3);
+    frame().injectMouseDown(CPoint(216, 502), kLButton);
+    editor->idle();
+    EXPECT_EQ(get(client->initStutter.stateF), 1.0f);
+    EXPECT_EQ(lower.peekValue(3), changed);
+    frame().injectMouseUp(CPoint(216, 502), 0);
+    editor->idle();
+    EXPECT_EQ(get(client->initStutter.stateF), 0.0f);
+    // Back to its default: every step alike, the edited one too.
+    EXPECT_NE(lower.peekValue(3), changed);
+    for (unsigned long step = 1; step < 8; ++step)
+        EXPECT_EQ(lower.peekValue(step), lower.peekValue(0)) << step;
+    EXPECT_EQ(upper.peekValue(3), 0.375f);
+}
+
+TEST_F(EffectPagesTest, VowelModeAndEnvModeToggleByClick)
+{
+    showPage(9);
+    set(479, 0.0f);
+    set(411, 0.0f);
+    EXPECT_EQ(as<KxButton>(479)->stateCount, 2);
+    click(CPoint(350, 472));
+    EXPECT_EQ(client->switchBlockFor(479)->index, 1);
+    EXPECT_TRUE(visible(292));
+    EXPECT_FALSE(visible(305));
+    click(CPoint(350, 472));
+    EXPECT_TRUE(visible(305));
+    EXPECT_FALSE(visible(292));
+    click(CPoint(350, 502));
+    EXPECT_EQ(get(client->envMode.stateF), 1.0f);
+    click(CPoint(350, 502));
+    EXPECT_EQ(get(client->envMode.stateF), 0.0f);
+}
+
+TEST_F(EffectPagesTest, TheFilterTypeMenuShowsItsTypeAndSendsItsEntryInQuarters)
+{
+    showPage(9);
+    auto* menu = as<KxOptionMenu>(KxColourPagesLayout::kFilterTypeTag);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->boundValue, &client->filterTypeSelector.indexValue);
+    EXPECT_EQ(menu->getNbEntries(), 4);
+    std::string entry;
+    ASSERT_TRUE(menu->getEntry(0, entry));
+    EXPECT_EQ(entry, "0");
+    ASSERT_TRUE(menu->getEntry(3, entry));
+    EXPECT_EQ(entry, "entry");
+    EXPECT_EQ(menu->getBackground(), KxBitmapFactory::getBmp(1055));
+    EXPECT_EQ(menu->rowBitmap, KxBitmapFactory::getBmp(1056));
+    EXPECT_EQ(menu->fontSize, 15);
+    EXPECT_EQ(menu->paddingTop + menu->paddingBottom + menu->paddingLeft + menu->paddingRight, 0);
+    EXPECT_EQ(menu->offsetY, 16);
+    EXPECT_EQ(menu->frameColor, (CColor{174, 174, 174, 255}));
+    // The start type is index 3; the host's 1.0 gives index 3 too.
+    EXPECT_EQ(client->filterTypeSelector.index, 3);
+    EXPECT_EQ(menu->getValue(), 3.0f);
+    // Open it and pick the third entry.
+    click(CPoint(340, 453));
+    ASSERT_TRUE(menu->isOpen);
+    const CRect list = menu->listRect;
+    click(CPoint(list.left + 10, list.top + menu->paddingTop + 2 * menu->rowHeight() + menu->rowHeight() / 2));
+    EXPECT_FALSE(menu->isOpen);
+    EXPECT_EQ(get(client->filterTypeSelector.value), 0.5f);
+    EXPECT_EQ(client->filterTypeSelector.index, 2);
+    EXPECT_EQ(menu->getValue(), 2.0f);
+    EXPECT_EQ(client->filter->filterType.load(), 5);
+    set(477, 1.0f);
+    EXPECT_EQ(client->filterTypeSelector.index, 3);
+    EXPECT_EQ(menu->getValue(), 3.0f);
 }
 
 // ---- the knobs by mouse ----
