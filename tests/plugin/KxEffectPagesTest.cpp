@@ -229,8 +229,31 @@ TEST_F(EffectPagesTest, EveryPageControlIsBuiltOnItsPictureAsItsRowSays)
                 EXPECT_FALSE(c->getMouseEnabled());
                 break;
             }
+            case KxControlKind::Button: {
+                // Two frames as high as the button: off, on.
+                auto* b = dynamic_cast<KxButton*>(c);
+                ASSERT_NE(b, nullptr);
+                shown = b->getBackground();
+                EXPECT_EQ(row.frames, 2);
+                EXPECT_EQ(row.frameHeight, row.rect.bottom - row.rect.top);
+                EXPECT_EQ(b->buttonText, nullptr);
+                // No learn menu on the page buttons.
+                EXPECT_EQ(b->menu, nullptr);
+                const auto& learnables = editor->learnableControls();
+                EXPECT_EQ(std::find(learnables.begin(), learnables.end(), c), learnables.end());
+                break;
+            }
+            case KxControlKind::OptionMenu: {
+                // One cell per entry, as high as the menu.
+                auto* m = dynamic_cast<KxOptionMenu*>(c);
+                ASSERT_NE(m, nullptr);
+                shown = m->getBackground();
+                EXPECT_EQ(row.frames, m->getNbEntries());
+                EXPECT_EQ(row.frameHeight, row.rect.bottom - row.rect.top);
+                break;
+            }
             default:
-                shown = loaded; // buttons and the menu: their own tests
+                ADD_FAILURE() << "a kind the pages do not use";
                 break;
             }
             EXPECT_EQ(shown, loaded);
@@ -265,6 +288,8 @@ TEST_F(EffectPagesTest, KnobsCarryTheirResetTouchFlagAndMargin)
         // Every knob of the pages takes the learn menu.
         const auto& learnables = editor->learnableControls();
         EXPECT_NE(std::find(learnables.begin(), learnables.end(), knob), learnables.end());
+        ASSERT_NE(editor->learnContextMenu, nullptr);
+        EXPECT_EQ(knob->menu, editor->learnContextMenu);
     }
 }
 
