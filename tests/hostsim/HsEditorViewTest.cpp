@@ -101,22 +101,24 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
             << out;
     }
     // At scale 2 the pictures are enlarged point for point while the kit's text (the
-    // Swing percent display, the preset name and the page's snapshot menu) is drawn at
-    // the finer resolution.
+    // Swing percent display, the preset name, the page's snapshot menu and the value
+    // displays under the page's knobs) is drawn at the finer resolution.
     const Png one = readPng(homeFile("editor-1.png"));
     const Png two = readPng(homeFile("editor-2.png"));
     ASSERT_EQ(one.width, 770);
-    int fineInText = 0, fineInMenus = 0, fineElsewhere = 0;
+    int fineInText = 0, fineInMenus = 0, fineInPage = 0, fineElsewhere = 0;
     for (int y = 0; y < 525; ++y)
         for (int x = 0; x < 770; ++x) {
             bool same = true;
             for (int d = 0; d < 4; ++d) same = same && two.at(2 * x + d % 2, 2 * y + d / 2) == one.at(x, y);
             const bool inSwing = x >= 185 && x < 224 && y >= 54 && y < 69;
             const bool inMenus = (x >= 31 && x < 171 && y >= 20 && y < 38) || (x >= 397 && x < 528 && y >= 412 && y < 427);
-            if (!same) (inSwing ? fineInText : inMenus ? fineInMenus : fineElsewhere)++;
+            const bool inPage = x >= 24 && x < 529 && y >= 495 && y < 510;
+            if (!same) (inSwing ? fineInText : inMenus ? fineInMenus : inPage ? fineInPage : fineElsewhere)++;
         }
     EXPECT_GT(fineInText, 20);
     EXPECT_GT(fineInMenus, 20);
+    EXPECT_GT(fineInPage, 20);
     EXPECT_EQ(fineElsewhere, 0);
 }
 
