@@ -1,7 +1,7 @@
 #include "AppKit.h"
 #include "KxGoldenImage.h"
 #include "KxHostViewPixels.h"
-#include "KxWindowClientTest.h"
+#include "KxOpenEditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,19 @@ struct WindowCase
     bool about;
 };
 
-class EditorGoldensTest : public kxtest::WindowClientTest, public ::testing::WithParamInterface<float>
+class EditorGoldensTest : public kxtest::OpenEditorTest, public ::testing::WithParamInterface<float>
 {
 protected:
+    // The window opens on the host's view in each case, not headless.
+    void SetUp() override
+    {
+        kxtest::OpenEditorTest::SetUp();
+        editor->close();
+        client->setSampleRate(44100.0f);
+    }
     void TearDown() override
     {
-        kxtest::WindowClientTest::TearDown();
+        kxtest::OpenEditorTest::TearDown();
         kxmac::mainLoopTurn(); // lets the host views go
     }
     // One turn of the host's main loop: its timer idles the editor, then the view draws.

@@ -9,13 +9,13 @@
 #include "KxFrame.h"
 #include "KxImage.h"
 #include "KxKnob.h"
+#include "KxOpenEditorFixture.h"
 #include "KxOptionMenu.h"
 #include "KxRelaxed.h"
 #include "KxTableXY.h"
 #include "KxVEXAFilter.h"
 #include "KxTimePagesLayout.h"
 #include "KxUniClient.h"
-#include "KxWindowClientTest.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -36,42 +36,17 @@ namespace
 using kxr::get;
 using kxr::put;
 
-class EffectPagesTest : public kxtest::WindowClientTest
+class EffectPagesTest : public kxtest::OpenEditorTest
 {
 protected:
     void SetUp() override
     {
-        kxtest::WindowClientTest::SetUp();
-        ASSERT_TRUE(editor->open(nullptr, nullptr));
-        editor->idle();
-    }
-    KxFrame& frame() { return *editor->kxFrame; }
-    template <class T>
-    T* as(int tag)
-    {
-        return dynamic_cast<T*>(editor->control(tag));
-    }
-    // Sets a parameter as the host would and lets the window follow.
-    void set(int id, float v)
-    {
-        client->setParameter(id, v);
+        kxtest::OpenEditorTest::SetUp();
+        client->setSampleRate(44100.0f);
         editor->idle();
     }
     // Shows page p (0 X-Loop .. 13 Reverb) as the page menu would.
     void showPage(int p) { set(470, (static_cast<float>(p) + 0.5f) / 14.0f); }
-    void drag(CPoint a, CPoint b, long modifiers = 0)
-    {
-        frame().injectMouseDown(a, kLButton | modifiers);
-        frame().injectMouseMoved(b, kLButton | modifiers);
-        frame().injectMouseUp(b, modifiers);
-        editor->idle();
-    }
-    void click(CPoint p, long modifiers = 0)
-    {
-        frame().injectMouseDown(p, kLButton | modifiers);
-        frame().injectMouseUp(p, modifiers);
-        editor->idle();
-    }
     std::string textOf(int tag)
     {
         KxDisplay* d = as<KxDisplay>(tag);
