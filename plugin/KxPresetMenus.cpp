@@ -31,8 +31,8 @@ const std::array<KxPresetMenus::Spec, KxPresetMenus::kCount> KxPresetMenus::spec
     {559, 1129}, {560, 1141}, {561, 1147}, {562, 1156}, {563, 1144}, {564, 1126}, {565, 1158},
 }};
 
-KxOptionMenu* KxPresetMenus::build(const Spec& spec, KxFrame& frame, CControlListener& listener, KxUniClient& client,
-                                   std::uint32_t* mask)
+KxOptionMenu* KxPresetMenus::build(const Spec& spec, KxFrame& frame, CControlListener& listener,
+                                   std::array<std::string, kCount>& names, std::uint32_t* mask)
 {
     const KxRouteRow& route = *KxEditorRouting::find(spec.tag);
     const bool whole = route.layer == 0;
@@ -61,7 +61,7 @@ KxOptionMenu* KxPresetMenus::build(const Spec& spec, KxFrame& frame, CControlLis
         menu->setBackground(background);
     }
     menu->headingText = kHeading;
-    menu->boundName = &client.parameters.layerPresetNames[static_cast<std::size_t>(route.layer)];
+    menu->boundName = &names[static_cast<std::size_t>(route.layer)];
     frame.addView(menu);
 
     // Read afresh for every menu: a missing or over-long setting leaves it empty, which

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class CControlListener;
 class KxFrame;
 class KxOptionMenu;
-class KxUniClient;
 
 struct KxPresetMenus
 {
@@ -31,6 +31,7 @@ struct KxPresetMenus
     // The menu of one row (its layer and extension are the routing's), added to the frame, scanned from its layer's folder setting and
     // shown under its layer's visible key. A folder setting that is missing or does not fit
     // lists nothing.
-    static KxOptionMenu* build(const Spec& spec, KxFrame& frame, CControlListener& listener, KxUniClient& client,
-                               std::uint32_t* mask);
+    // names: the editor's copies of the layers' names, which the menus show.
+    static KxOptionMenu* build(const Spec& spec, KxFrame& frame, CControlListener& listener,
+                               std::array<std::string, kCount>& names, std::uint32_t* mask);
 };

@@ -442,6 +442,9 @@ public:
     float selectedLaneRowY = 0.0f;
     // Set by the audio thread for the whole of a block it processes.
     std::atomic<bool> audioBusy{false};
+    // Set by the host's entries (audio block, MIDI input) while they may touch the engine; the
+    // editor's export waits for it after raising exportRunning.
+    std::atomic<bool> hostBusy{false};
 
     // --- the audio path: host time, control ticks, lanes, effect chain, mix ---
     static constexpr int kSubBlockFrames = 64;
@@ -491,12 +494,19 @@ public:
     // [audio thread] Enters the engine unless a lock is requested; false: write silence.
     bool enterEngine();
     void leaveEngine();
+    // [audio thread] The host's entries claim the engine against an export: false while an
+    // export drives it (nothing may be touched then). A true claim is ended by hostLeaves with
+    // the claim's token, which keeps an outer claim of the same thread standing.
+    bool hostEnters(bool& token);
+    void hostLeaves(bool token);
 
     // --- MIDI input, learn links and controller maps ---
 
     // [audio thread] Queues the host's MIDI by frame offset (program changes go to the
     // program-change loader instead); dropped while an export renders. Answers 1.
     VstInt32 processEvents(VstEvents* events) override;
+    // [audio thread] The queueing itself, once the host's MIDI may touch the engine.
+    void queueEvents(VstEvents* events);
     // [audio thread] Carries out one due event: notes, pedal, controllers and pressure through
     // their links (capturing an armed learn request), pitch bend, program change.
     void processEvent(KxEvent* event);

@@ -47,7 +47,8 @@ void KxUniClient::resume()
 
 void KxUniClient::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    if (exportRunning.load()) {
+    bool token = false;
+    if (!hostEnters(token)) {
         // An export drives the engine itself; the host hears silence meanwhile.
         if (outputs && sampleFrames > 0) {
             for (int channel = 0; channel < 2; ++channel)
@@ -57,4 +58,5 @@ void KxUniClient::processReplacing(float** inputs, float** outputs, VstInt32 sam
         return;
     }
     myprocessReplacing(inputs, outputs, sampleFrames);
+    hostLeaves(token);
 }

@@ -4,7 +4,6 @@
 #include "CFontDesc.h"
 #include "KxBitmapFactory.h"
 #include "KxCocoaGlue.h"
-#include "KxControlMover.h"
 #include "KxEditorBuilder.h"
 #include "KxEditorRouting.h"
 #include "KxEffectPagesLayout.h"
@@ -16,12 +15,14 @@
 #include "KxOptionMenu.h"
 #include "KxPictureFont.h"
 #include "KxPresetMenus.h"
+#include "KxPresetSide.h"
 #include "KxRegistry.h"
 #include "KxRelaxed.h"
 #include "KxUniClient.h"
 #include "KxViewContainer.h"
 
 #include <cstdio>
+#include <mutex>
 
 using kxr::get;
 using kxr::put;
@@ -117,8 +118,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
 
     learnMenu = KxLearnMenus::buildLearnMenu(*f, *this);
 
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     f->font = editorFont;
 
     aboutView = new KxViewContainer(CRect(KxHeaderLayout::kAboutRect.left, KxHeaderLayout::kAboutRect.top,
@@ -133,6 +133,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     aboutView->setVisible(false);
     f->addView(aboutView);
 
+    followPresetNames();
     KxEditorBuilder builder(*f, *this, fx, visibleKeyMask, aboutView);
     std::vector<std::pair<int, KxControl*>> menus;
     builder.beforeRun = [&](KxBuildRun run) {
@@ -143,7 +144,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
             menus.emplace_back(KxLearnMenus::kContextMenuTag, learnContextMenu);
         } else if (run == KxBuildRun::Label) {
             for (const KxPresetMenus::Spec& spec : KxPresetMenus::specs) {
-                KxOptionMenu* m = KxPresetMenus::build(spec, *f, *this, fx, visibleKeyMask);
+                KxOptionMenu* m = KxPresetMenus::build(spec, *f, *this, shownPresetNames, visibleKeyMask);
                 presetMenus[static_cast<std::size_t>(m->layer)].push_back(m);
                 menus.emplace_back(spec.tag, m);
             }
@@ -162,8 +163,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
     f->infoExitDelay = 5;
 
     builder.attachAboutChildren();
-    for (KxControlMover* mover : controlMovers)
-        mover->forceUpdate();
+    forceUpdateCtrlManager();
     handles = builder.controls();
     for (const auto& [tag, menu] : menus)
         handles[tag] = menu;
@@ -176,8 +176,7 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
 void KxUniClientEditor::close()
 {
     openFlag.store(false, std::memory_order_relaxed);
-    for (KxControlMover* mover : controlMovers)
-        mover->entries.clear();
+    clearCtrlManager();
     if (kxFrame != nullptr) {
         KxFrame* f = kxFrame;
         if (f->modalControl != nullptr) {
@@ -218,11 +217,30 @@ void KxUniClientEditor::idle()
     put(fx->playCursorOffset, get(fx->stepPosition) * kStepWidth);
     const float c = get(fx->filterCutoff);
     put(fx->filterCutoffHz, c * c * c * 19965.0f + 45.0f);
+    followPresetNames();
     if (fx->systemInfo.redrawRequest.exchange(false))
         frameDirty.store(true, std::memory_order_relaxed);
     if (frameDirty.exchange(false, std::memory_order_relaxed))
         f->redrawAll = true;
     AEffGUIEditor::idle();
+}
+
+void KxUniClientEditor::followPresetNames()
+{
+    KxUniClient* fx = client();
+    if (fx == nullptr)
+        return;
+    std::unique_lock<std::recursive_mutex> names(fx->presetSide->presetMutex, std::try_to_lock);
+    if (!names.owns_lock())
+        return;
+    for (std::size_t layer = 0; layer < shownPresetNames.size(); ++layer) {
+        const std::string& now = fx->parameters.layerPresetNames[layer];
+        if (shownPresetNames[layer] == now)
+            continue;
+        shownPresetNames[layer] = now;
+        for (KxOptionMenu* m : presetMenus[layer])
+            m->setDirty(true);
+    }
 }
 
 void KxUniClientEditor::update()
@@ -239,4 +257,3 @@ void KxUniClientEditor::openAbout()
         aboutView->showModal(kModalCloseInside, nullptr, 0, nullptr, false);
 }
 
-void KxUniClientEditor::openHelp() {}

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class AudioEffect;
@@ -78,8 +79,49 @@ public:
 
     // [main thread] Content scale of the window (hosts with their own display scaling).
     void forceDpi(float s) override { contentScale = s; }
-    // [main thread] Opens the manual.
+
+    // ---- keyboard shortcuts (KxUniClientEditorKeys.cpp) ----
+    // [main thread] F2 randomises the host parameters (even while a text field has the keys);
+    // the arrows answer true and act on release; other keys go to the frame.
+    bool onKeyDown(VstKeyCode& key) override;
+    // [main thread] LEFT/UP and RIGHT/DOWN step the program with an undo step; INSERT and
+    // PAGEDOWN start the preset maintenance tools when "resaveallpresets" is set. False for
+    // every key while a text field has the keys.
+    bool onKeyUp(VstKeyCode& key) override;
+    // [main thread] Whether a text field has the keys (the plug-in object's host hook).
+    bool grabsAllKeys() const { return grabAllKeysFlag; }
+
+    // ---- host hooks and control movers (KxUniClientEditorHooks.cpp) ----
+    // [main thread] One undo / redo step of the plug-in object's history.
+    void hostUndo();
+    void hostRedo();
+    // [main thread] Opens the "Manual" folder of the folder in "installpath" when it exists:
+    // the folder goes to the workspace as one argument, never through a shell.
     void openHelp();
+    // [main thread] Hooks a sibling editor may fill; nothing to do in this product.
+    void checkForUpdates();
+    void rescanSnapShare();
+    void saveAudioRecorderFile();
+    // [main thread] Rebuilds every preset menu of the layer (0..14) from its own folder;
+    // other layers, and a closed window, change nothing.
+    void rescanSnapLayer(unsigned layer, const char* extension);
+    // [main thread] Movers are listed once and never owned; null is refused.
+    void addCtrlManagerIfNotThere(KxControlMover* mover);
+    // [main thread] Empties every listed mover's control list (the controls die with the frame).
+    void clearCtrlManager();
+    // [main thread] Applies every listed mover's offset and visibility again.
+    void forceUpdateCtrlManager();
+
+    // ---- offline export (KxUniClientEditorExport.cpp) ----
+    // [main thread, window open] Takes the engine from the host, renders four beats at the
+    // current tempo into "D:\audiofile.wav" in the user's Documents folder, runs about one
+    // more second unrecorded and gives the engine back. False, with nothing done, while the
+    // window is closed or when the host's block does not leave the engine in time.
+    bool doAudioExport();
+    // [main thread, window open] Takes the engine, empties its MIDI queue and gives it back.
+    bool doMidiExport();
+    // Polls of a millisecond the exports wait for a host block to leave the engine.
+    int exportWaitPolls = 2000;
 
     // [main thread] A control of the open window by tag; null when closed or not built.
     KxControl* control(int tag) const;
@@ -100,11 +142,20 @@ public:
     KxOptionMenu* learnContextMenu = nullptr;
     KxOptionMenu* learnMenu = nullptr;
     std::array<std::vector<KxOptionMenu*>, kSnapLayers> presetMenus;
+    // The names of what each layer last loaded, as the preset menus show them: copied from
+    // the plug-in object at idle, because the program loader thread rewrites its names.
+    std::array<std::string, kSnapLayers> shownPresetNames;
     std::vector<KxControlMover*> controlMovers; // not owned
     KxGuiTimer guiTimer;
 
 private:
+    // Raises the export flag once no host block is inside the engine; the cursor waits.
+    bool takeEngineForExport();
+    void giveEngineBack();
     void buildWindow(void* parent, void* windowController);
+    // [main thread] Copies the plug-in object's layer names unless a load holds them now
+    // (then the next idle does); a changed name redraws its menus.
+    void followPresetNames();
     void contentNotice();
 
     std::map<int, KxControl*> handles;

@@ -37,3 +37,22 @@ void KxUniClient::leaveEngine()
 {
     audioBusy.store(false);
 }
+
+// The same order against the editor's export: the host's side stores its busy flag, then looks
+// at the export flag again, while the export raises its flag, then waits for the busy flag.
+bool KxUniClient::hostEnters(bool& token)
+{
+    if (exportRunning.load())
+        return false;
+    token = hostBusy.exchange(true);
+    if (exportRunning.load()) {
+        hostBusy.store(token);
+        return false;
+    }
+    return true;
+}
+
+void KxUniClient::hostLeaves(bool token)
+{
+    hostBusy.store(token);
+}

@@ -21,8 +21,16 @@ bool isDataByte(int32_t v)
 
 VstInt32 KxUniClient::processEvents(VstEvents* events)
 {
-    if (exportRunning.load() || !events || events->numEvents <= 0)
+    bool token = false;
+    if (!events || events->numEvents <= 0 || !hostEnters(token))
         return 1;
+    queueEvents(events);
+    hostLeaves(token);
+    return 1;
+}
+
+void KxUniClient::queueEvents(VstEvents* events)
+{
     const bool mapEditing = midiMapEditing.load();
     const bool ignoreProgramChange = get(parameters.ignoreProgramChange) != 0.0f;
     // The host allocates the list with as many pointers as it has events.
@@ -46,7 +54,6 @@ VstInt32 KxUniClient::processEvents(VstEvents* events)
         KxUserEvent queued = KxMidiQueue::makeEvent(midi->deltaFrames, type, status, data1, data2);
         midiQueue.addEvent(queued);
     }
-    return 1;
 }
 
 void KxUniClient::deliverDueMidi()

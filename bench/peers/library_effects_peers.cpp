@@ -24,6 +24,13 @@
 //                 Delay_Left 0.7368)
 //   OverSampler, OverSamplerMono  juce::dsp::Oversampling, factor 2 in one half-band
 //                 polyphase IIR stage, up and straight back down
+//   DirectFilterHighPass  juce::dsp::StateVariableTPTFilter high-pass, DirectFilterBandPass
+//                 juce::dsp::IIR band-pass (Q 0.95), DirectFilterLowPass4 and DirectFilterLadder
+//                 juce::dsp::LadderFilter (24 dB low-pass), DirectFilterComb a
+//                 juce::dsp::DelayLine comb: all at our default's 3327.5 Hz (knob 0.5)
+//   DryWetMixer   juce::dsp::DryWetMixer (3 dB sine rule) at half mix around the same
+//                 channel swap, ours by its equal-power law at 0.5
+//   PitchDelayGyrelle  SoundTouch shifting by the same ratio, 1.5 (Pitch 0.8969)
 #include "KxBenchRun.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -271,6 +278,68 @@ private:
     juce::dsp::StateVariableTPTFilter<float> filter_;
 };
 
+// Our direct filter's default cutoff: knob 0.5 is (0.9 x 0.5 + 0.1)^3 x 20 kHz.
+constexpr float kDirectCutoff = 3327.5f;
+
+class SvfHighPassPeer : public Peer {
+public:
+    SvfHighPassPeer() {
+        filter_.prepare(spec());
+        filter_.setType(juce::dsp::StateVariableTPTFilterType::highpass);
+        filter_.setCutoffFrequency(kDirectCutoff);
+    }
+    void process(float* left, float* right, int frames) override { run(filter_, left, right, frames); }
+
+private:
+    juce::dsp::StateVariableTPTFilter<float> filter_;
+};
+
+class IirBandPassPeer : public Peer {
+public:
+    IirBandPassPeer() {
+        filter_.prepare(spec());
+        *filter_.state = *juce::dsp::IIR::Coefficients<float>::makeBandPass(kRate, kDirectCutoff, 0.95f);
+    }
+    void process(float* left, float* right, int frames) override { run(filter_, left, right, frames); }
+
+private:
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filter_;
+};
+
+class LadderPeer : public Peer {
+public:
+    LadderPeer() {
+        filter_.prepare(spec());
+        filter_.setMode(juce::dsp::LadderFilterMode::LPF24);
+        filter_.setCutoffFrequencyHz(kDirectCutoff);
+        filter_.setResonance(0.5f);
+    }
+    void process(float* left, float* right, int frames) override { run(filter_, left, right, frames); }
+
+private:
+    juce::dsp::LadderFilter<float> filter_;
+};
+
+// Mixes the input with its channels swapped, as our mixer's adapter does.
+class DryWetMixerPeer : public Peer {
+public:
+    DryWetMixerPeer() {
+        mixer_.prepare(spec());
+        mixer_.setMixingRule(juce::dsp::DryWetMixingRule::sin3dB);
+        mixer_.setWetMixProportion(0.5f);
+    }
+    void process(float* left, float* right, int frames) override {
+        float* channels[2] = {left, right};
+        juce::dsp::AudioBlock<float> block(channels, 2, static_cast<size_t>(frames));
+        mixer_.pushDrySamples(juce::dsp::AudioBlock<const float>(block));
+        std::swap_ranges(left, left + frames, right);
+        mixer_.mixWetSamples(block);
+    }
+
+private:
+    juce::dsp::DryWetMixer<float> mixer_;
+};
+
 #if KX_PEER_SOUNDTOUCH
 // SoundTouch shifting the pitch of interleaved stereo; a host block takes as many
 // frames as are ready, silence before its latency is filled.
@@ -408,7 +477,16 @@ const bool registered = [] {
 #if KX_PEER_SOUNDTOUCH
         {"Pitcher", [] { return std::make_unique<SoundTouchPitchPeer>(1.5); }, {{0, 0.75f}}},
         {"PitchDelay", [] { return std::make_unique<SoundTouchPitchPeer>(1.5); }, {{0, 0.7368421f}}},
+        // (2p - 1)^3 = 0.5: the heads read at 1.5 times the write speed.
+        {"PitchDelayGyrelle", [] { return std::make_unique<SoundTouchPitchPeer>(1.5); }, {{3, 0.8968503f}}},
 #endif
+        {"DirectFilterHighPass", [] { return std::make_unique<SvfHighPassPeer>(); }},
+        {"DirectFilterBandPass", [] { return std::make_unique<IirBandPassPeer>(); }},
+        {"DirectFilterLowPass4", [] { return std::make_unique<LadderPeer>(); }},
+        {"DirectFilterLadder", [] { return std::make_unique<LadderPeer>(); }},
+        // Half a period of 3327.5 Hz at 48 kHz, feedback -(0.5^0.9).
+        {"DirectFilterComb", [] { return std::make_unique<DelayLinePeer>(7.2126f, 7.2126f, -0.5359f); }},
+        {"DryWetMixer", [] { return std::make_unique<DryWetMixerPeer>(); }},
         {"OverSampler", [] { return std::make_unique<OversamplingPeer>(); }},
         {"OverSamplerMono", [] { return std::make_unique<OversamplingPeer>(); }},
     };

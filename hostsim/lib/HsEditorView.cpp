@@ -63,6 +63,21 @@ void HsEditorView::wake() {
     ++mWakes;
 }
 
+bool HsEditorView::post(const HsEditorEvent& event, std::string* error) {
+    if (!insideWindow(event, mRecord.windowWidth, mRecord.windowHeight)) {
+        setError(error, "'" + event.text + "' lies outside the editor window (" + std::to_string(mRecord.windowWidth) +
+                            " x " + std::to_string(mRecord.windowHeight) + ")");
+        return false;
+    }
+    for (const std::vector<KxHostViewEvent>& batch : hostEventsOf(event)) {
+        for (const KxHostViewEvent& e : batch) {
+            kxHostViewPost(&mRecord, &e);
+        }
+        wake();
+    }
+    return true;
+}
+
 void HsEditorView::renderedUpTo(std::int64_t frames) {
     const auto due = static_cast<std::int64_t>(std::floor(static_cast<double>(frames) * kWakesPerSecond / mSampleRate));
     while (mNextWake < due) {

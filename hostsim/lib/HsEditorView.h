@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HostParentView.h"
+#include "HsEditorEvents.h"
 #include "host/AAXHostInstance.h"
 
 #include <cstdint>
@@ -33,10 +34,16 @@ public:
     void renderedUpTo(std::int64_t frames);
     // [main thread] One wake-up: events, timers, the editor's idle, drawing.
     void wake();
+    // [main thread] Queues the event's host events for the view and wakes it, so that it
+    // takes them, runs its timers and draws. False, with the reason, for an event with a
+    // point outside the window.
+    bool post(const HsEditorEvent& event, std::string* error);
     // [main thread] The pixels as PNG, width x height points at the scale; false, with
     // the reason, when the file cannot be written.
     bool writePNG(const std::string& path, std::string* error) const;
 
+    int windowWidth() const { return mRecord.windowWidth; }
+    int windowHeight() const { return mRecord.windowHeight; }
     int pixelWidth() const { return mRecord.pixelWidth; }
     int pixelHeight() const { return mRecord.pixelHeight; }
     std::uint32_t wakes() const { return mWakes; }

@@ -32,19 +32,6 @@ bool splitLast(const std::string& text, char separator, std::string& head, std::
     return true;
 }
 
-std::vector<std::string> splitAll(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        from = at + 1;
-    }
-}
-
 using Handler = std::string (*)(HsOptions& o, const std::string& option, const std::string& value);
 
 std::string badNumber(const std::string& option, const std::string& value, const std::string& wanted) {
@@ -137,6 +124,28 @@ std::string takeString(std::string& field, const std::string& value) {
     return {};
 }
 
+// VALUE[@TIME] of an editor event, read by `parse`.
+std::string editorEvent(HsOptions& o, const std::string& option, const std::string& value,
+                        std::string (*parse)(const std::string&, const std::string&, HsEditorEvent&)) {
+    HsTimedEditorEvent timed;
+    std::string what = value, when;
+    if (splitLast(value, '@', what, when)) {
+        HsTime at;
+        std::string error = time(option, when, at);
+        if (!error.empty()) {
+            return error;
+        }
+        timed.time = at;
+    } else {
+        what = value;
+    }
+    std::string error = parse(option, what, timed.event);
+    if (error.empty()) {
+        o.editorEvents.push_back(timed);
+    }
+    return error;
+}
+
 // One valued option: its name, the word for its value in --help, what it
 // does, and its reader.
 struct Valued {
@@ -199,6 +208,19 @@ const std::vector<Valued>& valuedOptions() {
              o.editorShots.push_back(shot);
              return std::string();
          }},
+        {"--click", "X,Y[:MODS][@TIME]",
+         "click the editor at X,Y (layout pixels at any --scale); MODS: right,\nshift, control, double, joined by +; "
+         "at TIME of the render (after it\nwithout @TIME); repeatable",
+         kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseClick); }},
+        {"--drag", "X0,Y0:X1,Y1[:MODS][@TIME]", "drag in the editor from X0,Y0 to X1,Y1; MODS: shift, control; repeatable",
+         kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseDrag); }},
+        {"--wheel", "X,Y,DELTA[@TIME]", "turn the mouse wheel over the editor at X,Y; repeatable", kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseWheel); }},
+        {"--key", "NAME[@TIME]", "press and release a key in the editor: a key name or one character;\nrepeatable",
+         kEvents,
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseKey); }},
         {"--show-preset", "FILE", "print a preset's lanes and changed values",
          kFiles, [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.showPresetFile, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
@@ -648,5 +670,18 @@ std::string usageText() {
 }
 
 std::string versionText() { return "hostsim " HOSTSIM_VERSION "\n"; }
+
+std::vector<std::string> splitAll(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, from);
+        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) {
+            return parts;
+        }
+        from = at + 1;
+    }
+}
 
 } // namespace hostsim

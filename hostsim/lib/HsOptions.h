@@ -7,6 +7,7 @@
 #pragma once
 
 #include "HsAudioFile.h"
+#include "HsEditorEvents.h"
 #include "HsPlot.h"
 
 #include <optional>
@@ -55,6 +56,13 @@ struct HsEditorShot {
     std::optional<HsTime> time;
 };
 
+// --click, --drag, --wheel, --key: an event of the editor window at that time of the
+// render, or after it without a time.
+struct HsTimedEditorEvent {
+    HsEditorEvent event;
+    std::optional<HsTime> time;
+};
+
 struct HsNote {
     HsTime time;
     int key = 60;
@@ -89,6 +97,7 @@ struct HsOptions {
     std::string plotFile;
     std::vector<HsEditorShot> editorShots;
     double displayScale = 1.0; // --scale: the host display's backing scale for --editor
+    std::vector<HsTimedEditorEvent> editorEvents; // in the order given
     HsBits bits = HsBits::kByExtension;
     std::vector<HsZoneRequest> zones;
     std::optional<std::pair<int, int>> loopBar; // steps, from 1
@@ -128,5 +137,7 @@ bool isStepRate(double stepsPerBeat);
 std::optional<double> parseNumber(const std::string& text);
 std::optional<long long> parseInteger(const std::string& text);
 std::optional<HsTime> parseTime(const std::string& text);
+// The pieces of `text` between separators (one piece when there is none).
+std::vector<std::string> splitAll(const std::string& text, char separator);
 
 } // namespace hostsim

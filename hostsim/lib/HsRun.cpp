@@ -216,11 +216,38 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
     }
     std::unique_ptr<HsEditorView> editor;
-    if (!schedule.editorShots.empty()) {
+    if (!schedule.editorShots.empty() || !schedule.editorEvents.empty()) {
         editor = HsEditorView::open(session->instance(), rate, options.displayScale, &error);
         if (!editor) {
             return fail(err, error);
         }
+        for (const HsScheduledEditorEvent& event : schedule.editorEvents) {
+            if (!insideWindow(event.event, editor->windowWidth(), editor->windowHeight())) {
+                return fail(err,
+                            "'" + event.event.text + "' lies outside the editor window (" +
+                                std::to_string(editor->windowWidth()) + " x " + std::to_string(editor->windowHeight()) +
+                                " layout pixels)",
+                            kExitBadUsage);
+            }
+        }
+    }
+    std::size_t nextEvent = 0;
+    std::string eventError;
+    // Events due by `done` frames (all of them once the render is over), each followed by
+    // a wake of the view.
+    auto runEvents = [&](std::int64_t done, bool over) {
+        for (; nextEvent < schedule.editorEvents.size() && eventError.empty(); ++nextEvent) {
+            const HsScheduledEditorEvent& event = schedule.editorEvents[nextEvent];
+            if (!over && (event.frame < 0 || event.frame > done)) {
+                break;
+            }
+            if (!editor->post(event.event, &eventError)) {
+                break;
+            }
+        }
+    };
+    if (editor) {
+        runEvents(0, false);
     }
     std::size_t nextShot = 0;
     std::string shotError;
@@ -250,6 +277,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         progress(done, total);
         if (editor) {
             editor->renderedUpTo(done);
+            runEvents(done, false);
             takeShots(done, false);
         }
     };
@@ -259,6 +287,10 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, error);
     }
     if (editor) {
+        runEvents(frames, true);
+        if (!eventError.empty()) {
+            return fail(err, eventError);
+        }
         takeShots(frames, true);
         if (!shotError.empty()) {
             return fail(err, shotError);

@@ -212,6 +212,21 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     std::stable_sort(built.editorShots.begin(), built.editorShots.end(), [](const auto& a, const auto& b) {
         return (a.frame < 0 ? INT64_MAX : a.frame) < (b.frame < 0 ? INT64_MAX : b.frame);
     });
+    for (const auto& timed : options.editorEvents) {
+        HsScheduledEditorEvent scheduled;
+        scheduled.event = timed.event;
+        const std::string option = timed.event.kind == HsEditorEvent::kClick   ? "--click"
+                                   : timed.event.kind == HsEditorEvent::kDrag  ? "--drag"
+                                   : timed.event.kind == HsEditorEvent::kWheel ? "--wheel"
+                                                                               : "--key";
+        if (timed.time && !within(option.c_str(), *timed.time, scheduled.frame)) {
+            return false;
+        }
+        built.editorEvents.push_back(scheduled);
+    }
+    std::stable_sort(built.editorEvents.begin(), built.editorEvents.end(), [](const auto& a, const auto& b) {
+        return (a.frame < 0 ? INT64_MAX : a.frame) < (b.frame < 0 ? INT64_MAX : b.frame);
+    });
     schedule = std::move(built);
     return true;
 }

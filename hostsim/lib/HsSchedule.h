@@ -34,10 +34,18 @@ struct HsScheduledShot {
     std::string path;
 };
 
+// An editor event: run between blocks once the render has reached `frame` (blocks end
+// there), then the view is woken; -1: after the render.
+struct HsScheduledEditorEvent {
+    std::int64_t frame = -1;
+    HsEditorEvent event;
+};
+
 struct HsSchedule {
     std::vector<HsScheduledValue> automation; // by frame, then as given
     std::vector<HsScheduledMidi> midi;        // by frame: note-offs, program changes, note-ons
     std::vector<HsScheduledShot> editorShots; // by frame, the ones after the render last
+    std::vector<HsScheduledEditorEvent> editorEvents; // by frame, then as given; after the render last
 };
 
 // The identifier of `parameter`: "#N" is the N-th of the list; otherwise an

@@ -234,6 +234,13 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
         if (nextPoint < schedule.automation.size()) {
             n = std::min(n, schedule.automation[nextPoint].frame - position);
         }
+        // An editor event runs between blocks at its frame.
+        for (const HsScheduledEditorEvent& event : schedule.editorEvents) {
+            if (event.frame > position) {
+                n = std::min(n, event.frame - position);
+                break;
+            }
+        }
         if (!mRealtime) {
             // A program change starts the block at its frame.
             for (std::size_t m = nextMidi; m < schedule.midi.size(); ++m) {

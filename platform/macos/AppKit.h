@@ -81,6 +81,9 @@ enum : unsigned short {
     kVK_RightArrow = 124,
     kVK_DownArrow = 125,
     kVK_UpArrow = 126,
+    kVK_Help = 114, // Insert on PC keyboards
+    kVK_F2 = 120,
+    kVK_PageDown = 121,
 };
 
 struct NSEvent {

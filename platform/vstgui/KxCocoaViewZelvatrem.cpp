@@ -88,6 +88,9 @@ VstKeyCode KxCocoaViewZelvatrem::keyCodeOf(const NSEvent* e) {
     case kVK_RightArrow: k.virt = VKEY_RIGHT; break;
     case kVK_DownArrow: k.virt = VKEY_DOWN; break;
     case kVK_UpArrow: k.virt = VKEY_UP; break;
+    case kVK_PageDown: k.virt = VKEY_PAGEDOWN; break;
+    case kVK_Help: k.virt = VKEY_INSERT; break;
+    case kVK_F2: k.virt = VKEY_F2; break;
     default: break;
     }
     if (k.virt == 0) k.character = utf8First(e->characters);
@@ -176,16 +179,24 @@ void KxCocoaViewZelvatrem::scrollWheel(NSEvent* e) {
     _vstFrame->injectWheel(CPoint(p.x, p.y), static_cast<float>(e->deltaY), buttonsOf(e));
 }
 
+// The window's keys reach the editor first, as a VST 2 host hands them over: it keeps its
+// shortcuts and passes the rest on to the frame.
 void KxCocoaViewZelvatrem::keyDown(NSEvent* e) {
     if (_vstFrame == nullptr) return;
     retain();
-    _vstFrame->injectKeyDown(keyCodeOf(e));
+    VstKeyCode key = keyCodeOf(e);
+    if (AEffGUIEditor* ed = kxEditorOf(_vstFrame)) ed->onKeyDown(key);
+    else _vstFrame->injectKeyDown(key);
     release();
 }
 
 void KxCocoaViewZelvatrem::keyUp(NSEvent* e) {
     if (_vstFrame == nullptr) return;
-    _vstFrame->injectKeyUp(keyCodeOf(e));
+    retain();
+    VstKeyCode key = keyCodeOf(e);
+    if (AEffGUIEditor* ed = kxEditorOf(_vstFrame)) ed->onKeyUp(key);
+    else _vstFrame->injectKeyUp(key);
+    release();
 }
 
 // The multi-line editor.

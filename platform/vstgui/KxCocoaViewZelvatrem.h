@@ -8,7 +8,8 @@
 // press with Control arrives as the right button alone (without kApple).
 // Keys: modifiers Shift 1, Option 2, Command 4, Control 8; key codes 30 and
 // 44 are the zoom keys VKEY_ADD and VKEY_SUBTRACT, the keypad digits
-// VKEY_NUMPAD0 to 9; other keys carry their typed character.
+// VKEY_NUMPAD0 to 9, the arrows, Page Down, Help (Insert) and F2 their keys;
+// other keys carry their typed character.
 #pragma once
 
 #include "AppKit.h"

@@ -130,7 +130,8 @@ std::vector<RobustnessCase> tempoExtremeCases(std::initializer_list<const char*>
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(LibraryTempoExtremes, EffectRobustness,
-                         ::testing::ValuesIn(tempoExtremeCases({"Delay", "DelaySynced", "DelayNotePeriod", "DoubleDelay", "Delay16", "CombFilterVexa"})),
+                         ::testing::ValuesIn(tempoExtremeCases({"Delay", "DelaySynced", "DelayNotePeriod", "DoubleDelay", "Delay16", "CombFilterVexa",
+                                                              "PitchDelayGyrelle", "PitchDelayGyrelleCombGate"})),
                          caseName);
 
 namespace {

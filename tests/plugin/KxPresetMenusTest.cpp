@@ -104,7 +104,7 @@ TEST_F(PresetMenusTest, EveryMenuIsBuiltForItsLayer)
         EXPECT_EQ(m->extension, c.extension);
         EXPECT_EQ(m->visibleKey, c.key);
         EXPECT_EQ(m->visibleKeyMask, editor->visibleKeyMask);
-        EXPECT_EQ(m->boundName, &client->parameters.layerPresetNames[static_cast<std::size_t>(c.layer)]);
+        EXPECT_EQ(m->boundName, &editor->shownPresetNames[static_cast<std::size_t>(c.layer)]);
         EXPECT_EQ(m->headingText, "--Preset--");
         EXPECT_STREQ(m->title, "default");
         EXPECT_EQ(m->fontSize, whole ? 17 : 15);

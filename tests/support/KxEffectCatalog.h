@@ -16,7 +16,9 @@
 #include "KxCombFilterVexaEffect.h"
 #include "KxDelay.h"
 #include "KxDelay16.h"
+#include "KxDirectFilterEffect.h"
 #include "KxDoubleDelay.h"
+#include "KxDryWetMixerEffect.h"
 #include "KxEffectContainer.h"
 #include "KxFlanger.h"
 #include "KxEQ.h"
@@ -30,6 +32,7 @@
 #include "KxOverSamplerRoundTrip.h"
 #include "KxPhaser.h"
 #include "KxPitchDelay.h"
+#include "KxPitchDelayGyrelle.h"
 #include "KxPitcher.h"
 #include "KxRepeater.h"
 #include "KxReverb.h"
@@ -180,6 +183,31 @@ inline const std::vector<KxEffectEntry>& libraryEffectCatalog() {
         {"PitchDelay", [](KxEffectDriver& d) { d.emplace<KxPitchDelay>(L().onRate(L::kSrate), 341, d.info, nullptr); clockWhereNeeded(d); }, 3, true},
         {"OverSampler", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 342, d.info, KxOverSamplerRoundTrip::kStereoHalfBand); clockWhereNeeded(d); }, 1},
         {"OverSamplerMono", [](KxEffectDriver& d) { d.emplace<KxOverSamplerRoundTrip>(L().onRate(L::kReset), 343, d.info, KxOverSamplerRoundTrip::kMonoSections); clockWhereNeeded(d); }, 1},
+        // Plain classes: their adapters hand the filter its mode, cutoff and resonance with
+        // every block and the mixer its amount and law.
+        {"DirectFilterHighPass", [](KxEffectDriver& d) { d.emplace<KxDirectFilterEffect>(L(), 350, d.info, KxDirectFilter::kHighPass); }, 2},
+        {"DirectFilterBandPass", [](KxEffectDriver& d) { d.emplace<KxDirectFilterEffect>(L(), 351, d.info, KxDirectFilter::kBandPass); }, 2},
+        {"DirectFilterLowPass4", [](KxEffectDriver& d) { d.emplace<KxDirectFilterEffect>(L(), 352, d.info, KxDirectFilter::kLowPass4); }, 2},
+        {"DirectFilterComb", [](KxEffectDriver& d) { d.emplace<KxDirectFilterEffect>(L(), 353, d.info, KxDirectFilter::kComb); }, 2},
+        {"DirectFilterLadder", [](KxEffectDriver& d) { d.emplace<KxDirectFilterEffect>(L(), 354, d.info, KxDirectFilter::kLadder); }, 2},
+        {"DryWetMixer", [](KxEffectDriver& d) { d.emplace<KxDryWetMixerEffect>(L(), 355, d.info); }, 2},
+        // Its owner clocks it every tick (it keeps the base's answer to needsClock); its
+        // four-beat lines regrow when the tempo drops.
+        {"PitchDelayGyrelle", [](KxEffectDriver& d) { d.emplace<KxPitchDelayGyrelle>(L(), 356, d.info, nullptr); }, 4, true},
+        // Triplet/dotted left, free right, the resonant comb following the pitch, a gate
+        // of four beats; the owner prepares it again once the attributes are set.
+        {"PitchDelayGyrelleCombGate", [](KxEffectDriver& d) {
+             KxPitchDelayGyrelle& fx = d.emplace<KxPitchDelayGyrelle>(L(), 357, d.info, nullptr);
+             fx.setAttribute(KxPitchDelayGyrelle::kLeftSync, KxPitchDelayGyrelle::kSyncTP);
+             fx.setAttribute(KxPitchDelayGyrelle::kRightSync, KxPitchDelayGyrelle::kFree);
+             fx.setAttribute(KxPitchDelayGyrelle::kGate, 2);
+             fx.setAttribute(KxPitchDelayGyrelle::kFilterType, 4);
+             d.prepareForRate();
+         }, 4, true},
+        {"PitchDelayGyrelleHighPass", [](KxEffectDriver& d) {
+             d.emplace<KxPitchDelayGyrelle>(L(), 358, d.info, nullptr).setAttribute(KxPitchDelayGyrelle::kFilterType, 12);
+             d.prepareForRate();
+         }, 4, true},
     };
     return entries;
 }

@@ -1,0 +1,117 @@
+#include "KxDryWetMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+KxDryWetMixer::KxDryWetMixer() {
+    apply(1.0f);
+    std::copy(std::begin(target), std::end(target), std::begin(current));
+    rampCounter = 0;
+}
+
+void KxDryWetMixer::setdrywet(float value) {
+    if (busy.exchange(1, std::memory_order_acquire) != 0) {
+        // A mix is running (or another amount is being written): the next mix takes it.
+        pendingAmount.store(value, std::memory_order_relaxed);
+        return;
+    }
+    apply(value);
+    // A newer amount than one still parked.
+    pendingAmount.store(kNoPending, std::memory_order_relaxed);
+    busy.store(0, std::memory_order_release);
+}
+
+void KxDryWetMixer::apply(float value) {
+    const float v = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    amount = v;
+    float g[4];
+    switch (mode) {
+    case 0: g[0] = g[1] = 1.0f - v; g[2] = g[3] = v; break;
+    case 1: g[0] = g[1] = std::sqrt(1.0f - v); g[2] = g[3] = std::sqrt(v); break;
+    case 2: g[0] = g[1] = 1.0f; g[2] = g[3] = v; break;
+    case 3: g[0] = g[1] = v; g[2] = g[3] = 1.0f; break;
+    case 4: g[0] = g[1] = 0.0f; g[2] = g[3] = v; break;
+    case 5:
+        g[0] = g[1] = 0.0f;
+        g[2] = v > 0.5f ? 2.0f - 2.0f * v : 1.0f;
+        g[3] = v < 0.5f ? 2.0f * v : 1.0f;
+        break;
+    case 6: g[0] = g[1] = 0.5f; g[2] = 1.0f - v; g[3] = v; break;
+    case 7: {
+        const float u = (1.0f - v) * v;
+        const float k = (1.4186f * u + 1.0f) * u;
+        g[0] = g[1] = (1.0f - v + k) * (1.0f - v + k);
+        g[2] = g[3] = (v + k) * (v + k);
+        break;
+    }
+    default: std::copy(std::begin(target), std::end(target), g); break;
+    }
+    if (dryOnly != 0.0f) {
+        g[0] = g[1] = 1.0f;
+        g[2] = g[3] = 0.0f;
+    }
+    std::copy(g, g + 4, target);
+    if (!std::equal(g, g + 4, current)) rampCounter = rampLength;
+}
+
+void KxDryWetMixer::doMix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) {
+    if (busy.exchange(1, std::memory_order_acquire) != 0) {
+        // An amount is being written this moment: mix with the gains in use and leave
+        // the targets and the glide alone (the writer lowers the flag).
+        scaleAndAdd(left, right, wetLeft, wetRight, n);
+        return;
+    }
+    mix(left, right, wetLeft, wetRight, n);
+    busy.store(0, std::memory_order_release);
+}
+
+void KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) {
+    while (rampCounter != 0 && n > 0) {
+        const unsigned int m = std::min(rampCounter, n);
+        float end[4];
+        for (int g = 0; g < 4; ++g)
+            end[g] = rampCounter <= n ? target[g]
+                                      : current[g] + (target[g] - current[g]) * static_cast<float>(m) /
+                                                         static_cast<float>(rampCounter);
+        // Sample i takes current + i (end - current) / m of each gain.
+        float delta[4];
+        for (int g = 0; g < 4; ++g) delta[g] = end[g] - current[g];
+        const float span = static_cast<float>(m);
+        for (unsigned int i = 0; i < m; ++i) {
+            const float t = static_cast<float>(i);
+            wetLeft[i] *= current[kWetLeft] + t * delta[kWetLeft] / span;
+            wetRight[i] *= current[kWetRight] + t * delta[kWetRight] / span;
+            left[i] = left[i] * (current[kDryLeft] + t * delta[kDryLeft] / span) + wetLeft[i];
+            right[i] = right[i] * (current[kDryRight] + t * delta[kDryRight] / span) + wetRight[i];
+        }
+        std::copy(end, end + 4, current);
+        rampCounter -= m;
+        // The glide has ended inside the block: the rest mixes as a further call would.
+        if (rampCounter != 0) return;
+        left += m;
+        right += m;
+        wetLeft += m;
+        wetRight += m;
+        n -= m;
+        if (n == 0) return;
+    }
+    const float parked = pendingAmount.exchange(kNoPending, std::memory_order_relaxed);
+    if (parked != kNoPending) apply(parked);  // a glide it starts takes effect from the next call
+    if (n == 0) return;
+    scaleAndAdd(left, right, wetLeft, wetRight, n);
+}
+
+void KxDryWetMixer::scaleAndAdd(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) const {
+    const bool copy = (mode == 0 || mode == 1 || mode == 4) && current[kWetRight] == 1.0f && dryOnly == 0.0f;
+    if (copy) {
+        std::copy(wetLeft, wetLeft + n, left);
+        std::copy(wetRight, wetRight + n, right);
+        return;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        wetLeft[i] *= current[kWetLeft];
+        wetRight[i] *= current[kWetRight];
+        left[i] = left[i] * current[kDryLeft] + wetLeft[i];
+        right[i] = right[i] * current[kDryRight] + wetRight[i];
+    }
+}

@@ -1,0 +1,240 @@
+#include "HsEditorEvents.h"
+
+#include "HsOptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace hostsim {
+namespace {
+
+struct NamedKey {
+    const char* name;
+    int code;
+};
+
+// Mac virtual key codes of the keys the editor handles by name.
+constexpr NamedKey kKeys[] = {
+    {"left", 123},    {"right", 124},   {"down", 125},    {"up", 126},      {"pagedown", 121},
+    {"insert", 114},  {"f2", 120},      {"return", 36},   {"tab", 48},      {"space", 49},
+    {"escape", 53},   {"backspace", 51}, {"delete", 117}, {"add", 30},      {"subtract", 44},
+    {"numpad0", 82},  {"numpad1", 83},  {"numpad2", 84},  {"numpad3", 85},  {"numpad4", 86},
+    {"numpad5", 87},  {"numpad6", 88},  {"numpad7", 89},  {"numpad8", 91},  {"numpad9", 92},
+};
+
+// "X,Y" as two numbers.
+std::string point(const std::string& option, const std::string& text, double& x, double& y) {
+    const std::vector<std::string> parts = splitAll(text, ',');
+    const auto a = parts.size() == 2 ? parseNumber(parts[0]) : std::nullopt;
+    const auto b = parts.size() == 2 ? parseNumber(parts[1]) : std::nullopt;
+    if (!a || !b) {
+        return option + ": '" + text + "' is not a point like 120,64";
+    }
+    x = *a;
+    y = *b;
+    return {};
+}
+
+std::string modifiers(const std::string& option, const std::string& text, bool clickOnly, HsEditorEvent& out) {
+    for (const std::string& word : splitAll(text, '+')) {
+        if (word == "shift") {
+            out.shift = true;
+        } else if (word == "control") {
+            out.control = true;
+        } else if (clickOnly && word == "right") {
+            out.rightButton = true;
+        } else if (clickOnly && word == "double") {
+            out.doubleClick = true;
+        } else {
+            return option + ": '" + word + "' is not " +
+                   (clickOnly ? "right, shift, control or double" : "shift or control");
+        }
+    }
+    return {};
+}
+
+std::uint32_t modifierFlags(const HsEditorEvent& e) {
+    std::uint32_t flags = 0;
+    if (e.shift) {
+        flags |= kKxHostShift;
+    }
+    if (e.control) {
+        flags |= kKxHostControl;
+    }
+    return flags;
+}
+
+KxHostViewEvent mouse(int type, const HsEditorEvent& e, double x, double y, int clicks) {
+    KxHostViewEvent h{};
+    h.type = type;
+    h.button = e.rightButton ? 1 : 0;
+    h.x = static_cast<float>(x);
+    h.y = static_cast<float>(y);
+    h.clickCount = clicks;
+    h.modifiers = modifierFlags(e);
+    return h;
+}
+
+// The first code point of UTF-8 text, when the text is exactly one.
+std::optional<std::uint32_t> onlyCodePoint(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto b = static_cast<unsigned char>(text[0]);
+    const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0 || text.size() != length) {
+        return std::nullopt;
+    }
+    std::uint32_t c = length == 1 ? b : b & (0x3Fu >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3Fu);
+    }
+    return c;
+}
+
+} // namespace
+
+std::string parseClick(const std::string& option, const std::string& value, HsEditorEvent& out) {
+    out = HsEditorEvent{};
+    out.kind = HsEditorEvent::kClick;
+    out.text = value;
+    const std::vector<std::string> parts = splitAll(value, ':');
+    if (parts.size() > 2) {
+        return option + ": '" + value + "' is not X,Y or X,Y:MODIFIERS";
+    }
+    std::string error = point(option, parts[0], out.x, out.y);
+    if (error.empty() && parts.size() == 2) {
+        error = modifiers(option, parts[1], true, out);
+    }
+    return error;
+}
+
+std::string parseDrag(const std::string& option, const std::string& value, HsEditorEvent& out) {
+    out = HsEditorEvent{};
+    out.kind = HsEditorEvent::kDrag;
+    out.text = value;
+    const std::vector<std::string> parts = splitAll(value, ':');
+    if (parts.size() < 2 || parts.size() > 3) {
+        return option + ": '" + value + "' is not X0,Y0:X1,Y1";
+    }
+    std::string error = point(option, parts[0], out.x, out.y);
+    if (error.empty()) {
+        error = point(option, parts[1], out.toX, out.toY);
+    }
+    if (error.empty() && parts.size() == 3) {
+        error = modifiers(option, parts[2], false, out);
+    }
+    return error;
+}
+
+std::string parseWheel(const std::string& option, const std::string& value, HsEditorEvent& out) {
+    out = HsEditorEvent{};
+    out.kind = HsEditorEvent::kWheel;
+    out.text = value;
+    const std::vector<std::string> parts = splitAll(value, ',');
+    const auto x = parts.size() == 3 ? parseNumber(parts[0]) : std::nullopt;
+    const auto y = parts.size() == 3 ? parseNumber(parts[1]) : std::nullopt;
+    const auto delta = parts.size() == 3 ? parseNumber(parts[2]) : std::nullopt;
+    if (!x || !y || !delta) {
+        return option + ": '" + value + "' is not X,Y,DELTA";
+    }
+    if (*delta == 0.0 || std::fabs(*delta) > 100.0) {
+        return option + ": the delta " + parts[2] + " is not a turn of 0 to 100 either way";
+    }
+    out.x = *x;
+    out.y = *y;
+    out.wheelDelta = *delta;
+    return {};
+}
+
+std::string parseKey(const std::string& option, const std::string& value, HsEditorEvent& out) {
+    out = HsEditorEvent{};
+    out.kind = HsEditorEvent::kKey;
+    out.text = value;
+    for (const NamedKey& key : kKeys) {
+        if (value == key.name) {
+            out.keyCode = key.code;
+            return {};
+        }
+    }
+    const auto c = onlyCodePoint(value);
+    if (!c || *c < 0x20 || *c == 0x7F) {
+        return option + ": '" + value + "' is neither a key name (" + keyNames() + ") nor one character";
+    }
+    // A key code no named key has, so that the view goes by the character.
+    out.keyCode = 0xFF;
+    out.character = *c;
+    return {};
+}
+
+std::string keyNames() {
+    std::string names;
+    for (const NamedKey& key : kKeys) {
+        names += (names.empty() ? "" : ", ") + std::string(key.name);
+    }
+    return names;
+}
+
+std::vector<std::vector<KxHostViewEvent>> hostEventsOf(const HsEditorEvent& e) {
+    std::vector<std::vector<KxHostViewEvent>> out;
+    switch (e.kind) {
+    case HsEditorEvent::kClick: {
+        KxHostViewEvent rest = mouse(kKxHostMouseMoved, e, e.x, e.y, 0);
+        rest.button = 0;
+        out.push_back({rest});
+        std::vector<KxHostViewEvent> press = {mouse(kKxHostMouseDown, e, e.x, e.y, 1),
+                                              mouse(kKxHostMouseUp, e, e.x, e.y, 1)};
+        if (e.doubleClick) {
+            press.push_back(mouse(kKxHostMouseDown, e, e.x, e.y, 2));
+            press.push_back(mouse(kKxHostMouseUp, e, e.x, e.y, 2));
+        }
+        out.push_back(press);
+        break;
+    }
+    case HsEditorEvent::kDrag: {
+        out.push_back({mouse(kKxHostMouseDown, e, e.x, e.y, 1)});
+        // A point every few layout pixels, as a hand moves, at most 32 of them.
+        const double length = std::hypot(e.toX - e.x, e.toY - e.y);
+        const int steps = std::clamp(static_cast<int>(std::ceil(length / 4.0)), 1, 32);
+        for (int i = 1; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            out.push_back({mouse(kKxHostMouseDragged, e, e.x + (e.toX - e.x) * t, e.y + (e.toY - e.y) * t, 1)});
+        }
+        out.push_back({mouse(kKxHostMouseUp, e, e.toX, e.toY, 1)});
+        break;
+    }
+    case HsEditorEvent::kWheel: {
+        KxHostViewEvent h = mouse(kKxHostScrollWheel, e, e.x, e.y, 0);
+        h.wheelDelta = static_cast<float>(e.wheelDelta);
+        out.push_back({h});
+        break;
+    }
+    case HsEditorEvent::kKey: {
+        KxHostViewEvent h{};
+        h.type = kKxHostKeyDown;
+        h.keyCode = e.keyCode;
+        h.character = e.character;
+        h.modifiers = modifierFlags(e);
+        KxHostViewEvent up = h;
+        up.type = kKxHostKeyUp;
+        out.push_back({h, up});
+        break;
+    }
+    }
+    return out;
+}
+
+bool insideWindow(const HsEditorEvent& e, double width, double height) {
+    auto inside = [&](double x, double y) { return x >= 0.0 && y >= 0.0 && x < width && y < height; };
+    if (e.kind == HsEditorEvent::kKey) {
+        return true;
+    }
+    return inside(e.x, e.y) && (e.kind != HsEditorEvent::kDrag || inside(e.toX, e.toY));
+}
+
+} // namespace hostsim

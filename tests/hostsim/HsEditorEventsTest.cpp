@@ -1,0 +1,292 @@
+// The editor window operated from hostsim's command line: clicks, drags, wheel turns and
+// keys in layout pixels, each run between audio blocks at its sample and followed by a
+// wake of the view, so that a run is repeatable and its effect on the audio starts there.
+#include "HsAudioFile.h"
+#include "HsEditorEvents.h"
+#include "HsOptions.h"
+#include "HsPluginSide.h"
+#include "HsPresetMaker.h"
+#include "HsRun.h"
+#include "KxRegistry.h"
+#include "KxSignals.h"
+#include "KxTestHome.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace hostsim;
+
+namespace {
+
+TEST(HsEditorEvents, TheOptionsReadPointsModifiersAndKeys) {
+    struct Good {
+        std::vector<std::string> args;
+        HsEditorEvent::Kind kind;
+        double x, y;
+        bool right, shift, control, doubleClick;
+        bool timed;
+    };
+    const Good goods[] = {
+        {{"--click", "100,29"}, HsEditorEvent::kClick, 100, 29, false, false, false, false, false},
+        {{"--click", "10.5,20:right@1s"}, HsEditorEvent::kClick, 10.5, 20, true, false, false, false, true},
+        {{"--click", "1,2:shift+control+double@250ms"}, HsEditorEvent::kClick, 1, 2, false, true, true, true, true},
+        {{"--drag", "697,484:697,444:shift@2b"}, HsEditorEvent::kDrag, 697, 484, false, true, false, false, true},
+        {{"--wheel", "100,29,-1"}, HsEditorEvent::kWheel, 100, 29, false, false, false, false, false},
+        {{"--key", "f2@100smp"}, HsEditorEvent::kKey, 0, 0, false, false, false, false, true},
+    };
+    for (const Good& g : goods) {
+        std::vector<std::string> args = g.args;
+        args.insert(args.end(), {"in.wav", "out.wav"});
+        const HsParseResult r = parseArguments(args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        ASSERT_EQ(r.options.editorEvents.size(), 1u);
+        const HsTimedEditorEvent& e = r.options.editorEvents[0];
+        EXPECT_EQ(e.event.kind, g.kind) << g.args[1];
+        EXPECT_EQ(e.event.x, g.x) << g.args[1];
+        EXPECT_EQ(e.event.y, g.y) << g.args[1];
+        EXPECT_EQ(e.event.rightButton, g.right) << g.args[1];
+        EXPECT_EQ(e.event.shift, g.shift) << g.args[1];
+        EXPECT_EQ(e.event.control, g.control) << g.args[1];
+        EXPECT_EQ(e.event.doubleClick, g.doubleClick) << g.args[1];
+        EXPECT_EQ(e.time.has_value(), g.timed) << g.args[1];
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Bad bads[] = {
+        {{"--click", "100"}, "--click: '100' is not a point like 120,64"},
+        {{"--click", "1,2:left"}, "--click: 'left' is not right, shift, control or double"},
+        {{"--click", "1,2@soon"}, "--click: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
+        {{"--drag", "1,2"}, "--drag: '1,2' is not X0,Y0:X1,Y1"},
+        {{"--drag", "1,2:3,4:right"}, "--drag: 'right' is not shift or control"},
+        {{"--wheel", "1,2"}, "--wheel: '1,2' is not X,Y,DELTA"},
+        {{"--wheel", "1,2,0"}, "--wheel: the delta 0 is not a turn of 0 to 100 either way"},
+        {{"--key", "pageup"}, "--key: 'pageup' is neither a key name"},
+    };
+    for (const Bad& b : bads) {
+        std::vector<std::string> args = b.args;
+        args.insert(args.end(), {"in.wav", "out.wav"});
+        const HsParseResult r = parseArguments(args);
+        EXPECT_EQ(r.error.rfind(b.error, 0), 0u) << r.error;
+    }
+    HsEditorEvent key;
+    EXPECT_EQ(parseKey("--key", "a", key), "");
+    EXPECT_EQ(key.character, static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(parseKey("--key", "\xC3\xA9", key), "");
+    EXPECT_EQ(key.character, 0xE9u);
+    EXPECT_EQ(parseKey("--key", "left", key), "");
+    EXPECT_EQ(key.keyCode, 123);
+}
+
+TEST(HsEditorEvents, EachEventBecomesTheHostViewsEventsInBatches) {
+    HsEditorEvent click;
+    ASSERT_EQ(parseClick("--click", "10,20:right+shift+double", click), "");
+    const auto batches = hostEventsOf(click);
+    ASSERT_EQ(batches.size(), 2u);
+    ASSERT_EQ(batches[0].size(), 1u);
+    EXPECT_EQ(batches[0][0].type, kKxHostMouseMoved);
+    ASSERT_EQ(batches[1].size(), 4u);
+    EXPECT_EQ(batches[1][0].type, kKxHostMouseDown);
+    EXPECT_EQ(batches[1][0].button, 1);
+    EXPECT_EQ(batches[1][0].modifiers, static_cast<std::uint32_t>(kKxHostShift));
+    EXPECT_EQ(batches[1][2].clickCount, 2);
+    EXPECT_EQ(batches[1][3].type, kKxHostMouseUp);
+    EXPECT_EQ(batches[1][3].x, 10.0f);
+    EXPECT_EQ(batches[1][3].y, 20.0f);
+
+    HsEditorEvent control;
+    ASSERT_EQ(parseClick("--click", "10,20:control", control), "");
+    EXPECT_EQ(hostEventsOf(control)[1][0].button, 0);
+    EXPECT_EQ(hostEventsOf(control)[1][0].modifiers, static_cast<std::uint32_t>(kKxHostControl));
+
+    HsEditorEvent drag;
+    ASSERT_EQ(parseDrag("--drag", "0,0:0,40", drag), "");
+    const auto moves = hostEventsOf(drag);
+    ASSERT_EQ(moves.size(), 12u); // press, ten steps of 4 pixels, release
+    EXPECT_EQ(moves.front()[0].type, kKxHostMouseDown);
+    EXPECT_EQ(moves[1][0].type, kKxHostMouseDragged);
+    EXPECT_EQ(moves[1][0].y, 4.0f);
+    EXPECT_EQ(moves.back()[0].type, kKxHostMouseUp);
+    EXPECT_EQ(moves.back()[0].y, 40.0f);
+
+    HsEditorEvent wheel;
+    ASSERT_EQ(parseWheel("--wheel", "5,6,-2", wheel), "");
+    ASSERT_EQ(hostEventsOf(wheel).size(), 1u);
+    EXPECT_EQ(hostEventsOf(wheel)[0][0].type, kKxHostScrollWheel);
+    EXPECT_EQ(hostEventsOf(wheel)[0][0].wheelDelta, -2.0f);
+
+    EXPECT_TRUE(insideWindow(click, 770, 525));
+    HsEditorEvent outside;
+    ASSERT_EQ(parseDrag("--drag", "10,10:770,10", outside), "");
+    EXPECT_FALSE(insideWindow(outside, 770, 525));
+}
+
+#ifdef KX_ZELVATREM_BUNDLE
+
+const std::string kBundle = KX_ZELVATREM_BUNDLE;
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Png readPng(const std::string& path) {
+    Png png;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        png.width = cairo_image_surface_get_width(s);
+        png.height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                png.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
+    }
+    cairo_surface_destroy(s);
+    return png;
+}
+
+int differing(const Png& a, const Png& b, int l, int t, int r, int bottom) {
+    int n = 0;
+    for (int y = t; y < bottom; ++y)
+        for (int x = l; x < r; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return n;
+}
+
+class HsEditorScriptTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        kxtest::TempHomeTest::SetUp();
+        HsAudio audio;
+        audio.sampleRate = 44100.0;
+        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
+        audio.channels = {sine, sine};
+        input = homeFile("in.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, audio, &error)) << error;
+    }
+    int hostsim(std::vector<std::string> args, const std::string& output, std::string* errText = nullptr) {
+        std::ostringstream out, err;
+        args.insert(args.begin(), {"--plugin", kBundle, "--quiet"});
+        args.push_back(input);
+        args.push_back(output);
+        const int code = run(args, "", pluginSide(), out, err);
+        if (errText != nullptr) *errText = err.str();
+        return code;
+    }
+    std::vector<float> left(const std::string& path) {
+        HsAudio audio;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(path, audio, &error)) << error;
+        return audio.channels.empty() ? std::vector<float>{} : audio.channels[0];
+    }
+    // A bank "Bank" in the whole-preset folder holding "Quiet": dry, master at a quarter.
+    bool makeQuietPreset() {
+        HsPresetPlan quiet;
+        quiet.values = {{101, 0.0f}, {1, 0.25f}};
+        std::string error;
+        const auto bytes = makePreset(quiet, &error);
+        if (bytes.empty()) return false;
+        char presets[1024] = {};
+        EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+        const std::filesystem::path bank = std::filesystem::path(presets) / "Bank";
+        std::filesystem::create_directories(bank);
+        EXPECT_TRUE(writeFileBytes((bank / "Quiet.kxe").string(), bytes, &error)) << error;
+        return true;
+    }
+    std::string input;
+};
+
+double level(const std::vector<float>& x, double from, double to) {
+    const auto a = static_cast<std::size_t>(from * 44100.0), b = static_cast<std::size_t>(to * 44100.0);
+    return kxtest::rms(x.data() + a, b - a);
+}
+
+// The whole-preset menu opens under a press on it and a drag down its list to the bank
+// row opens the bank beside it; a click on the bank's first row picks the preset.
+const std::string kOpenBank = "60,29:100,88";
+const std::string kPickFirst = "223,88";
+// masterlevel's knob, 40 pixels up: +0.2.
+const std::string kRaiseMaster = "697,484:697,444";
+
+TEST_F(HsEditorScriptTest, APickedPresetAndADraggedKnobChangeTheAudioFromTheirSamplesOn) {
+    if (!makeQuietPreset()) GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    const std::string out = homeFile("out.wav"), before = homeFile("before.png"), after = homeFile("after.png");
+    std::string err;
+    ASSERT_EQ(hostsim({"--param", "GlobalWet=0", "--param", "masterlevel=1", "--drag", kOpenBank + "@0.5s", "--click",
+                       kPickFirst + "@0.6s",
+                       "--drag", kRaiseMaster + "@1.2s", "--editor", before + "@0.25s", "--editor", after + "@1.6s"},
+                      out, &err),
+              kExitOk)
+        << err;
+    const auto x = left(out);
+    ASSERT_EQ(x.size(), 88200u);
+    const double loud = level(x, 0.2, 0.6);
+    const double quiet = level(x, 0.7, 1.2);
+    const double raised = level(x, 1.4, 2.0);
+    EXPECT_GT(loud, 0.2);
+    EXPECT_LT(quiet, loud * 0.5);
+    EXPECT_GT(raised, quiet * 1.3);
+    EXPECT_LT(raised, loud);
+    // Nothing changes before the events' samples.
+    EXPECT_NEAR(level(x, 0.55, 0.6), loud, loud * 0.02);
+    EXPECT_NEAR(level(x, 1.15, 1.2), quiet, quiet * 0.02);
+    // The picture shows the preset's name where the menu showed "default".
+    const Png a = readPng(before), b = readPng(after);
+    ASSERT_EQ(a.width, 770);
+    ASSERT_EQ(b.width, 770);
+    EXPECT_GT(differing(a, b, 31, 20, 171, 38), 20);
+}
+
+TEST_F(HsEditorScriptTest, EventsActInLayoutPixelsAtEveryScaleAndRepeatExactly) {
+    const std::string one = homeFile("one.wav"), two = homeFile("two.wav"), again = homeFile("again.wav");
+    const std::vector<std::string> script = {"--param", "GlobalWet=0", "--param", "masterlevel=0.5",
+                                             "--drag", kRaiseMaster + "@0.5s", "--editor", homeFile("e.png")};
+    std::string err;
+    ASSERT_EQ(hostsim(script, one, &err), kExitOk) << err;
+    auto scaled = script;
+    scaled.insert(scaled.end(), {"--scale", "2"});
+    ASSERT_EQ(hostsim(scaled, two, &err), kExitOk) << err;
+    ASSERT_EQ(hostsim(script, again, &err), kExitOk) << err;
+    const auto a = left(one), b = left(two), c = left(again);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_GT(level(a, 1.0, 2.0), level(a, 0.1, 0.5) * 1.2);
+}
+
+TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--click", "770,10"}, kExitBadUsage, "hostsim: '770,10' lies outside the editor window (770 x 525"},
+        {{"--drag", "10,10:10,-1@1s"}, kExitBadUsage, "hostsim: '10,10:10,-1' lies outside the editor window"},
+        {{"--wheel", "5,525,1"}, kExitBadUsage, "hostsim: '5,525,1' lies outside the editor window"},
+        {{"--click", "10,10@3s"}, kExitBadUsage, "hostsim: --click: time 3s is past the end of the render (2.000 s)"},
+        {{"--key", "left@2s"}, kExitBadUsage, "hostsim: --key: time 2s is past the end of the render"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(hostsim(c.args, homeFile("out.wav"), &err), c.code) << c.args[1];
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    }
+    // Keys and a right click in the window run.
+    std::string err;
+    EXPECT_EQ(hostsim({"--key", "left@0.5s", "--key", "a", "--click", "697,484:right@1s", "--click", "697,484:control"},
+                      homeFile("out.wav"), &err),
+              kExitOk)
+        << err;
+}
+
+#endif
+
+} // namespace
