@@ -8,6 +8,7 @@
 
 #include <array>
 
+class KxControl;
 class KxUniClient;
 
 enum class KxControlKind
@@ -84,21 +85,31 @@ struct KxControlSpec
     bool horizontalDrag = false;
     int mouseMargin = 0;
     bool learnable = false;
+    KxBinding touchBinding = nullptr; // the flag a knob holds at 1 while pressed
     // Displays: raw strips show frame trunc(float); normalised ones trunc((frames-1) v).
     bool rawStrip = false;
     bool normalisedStrip = false;
+    bool roundedStrip = false; // normalised strips: trunc((frames-1) v + 0.5)
     bool mouseEnabled = true;
     KxConverter converter = nullptr;
     int fontSize = 0;       // 0: the frame's default
     int colour = 0;         // palette entry 1..24; 0: the class default
     int textAlign = 0;      // 0 left, 1 centre, 2 right
     int textInset = 0;      // from the left and top edges
+    // Displays without converter: "%<numberWidth>.<numberPrecision>f" and the unit text;
+    // below lowBelow the whole text is lowText. numberWidth 0: the class's format.
+    int numberWidth = 0;
+    int numberPrecision = 0;
+    const char* unitText = nullptr;
+    const char* lowText = nullptr;
+    float lowBelow = 0.0f;
     // Level meters.
     unsigned segments = 0;
     unsigned unitySegments = 0;
     // Buttons: mode 0 momentary, 1 toggling; the state shown before the first poll.
     int buttonMode = 0;
     float initialState = 0.0f;
+    int stateCount = 0; // 0: the class default
     // Option menus.
     unsigned menuFlags = 0;
     int menuEntries = 0;
@@ -128,4 +139,6 @@ struct KxControlSpec
     int barBitmap = kNoBitmap;
     // List menus: the entry set at build (-1: the bound index, at the first update).
     int initialEntry = -1;
+    // Settings no other row shares, applied once the control is built (may be null).
+    void (*finish)(KxControl& control, KxUniClient& client) = nullptr;
 };

@@ -126,6 +126,7 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
         k->minValue = 0.0f;
         k->setValue(kxPollBound(k->valuePtr));
         k->setDefaultValue(row.resetValue);
+        k->touchedPtr = row.touchBinding != nullptr ? row.touchBinding(client) : nullptr;
         k->direction = row.horizontalDrag ? 1 : 0;
         for (std::int32_t& m : k->mouseMargin)
             m = row.mouseMargin;
@@ -142,12 +143,24 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
             d->frameCount = row.frames;
             d->frameHeight = row.frameHeight;
             d->rawValue = row.rawStrip;
+            d->roundFrame = row.roundedStrip;
             d->showValue = false;
+            d->strConvert = row.converter;
         } else {
             d->setBackground(bitmap(row.bitmap));
             d->strConvert = row.converter;
             d->textAlign = row.textAlign;
             d->insetLeft = d->insetTop = row.textInset;
+            if (row.numberWidth > 0) {
+                d->digits = row.numberWidth;
+                d->decimals = row.numberPrecision;
+            }
+            if (row.unitText != nullptr)
+                d->suffix = row.unitText;
+            if (row.lowText != nullptr) {
+                d->lowText = row.lowText;
+                d->lowThreshold = row.lowBelow;
+            }
         }
         if (row.fontSize > 0)
             d->fontSize = row.fontSize;
@@ -206,6 +219,8 @@ KxControl* KxEditorBuilder::make(const KxControlSpec& row)
     }
     if (row.hidden)
         c->setVisible(false);
+    if (row.finish != nullptr)
+        row.finish(*c, client);
     return c;
 }
 
@@ -215,6 +230,8 @@ KxControl* KxEditorBuilder::makeButton(const KxControlSpec& row)
                            row.buttonMode);
     b->setBackground(bitmap(row.bitmap));
     b->valuePtr = bound(row);
+    if (row.stateCount > 0)
+        b->stateCount = row.stateCount;
     return b;
 }
 

@@ -312,6 +312,7 @@ public:
     float phaserStagesDisplay = 0.0f;
     float chorusRateScaled = 0.0f;
     float delayTimeDisplay = 0.0f;
+    float stutterTempoEntry = 0.0f; // the stutter length entry 1..7
 
     // The loop-bar lane, whose zones set the sequence's start and length.
     std::unique_ptr<KxLaneZones> loopBarZones;

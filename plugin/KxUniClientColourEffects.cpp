@@ -34,6 +34,7 @@ void KxUniClient::setColourEffectParameter(int index, float v)
         put(stutterRepeatsPerBeat, stutterRepeatsTable[r]);
         deriveStutterRate();
         put(stutterTempoNorm, static_cast<float>(r - 1) / get(stutterTempoSpan));
+        put(stutterTempoEntry, static_cast<float>(r));
         which = KxLane::Stutter;
         break;
     }

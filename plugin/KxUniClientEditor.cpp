@@ -6,6 +6,7 @@
 #include "KxCocoaGlue.h"
 #include "KxEditorBuilder.h"
 #include "KxEditorRouting.h"
+#include "KxEffectPagesLayout.h"
 #include "KxFrame.h"
 #include "KxHeaderLayout.h"
 #include "KxLaneBlockLayout.h"
@@ -151,8 +152,11 @@ void KxUniClientEditor::buildWindow(void* parent, void* windowController)
             }
         }
     };
-    const std::span<const KxControlSpec> layouts[] = {KxLaneBlockLayout::rows, KxPageFrameLayout::rows,
-                                                      KxHeaderLayout::header, KxHeaderLayout::about};
+    // The effect pages around the header as the window stacks them: X-Loop's after it.
+    const auto& pages = KxEffectPagesLayout::buildOrder;
+    std::vector<std::span<const KxControlSpec>> layouts = {KxLaneBlockLayout::rows, KxPageFrameLayout::rows};
+    layouts.insert(layouts.end(), pages.begin(), pages.end() - 1);
+    layouts.insert(layouts.end(), {KxHeaderLayout::header, KxHeaderLayout::about, pages.back()});
     builder.build(layouts);
 
     // The plug-in rewrites the mask for its current page, sub-page and pattern keyboard.

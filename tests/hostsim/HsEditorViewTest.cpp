@@ -101,12 +101,13 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
             << out;
     }
     // At scale 2 the pictures are enlarged point for point while the kit's text (the
-    // Swing percent display, the page's Smooth display, the preset name and the page's
-    // snapshot menu) is drawn at the finer resolution.
+    // Swing percent display, the page's Smooth display, the preset name, the page's
+    // snapshot menu and the value displays under the page's knobs) is drawn at the finer
+    // resolution.
     const Png one = readPng(homeFile("editor-1.png"));
     const Png two = readPng(homeFile("editor-2.png"));
     ASSERT_EQ(one.width, 770);
-    int fineInText = 0, fineInMenus = 0, fineElsewhere = 0;
+    int fineInText = 0, fineInMenus = 0, fineInPage = 0, fineElsewhere = 0;
     for (int y = 0; y < 525; ++y)
         for (int x = 0; x < 770; ++x) {
             bool same = true;
@@ -114,10 +115,12 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
             const bool inText = (x >= 185 && x < 224 && y >= 54 && y < 69) ||
                                 (x >= 137 && x < 176 && y >= 381 && y < 396);
             const bool inMenus = (x >= 31 && x < 171 && y >= 20 && y < 38) || (x >= 397 && x < 528 && y >= 412 && y < 427);
-            if (!same) (inText ? fineInText : inMenus ? fineInMenus : fineElsewhere)++;
+            const bool inPage = x >= 24 && x < 529 && y >= 495 && y < 510;
+            if (!same) (inText ? fineInText : inMenus ? fineInMenus : inPage ? fineInPage : fineElsewhere)++;
         }
     EXPECT_GT(fineInText, 20);
     EXPECT_GT(fineInMenus, 20);
+    EXPECT_GT(fineInPage, 20);
     EXPECT_EQ(fineElsewhere, 0);
 }
 

@@ -303,7 +303,7 @@ TEST_F(HeaderWindowTest, EveryHeaderControlIsBuiltAsItsRowSays)
             EXPECT_EQ(button.getValue(), b.initial);
         }
     }
-    // The MIDI-learn targets of the header, in build order.
+    // The MIDI-learn targets of the header, in build order (the pages add their own).
     std::vector<int> learnable;
     for (KxControl* c : editor->learnableControls())
         for (const Expected& e : kHeader)

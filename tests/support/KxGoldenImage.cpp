@@ -62,10 +62,13 @@ std::string goldenPath(const std::string& testArea, const std::string& name) {
         int worstX = 0, worstY = 0;
         double sum = 0;
         long counted = 0;
+        long pixels = 0, differing = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = pixelAt(actual, x, y), g = pixelAt(golden, x, y);
                 uint32_t d = 0xFF000000u;
+                const bool inArea = area.pointInside(CPoint(x, y));
+                bool pixelDiffers = false;
                 for (int c = 0; c < 4; ++c) {
                     const int delta = std::abs(int(channel(a, c)) - int(channel(g, c)));
                     if (delta > worst) {
@@ -74,18 +77,25 @@ std::string goldenPath(const std::string& testArea, const std::string& name) {
                         worstY = y;
                     }
                     if (c < 3) d |= static_cast<uint32_t>(std::min(255, delta * 8)) << (8 * c);
-                    if (area.pointInside(CPoint(x, y))) {
+                    if (inArea) {
                         sum += delta;
                         ++counted;
+                        pixelDiffers = pixelDiffers || delta > tolerance.maxChannelDifference;
                     }
+                }
+                if (inArea) {
+                    ++pixels;
+                    differing += pixelDiffers ? 1 : 0;
                 }
                 *reinterpret_cast<uint32_t*>(diffData + y * diffStride + x * 4) = d;
             }
         }
         cairo_surface_mark_dirty(diff);
         const double mean = counted > 0 ? sum / counted : 0.0;
-        const bool ok = tolerance.meanAbsoluteBelow >= 0 ? mean < tolerance.meanAbsoluteBelow
-                                                         : worst <= tolerance.maxChannelDifference;
+        const double differingFraction = pixels > 0 ? static_cast<double>(differing) / pixels : 0.0;
+        const bool ok = tolerance.differingPixelsAtMost >= 0 ? differingFraction <= tolerance.differingPixelsAtMost
+                        : tolerance.meanAbsoluteBelow >= 0   ? mean < tolerance.meanAbsoluteBelow
+                                                             : worst <= tolerance.maxChannelDifference;
         if (!ok) {
             std::filesystem::create_directories("golden-failures");
             const std::string base = "golden-failures/" + testArea + "-" + name;
@@ -93,8 +103,10 @@ std::string goldenPath(const std::string& testArea, const std::string& name) {
             cairo_surface_write_to_png(diff, (base + ".diff.png").c_str());
             result = ::testing::AssertionFailure()
                      << name << ": largest channel difference " << worst << " at (" << worstX << ", " << worstY
-                     << "), mean " << mean << " (tolerance: max " << tolerance.maxChannelDifference << ", mean below "
-                     << tolerance.meanAbsoluteBelow << "); wrote " << base << ".actual.png and .diff.png";
+                     << "), mean " << mean << ", " << differing << " of " << pixels << " pixels differ (tolerance: max "
+                     << tolerance.maxChannelDifference << ", mean below " << tolerance.meanAbsoluteBelow
+                     << ", differing fraction at most " << tolerance.differingPixelsAtMost << "); wrote " << base
+                     << ".actual.png and .diff.png";
         }
         cairo_surface_destroy(diff);
     }
