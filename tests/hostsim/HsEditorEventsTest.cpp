@@ -4,9 +4,11 @@
 #include "HsAudioFile.h"
 #include "HsEditorEvents.h"
 #include "HsOptions.h"
+#include "HsPng.h"
 #include "HsPluginSide.h"
 #include "HsPresetMaker.h"
 #include "HsRun.h"
+#include "KxGoldenImage.h"
 #include "KxRegistry.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
@@ -14,6 +16,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -131,34 +134,9 @@ TEST(HsEditorEvents, EachEventBecomesTheHostViewsEventsInBatches) {
 
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Png readPng(const std::string& path) {
-    Png png;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        png.width = cairo_image_surface_get_width(s);
-        png.height = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = 0; y < png.height; ++y)
-            for (int x = 0; x < png.width; ++x)
-                png.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
-    }
-    cairo_surface_destroy(s);
-    return png;
-}
-
-int differing(const Png& a, const Png& b, int l, int t, int r, int bottom) {
-    int n = 0;
-    for (int y = t; y < bottom; ++y)
-        for (int x = l; x < r; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    return n;
-}
+using hstest::differing;
+using hstest::Png;
+using hstest::readPng;
 
 class HsEditorScriptTest : public kxtest::TempHomeTest {
 protected:
@@ -259,6 +237,40 @@ TEST_F(HsEditorScriptTest, EventsActInLayoutPixelsAtEveryScaleAndRepeatExactly) 
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);
     EXPECT_GT(level(a, 1.0, 2.0), level(a, 0.1, 0.5) * 1.2);
+}
+
+// A user session through the window alone: MIDI restart off (at start-up the sequence
+// waits for a note), a click on the Crush lane's label, CrushBit turned up and a Crush
+// zone drawn over the whole sequence. The window shows the Crush page with the zone, and
+// the audio is crushed from the zone's first control tick on, and not a sample before.
+TEST_F(HsEditorScriptTest, ALaneClickAKnobDragAndADrawnZoneCrushTheAudioFromTheEditOn) {
+    const std::string reference = homeFile("reference.wav"), edited = homeFile("edited.wav");
+    const std::string png = homeFile("crush.png");
+    std::string err;
+    ASSERT_EQ(hostsim({}, reference, &err), kExitOk) << err;
+    ASSERT_EQ(hostsim({"--click", "329,61@0.4s", "--click", "60,245@0.5s", "--drag", "45,473:45,373@0.6s", "--drag",
+                       "193,244:751,244@0.7s", "--editor", png + "@1.9s"},
+                      edited, &err),
+              kExitOk)
+        << err;
+    const auto a = left(reference), b = left(edited);
+    ASSERT_EQ(a.size(), 88200u);
+    ASSERT_EQ(b.size(), a.size());
+    std::size_t first = 0;
+    while (first < a.size() && a[first] == b[first]) ++first;
+    EXPECT_GE(first, static_cast<std::size_t>(0.7 * 44100.0));
+    EXPECT_LT(first, static_cast<std::size_t>(0.71 * 44100.0));
+    for (const double at : {0.8, 1.2, 1.8}) {
+        SCOPED_TRACE(at);
+        const auto from = static_cast<std::size_t>(at * 44100.0);
+        double difference = 0.0;
+        for (std::size_t i = from; i < from + 4096; ++i) difference += std::fabs(a[i] - b[i]);
+        EXPECT_GT(difference / 4096.0, 0.01);
+    }
+    cairo_surface_t* window = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(window), CAIRO_STATUS_SUCCESS);
+    EXPECT_TRUE(kxtest::matchesGolden(window, "hostsim", "crush_script", kxtest::fewPixelsDiffer(8, 0.005)));
+    cairo_surface_destroy(window);
 }
 
 TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {

@@ -5,6 +5,7 @@
 
 #include "HsAudioFile.h"
 #include "HsOptions.h"
+#include "HsPng.h"
 #include "HsPluginSide.h"
 #include "HsRun.h"
 #include "KxSignals.h"
@@ -27,35 +28,9 @@ namespace {
 
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Png readPng(const std::string& path) {
-    Png png;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        png.width = cairo_image_surface_get_width(s);
-        png.height = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = 0; y < png.height; ++y)
-            for (int x = 0; x < png.width; ++x)
-                png.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
-    }
-    cairo_surface_destroy(s);
-    return png;
-}
-
-// Pixels that differ inside a rectangle of points (left, top, right, bottom) at a scale.
-int differing(const Png& a, const Png& b, int l, int t, int r, int bottom, int scale = 1) {
-    int n = 0;
-    for (int y = t * scale; y < bottom * scale; ++y)
-        for (int x = l * scale; x < r * scale; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    return n;
-}
+using hstest::differing;
+using hstest::Png;
+using hstest::readPng;
 
 class HsEditorViewTest : public kxtest::TempHomeTest {
 protected:

@@ -696,3 +696,23 @@ TEST_F(EffectPagesTest, PagesCanBeWrittenForAReview)
     cairo_surface_destroy(sheet);
 }
 } // namespace
+
+// The learn menu goes onto every knob of the window and the chosen buttons, once each:
+// 174 controls in all, every one of them a distinct control of the open window.
+TEST_F(EffectPagesTest, ExactlyOneHundredSeventyFourControlsCarryTheLearnMenu)
+{
+    const auto& learnables = editor->learnableControls();
+    EXPECT_EQ(learnables.size(), 174u);
+    const std::set<KxControl*> distinct(learnables.begin(), learnables.end());
+    EXPECT_EQ(distinct.size(), learnables.size());
+    std::size_t knobs = 0;
+    for (KxControl* c : learnables) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(editor->control(static_cast<int>(c->getTag())) != nullptr, true) << c->getTag();
+        if (auto* knob = dynamic_cast<KxKnob*>(c)) {
+            EXPECT_EQ(knob->menu, editor->learnContextMenu) << c->getTag();
+            ++knobs;
+        }
+    }
+    EXPECT_GT(knobs, 0u);
+}
