@@ -137,18 +137,21 @@ std::string parseWheel(const std::string& option, const std::string& value, HsEd
     out.kind = HsEditorEvent::kWheel;
     out.text = value;
     const std::vector<std::string> parts = splitAll(value, ',');
-    const auto x = parts.size() == 3 ? parseNumber(parts[0]) : std::nullopt;
-    const auto y = parts.size() == 3 ? parseNumber(parts[1]) : std::nullopt;
-    const auto delta = parts.size() == 3 ? parseNumber(parts[2]) : std::nullopt;
-    if (!x || !y || !delta) {
-        return option + ": '" + value + "' is not X,Y,DELTA";
+    const std::string bad = option + ": '" + value + "' is not X,Y,DELTA";
+    if (parts.size() != 3) {
+        return bad;
     }
-    if (*delta == 0.0 || std::fabs(*delta) > 100.0) {
+    const std::optional<double> x = parseNumber(parts[0]), y = parseNumber(parts[1]), delta = parseNumber(parts[2]);
+    if (!x.has_value() || !y.has_value() || !delta.has_value()) {
+        return bad;
+    }
+    const double turn = delta.value();
+    if (turn == 0.0 || std::fabs(turn) > 100.0) {
         return option + ": the delta " + parts[2] + " is not a turn of 0 to 100 either way";
     }
-    out.x = *x;
-    out.y = *y;
-    out.wheelDelta = *delta;
+    out.x = x.value();
+    out.y = y.value();
+    out.wheelDelta = turn;
     return {};
 }
 
