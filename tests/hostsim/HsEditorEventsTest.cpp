@@ -16,6 +16,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -271,6 +272,41 @@ TEST_F(HsEditorScriptTest, ALaneClickAKnobDragAndADrawnZoneCrushTheAudioFromTheE
     ASSERT_EQ(cairo_surface_status(window), CAIRO_STATUS_SUCCESS);
     EXPECT_TRUE(kxtest::matchesGolden(window, "hostsim", "crush_script", kxtest::fewPixelsDiffer(8, 0.005)));
     cairo_surface_destroy(window);
+}
+
+// A zone dragged over steps 4 to 7 of the Crush lane (steps of a 32nd at start-up: 2756.25
+// samples at 120 BPM and 44.1 kHz) changes the audio on exactly those steps' samples: not
+// before step 4's tick, on every stretch inside, and nothing audible once step 7 is over.
+// The drag runs from the middle of step 4 to the middle of step 7: a cell's edge column
+// belongs to the step on its left.
+TEST_F(HsEditorScriptTest, AZoneDrawnOverFourStepsCrushesExactlyThoseStepsSamples) {
+    const std::string reference = homeFile("reference.wav"), edited = homeFile("edited.wav");
+    const std::string png = homeFile("zone.png"), plainPng = homeFile("plain.png");
+    std::string err;
+    ASSERT_EQ(hostsim({"--click", "329,61@0.05s", "--editor", plainPng}, reference, &err), kExitOk) << err;
+    ASSERT_EQ(hostsim({"--click", "329,61@0.05s", "--drag", "265,244:319,244@0.1s", "--editor", png}, edited, &err),
+              kExitOk)
+        << err;
+    const auto a = left(reference), b = left(edited);
+    ASSERT_EQ(b.size(), a.size());
+    // The lane switches at control ticks (64 samples) and fades over its 5 ms release,
+    // counted in whole ticks: seven ticks after step 7 ends it is out.
+    const std::size_t stepFour = 11025, stepEight = 22050, ramp = 256, tail = 7 * 64;
+    auto largest = [&](std::size_t from, std::size_t to) {
+        float most = 0.0f;
+        for (std::size_t i = from; i < to; ++i) most = std::max(most, std::fabs(a[i] - b[i]));
+        return most;
+    };
+    EXPECT_EQ(largest(0, stepFour - 64), 0.0f);
+    for (std::size_t at = stepFour + ramp; at + 500 < stepEight - ramp; at += 500)
+        EXPECT_GT(largest(at, at + 500), 0.01f) << at;
+    EXPECT_LT(largest(stepEight + tail, a.size()), 1e-3f);
+    // The window shows the zone on those four steps of the Crush row and nowhere else.
+    const Png plain = readPng(plainPng), zone = readPng(png);
+    ASSERT_EQ(zone.width, 770);
+    EXPECT_GT(differing(plain, zone, 256, 236, 328, 253), 500);
+    EXPECT_EQ(differing(plain, zone, 186, 236, 250, 253), 0);
+    EXPECT_EQ(differing(plain, zone, 334, 236, 760, 253), 0);
 }
 
 TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
