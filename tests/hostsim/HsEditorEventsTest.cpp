@@ -309,6 +309,25 @@ TEST_F(HsEditorScriptTest, AZoneDrawnOverFourStepsCrushesExactlyThoseStepsSample
     EXPECT_EQ(differing(plain, zone, 334, 236, 760, 253), 0);
 }
 
+// The arrow keys step through the bank's programs on their release: a click gives the
+// window the keyboard, then Down loads the next program ("Quiet", at a quarter level).
+TEST_F(HsEditorScriptTest, TheDownKeyLoadsTheNextProgramOnItsRelease) {
+    if (!makeQuietPreset()) GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    const std::string out = homeFile("out.wav");
+    std::string err;
+    ASSERT_EQ(hostsim({"--param", "GlobalWet=0", "--param", "masterlevel=1", "--click", "690,25@0.3s", "--key",
+                       "down@0.6s"},
+                      out, &err),
+              kExitOk)
+        << err;
+    const auto x = left(out);
+    ASSERT_EQ(x.size(), 88200u);
+    const double loud = level(x, 0.1, 0.6);
+    EXPECT_GT(loud, 0.2);
+    EXPECT_NEAR(level(x, 0.55, 0.6), loud, loud * 0.02) << "nothing changes before the key";
+    EXPECT_LT(level(x, 0.8, 2.0), loud * 0.5);
+}
+
 TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
     struct Case {
         std::vector<std::string> args;
