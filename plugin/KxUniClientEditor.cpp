@@ -221,6 +221,11 @@ void KxUniClientEditor::idle()
     put(fx->playCursorOffset, get(fx->stepPosition) * kStepWidth);
     const float c = get(fx->filterCutoff);
     put(fx->filterCutoffHz, c * c * c * 19965.0f + 45.0f);
+    // A program load on the loader thread rewrites the lanes' zones, the tables and the
+    // names the window draws: while it runs the window is drawn at a later idle.
+    std::unique_lock<std::recursive_mutex> loads(fx->presetSide->presetMutex, std::try_to_lock);
+    if (!loads.owns_lock())
+        return;
     followPresetNames();
     if (fx->systemInfo.redrawRequest.exchange(false))
         frameDirty.store(true, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include "KxRegistry.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -43,8 +44,11 @@ void loadMidiProgram(KxUniClient& client, int program)
     // after the worker read this one stays requested, also when it came before the load began.
     const bool loaded = client.presetSide->host.load(chunk, 0, false, true, true, false, program);
     client.unlockEngine();
-    if (loaded)
+    if (loaded) {
+        // The window copies the names at idle under the same lock.
+        std::lock_guard<std::recursive_mutex> names(client.presetSide->presetMutex);
         client.parameters.layerPresetNames[0] = name;
+    }
 }
 } // namespace
 
