@@ -4,7 +4,7 @@
 #include "HsAudioFile.h"
 #include "HsEditorEvents.h"
 #include "HsOptions.h"
-#include "HsPng.h"
+#include "HsWindowTestSupport.h"
 #include "HsPluginSide.h"
 #include "HsPresetMaker.h"
 #include "HsRun.h"
@@ -139,18 +139,8 @@ using hstest::differing;
 using hstest::Png;
 using hstest::readPng;
 
-class HsEditorScriptTest : public kxtest::TempHomeTest {
+class HsEditorScriptTest : public hstest::SineInputTest {
 protected:
-    void SetUp() override {
-        kxtest::TempHomeTest::SetUp();
-        HsAudio audio;
-        audio.sampleRate = 44100.0;
-        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
-        audio.channels = {sine, sine};
-        input = homeFile("in.wav");
-        std::string error;
-        ASSERT_TRUE(writeAudioFile(input, audio, &error)) << error;
-    }
     int hostsim(std::vector<std::string> args, const std::string& output, std::string* errText = nullptr) {
         std::ostringstream out, err;
         args.insert(args.begin(), {"--plugin", kBundle, "--quiet"});
@@ -180,7 +170,6 @@ protected:
         EXPECT_TRUE(writeFileBytes((bank / "Quiet.kxe").string(), bytes, &error)) << error;
         return true;
     }
-    std::string input;
 };
 
 double level(const std::vector<float>& x, double from, double to) {

@@ -5,7 +5,7 @@
 
 #include "HsAudioFile.h"
 #include "HsOptions.h"
-#include "HsPng.h"
+#include "HsWindowTestSupport.h"
 #include "HsPluginSide.h"
 #include "HsRun.h"
 #include "KxSignals.h"
@@ -32,18 +32,8 @@ using hstest::differing;
 using hstest::Png;
 using hstest::readPng;
 
-class HsEditorViewTest : public kxtest::TempHomeTest {
+class HsEditorViewTest : public hstest::SineInputTest {
 protected:
-    void SetUp() override {
-        kxtest::TempHomeTest::SetUp();
-        HsAudio audio;
-        audio.sampleRate = 44100.0;
-        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
-        audio.channels = {sine, sine};
-        input = homeFile("in.wav");
-        std::string error;
-        ASSERT_TRUE(writeAudioFile(input, audio, &error)) << error;
-    }
     int hostsim(std::vector<std::string> args, std::string* outText = nullptr, std::string* errText = nullptr) {
         std::ostringstream out, err;
         args.insert(args.begin(), {"--plugin", kBundle});
@@ -54,7 +44,6 @@ protected:
         if (errText != nullptr) *errText = err.str();
         return code;
     }
-    std::string input;
 };
 
 TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {

@@ -1,7 +1,13 @@
-// hostsim's window pictures read back for pixel checks: 32-bit pixels as cairo stores them.
+// What hostsim's window tests share: a private HOME with a two-second 440 Hz input, and the
+// window pictures read back for pixel checks (32-bit pixels as cairo stores them).
 #pragma once
 
+#include "HsAudioFile.h"
+#include "KxSignals.h"
+#include "KxTestHome.h"
+
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -39,5 +45,21 @@ inline int differing(const Png& a, const Png& b, int l, int t, int r, int bottom
         for (int x = l * scale; x < r * scale; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
     return n;
 }
+
+// A private HOME holding `input`: two seconds of a 440 Hz sine at half scale, 44.1 kHz stereo.
+class SineInputTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        kxtest::TempHomeTest::SetUp();
+        hostsim::HsAudio audio;
+        audio.sampleRate = 44100.0;
+        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
+        audio.channels = {sine, sine};
+        input = homeFile("in.wav");
+        std::string error;
+        ASSERT_TRUE(hostsim::writeAudioFile(input, audio, &error)) << error;
+    }
+    std::string input;
+};
 
 } // namespace hstest
