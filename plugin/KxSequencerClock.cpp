@@ -7,15 +7,6 @@
 
 using kxenv::kTiny;
 
-namespace {
-constexpr int kLastStep = 127;
-} // namespace
-
-int KxSequencerClock::stepIndex(float step)
-{
-    return kxTruncateIndex(step, 0, kLastStep);
-}
-
 float KxSequencerClock::loopLength() const
 {
     // A loop bar drawn backwards (or not at all) still gives a one-step loop.

@@ -5,6 +5,8 @@
 // when the sequence returns to its start.
 #pragma once
 
+#include "KxTruncate.h"
+
 #include <cstdint>
 
 // What one tick of the clock reads from the rest of the engine.
@@ -43,7 +45,8 @@ struct KxSequencerClock {
     static float flipped(float flipValue) { return flipValue == kFlipLow ? kFlipHigh : kFlipLow; }
 
     // [audio thread] The step as an index into a 128-step zone or table row.
-    static int stepIndex(float step);
+    static constexpr int kLastStep = 127;
+    static int stepIndex(float step) { return kxTruncateIndex(step, 0, kLastStep); }
 
     float loopStart = 0.0f;
     float loopEnd = 0.0f;

@@ -682,6 +682,8 @@ protected:
     void controlTick();
     void runLanes();
     void runLaneEffect(KxLane lane, LaneEnvelope& envelope);
+    bool laneEffectRests(KxLane lane);
+    float laneDryLevel(float dry, float level) const;
     void runStutter(LaneEnvelope& envelope);
     void runFilterLane(LaneEnvelope& envelope, float wet);
     float laneMix(KxLane lane) const;

@@ -13,48 +13,19 @@ namespace
 // A table drives its destination while the integer part of its hold value is 0 or 1;
 // at 2 it freezes, and with its destination's knob held it records.
 constexpr float kRecordLevel = 3.0f;
-} // namespace
 
-void KxUniClient::runModulationTables()
+// The rare turns of a slot's tick, kept out of line so that the common case, a slot
+// whose step value and output stand still, stays a handful of loads and compares.
+[[gnu::noinline]] void recordStep(KxModSlot& slot, KxTableXY* table, unsigned long step, float key)
 {
-    const float t = systemInfo.ticksPerMs;
-    const float swung = sequencer.swungStep;
-    const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(swung));
-    // Reverb first, X-Loop last; table A before table B.
-    for (const KxLaneRow& row : KxLaneTable::rows) {
-        KxLaneState& l = lane(row.lane);
-        if (runModulationTable(l.slotA, step, swung, t))
-            mergeDestinations(row.lane);
-        if (runModulationTable(l.slotB, step, swung, t))
-            mergeDestinations(row.lane);
-    }
+    slot.recordStep = key;
+    if (table)
+        table->setValue(step, table->getYChange(), get(slot.destValue));
 }
 
-bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float swung, float t)
+[[gnu::noinline]] bool moveOutput(KxModSlot& slot, float current, float t)
 {
-    KxTableXY* table = slot.table;
-
-    // An armed, held destination writes its value once per new step.
-    const float key = get(slot.recordSum) >= kRecordLevel ? swung : 0.0f;
-    if (key != slot.recordStep) {
-        slot.recordStep = key;
-        if (table)
-            table->setValue(step, table->getYChange(), get(slot.destValue));
-    }
-
-    slot.tableValue = table ? slot.tableCache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step); })
-                            : 0.0f;
-
-    // The whole part of the mode is 0 or 1: -1 < mode < 2.
-    const float mode = get(slot.mode);
-    const float followed = (mode > -1.0f && mode < 2.0f) ? slot.tableValue : 0.0f;
-    if (followed != slot.lastGated) {
-        slot.lastGated = followed;
-        slot.heldValue = slot.tableValue;
-    }
-
     bool moved = false;
-    float current = get(slot.output);
     const float target = slot.heldValue;
     if (target != slot.target) {
         slot.target = target;
@@ -84,4 +55,48 @@ bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float 
         index = 0;
     put(slot.slotValues[static_cast<std::size_t>(index)], current);
     return true;
+}
+
+} // namespace
+
+inline bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float swung, float t)
+{
+    KxTableXY* table = slot.table;
+
+    // An armed, held destination writes its value once per new step.
+    const float key = get(slot.recordSum) >= kRecordLevel ? swung : 0.0f;
+    if (key != slot.recordStep) [[unlikely]]
+        recordStep(slot, table, step, key);
+
+    slot.tableValue = table ? slot.tableCache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step); })
+                            : 0.0f;
+
+    // The whole part of the mode is 0 or 1: -1 < mode < 2.
+    const float mode = get(slot.mode);
+    const float followed = (mode > -1.0f && mode < 2.0f) ? slot.tableValue : 0.0f;
+    if (followed != slot.lastGated) {
+        slot.lastGated = followed;
+        slot.heldValue = slot.tableValue;
+    }
+
+    // At rest: the held value is the target and the output has reached it.
+    const float current = get(slot.output);
+    if (slot.heldValue == slot.target && current == slot.target) [[likely]]
+        return false;
+    return moveOutput(slot, current, t);
+}
+
+void KxUniClient::runModulationTables()
+{
+    const float t = systemInfo.ticksPerMs;
+    const float swung = sequencer.swungStep;
+    const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(swung));
+    // Reverb first, X-Loop last; table A before table B.
+    for (const KxLaneRow& row : KxLaneTable::rows) {
+        KxLaneState& l = lane(row.lane);
+        if (runModulationTable(l.slotA, step, swung, t))
+            mergeDestinations(row.lane);
+        if (runModulationTable(l.slotB, step, swung, t))
+            mergeDestinations(row.lane);
+    }
 }

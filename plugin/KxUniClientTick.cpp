@@ -1,12 +1,22 @@
 #include "KxUniClient.h"
 
+#include "KxBeatStretcher.h"
+#include "KxBitCrushQuorm2.h"
 #include "KxChorusQuorm2.h"
 #include "KxEffect.h"
+#include "KxLevelDelay.h"
+#include "KxLooperX.h"
+#include "KxLooperX2.h"
 #include "KxPhaser.h"
 #include "KxParameterMath.h"
 #include "KxRelaxed.h"
+#include "KxReverb2.h"
+#include "KxReverserX.h"
+#include "KxScratchLooper.h"
 #include "KxStereoPanAmp.h"
+#include "KxTonalDelay.h"
 #include "KxVEXAFilter.h"
+#include "KxVinyl.h"
 
 #include <algorithm>
 
@@ -41,6 +51,11 @@ float clampUnit(float v)
 }
 
 } // namespace
+
+inline float KxUniClient::laneMix(KxLane l) const
+{
+    return kxparam::unit(get(sound[static_cast<std::size_t>(KxLaneTable::of(l).destinationIds[0])].value));
+}
 
 void KxUniClient::followHostTempo(double tempo)
 {
@@ -112,11 +127,6 @@ void KxUniClient::controlTick()
     midiOutSuppression = 0.0f;
 }
 
-float KxUniClient::laneMix(KxLane l) const
-{
-    return kxparam::unit(get(sound[static_cast<std::size_t>(KxLaneTable::of(l).destinationIds[0])].value));
-}
-
 void KxUniClient::runLanes()
 {
     const float t = systemInfo.ticksPerMs;
@@ -129,8 +139,51 @@ void KxUniClient::runLanes()
         env.laneSwitch = get(state.enable.stateF);
         const KxLaneZones* zones = laneZones[i].get();
         env.takeZone(zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f, globalGateNow);
+        // Most lanes rest most of the time, and a sleeping engine rests them all.
+        if (env.atRest() && laneEffectRests(l))
+            continue;
         env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
         runLaneEffect(l, env);
+    }
+}
+
+// The dry level a delay lane hands its effect: the lane's own dry level while the lane
+// is in, the base level while it is out.
+inline float KxUniClient::laneDryLevel(float dry, float level) const
+{
+    return tonalBase + (dry - tonalBase) * level;
+}
+
+bool KxUniClient::laneEffectRests(KxLane l)
+{
+    // With the envelope at rest the lane passes a closed gate and a wet level of +0
+    // (0 times a mix within 0..1); the lanes whose tick also passes other values, or
+    // whose effect moves on at every tick, always run.
+    const std::size_t i = static_cast<std::size_t>(l);
+    const KxEffect* engine = laneEngines[i];
+    const unsigned gateIndex = static_cast<unsigned>(kGateIndex[i]);
+    switch (l) {
+    case KxLane::XLoop: return engine && engine == xloop.get() && xloop->atRest(gateIndex);
+    case KxLane::Loop: return engine && engine == loop.get() && loop->atRest(gateIndex);
+    case KxLane::Scratch: return engine && engine == scratch.get() && scratch->atRest(gateIndex);
+    case KxLane::Reverse: return engine && engine == reverser.get() && reverser->atRest(gateIndex);
+    case KxLane::Stretch: return engine && engine == stretcher.get() && stretcher->atRest(gateIndex);
+    case KxLane::Vinyl: {
+        const KxEffect* chosen = vinylEngine();
+        return !chosen || (chosen == vinyl.get() && vinyl->atRest());
+    }
+    case KxLane::Crush: return !engine || (engine == crush.get() && crush->atRest());
+    case KxLane::Phaser: return !phaser || phaser->atRest();
+    case KxLane::Chorus: return !chorus || kxIsPositiveZero(chorus->mixTarget);
+    case KxLane::Tonal:
+        return !engine || (engine == tonal.get() && tonal->atRest(laneDryLevel(get(tonalLevelGain), 0.0f)));
+    case KxLane::Delay:
+        return !engine ||
+               (engine == delay.get() && delay->atRest(laneDryLevel(get(sound[kDelayDryLevelId].value), 0.0f)));
+    case KxLane::Reverb:
+        return !engine ||
+               (engine == reverb.get() && reverb->atRest(laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f)));
+    default: return false;
     }
 }
 
@@ -167,7 +220,7 @@ void KxUniClient::runLaneEffect(KxLane l, LaneEnvelope& env)
     }
     case KxLane::Tonal:
         if (engine) {
-            engine->setParameter(kTonalLevelIndex, tonalBase + (get(tonalLevelGain) - tonalBase) * level);
+            engine->setParameter(kTonalLevelIndex, laneDryLevel(get(tonalLevelGain), level));
             engine->clock();
             engine->setdrywet(kxparam::unit(get(sound[kTonalMixId].value)) * level);
         }
@@ -196,16 +249,14 @@ void KxUniClient::runLaneEffect(KxLane l, LaneEnvelope& env)
         return;
     case KxLane::Delay:
         if (engine) {
-            engine->setParameter(kDelayLevelIndex,
-                                 tonalBase + (get(sound[kDelayDryLevelId].value) - tonalBase) * level);
+            engine->setParameter(kDelayLevelIndex, laneDryLevel(get(sound[kDelayDryLevelId].value), level));
             engine->clock();
             engine->setdrywet(wet);
         }
         return;
     case KxLane::Reverb:
         if (engine) {
-            engine->setParameter(kReverbLevelIndex,
-                                 tonalBase + (get(sound[kReverbDryLevelId].value) - tonalBase) * level);
+            engine->setParameter(kReverbLevelIndex, laneDryLevel(get(sound[kReverbDryLevelId].value), level));
             engine->clock();
             engine->setdrywet(wet);
         }

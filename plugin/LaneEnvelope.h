@@ -4,6 +4,11 @@
 // level up and down in whole ticks, and tells the effect which gate to hold.
 #pragma once
 
+#include "KxEnvelopeSteps.h"
+#include "KxRest.h"
+
+// Every lane runs these at every control tick: they are defined here so that the
+// tick's lane loop takes them inline.
 struct LaneEnvelope {
     // Envelope states.
     static constexpr float kAttack = 1.0f;
@@ -22,6 +27,14 @@ struct LaneEnvelope {
     // the level of the previous tick was above 0, so the effect keeps what it
     // captured through the whole release.
     float sendGate();
+    // [audio thread] After takeZone: true when runEnvelope and sendGate would change
+    // nothing and the gate sent is +0 (the gate closed and seen closed, the level 0 now
+    // and at the last tick, no attack or release running).
+    bool atRest() const
+    {
+        return kxIsPositiveZero(gate) && kxIsPositiveZero(gatePrevious) && kxIsPositiveZero(gateSeen) &&
+               kxIsPositiveZero(level) && kxIsPositiveZero(levelPrevious) && state != kAttack && state != kRelease;
+    }
 
     float zone = 0.0f;
     float zonePrevious = 0.0f;
@@ -36,3 +49,51 @@ struct LaneEnvelope {
     float lastPositiveGate = 0.0f;
     float gateSeen = 0.0f;
 };
+
+inline void LaneEnvelope::takeZone(float zoneNumber, float globalGate)
+{
+    zone = zoneNumber;
+    if (zone != zonePrevious) {
+        zonePrevious = zone;
+        if (zone > 0.0f)
+            parity = parity == 1.0f ? 2.0f : 1.0f;
+    }
+    gate = (zone > 0.0f ? 1.0f : 0.0f) * parity * laneSwitch * globalGate;
+}
+
+inline void LaneEnvelope::runEnvelope(float t, float attackMs, float releaseMs)
+{
+    if (gate != gatePrevious) {
+        gatePrevious = gate;
+        if (gate <= 0.0f) {
+            state = kRelease;
+            counter = level / (t * releaseMs + kxenv::kTiny);
+        } else {
+            counter = 0.0f;
+            state = kAttack;
+            // The attack resumes from the level the lane has now.
+            if (level > 0.0f)
+                counter = level * attackMs * t;
+        }
+        return;
+    }
+    if (state == kAttack) {
+        if (kxenv::attackTick(counter, level, t * attackMs + kxenv::kTiny))
+            state = kFull;
+    } else if (state == kRelease) {
+        if (kxenv::releaseTick(level, counter))
+            state = kSilent;
+    }
+}
+
+inline float LaneEnvelope::sendGate()
+{
+    const float previous = levelPrevious;
+    levelPrevious = level;
+    if (gate != gateSeen) {
+        gateSeen = gate;
+        if (gate > 0.0f)
+            lastPositiveGate = gate;
+    }
+    return previous > 0.0f ? lastPositiveGate : gate;
+}

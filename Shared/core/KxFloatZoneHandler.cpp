@@ -74,11 +74,6 @@ void KxFloatZoneHandler::update()
     zoneCount.store(static_cast<float>(count), relaxed);
 }
 
-float KxFloatZoneHandler::stepZoneAt(unsigned long step) const
-{
-    return step < kSteps ? stepZone[step].load(std::memory_order_relaxed) : 0.0f;
-}
-
 float KxFloatZoneHandler::zoneLoAt(unsigned long i) const
 {
     return i < kSteps ? zoneLo[i].load(std::memory_order_relaxed) : 0.0f;

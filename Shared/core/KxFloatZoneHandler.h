@@ -42,7 +42,10 @@ public:
     void update();
 
     // [audio thread] Lock-free, allocation-free reads of the tables (0 out of range).
-    float stepZoneAt(unsigned long step) const;
+    float stepZoneAt(unsigned long step) const
+    {
+        return step < kSteps ? stepZone[step].load(std::memory_order_relaxed) : 0.0f;
+    }
     float zoneLoAt(unsigned long i) const;
     float zoneHiAt(unsigned long i) const;
 

@@ -89,13 +89,6 @@ T* KxZoneHandlerContainer<T>::getCurrentHandlerEngine() const
 }
 
 template <class T>
-float KxZoneHandlerContainer<T>::getEngineStepZone(unsigned long step) const
-{
-    const T* lane = getCurrentHandlerEngine();
-    return lane ? lane->stepZoneAt(step) : 0.0f;
-}
-
-template <class T>
 float KxZoneHandlerContainer<T>::getEngineZoneLo(unsigned long i) const
 {
     const T* lane = getCurrentHandlerEngine();

@@ -82,7 +82,14 @@ public:
     virtual T* getYHandler(unsigned long i) const;
 
     // [audio thread] Lock-free reads of the engine lane's tables; 0 when out of range.
-    float getEngineStepZone(unsigned long step) const;
+    // The step zone is read for every lane at every control tick: the engine lane is
+    // looked up here directly, as getCurrentHandlerEngine() does.
+    float getEngineStepZone(unsigned long step) const
+    {
+        const unsigned long i = engineCurrent.load(std::memory_order_relaxed);
+        const T* lane = i < laneCount ? lanes[i] : nullptr;
+        return lane ? lane->stepZoneAt(step) : 0.0f;
+    }
     float getEngineZoneLo(unsigned long i) const;
     float getEngineZoneHi(unsigned long i) const;
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "KxEffect.h"
+#include "KxRamp.h"
+#include "KxRest.h"
+#include "KxSystemInfo.h"
 
 class KxBsmallfilter;
 
@@ -26,6 +29,13 @@ public:
     bool needsClock() const override;
     // [audio thread] linear wet target in the wet-gain field
     void setdrywet(float amount) override;
+    // [audio thread] True when the engine's tick with no wet level (clock(),
+    // setdrywet(0)) would change nothing: both ramps would keep level and step.
+    bool atRest() const {
+        const float r = systemInfo->tickRecip;
+        return kxIsPositiveZero(wetGain.load()) && kxramp::holds(wetLevel, wetGain.load(), wetStep, r) &&
+               kxramp::holds(distLevel, distTarget.load(), distStep, r);
+    }
     // [main thread] leaves the text untouched
     void getParameterValueString(unsigned index, float value, char* out) override;
 

@@ -7,6 +7,9 @@
 #include "KxArray.h"
 #include "KxEffect.h"
 #include "KxGate.h"
+#include "KxRamp.h"
+#include "KxRest.h"
+#include "KxSystemInfo.h"
 #include "KxWetRamp.h"
 
 #include <string>
@@ -21,6 +24,16 @@ public:
     float getNumSteps(unsigned index, int) const override;
     // [audio thread] Captures, or re-triggers a running effect; returns 1.
     virtual int internalprepare() = 0;
+    // [audio thread] True when the engine's tick for a closed gate and no wet level
+    // (setParameter(gateIndex, 0), clock(), setdrywet(0)) would change nothing: the
+    // gate and its record are +0, so is the wet target, the wet ramp would keep its
+    // level and step, and no sweep is open. Not for an effect whose clock() does more
+    // than the wet ramp.
+    bool atRest(unsigned gateIndex) const {
+        return kxIsPositiveZero(gate.last) && kxIsPositiveZero(values[gateIndex].load()) &&
+               kxIsPositiveZero(wetGain.load()) && wet.sweepLeft == 0 &&
+               kxramp::holds(wet.current, wetGain.load(), wet.step, systemInfo->tickRecip, -1e-7f, wetSnapHigh_);
+    }
 
     KxWetRamp wet;
     KxGate gate;

@@ -6,6 +6,9 @@
 
 #include "KxArray.h"
 #include "KxEffect.h"
+#include "KxRamp.h"
+#include "KxRest.h"
+#include "KxSystemInfo.h"
 
 class KxLevelDelay : public KxEffect {
 public:
@@ -27,6 +30,14 @@ public:
     bool needsClock() const override;
     // [audio thread] linear wet target
     void setdrywet(float amount) override;
+    // [audio thread] True when the engine's tick with no wet level and the dry level
+    // `dry` (setParameter(4, dry), clock(), setdrywet(0)) would change nothing.
+    bool atRest(float dry) const {
+        const float r = systemInfo->tickRecip;
+        return kxIsPositiveZero(wetTarget) && kxramp::holds(wetLevel, wetTarget, wetStep, r) &&
+               kxSameBits(values[4].load(), dry) && kxSameBits(raw[4].load(), boundedValue(4, dry)) &&
+               kxramp::holds(dryLevel, raw[4].load(), dryStep, r) && tapRests(leftTap, r) && tapRests(rightTap, r);
+    }
     // [main thread] "todo" for every index
     void getParameterValueString(unsigned index, float value, char* out) override;
 
@@ -41,6 +52,13 @@ public:
         float smoothed = 0.0f;
         float smoothStep = 0.0f;
     };
+    // A tap whose glide has landed on its target and whose smoothing would keep its
+    // level and step.
+    static bool tapRests(const Tap& tap, float r) {
+        const float target = tap.target.load();
+        return target == tap.lastTarget && tap.glideCurrent == tap.lastTarget &&
+               kxramp::holds(tap.smoothed, tap.glideCurrent, tap.smoothStep, r);
+    }
 
     static constexpr int kDivisorCount = 16;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KxEffect.h"
+#include "KxRest.h"
 
 #include <atomic>
 
@@ -26,6 +27,12 @@ public:
     bool prepare() override;
     bool needsClock() const override;
     void setdrywet(float amount) override;
+    // [audio thread] True when the engine's tick with no wet level (clock(), wetGain 0)
+    // would change nothing: silent, and no chain reset waiting.
+    bool atRest() const {
+        return !chainResetPending.load(std::memory_order_relaxed) && wetLevel == 0.0f && wetStep == 0.0f &&
+               kxIsPositiveZero(wetGain.load());
+    }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;  // [main thread]
     void fillParamMenu(unsigned index, std::vector<std::string>& entries) const override;

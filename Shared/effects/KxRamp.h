@@ -3,6 +3,7 @@
 // lands the value on the target at once.
 #pragma once
 
+#include "KxRest.h"
 #include "KxWetRamp.h"
 
 namespace kxramp {
@@ -29,6 +30,20 @@ inline void start(Current& current, float target, Step& step, float r, float low
 template <class Current, class Step>
 inline void start(Current& current, float target, Step& step, float r) {
     start(current, target, step, r, kSnapLow, kSnapHigh);
+}
+
+// True when start() with these arguments would leave current and step as they are,
+// to the bit: the same arithmetic, compared instead of stored.
+template <class Current, class Step>
+inline bool holds(const Current& current, float target, const Step& step, float r, float low, float high) {
+    const float s = (target - static_cast<float>(current)) * r;
+    if (kxInSnapWindow(s, low, high)) return kxIsPositiveZero(step) && kxSameBits(current, target);
+    return kxSameBits(step, s);
+}
+
+template <class Current, class Step>
+inline bool holds(const Current& current, float target, const Step& step, float r) {
+    return holds(current, target, step, r, kSnapLow, kSnapHigh);
 }
 
 } // namespace kxramp

@@ -86,8 +86,8 @@ void KxReverb2::getParameterValueString(unsigned index, float value, char* out) 
 }
 
 void KxReverb2::clock() {
-    wet1 = (widthTarget * 0.5f + 0.5f) * wet;
-    wet2 = (0.5f - widthTarget * 0.5f) * wet;
+    wet1 = leftWet();
+    wet2 = rightWet();
     damp2 = 1.0f - damp1;
     const float r = systemInfo->tickRecip;
     kxramp::start(wetLevel, wetGain, wetStep, r);

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "KxEffect.h"
+#include "KxRamp.h"
+#include "KxRest.h"
 #include "KxReverbNetwork.h"
+#include "KxSystemInfo.h"
 
 class KxBsmallfilter;
 
@@ -30,6 +33,16 @@ public:
     bool prepare() override;
     bool needsClock() const override;
     void setdrywet(float amount) override;                               // [audio thread]
+    // [audio thread] True when the engine's tick with no wet level and the dry level
+    // `dry` (setParameter(5, dry), clock(), setdrywet(0)) would change nothing.
+    bool atRest(float dry) const {
+        return kxSameBits(values[5].load(), dry) && kxSameBits(dryGain.load(), boundedValue(5, dry)) &&
+               kxSameBits(wet1.load(), leftWet()) && kxSameBits(wet2.load(), rightWet()) &&
+               kxSameBits(damp2.load(), 1.0f - damp1) && kxIsPositiveZero(wetGain.load()) &&
+               kxramp::holds(wetLevel, wetGain.load(), wetStep, systemInfo->tickRecip) &&
+               kxramp::holds(width, widthTarget.load(), widthStep, systemInfo->tickRecip) &&
+               kxramp::holds(dryLevel, dryGain.load(), dryStep, systemInfo->tickRecip);
+    }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;
 
@@ -66,6 +79,9 @@ public:
     int cleared = 0;
 
 private:
+    // The channels' wet gains as the width shares them out.
+    float leftWet() const { return (widthTarget * 0.5f + 0.5f) * wet; }
+    float rightWet() const { return (0.5f - widthTarget * 0.5f) * wet; }
     kxreverb::Network leftNetwork() { return {combL, combIndexL, combStoreL, allPassL, allPassIndexL, combsLsize, allPassLsize}; }
     kxreverb::Network rightNetwork() { return {combR, combIndexR, combStoreR, allPassR, allPassIndexR, combsRsize, allPassRsize}; }
     void clearNetwork();

@@ -24,6 +24,10 @@ public:
     bool prepare() override;                                      // [audio thread]
     void unprepare() override;                                    // [audio thread]
     void setdrywet(float amount) override;                        // [audio thread]
+    // [audio thread] As the other buffer effects; setdrywet(0) also sets the dry gain 1.
+    bool atRest(unsigned gateIndex) const {
+        return KxBufferEffect::atRest(gateIndex) && kxSameBits(dryGain.load(), 1.0f);
+    }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;
     bool getBipolarDisplay(unsigned index) override;

@@ -145,15 +145,8 @@ void KxTonalDelay::clock() {
     const KxSystemInfo& info = *systemInfo;
     kxramp::start(wetLevel, wetGain, wetStep, info.tickRecip);
     kxramp::start(dryLevel, dryTarget, dryStep, info.tickRecip);
-    const float distance = static_cast<float>(writeIndex) - readPosition;
-    int d = std::isfinite(distance) ? static_cast<int>(distance) : 0;
-    for (int n = 0; d < 0 && n < 4; ++n) d += lineLength;
-    if (d != targetDelay) {
-        const int tick = info.tickLengthInt;
-        readSpeed = static_cast<float>(d + tick) / static_cast<float>(targetDelay + tick);
-        // growing by more than a tick: slower still
-        if (static_cast<float>(targetDelay - d) > info.tickLength) readSpeed *= readSpeed;
-    }
+    const int d = lineDistance();
+    if (d != targetDelay) readSpeed = readSpeedFor(d);
 }
 
 bool KxTonalDelay::needsClock() const { return true; }

@@ -7,6 +7,11 @@
 
 #include "KxArray.h"
 #include "KxEffect.h"
+#include "KxRamp.h"
+#include "KxRest.h"
+#include "KxSystemInfo.h"
+
+#include <cmath>
 
 class KxBsmallfilter;
 
@@ -36,6 +41,14 @@ public:
     bool needsClock() const override;
     // [audio thread] linear wet target in the wet-gain field
     void setdrywet(float amount) override;
+    // [audio thread] True when the engine's tick with no wet level and the dry level
+    // `dry` (setParameter(4, dry), clock(), setdrywet(0)) would change nothing: the
+    // ramps and the read head's speed would stay as they are.
+    bool atRest(float dry) const {
+        return kxSameBits(values[4].load(), dry) && kxSameBits(dryTarget.load(), boundedValue(4, dry)) &&
+               kxIsPositiveZero(wetGain.load()) && kxramp::holds(wetLevel, wetGain.load(), wetStep, systemInfo->tickRecip) &&
+               kxramp::holds(dryLevel, dryTarget.load(), dryStep, systemInfo->tickRecip) && readHeadHolds();
+    }
     // [main thread] note name for Delay, "%3.2f %" for 1..3
     void getParameterValueString(unsigned index, float value, char* out) override;
     float getNumSteps(unsigned index, int) const override;
@@ -66,6 +79,27 @@ public:
     KxBsmallfilter* rightFilter = nullptr;
 
 private:
+    // Samples from the read head back to the write head, within the line.
+    int lineDistance() const {
+        const float distance = static_cast<float>(writeIndex) - readPosition;
+        int d = std::isfinite(distance) ? static_cast<int>(distance) : 0;
+        for (int n = 0; d < 0 && n < 4; ++n) d += lineLength;
+        return d;
+    }
+    // The read speed that brings the head to the target delay within a tick.
+    float readSpeedFor(int d) const {
+        const KxSystemInfo& info = *systemInfo;
+        const int tick = info.tickLengthInt;
+        float speed = static_cast<float>(d + tick) / static_cast<float>(targetDelay + tick);
+        // growing by more than a tick: slower still
+        if (static_cast<float>(targetDelay - d) > info.tickLength) speed *= speed;
+        return speed;
+    }
+    // clock() would leave the read speed as it is.
+    bool readHeadHolds() const {
+        const int d = lineDistance();
+        return d == targetDelay || kxSameBits(readSpeed.load(), readSpeedFor(d));
+    }
     bool ready() const;
     void clearLines();
 };

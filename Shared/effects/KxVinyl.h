@@ -5,6 +5,7 @@
 
 #include "KxArray.h"
 #include "KxEffect.h"
+#include "KxRest.h"
 #include "KxWetRamp.h"
 
 #include <cstdint>
@@ -33,6 +34,12 @@ public:
     void clock() override;                                        // [audio thread]
     bool needsClock() const override;
     void setdrywet(float amount) override;                        // [audio thread]
+    // [audio thread] True when the engine's tick for a closed gate and no wet level
+    // (setParameter(kGate, 0), clock(), setdrywet(0)) would change nothing.
+    bool atRest() const {
+        return kxIsPositiveZero(values[kGate].load()) && gateState == -1.0f && wet.current == 0.0f &&
+               wet.step == 0.0f && kxIsPositiveZero(wetGain.load());
+    }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;
 
