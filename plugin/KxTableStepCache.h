@@ -20,8 +20,10 @@ public:
         const unsigned long changes = table.changeCount();
         if (table_ == &table && step_ == step && changes_ == changes) {
             table.readPos.store(static_cast<float>(step), std::memory_order_relaxed);
+            reread_ = false;
             return value_;
         }
+        reread_ = true;
         // The count is taken before the read: a change that lands during the read moves
         // it on, and the next tick reads again.
         value_ = read(table);
@@ -31,7 +33,11 @@ public:
         return value_;
     }
 
+    // Whether the last get() read the stack rather than giving the kept value.
+    bool reread() const { return reread_; }
+
 private:
+    bool reread_ = false;
     const KxTableXY* table_ = nullptr;
     unsigned long step_ = 0;
     unsigned long changes_ = 0;

@@ -389,6 +389,15 @@ public:
     bool allNotesOffAfterLoad = false;
     float finalWetGain = 1.0f;
     float finalDryGain = 1.0f;
+    // The modulation slots' last run, for the ticks at which they would change nothing.
+    struct ModulationStill
+    {
+        bool slots = false; // every slot stood still
+        float swung = 0.0f;
+        unsigned edits = 0;
+        unsigned long tableChanges = 0;
+    } modulationStill;
+    std::atomic<unsigned> modulationEdits{0};
 
     // Global wet/dry: linear, or equal-power while powerlaw is on.
     float globalWetSqrt = 0.0f;
@@ -688,7 +697,9 @@ protected:
     void runFilterLane(LaneEnvelope& envelope, float wet);
     float laneMix(KxLane lane) const;
     void runModulationTables();
-    bool runModulationTable(KxModSlot& slot, unsigned long step, float swung, float ticksPerMs);
+    bool runModulationTable(KxModSlot& slot, unsigned long step, float swung, float ticksPerMs, bool& still);
+    // [any thread] After a slot's mode or record level is set: the next tick runs the slots.
+    void noteModulationEdit();
 
 
 private:

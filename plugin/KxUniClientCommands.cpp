@@ -143,6 +143,7 @@ void KxUniClient::setLaneCommand(int index, float value, int state)
             const float modeB = s + frontTable;
             put(l.slotB.mode, modeB);
             put(l.slotB.recordSum, modeB + get(l.slotB.destTouch));
+            noteModulationEdit();
             return;
         }
         if (index == controls.prevId || index == controls.nextId) {

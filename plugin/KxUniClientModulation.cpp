@@ -44,6 +44,7 @@ void KxUniClient::setModulationParameter(int index, float value)
         }
         put(slot.destTouch, touch);
         put(slot.recordSum, touch + get(slot.mode));
+        noteModulationEdit();
         // The new destination takes over the slot's current output; the previous one keeps
         // its last contribution.
         put(slot.slotValues[static_cast<std::size_t>(i)], get(slot.output));

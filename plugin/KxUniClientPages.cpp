@@ -138,6 +138,7 @@ void KxUniClient::setSubPageSwitch(int index, float value)
         const float modeB = s + arm;
         put(l.slotB.mode, modeB);
         put(l.slotB.recordSum, modeB + get(l.slotB.destTouch));
+        noteModulationEdit();
         return;
     }
 }

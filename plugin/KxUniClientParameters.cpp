@@ -120,6 +120,7 @@ void KxUniClient::refreshDestinations(KxLane which)
         put(slot->destTouch, touch);
         put(slot->recordSum, get(slot->mode) + touch);
     }
+    noteModulationEdit();
 }
 
 KxSwitchBlock* KxUniClient::switchBlockFor(int paramId)

@@ -1,6 +1,7 @@
 #include "KxUniClient.h"
 
 #include "KxRelaxed.h"
+#include "KxRest.h"
 #include "KxTableXY.h"
 
 #include <cmath>
@@ -59,17 +60,23 @@ constexpr float kRecordLevel = 3.0f;
 
 } // namespace
 
-inline bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float swung, float t)
+inline bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step, float swung, float t, bool& still)
 {
     KxTableXY* table = slot.table;
 
     // An armed, held destination writes its value once per new step.
     const float key = get(slot.recordSum) >= kRecordLevel ? swung : 0.0f;
-    if (key != slot.recordStep) [[unlikely]]
+    if (key != slot.recordStep) [[unlikely]] {
         recordStep(slot, table, step, key);
+        still = false;
+    }
 
-    slot.tableValue = table ? slot.tableCache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step); })
-                            : 0.0f;
+    if (table) {
+        slot.tableValue = slot.tableCache.get(*table, step, [step](KxTableXY& t) { return t.getValue(step); });
+        still = still && !slot.tableCache.reread();
+    } else {
+        slot.tableValue = 0.0f;
+    }
 
     // The whole part of the mode is 0 or 1: -1 < mode < 2.
     const float mode = get(slot.mode);
@@ -77,12 +84,14 @@ inline bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step,
     if (followed != slot.lastGated) {
         slot.lastGated = followed;
         slot.heldValue = slot.tableValue;
+        still = false;
     }
 
     // At rest: the held value is the target and the output has reached it.
     const float current = get(slot.output);
     if (slot.heldValue == slot.target && current == slot.target) [[likely]]
         return false;
+    still = false;
     return moveOutput(slot, current, t);
 }
 
@@ -91,12 +100,33 @@ void KxUniClient::runModulationTables()
     const float t = systemInfo.ticksPerMs;
     const float swung = sequencer.swungStep;
     const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(swung));
+
+    // A tick changes nothing while every slot stood still at the last one and nothing a
+    // slot reads has moved since: the step, the tables (their change counts only grow)
+    // and the modes and record levels set from outside (counted by noteModulationEdit).
+    // The counts are taken first: a change that lands during the slots' run shows at
+    // the next tick.
+    const unsigned edits = modulationEdits.load(std::memory_order_acquire);
+    unsigned long changes = 0;
+    for (const auto& table : modulationTables)
+        changes += table ? table->changeCount() : 0ul;
+    if (modulationStill.slots && kxSameBits(swung, modulationStill.swung) && edits == modulationStill.edits &&
+        changes == modulationStill.tableChanges)
+        return;
+
+    bool still = true;
     // Reverb first, X-Loop last; table A before table B.
     for (const KxLaneRow& row : KxLaneTable::rows) {
         KxLaneState& l = lane(row.lane);
-        if (runModulationTable(l.slotA, step, swung, t))
+        if (runModulationTable(l.slotA, step, swung, t, still))
             mergeDestinations(row.lane);
-        if (runModulationTable(l.slotB, step, swung, t))
+        if (runModulationTable(l.slotB, step, swung, t, still))
             mergeDestinations(row.lane);
     }
+    modulationStill = {still, swung, edits, changes};
+}
+
+void KxUniClient::noteModulationEdit()
+{
+    modulationEdits.fetch_add(1, std::memory_order_release);
 }

@@ -159,6 +159,29 @@ TEST_F(EngineTablesTest, TheRecordSwitchFreezesTheFrontTableAndRecordsItWhileThe
     EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(4ul), 0.5f);
 }
 
+// While every slot stands still the ticks skip the slots; a knob held for recording in
+// the middle of a step is still written at the very next tick.
+TEST_F(EngineTablesTest, AKnobHeldForRecordingWithinAStepIsWrittenAtTheNextTick)
+{
+    fill(table(KxLane::Reverb, false), std::vector<float>(32, 0.3f));
+    set(kReverbSubPage, 0.0f);
+    set(kReverbListA, kFirstEntry);
+    set(kReverbRecord, 1.0f);
+    // The start-up tables of other lanes glide for a while before every slot is still.
+    int tick = firstTickOfStep(1);
+    runToTick(tick);
+    while (!client->modulationStill.slots && tick < firstTickOfStep(28))
+        runToTick(++tick);
+    ASSERT_TRUE(client->modulationStill.slots) << "the slots never stood still";
+    const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(client->sequencer.swungStep));
+    ASSERT_LT(tick + 1, firstTickOfStep(static_cast<int>(step) + 1)) << "the next tick starts a new step";
+    client->sound[kReverbMix].touch = 1.0f;
+    set(kReverbMix, 0.9f);
+    runToTick(++tick);
+    EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(step), 0.9f);
+    EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(step + 1), 0.3f);
+}
+
 TEST_F(EngineTablesTest, TheFilterCutoffFollowsItsEnvelopeAndStaysWithinItsRange)
 {
     drawZone(KxLane::Filter, 0, 3);
