@@ -35,18 +35,25 @@ void KxDCBlocker::process(float* left, float* right, int frames)
     const bool leftAtRest = !left || (previousInputL == 0.0f && previousOutputL == 0.0f && silent(left, frames));
     const bool rightAtRest =
         !right || (previousInputR == 0.0f && previousOutputR == 0.0f && silent(right, frames));
+    // The states as locals: the stores into the channels cannot alias them, so they
+    // stay in registers through the loops.
+    float xL = previousInputL, yL = previousOutputL, xR = previousInputR, yR = previousOutputR;
     if (!leftAtRest && !rightAtRest) {
         // Both recurrences in one loop, so the two dependency chains overlap.
         for (int i = 0; i < frames; ++i) {
-            left[i] = blockSample(left[i], previousInputL, previousOutputL);
-            right[i] = blockSample(right[i], previousInputR, previousOutputR);
+            left[i] = blockSample(left[i], xL, yL);
+            right[i] = blockSample(right[i], xR, yR);
         }
-        return;
+    } else {
+        if (!leftAtRest)
+            for (int i = 0; i < frames; ++i)
+                left[i] = blockSample(left[i], xL, yL);
+        if (!rightAtRest)
+            for (int i = 0; i < frames; ++i)
+                right[i] = blockSample(right[i], xR, yR);
     }
-    if (!leftAtRest)
-        for (int i = 0; i < frames; ++i)
-            left[i] = blockSample(left[i], previousInputL, previousOutputL);
-    if (!rightAtRest)
-        for (int i = 0; i < frames; ++i)
-            right[i] = blockSample(right[i], previousInputR, previousOutputR);
+    previousInputL = xL;
+    previousOutputL = yL;
+    previousInputR = xR;
+    previousOutputR = yR;
 }

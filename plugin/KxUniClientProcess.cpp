@@ -55,12 +55,21 @@ void writeSilence(float* x, int frames)
         std::fill_n(x, frames, 0.0f);
 }
 
+// The largest sample, as a running std::max from 0 would give it (a NaN never wins),
+// kept in four running maxima so that the comparisons do not wait on each other.
 float blockPeak(const float* x, int frames)
 {
-    float peak = 0.0f;
-    for (int i = 0; i < frames; ++i)
-        peak = std::max(peak, x[i]);
-    return peak;
+    float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        p0 = std::max(p0, x[i]);
+        p1 = std::max(p1, x[i + 1]);
+        p2 = std::max(p2, x[i + 2]);
+        p3 = std::max(p3, x[i + 3]);
+    }
+    for (; i < frames; ++i)
+        p0 = std::max(p0, x[i]);
+    return std::max(std::max(p0, p1), std::max(p2, p3));
 }
 
 } // namespace
@@ -258,16 +267,22 @@ void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
     const float k = kxr::get(filterAttackK);
     const float a = kxr::get(filterAttackA);
     const float b = kxr::get(filterAttackB);
+    // The copies first, in a loop of their own that the compiler can vectorise; the
+    // follower's recurrence then runs over the staged frames.
+    float* wetL = subBlockWetL.data() + first;
+    float* wetR = subBlockWetR.data() + first;
+    float* dryL = subBlockDryL.data() + first;
+    float* dryR = subBlockDryR.data() + first;
     for (int j = 0; j < frames; ++j) {
         const float left = finiteOrZero(inL[j]);
         const float right = finiteOrZero(inR[j]);
-        const std::size_t at = first + static_cast<std::size_t>(j);
-        subBlockWetL[at] = left;
-        subBlockWetR[at] = right;
-        f.feed(std::max(left, right), decay, k, a, b);
-        subBlockDryL[at] = left;
-        subBlockDryR[at] = right;
+        wetL[j] = left;
+        wetR[j] = right;
+        dryL[j] = left;
+        dryR[j] = right;
     }
+    for (int j = 0; j < frames; ++j)
+        f.feed(std::max(dryL[j], dryR[j]), decay, k, a, b);
     follower = f;
 }
 
@@ -287,17 +302,18 @@ void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping
     const int start = end - n + skip;
     const float wet = finalWetGain;
     const float dry = finalDryGain;
-    const bool stereo = outR != outL;
-    for (int k = skip; k < n; ++k) {
-        const int o = start + (k - skip);
-        const std::size_t s = static_cast<std::size_t>(k);
-        outL[o] += wetL[s] * wet;
-        if (stereo)
-            outR[o] += wetR[s] * wet;
-        outL[o] += subBlockDryL[s] * dry;
-        if (stereo)
-            outR[o] += subBlockDryR[s] * dry;
-    }
+    // Each output sample takes its wet share, then its dry share; a mono host's one
+    // buffer takes the left channel's.
+    auto mix = [&](float* out, const float* wetIn, const float* dryIn) {
+        float* o = out + start;
+        for (int k = skip; k < n; ++k) {
+            const std::size_t s = static_cast<std::size_t>(k);
+            o[k - skip] = (o[k - skip] + wetIn[s] * wet) + dryIn[s] * dry;
+        }
+    };
+    mix(outL, wetL, subBlockDryL.data());
+    if (outR != outL)
+        mix(outR, wetR, subBlockDryR.data());
 }
 
 void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentInput, bool zeroOutput)
