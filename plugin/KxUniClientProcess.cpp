@@ -6,7 +6,9 @@
 #include "KxRelaxed.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using kxr::get;
 using kxr::put;
@@ -44,9 +46,26 @@ bool anyAtOrAbove(const float* x, int frames, float threshold)
 
 // A non-finite input sample would stay in every recursive filter for good; it enters
 // the engine as silence.
+// (The exponent test is std::isfinite in integer form, which the compiler vectorises.)
 inline float finiteOrZero(float x)
 {
-    return std::isfinite(x) ? x : 0.0f;
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    return (std::bit_cast<std::uint32_t>(x) & kExponent) == kExponent ? 0.0f : x;
+}
+
+// The host's input, made finite, into the wet and dry staging of both channels. The
+// staging arrays are the engine's own and never the host's buffers.
+void stageCopies(const float* __restrict inL, const float* __restrict inR, float* __restrict wetL,
+                 float* __restrict wetR, float* __restrict dryL, float* __restrict dryR, int frames)
+{
+    for (int j = 0; j < frames; ++j) {
+        const float left = finiteOrZero(inL[j]);
+        const float right = finiteOrZero(inR[j]);
+        wetL[j] = left;
+        wetR[j] = right;
+        dryL[j] = left;
+        dryR[j] = right;
+    }
 }
 
 void writeSilence(float* x, int frames)
@@ -273,14 +292,7 @@ void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
     float* wetR = subBlockWetR.data() + first;
     float* dryL = subBlockDryL.data() + first;
     float* dryR = subBlockDryR.data() + first;
-    for (int j = 0; j < frames; ++j) {
-        const float left = finiteOrZero(inL[j]);
-        const float right = finiteOrZero(inR[j]);
-        wetL[j] = left;
-        wetR[j] = right;
-        dryL[j] = left;
-        dryR[j] = right;
-    }
+    stageCopies(inL, inR, wetL, wetR, dryL, dryR, frames);
     for (int j = 0; j < frames; ++j)
         f.feed(std::max(dryL[j], dryR[j]), decay, k, a, b);
     follower = f;
