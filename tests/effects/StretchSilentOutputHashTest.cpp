@@ -20,7 +20,7 @@ using namespace kxtest;
 
 namespace {
 
-constexpr size_t kEventEvery = 12000;
+constexpr size_t kEventEvery = 18000;
 
 struct SilentCase {
     const char* name;
@@ -33,9 +33,9 @@ struct SilentCase {
 void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
 
 const SilentCase kSilentCases[] = {
-    {"OffThenGates48k", 48000.0f, 5u, false, 0xf59dee96e4385987ull},
-    {"OffThenGates44k", 44100.0f, 9u, false, 0x894bbd1753bed5deull},
-    {"NonFiniteInput", 48000.0f, 13u, true, 0x684416f91a57fbdaull},
+    {"OffThenGates48k", 48000.0f, 5u, false, 0x2825d7aa8a58cda2ull},
+    {"OffThenGates44k", 44100.0f, 9u, false, 0x2611dd938ec72b62ull},
+    {"NonFiniteInput", 48000.0f, 13u, true, 0xf3052a489a59d917ull},
 };
 
 const KxEffectEntry& stretchEntry() {
@@ -88,12 +88,17 @@ std::uint64_t renderSilentProgramme(const SilentCase& c) {
     }
     KxHashRandom r(c.seed * 7919u + 3u);
     size_t at = 0;
-    size_t nextEvent = static_cast<size_t>(3.0f * c.rate);
+    // The first 8 s run silent: the grains reach the region's end and wrap unheard.
+    size_t nextEvent = static_cast<size_t>(8.0f * c.rate);
+    bool first = true;
     while (at < frames) {
         if (at >= nextEvent) {
             nextEvent += kEventEvery;
-            switch (r.below(10)) {
-            case 0: d.setMix(0.0f); break;
+            const std::uint32_t what = first ? 10u : r.below(11);
+            first = false;
+            switch (what) {
+            case 0:
+            case 9: d.setMix(0.0f); break;
             case 1: d.setMix(pick(r)); break;
             case 2: d.setLevel(pick(r)); break;
             case 3: d.openGate(); break;
@@ -109,7 +114,13 @@ std::uint64_t renderSilentProgramme(const SilentCase& c) {
                 d.openGate();
                 d.setMix(0.0f);
                 break;
-            default: break;
+            default:
+                // A zone that starts on a silent lane: the re-trigger fades from the
+                // last grain sample played unheard into the first heard grains.
+                d.openGate();
+                d.setLevel(1.0f);
+                d.setMix(0.25f + 0.75f * r.unit());
+                break;
             }
         }
         const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
