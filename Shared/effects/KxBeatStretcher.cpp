@@ -7,9 +7,47 @@
 #include "KxValueText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 void clearArray(KxArray<float>& array) { std::fill_n(array.data, array.capacity, 0.0f); }
+
+uint32_t bitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// What a silent pass needs to know of a block. `big` gets its top bit from a sample of
+// magnitude 2^126 or more, infinite or NaN (adding the magnitude's bits to
+// 2^32 - 0x7E800000 carries into the top bit exactly for those); below that, a grain
+// sample (two such samples crossfaded, then crossfaded once more with the last grain
+// sample) stays finite. `zero` is set by a -0.0, to which a grain times a zero wet gain
+// may add +0.0. Plain ORs over the block keep the loop vectorised.
+struct Marks {
+    uint32_t big = 0;
+    uint32_t zero = 0;
+};
+
+uint32_t bigMark(uint32_t bits) { return (bits & 0x7FFFFFFFu) + 0x01800000u; }
+uint32_t zeroMark(uint32_t bits) { return bits == 0x80000000u ? ~0u : 0u; }
+
+template <bool kZeros>
+Marks mark(const float* left, const float* right, int n) {
+    uint32_t big = 0, zero = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t l = bitsOf(left[i]), r = bitsOf(right[i]);
+        big |= bigMark(l) | bigMark(r);
+        if constexpr (kZeros) zero |= zeroMark(l) | zeroMark(r);
+    }
+    return {big, zero};
+}
+
+// The gains of a sweep that leaves the dry signal as it is (times 1) and adds every
+// grain sample times +0.0.
+bool dryOnly(const KxEqualPowerGains& g) {
+    return bitsOf(g.wet) == 0 && g.wetIncrement == 0.0f && g.dry == 1.0f && g.dryIncrement == 0.0f;
+}
 } // namespace
 
 KxBeatStretcher::KxBeatStretcher(int id, KxSystemInfo& info, KxPowerSyncList* lists)
@@ -123,10 +161,33 @@ void KxBeatStretcher::unprepare() { gateOpen = false; }
 
 void KxBeatStretcher::blockcontinuescall(float* left, float* right, int frames) {
     if (frames < 1) return;
-    // The capture runs up to the last index the reader reads before it wraps.
+    noteInput(left, right, frames);
+    record(left, right, frames);
+}
+
+bool KxBeatStretcher::noteInput(const float* left, const float* right, int frames) {
+    if (outsizedSeen) return false;
+    // Negative zeros matter only where the grains may pass silently: a sweep opened
+    // from a silent ramp is silent throughout.
+    const bool mayPass = gateOpen && wet.silent();
+    const Marks m = mayPass ? mark<true>(left, right, frames) : mark<false>(left, right, frames);
+    outsizedSeen = (m.big & 0x80000000u) != 0;
+    return mayPass && !outsizedSeen && m.zero == 0;
+}
+
+void KxBeatStretcher::record(const float* left, const float* right, int frames) {
+    // The capture runs up to the last index the reader reads before it wraps: as
+    // kxCapture, in one copy per channel.
     if (capturing) {
         const long long end = static_cast<long long>(captureLength) + static_cast<long long>(grainMax);
-        capturing = kxCapture(captureLeft.data, captureRight.data, capturePosition, end, left, right, frames);
+        const long long room = end - capturePosition;
+        if (room > 0) {
+            const size_t k = static_cast<size_t>(std::min<long long>(frames, room));
+            std::memcpy(captureLeft.data + capturePosition, left, k * sizeof(float));
+            std::memcpy(captureRight.data + capturePosition, right, k * sizeof(float));
+            capturePosition += static_cast<int32_t>(k);
+        }
+        capturing = capturePosition < end ? 1 : 0;
     }
     size_t position = historyPosition;
     kxWriteRing(historyLeft.data, static_cast<size_t>(grainMax), position, left, frames);
@@ -135,23 +196,26 @@ void KxBeatStretcher::blockcontinuescall(float* left, float* right, int frames) 
 
 void KxBeatStretcher::blockprocess(float* left, float* right, int frames) {
     if (frames < 1) return;
-    blockcontinuescall(left, right, frames);
+    const bool plainInput = noteInput(left, right, frames);
+    record(left, right, frames);
     if (!gateOpen) return;
     // The engine passes at most one control tick; a longer block goes through the
     // grain buffers in pieces.
     const int piece = static_cast<int>(std::max<size_t>(scratchLeft.capacity, 1));
-    for (int i = 0; i < frames; i += piece) playChunk(left + i, right + i, std::min(piece, frames - i));
+    for (int i = 0; i < frames; i += piece) playChunk(left + i, right + i, std::min(piece, frames - i), plainInput);
 }
 
-void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
+void KxBeatStretcher::playChunk(float* left, float* right, int frames, bool plainInput) {
     if (wet.sweep(frames, systemInfo->tickLengthInt)) keepLastGrain = retriggerFade == 0;
     KxEqualPowerGains gains = wet.gains;
+    if (plainInput && dryOnly(gains)) {
+        passSilently(frames);
+        return;
+    }
     kxApplyDryGain(gains, left, right, frames);
 
     float* grainL = scratchLeft.data;
     float* grainR = scratchRight.data;
-    std::fill_n(grainL, frames, 0.0f);
-    std::fill_n(grainR, frames, 0.0f);
     reader.blockProcess(grainL, grainR, frames);
 
     // From the last grain sample before the restart into the new grains. The last
@@ -182,6 +246,16 @@ void KxBeatStretcher::playChunk(float* left, float* right, int frames) {
         right[i] += grainR[i] * gains.wet;
     }
     wet.gains = gains;
+}
+
+void KxBeatStretcher::passSilently(int frames) {
+    if (keepLastGrain) {
+        reader.skip(frames - 1);
+        reader.blockProcess(&lastGrainLeft, &lastGrainRight, 1);
+    } else {
+        reader.skip(frames);
+        if (retriggerFade > 0) retriggerFade = std::max(retriggerFade - frames, 0);
+    }
 }
 
 void KxBeatStretcher::getParameterValueString(unsigned index, float v, char* out) {

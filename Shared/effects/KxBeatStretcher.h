@@ -56,8 +56,23 @@ public:
     int32_t capturePosition = 0;
     int32_t capturing = 0;
     bool gateOpen = false;
+    // Whether a sample of magnitude 2^126 or more, or one that is not finite, ever
+    // reached the capture: only without one can a grain times a zero wet gain add
+    // nothing but a signed zero.
+    bool outsizedSeen = false;
 
 private:
     void pointReader();
-    void playChunk(float* left, float* right, int frames);
+    // Notes what the input tells of silent passes (see outsizedSeen); true when the
+    // wet ramp is silent and a chunk of these samples whose gains leave the dry signal
+    // as it is can pass silently.
+    bool noteInput(const float* left, const float* right, int frames);
+    // Captures and records a block.
+    void record(const float* left, const float* right, int frames);
+    void playChunk(float* left, float* right, int frames, bool plainInput);
+    // A chunk whose dry gain is 1 and whose wet gain is +0.0 throughout, on input that
+    // holds no -0.0: played, it would leave every sample as it is. Moves the grains on
+    // as playing would and keeps what a later tick can hear (the last grain sample,
+    // the re-trigger countdown).
+    void passSilently(int frames);
 };

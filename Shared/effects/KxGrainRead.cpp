@@ -48,3 +48,23 @@ void KxGrainRead::blockProcess(float* outL, float* outR, int n) {
         if (++position >= grainLength) beginGrain(nextGrainStart);
     }
 }
+
+void KxGrainRead::skip(int n) {
+    if (regionLength < 1) return;
+    const int64_t end = static_cast<int64_t>(regionStart) + regionLength;
+    int64_t left = n;
+    while (left > 0) {
+        int64_t index = static_cast<int64_t>(grainStart) + position;
+        if (index >= end) {
+            start();
+            index = regionStart;
+        }
+        // The samples up to the next event: the grain's last sample (at least this one)
+        // or the region's end, which the next sample's index would reach.
+        const int64_t toGrainEnd = std::max<int64_t>(static_cast<int64_t>(grainLength) - position, 1);
+        const int64_t k = std::min({left, toGrainEnd, end - index});
+        position += static_cast<uint32_t>(k);
+        left -= k;
+        if (position >= grainLength) beginGrain(nextGrainStart);
+    }
+}

@@ -17,6 +17,10 @@ public:
     // [audio thread] Writes n grain samples into the outputs (replacing them);
     // nothing for n < 1. Never allocates.
     void blockProcess(float* outL, float* outR, int n);
+    // [audio thread] Moves on by n samples exactly as blockProcess would, grain starts,
+    // wraps and the owner's values taken at each grain start included, without reading
+    // or writing a sample: for a stretch whose grains nobody hears.
+    void skip(int n);
 
     uint32_t regionStart = 0;          // S: first source index of the captured audio
     float* sourceLeft = nullptr;       // the owner's capture buffers, which hold at

@@ -119,11 +119,40 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
     double lowL = fl.low, bandL = fl.band, hiL = fl.high;
     double lowR = fr.low, bandR = fr.band, hiR = fr.high;
     float x[kRun], a[kRun], b[kRun];
+    // Sample i of a run through the wet scales, the cutoff filters and the levels.
+    const auto mix = [&](float* l, float* r, int i) {
+        hiL = static_cast<double>(w1 * a[i] + w2 * b[i]) - (qL * bandL + lowL);
+        bandL = bandL + fL * hiL;
+        lowL = lowL + fL * bandL;
+        l[i] = static_cast<float>(highL ? hiL : lowL) * wl + dl * l[i];
+        hiR = static_cast<double>(w2 * a[i] + w1 * b[i]) - (qR * bandR + lowR);
+        bandR = bandR + fR * hiR;
+        lowR = lowR + fR * bandR;
+        r[i] = static_cast<float>(highR ? hiR : lowR) * wl + dl * r[i];
+    };
+    // No ramp moves in this block.
+    const bool steady = wetS == 0.0f && widthS == 0.0f && dryS == 0.0f;
     int done = 0;
     while (done < frames) {
         const int n = std::min({frames - done, netL.runLength(), netR.runLength()});
         float* l = left + done;
         float* r = right + done;
+        if (steady) {
+            // Adding a zero step once more leaves each level where the first addition
+            // left it: the levels and wet scales are the same for every sample.
+            wl += wetS;
+            wd += widthS;
+            dl += dryS;
+            w1 = (wd * 0.5f + 0.5f) * w;
+            w2 = (0.5f - wd * 0.5f) * w;
+            const float gain = wl * gainIn;
+            for (int i = 0; i < n; ++i) x[i] = (l[i] + r[i]) * gain + 1e-10f;
+            netL.run(x, a, n, roomF, d1, d2);
+            netR.run(x, b, n, roomF, d1, d2);
+            for (int i = 0; i < n; ++i) mix(l, r, i);
+            done += n;
+            continue;
+        }
         float wlIn = wl;
         for (int i = 0; i < n; ++i) {
             wlIn += wetS;
@@ -137,14 +166,7 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
             dl += dryS;
             w1 = (wd * 0.5f + 0.5f) * w;
             w2 = (0.5f - wd * 0.5f) * w;
-            hiL = static_cast<double>(w1 * a[i] + w2 * b[i]) - (qL * bandL + lowL);
-            bandL = bandL + fL * hiL;
-            lowL = lowL + fL * bandL;
-            l[i] = static_cast<float>(highL ? hiL : lowL) * wl + dl * l[i];
-            hiR = static_cast<double>(w2 * a[i] + w1 * b[i]) - (qR * bandR + lowR);
-            bandR = bandR + fR * hiR;
-            lowR = lowR + fR * bandR;
-            r[i] = static_cast<float>(highR ? hiR : lowR) * wl + dl * r[i];
+            mix(l, r, i);
         }
         done += n;
     }

@@ -76,8 +76,10 @@ struct Network {
             c[k] = firstCell(comb[k], combIndex[k], combLength[k]);
             st[k] = combStore[k];
         }
-        float* a[kAllPasses];
-        for (int j = 0; j < kAllPasses; ++j) a[j] = firstCell(allPass[j], allPassIndex[j], allPassLength[j]);
+        // The comb sums first; each all-pass then runs over the whole run, as none of
+        // its cells is read after being written within a run. The sums live in a local
+        // array no line can alias, so those loops vectorise.
+        float s[kRun];
         for (int i = 0; i < n; ++i) {
             const float xi = x[i];
             float sum = 0.0f;
@@ -87,14 +89,17 @@ struct Network {
                 c[k][i] = st[k] * room + xi;
                 sum += y;
             }
-            float s = sum;
-            for (int j = 0; j < kAllPasses; ++j) {
-                const float b = a[j][i];
-                a[j][i] = b * 0.5f + s;
-                s = b - s;
-            }
-            out[i] = s;
+            s[i] = sum;
         }
+        for (int j = 0; j < kAllPasses; ++j) {
+            float* a = firstCell(allPass[j], allPassIndex[j], allPassLength[j]);
+            for (int i = 0; i < n; ++i) {
+                const float b = a[i];
+                a[i] = b * 0.5f + s[i];
+                s[i] = b - s[i];
+            }
+        }
+        std::copy_n(s, n, out);
         for (int k = 0; k < kCombs; ++k) {
             combStore[k] = st[k];
             moveOn(combIndex[k], combLength[k], n);

@@ -37,12 +37,35 @@ bool KxWetRamp::sweep(int frames, int tickFrames) {
 }
 
 void kxApplyDryGain(KxEqualPowerGains& gains, float* left, float* right, int frames) {
-    float dry = gains.dry;
+    if (frames < 1) return;
     const float increment = gains.dryIncrement;
-    for (int i = 0; i < frames; ++i) {
-        dry += increment;
-        left[i] *= dry;
-        right[i] *= dry;
+    if (increment == 0.0f) {
+        // Adding a zero increment once more leaves the gain as the first addition left
+        // it, so every sample has the same gain; multiplying by exactly 1 changes no
+        // sample. With one factor the order of the samples does not matter either.
+        const float dry = gains.dry + increment;
+        gains.dry = dry;
+        if (dry == 1.0f) return;
+        for (int i = 0; i < frames; ++i) left[i] *= dry;
+        for (int i = 0; i < frames; ++i) right[i] *= dry;
+        return;
+    }
+    // The ramp's gains one after another, then applied in a loop that vectorises.
+    constexpr int kChunk = 64;
+    float ramp[kChunk];
+    float dry = gains.dry;
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(kChunk, frames - done);
+        for (int i = 0; i < n; ++i) {
+            dry += increment;
+            ramp[i] = dry;
+        }
+        float* l = left + done;
+        float* r = right + done;
+        for (int i = 0; i < n; ++i) {
+            l[i] *= ramp[i];
+            r[i] *= ramp[i];
+        }
     }
     gains.dry = dry;
 }
