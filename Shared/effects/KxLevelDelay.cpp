@@ -199,9 +199,10 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
     float leftDelay = leftTap.smoothed, rightDelay = rightTap.smoothed;
     float wet = wetLevel, dry = dryLevel;
     float outL = leftOutput, outR = rightOutput;
-    auto run = [&](auto clamp) {
+    // One sample at a time, in the order the echo loop runs.
+    auto serial = [&](auto clamp, int from, int n) {
         constexpr bool kClamp = decltype(clamp)::value;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = from; i < from + n; ++i) {
             const float inL = kxFiniteOrZero(left[i]);
             const float inR = kxFiniteOrZero(right[i]);
             leftDelay += leftStep;
@@ -218,10 +219,60 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
             right[i] = inR * dry + outR * wet;
         }
     };
-    if (holdsInside(leftDelay, leftStep, length) && holdsInside(rightDelay, rightStep, length))
-        run(std::false_type{});
-    else
-        run(std::true_type{});
+    // The same samples in two passes, for a stretch of n samples that does not wrap the
+    // line and that both held delays reach beyond (by more than n + 3 samples, so that
+    // no read lands on a cell the stretch writes before that read): every read then
+    // sees what was written before the stretch, and the reads can all come first. The
+    // second pass has no sample-to-sample dependency left and runs on vectors.
+    constexpr int kStretch = 64;
+    auto twoPass = [&](int from, int n) {
+        float readL[kStretch + 1], readR[kStretch + 1], wets[kStretch], drys[kStretch];
+        readL[0] = outL;
+        readR[0] = outR;
+        for (int k = 0; k < n; ++k) {
+            leftDelay += leftStep;
+            wet += wetS;
+            dry += dryS;
+            rightDelay += rightStep;
+            wets[k] = wet;
+            drys[k] = dry;
+            readR[k + 1] = readBehind<false>(a, length, w + k, rightDelay);
+            readL[k + 1] = readBehind<false>(b, length, w + k, leftDelay);
+        }
+        float* lineA = a + w;
+        float* lineB = b + w;
+        float* l = left + from;
+        float* r = right + from;
+        for (int k = 0; k < n; ++k) {
+            const float inL = kxFiniteOrZero(l[k]);
+            const float inR = kxFiniteOrZero(r[k]);
+            const float fromLeft = fb * readL[k] + inL;
+            lineA[k] = saturate(fb * readR[k] + inR + diff * readL[k]);
+            lineB[k] = saturate(diff * readR[k + 1] + fromLeft);
+            l[k] = inL * drys[k] + readL[k + 1] * wets[k];
+            r[k] = inR * drys[k] + readR[k + 1] * wets[k];
+        }
+        outL = readL[n];
+        outR = readR[n];
+        w += n;
+        if (w >= length) w = 0;
+    };
+    if (holdsInside(leftDelay, leftStep, length) && holdsInside(rightDelay, rightStep, length)) {
+        // Both delays are held within 0 .. length - 2: the shorter one bounds the stretch.
+        const int reach = static_cast<int>(std::min(leftDelay, rightDelay)) - 4;
+        for (int done = 0; done < frames;) {
+            const int n = std::min({kStretch, frames - done, length - w, reach});
+            if (n >= 1) {
+                twoPass(done, n);
+                done += n;
+            } else {
+                serial(std::false_type{}, done, 1);
+                done += 1;
+            }
+        }
+    } else {
+        serial(std::true_type{}, 0, frames);
+    }
     leftTap.smoothed = leftDelay;
     rightTap.smoothed = rightDelay;
     wetLevel = wet;
