@@ -39,6 +39,13 @@ inline bool holdsInside(float delay, float step, int length) {
     return step == 0.0f && clampDelay(delay, length) == delay;
 }
 
+// The same read where the position p is known to need no wrap: -1 < p and
+// trunc(p) + 1 < length.
+inline float readInside(const float* line, float position) {
+    const int i = static_cast<int>(position);
+    return line[i] + (position - static_cast<float>(i)) * (line[i + 1] - line[i]);
+}
+
 template <bool Clamp>
 inline float readBehind(const float* line, int length, int writeIndex, float delay) {
     if (Clamp) delay = clampDelay(delay, length);
@@ -229,29 +236,59 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
         float readL[kStretch + 1], readR[kStretch + 1], wets[kStretch], drys[kStretch];
         readL[0] = outL;
         readR[0] = outR;
-        for (int k = 0; k < n; ++k) {
-            leftDelay += leftStep;
+        // Held delays: a zero step added once leaves them as adding it at every sample would.
+        leftDelay += leftStep;
+        rightDelay += rightStep;
+        const float dL = leftDelay, dR = rightDelay;
+        const bool ramps = wetS != 0.0f || dryS != 0.0f;
+        if (ramps) {
+            for (int k = 0; k < n; ++k) {
+                wet += wetS;
+                dry += dryS;
+                wets[k] = wet;
+                drys[k] = dry;
+            }
+        } else {  // likewise the levels
             wet += wetS;
             dry += dryS;
-            rightDelay += rightStep;
-            wets[k] = wet;
-            drys[k] = dry;
-            readR[k + 1] = readBehind<false>(a, length, w + k, rightDelay);
-            readL[k + 1] = readBehind<false>(b, length, w + k, leftDelay);
+        }
+        // Positions grow with the sample: when the first reads without wrapping back and
+        // the last without wrapping forward, no sample of the stretch wraps.
+        const float first = static_cast<float>(w), last = static_cast<float>(w + n - 1);
+        const bool wrapFree = first - dL > -1.0f && first - dR > -1.0f &&
+                              static_cast<int>(last - dL) + 1 < length && static_cast<int>(last - dR) + 1 < length;
+        if (wrapFree) {
+            for (int k = 0; k < n; ++k) {
+                readR[k + 1] = readInside(a, static_cast<float>(w + k) - dR);
+                readL[k + 1] = readInside(b, static_cast<float>(w + k) - dL);
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                readR[k + 1] = readBehind<false>(a, length, w + k, dR);
+                readL[k + 1] = readBehind<false>(b, length, w + k, dL);
+            }
         }
         float* lineA = a + w;
         float* lineB = b + w;
         float* l = left + from;
         float* r = right + from;
-        for (int k = 0; k < n; ++k) {
-            const float inL = kxFiniteOrZero(l[k]);
-            const float inR = kxFiniteOrZero(r[k]);
-            const float fromLeft = fb * readL[k] + inL;
-            lineA[k] = saturate(fb * readR[k] + inR + diff * readL[k]);
-            lineB[k] = saturate(diff * readR[k + 1] + fromLeft);
-            l[k] = inL * drys[k] + readL[k + 1] * wets[k];
-            r[k] = inR * drys[k] + readR[k + 1] * wets[k];
-        }
+        auto mix = [&](auto rampTag) {
+            constexpr bool kRamps = decltype(rampTag)::value;
+            for (int k = 0; k < n; ++k) {
+                const float inL = kxFiniteOrZero(l[k]);
+                const float inR = kxFiniteOrZero(r[k]);
+                const float wetK = kRamps ? wets[k] : wet, dryK = kRamps ? drys[k] : dry;
+                const float fromLeft = fb * readL[k] + inL;
+                lineA[k] = saturate(fb * readR[k] + inR + diff * readL[k]);
+                lineB[k] = saturate(diff * readR[k + 1] + fromLeft);
+                l[k] = inL * dryK + readL[k + 1] * wetK;
+                r[k] = inR * dryK + readR[k + 1] * wetK;
+            }
+        };
+        if (ramps)
+            mix(std::true_type{});
+        else
+            mix(std::false_type{});
         outL = readL[n];
         outR = readR[n];
         w += n;
