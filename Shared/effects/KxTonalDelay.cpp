@@ -192,18 +192,23 @@ void KxTonalDelay::blockprocess(float* left, float* right, int frames) {
     KxLanesDouble high = {filterL.high, filterR.high};
     float rp = readPosition;
     int w = writeIndex;
-    auto run = [&](auto highTag) {
+    // Samples from .. from + n; Checked wraps the heads at every sample, as the loop
+    // must wherever a head may reach the line's end within the stretch.
+    auto run = [&](auto highTag, auto checkedTag, int from, int n) {
         constexpr bool kHigh = decltype(highTag)::value;
-        for (int i = 0; i < frames; ++i) {
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (int i = from; i < from + n; ++i) {
             const KxLanes in = kxLanesFiniteOrZero(kxLanes(left[i], right[i]));
             wet += wetS;
             dry += dryS;
-            if (rp >= lengthF) rp -= lengthF;
-            if (!(rp >= 0.0f && rp < lengthF)) rp = 0.0f;   // a speed beyond the line cannot arise
-            if (w >= length) w -= length;
+            if (kChecked) {
+                if (rp >= lengthF) rp -= lengthF;
+                if (!(rp >= 0.0f && rp < lengthF)) rp = 0.0f;   // a speed beyond the line cannot arise
+                if (w >= length) w -= length;
+            }
             const int i0 = static_cast<int>(rp);
             int i1 = i0 + 1;
-            if (i1 >= length) i1 -= length;
+            if (kChecked && i1 >= length) i1 -= length;
             const float a = rp - static_cast<float>(i0);
             const KxLanes d = kxLanes(lineL[i0], lineR[i0]) * (1.0f - a) + kxLanes(lineL[i1], lineR[i1]) * a;
             const KxLanes written = (d * fb + in) * wet;
@@ -221,11 +226,29 @@ void KxTonalDelay::blockprocess(float* left, float* right, int frames) {
             w += 1;
         }
     };
+    // Stretches in which neither head can wrap run without the checks: the read head
+    // starts inside the line and, moving on by at most n × speed plus its rounding,
+    // stays two cells short of its end; the write head stays short of the line's end.
+    constexpr int kStretch = 64;
+    auto runAll = [&](auto highTag) {
+        for (int from = 0; from < frames;) {
+            const int n = std::min(kStretch, frames - from);
+            const bool inside = speed >= 0.0f && rp >= 0.0f && rp + static_cast<float>(n) * speed + 2.0f < lengthF &&
+                                w >= 0 && w <= length - n;
+            if (inside) {
+                run(highTag, std::false_type{}, from, n);
+                from += n;
+            } else {
+                run(highTag, std::true_type{}, from, 1);
+                from += 1;
+            }
+        }
+    };
     // Both filters tap the same output.
     if (filterL.output == &filterL.high)
-        run(std::true_type{});
+        runAll(std::true_type{});
     else
-        run(std::false_type{});
+        runAll(std::false_type{});
     filterL.low = low[0];
     filterR.low = low[1];
     filterL.band = band[0];
