@@ -6,6 +6,10 @@
 
 #include <cfloat>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 using KxLanes = float __attribute__((vector_size(16)));
 using KxLanesInt = int __attribute__((vector_size(16)));
 using KxLanesPair = float __attribute__((vector_size(8)));
@@ -22,14 +26,24 @@ inline KxLanes kxLanesFiniteOrZero(KxLanes x) {
     return reinterpret_cast<KxLanes>(reinterpret_cast<KxLanesInt>(x) & (kxLanesAbs(x) <= FLT_MAX));
 }
 
-// std::max(x, lowest) and std::min(x, highest) of each lane
+// std::max(x, lowest) and std::min(x, highest) of each lane: (x < lowest) ? lowest : x
+// and (highest < x) ? highest : x, which a NaN passes. The SSE instructions compute
+// exactly that with the bound as first operand.
 inline KxLanes kxLanesMax(KxLanes x, float lowest) {
     const KxLanes bound = {lowest, lowest, lowest, lowest};
+#if defined(__SSE__)
+    return _mm_max_ps(bound, x);
+#else
     return x < bound ? bound : x;
+#endif
 }
 inline KxLanes kxLanesMin(KxLanes x, float highest) {
     const KxLanes bound = {highest, highest, highest, highest};
+#if defined(__SSE__)
+    return _mm_min_ps(bound, x);
+#else
     return bound < x ? bound : x;
+#endif
 }
 
 // Left and right exchanged.
