@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 // A new Size length replaces the pending one only from this distance on, so that
@@ -189,43 +190,65 @@ void KxLooperX::blockprocess(float* left, float* right, int frames) {
     KxLanes hold = kxLanes(heldLeft, heldRight);
     float seam = seamLength;
     int length = loopLength;
-    for (int j = 0; j < frames; ++j) {
-        wetGain += wetIncrement;
-        dryGain += dryIncrement;
-        const KxLanes x = kxLanes(left[j], right[j]);
-        const int i = position >= 0.0f && position <= lf ? static_cast<int>(position) : 0;
-        KxLanes y = kxLanes(capL[i], capR[i]);
-        // Toward the loop's end, blend into the audio that preceded the capture's
-        // first sample, so that the jump back to the start continues without a step.
-        if (v > 0.0f && seam >= 1.0f && static_cast<float>(i) >= static_cast<float>(length) - seam) {
-            const int k = std::max(length - i, 0);
-            const float g = (seam - static_cast<float>(k)) / seam;
-            const int from = std::clamp(l - k, 0, l - 1);
-            const size_t f = static_cast<size_t>(from);
-            y = kxLanes(snapshot.at(ringL, preL, f), snapshot.at(ringR, preR, f)) * g + y * (1.0f - g);
+    // Samples from .. from + n; Checked looks for the seam and the loop's end at every
+    // sample, as the loop must wherever the stretch may reach either.
+    auto run = [&](auto checkedTag, int from, int n) {
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (int j = from; j < from + n; ++j) {
+            wetGain += wetIncrement;
+            dryGain += dryIncrement;
+            const KxLanes x = kxLanes(left[j], right[j]);
+            const int i = !kChecked || (position >= 0.0f && position <= lf) ? static_cast<int>(position) : 0;
+            KxLanes y = kxLanes(capL[i], capR[i]);
+            // Toward the loop's end, blend into the audio that preceded the capture's
+            // first sample, so that the jump back to the start continues without a step.
+            if (kChecked && v > 0.0f && seam >= 1.0f && static_cast<float>(i) >= static_cast<float>(length) - seam) {
+                const int k = std::max(length - i, 0);
+                const float g = (seam - static_cast<float>(k)) / seam;
+                const int at = std::clamp(l - k, 0, l - 1);
+                const size_t f = static_cast<size_t>(at);
+                y = kxLanes(snapshot.at(ringL, preL, f), snapshot.at(ringR, preR, f)) * g + y * (1.0f - g);
+            }
+            high = y - low - 0.73f * band;
+            band = band + coefficient * high;
+            low = low + coefficient * band;
+            y = low;
+            if (countdown > 0.0f) {
+                countdown -= 1.0f;
+                const float t = 0.015625f * countdown;
+                y = y * (1.0f - t) + hold * t;
+                env = std::min(env + 0.015625f, 1.0f);
+            } else {
+                hold = y;
+            }
+            const KxLanes out = env * wetGain * y + x * dryGain;
+            left[j] = out[0];
+            right[j] = out[1];
+            position += v;
+            if (kChecked && position >= static_cast<float>(length)) {
+                position -= static_cast<float>(length);
+                length = pending;
+                seam = static_cast<float>(pending - 1) * fade;
+            }
+            env = std::max(env + decay, 0.0f);
         }
-        high = y - low - 0.73f * band;
-        band = band + coefficient * high;
-        low = low + coefficient * band;
-        y = low;
-        if (countdown > 0.0f) {
-            countdown -= 1.0f;
-            const float t = 0.015625f * countdown;
-            y = y * (1.0f - t) + hold * t;
-            env = std::min(env + 0.015625f, 1.0f);
-        } else {
-            hold = y;
-        }
-        const KxLanes out = env * wetGain * y + x * dryGain;
-        left[j] = out[0];
-        right[j] = out[1];
-        position += v;
-        if (position >= static_cast<float>(length)) {
-            position -= static_cast<float>(length);
-            length = pending;
-            seam = static_cast<float>(pending - 1) * fade;
-        }
-        env = std::max(env + decay, 0.0f);
+    };
+    // A stretch whose read position, moving forward, starts within the capture, ends
+    // before the seam and before the loop's end, needs neither check: the position of
+    // its last sample tells, as the position only grows.
+    constexpr int kStretch = 64;
+    for (int from = 0; from < frames;) {
+        const int n = std::min(kStretch, frames - from);
+        float last = position;
+        for (int k = 1; k < n; ++k) last += v;
+        const bool seamAhead = v > 0.0f && seam >= 1.0f;
+        const bool plain = v >= 0.0f && position >= 0.0f && last <= lf && last + v < static_cast<float>(length) &&
+                           !(seamAhead && static_cast<float>(static_cast<int>(last)) >= static_cast<float>(length) - seam);
+        if (plain)
+            run(std::false_type{}, from, n);
+        else
+            run(std::true_type{}, from, n);
+        from += n;
     }
     filterLeft.high = high[0];
     filterRight.high = high[1];
