@@ -22,44 +22,83 @@ public:
     // [audio thread] one tick of the 24 ms delay glide toward the target
     void glideDelay(float ticksPerMs);
 
-    // [audio thread] one stereo sample; no allocation
-    void process(float xL, float xR, float& outL, float& outR) {
-        const float uL = xL + feedback * yL;
-        const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
-        yR = lowpass(stateR, readR);
-        const float uR = xR + feedback * yR;
-        const float cR = uR * (1.0f - 0.25f * std::fabs(uR));
-
-        const uint32_t n = length;
-        if (n < 2) {   // the lines could not be allocated
-            outL = outR = 0.0f;
-            return;
+    // The per-sample state as locals for a run of samples, written back when the run
+    // ends: an owner's sample stores could alias the members, which would then be
+    // reloaded every sample. Nothing else may touch the comb while a run lasts.
+    class Run {
+    public:
+        explicit Run(KxFilterComb& c)
+            : comb(c), feedback(c.feedback), delay(c.delay), k(c.k), invOnePlusK(c.invOnePlusK),
+              kMinusOne(c.kMinusOne), stateL(c.stateL), stateR(c.stateR), readL(c.readL), readR(c.readR),
+              yL(c.yL), yR(c.yR), write(c.write), length(c.length), left(c.lines[0].data), right(c.lines[1].data) {}
+        ~Run() {
+            comb.stateL = stateL;
+            comb.stateR = stateR;
+            comb.readL = readL;
+            comb.readR = readR;
+            comb.yL = yL;
+            comb.yR = yR;
+            comb.write = write;
         }
-        // The delay may still hold a value from a higher rate while the lines
-        // are shorter: keep it two cells inside the line (a NaN reads no delay).
-        const float maxDelay = static_cast<float>(n) - 2.0f;
-        float d = delay;
-        if (!(d >= 0.0f)) d = 0.0f;
-        if (d > maxDelay) d = maxDelay;
-        float p = static_cast<float>(write) - d;
-        if (p <= -1.0f) p += static_cast<float>(n);
-        const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
-        const float frac = p - static_cast<float>(i0);
-        uint32_t i1 = static_cast<uint32_t>(i0) + 1u;
-        if (i1 >= n) i1 -= n;
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
 
-        float* left = lines[0].data;
-        float* right = lines[1].data;
-        left[write] = cL;
-        readL = left[i0] + (left[i1] - left[i0]) * frac;
-        right[write] = cR;
-        readR = right[i0] + (right[i1] - right[i0]) * frac;
-        if (++write >= n) write = 0;
+        // [audio thread] one stereo sample; no allocation
+        void process(float xL, float xR, float& outL, float& outR) {
+            const float uL = xL + feedback * yL;
+            const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
+            yR = lowpass(stateR, readR);
+            const float uR = xR + feedback * yR;
+            const float cR = uR * (1.0f - 0.25f * std::fabs(uR));
 
-        yL = lowpass(stateL, readL);
-        outL = yL;
-        outR = yR;
-    }
+            const uint32_t n = length;
+            if (n < 2) {   // the lines could not be allocated
+                outL = outR = 0.0f;
+                return;
+            }
+            // The delay may still hold a value from a higher rate while the lines
+            // are shorter: keep it two cells inside the line (a NaN reads no delay).
+            const float maxDelay = static_cast<float>(n) - 2.0f;
+            float d = delay;
+            if (!(d >= 0.0f)) d = 0.0f;
+            if (d > maxDelay) d = maxDelay;
+            float p = static_cast<float>(write) - d;
+            if (p <= -1.0f) p += static_cast<float>(n);
+            const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
+            const float frac = p - static_cast<float>(i0);
+            uint32_t i1 = static_cast<uint32_t>(i0) + 1u;
+            if (i1 >= n) i1 -= n;
+
+            left[write] = cL;
+            readL = left[i0] + (left[i1] - left[i0]) * frac;
+            right[write] = cR;
+            readR = right[i0] + (right[i1] - right[i0]) * frac;
+            if (++write >= n) write = 0;
+
+            yL = lowpass(stateL, readL);
+            outL = yL;
+            outR = yR;
+        }
+
+    private:
+        float lowpass(float& s1, float u) const {
+            const float s = (u - kMinusOne * s1) * invOnePlusK;
+            const float y = k * (s + s1);
+            s1 = s;
+            return y;
+        }
+
+        KxFilterComb& comb;
+        const float feedback, delay, k, invOnePlusK, kMinusOne;
+        float stateL, stateR, readL, readR, yL, yR;
+        uint32_t write;
+        const uint32_t length;
+        float* const left;
+        float* const right;
+    };
+
+    // [audio thread] one stereo sample; no allocation
+    void process(float xL, float xR, float& outL, float& outR) { Run(*this).process(xL, xR, outL, outR); }
 
     // feedback −r; delay target and its glide, in samples
     float feedback = 0.0f;
@@ -80,12 +119,4 @@ public:
     uint32_t write = 0;
     uint32_t length = 0;
     KxArray<float> lines[2];
-
-private:
-    float lowpass(float& s1, float u) const {
-        const float s = (u - kMinusOne * s1) * invOnePlusK;
-        const float y = k * (s + s1);
-        s1 = s;
-        return y;
-    }
 };

@@ -39,6 +39,13 @@ inline bool holdsInside(float delay, float step, int length) {
     return step == 0.0f && clampDelay(delay, length) == delay;
 }
 
+// The same read where the position p is known to need no wrap: -1 < p and
+// trunc(p) + 1 < length.
+inline float readInside(const float* line, float position) {
+    const int i = static_cast<int>(position);
+    return line[i] + (position - static_cast<float>(i)) * (line[i + 1] - line[i]);
+}
+
 template <bool Clamp>
 inline float readBehind(const float* line, int length, int writeIndex, float delay) {
     if (Clamp) delay = clampDelay(delay, length);
@@ -199,9 +206,10 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
     float leftDelay = leftTap.smoothed, rightDelay = rightTap.smoothed;
     float wet = wetLevel, dry = dryLevel;
     float outL = leftOutput, outR = rightOutput;
-    auto run = [&](auto clamp) {
+    // One sample at a time, in the order the echo loop runs.
+    auto serial = [&](auto clamp, int from, int n) {
         constexpr bool kClamp = decltype(clamp)::value;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = from; i < from + n; ++i) {
             const float inL = kxFiniteOrZero(left[i]);
             const float inR = kxFiniteOrZero(right[i]);
             leftDelay += leftStep;
@@ -218,10 +226,90 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
             right[i] = inR * dry + outR * wet;
         }
     };
-    if (holdsInside(leftDelay, leftStep, length) && holdsInside(rightDelay, rightStep, length))
-        run(std::false_type{});
-    else
-        run(std::true_type{});
+    // The same samples in two passes, for a stretch of n samples that does not wrap the
+    // line and that both held delays reach beyond (by more than n + 3 samples, so that
+    // no read lands on a cell the stretch writes before that read): every read then
+    // sees what was written before the stretch, and the reads can all come first. The
+    // second pass has no sample-to-sample dependency left and runs on vectors.
+    constexpr int kStretch = 64;
+    auto twoPass = [&](int from, int n) {
+        float readL[kStretch + 1], readR[kStretch + 1], wets[kStretch], drys[kStretch];
+        readL[0] = outL;
+        readR[0] = outR;
+        // Held delays: a zero step added once leaves them as adding it at every sample would.
+        leftDelay += leftStep;
+        rightDelay += rightStep;
+        const float dL = leftDelay, dR = rightDelay;
+        const bool ramps = wetS != 0.0f || dryS != 0.0f;
+        if (ramps) {
+            for (int k = 0; k < n; ++k) {
+                wet += wetS;
+                dry += dryS;
+                wets[k] = wet;
+                drys[k] = dry;
+            }
+        } else {  // likewise the levels
+            wet += wetS;
+            dry += dryS;
+        }
+        // Positions grow with the sample: when the first reads without wrapping back and
+        // the last without wrapping forward, no sample of the stretch wraps.
+        const float first = static_cast<float>(w), last = static_cast<float>(w + n - 1);
+        const bool wrapFree = first - dL > -1.0f && first - dR > -1.0f &&
+                              static_cast<int>(last - dL) + 1 < length && static_cast<int>(last - dR) + 1 < length;
+        if (wrapFree) {
+            for (int k = 0; k < n; ++k) {
+                readR[k + 1] = readInside(a, static_cast<float>(w + k) - dR);
+                readL[k + 1] = readInside(b, static_cast<float>(w + k) - dL);
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                readR[k + 1] = readBehind<false>(a, length, w + k, dR);
+                readL[k + 1] = readBehind<false>(b, length, w + k, dL);
+            }
+        }
+        float* lineA = a + w;
+        float* lineB = b + w;
+        float* l = left + from;
+        float* r = right + from;
+        auto mix = [&](auto rampTag) {
+            constexpr bool kRamps = decltype(rampTag)::value;
+            for (int k = 0; k < n; ++k) {
+                const float inL = kxFiniteOrZero(l[k]);
+                const float inR = kxFiniteOrZero(r[k]);
+                const float wetK = kRamps ? wets[k] : wet, dryK = kRamps ? drys[k] : dry;
+                const float fromLeft = fb * readL[k] + inL;
+                lineA[k] = saturate(fb * readR[k] + inR + diff * readL[k]);
+                lineB[k] = saturate(diff * readR[k + 1] + fromLeft);
+                l[k] = inL * dryK + readL[k + 1] * wetK;
+                r[k] = inR * dryK + readR[k + 1] * wetK;
+            }
+        };
+        if (ramps)
+            mix(std::true_type{});
+        else
+            mix(std::false_type{});
+        outL = readL[n];
+        outR = readR[n];
+        w += n;
+        if (w >= length) w = 0;
+    };
+    if (holdsInside(leftDelay, leftStep, length) && holdsInside(rightDelay, rightStep, length)) {
+        // Both delays are held within 0 .. length - 2: the shorter one bounds the stretch.
+        const int reach = static_cast<int>(std::min(leftDelay, rightDelay)) - 4;
+        for (int done = 0; done < frames;) {
+            const int n = std::min({kStretch, frames - done, length - w, reach});
+            if (n >= 1) {
+                twoPass(done, n);
+                done += n;
+            } else {
+                serial(std::false_type{}, done, 1);
+                done += 1;
+            }
+        }
+    } else {
+        serial(std::true_type{}, 0, frames);
+    }
     leftTap.smoothed = leftDelay;
     rightTap.smoothed = rightDelay;
     wetLevel = wet;

@@ -2,12 +2,14 @@
 
 #include "DefSyncListCreator.h"
 #include "KxRing.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxValueText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 // A new Size length replaces the pending one only from this distance on, so that
@@ -161,49 +163,108 @@ void KxLooperX::blockprocess(float* left, float* right, int frames) {
 
     wet.sweep(frames, systemInfo->tickLengthInt);
     KxEqualPowerGains gains = wet.gains;
-    const float coefficient = 0.9f * speed * speed + 0.1f;
+    // The block's settings and the loop's state as locals: the sample stores could alias
+    // the members, which would then be reloaded every sample. Settings arriving during
+    // the block take effect at the next one.
+    const float v = speed;
+    const float coefficient = 0.9f * v * v + 0.1f;
+    const int pending = pendingLoopLength;
+    const float fade = xFade;
+    const float decay = levelStep;
     const int l = fourBeats;
     const float lf = static_cast<float>(l);
-    for (int j = 0; j < frames; ++j) {
-        gains.advance();
-        const float xL = left[j];
-        const float xR = right[j];
-        const int i = readPosition >= 0.0f && readPosition <= lf ? static_cast<int>(readPosition) : 0;
-        float yL = captureLeft.data[i];
-        float yR = captureRight.data[i];
-        // Toward the loop's end, blend into the audio that preceded the capture's
-        // first sample, so that the jump back to the start continues without a step.
-        if (speed > 0.0f && seamLength >= 1.0f &&
-            static_cast<float>(i) >= static_cast<float>(loopLength) - seamLength) {
-            const int k = std::max(loopLength - i, 0);
-            const float g = (seamLength - static_cast<float>(k)) / seamLength;
-            const int from = std::clamp(l - k, 0, l - 1);
-            const size_t f = static_cast<size_t>(from);
-            yL = preRoll.at(ringLeft.data, preRollLeft.data, f) * g + yL * (1.0f - g);
-            yR = preRoll.at(ringRight.data, preRollRight.data, f) * g + yR * (1.0f - g);
+    const float* capL = captureLeft.data;
+    const float* capR = captureRight.data;
+    const float* ringL = ringLeft.data;
+    const float* ringR = ringRight.data;
+    const float* preL = preRollLeft.data;
+    const float* preR = preRollRight.data;
+    const KxRingSnapshot snapshot = preRoll;
+    // Both channels side by side (lane 0 left, lane 1 right), KxDampedLowpass on lanes.
+    KxLanes high = kxLanes(filterLeft.high, filterRight.high);
+    KxLanes band = kxLanes(filterLeft.band, filterRight.band);
+    KxLanes low = kxLanes(filterLeft.low, filterRight.low);
+    float wetGain = gains.wet, dryGain = gains.dry;
+    const float wetIncrement = gains.wetIncrement, dryIncrement = gains.dryIncrement;
+    float position = readPosition, env = level, countdown = fadeCountdown;
+    KxLanes hold = kxLanes(heldLeft, heldRight);
+    float seam = seamLength;
+    int length = loopLength;
+    // Samples from .. from + n; Checked looks for the seam and the loop's end at every
+    // sample, as the loop must wherever the stretch may reach either.
+    auto run = [&](auto checkedTag, int from, int n) {
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (int j = from; j < from + n; ++j) {
+            wetGain += wetIncrement;
+            dryGain += dryIncrement;
+            const KxLanes x = kxLanes(left[j], right[j]);
+            const int i = !kChecked || (position >= 0.0f && position <= lf) ? static_cast<int>(position) : 0;
+            KxLanes y = kxLanes(capL[i], capR[i]);
+            // Toward the loop's end, blend into the audio that preceded the capture's
+            // first sample, so that the jump back to the start continues without a step.
+            if (kChecked && v > 0.0f && seam >= 1.0f && static_cast<float>(i) >= static_cast<float>(length) - seam) {
+                const int k = std::max(length - i, 0);
+                const float g = (seam - static_cast<float>(k)) / seam;
+                const int at = std::clamp(l - k, 0, l - 1);
+                const size_t f = static_cast<size_t>(at);
+                y = kxLanes(snapshot.at(ringL, preL, f), snapshot.at(ringR, preR, f)) * g + y * (1.0f - g);
+            }
+            high = y - low - 0.73f * band;
+            band = band + coefficient * high;
+            low = low + coefficient * band;
+            y = low;
+            if (countdown > 0.0f) {
+                countdown -= 1.0f;
+                const float t = 0.015625f * countdown;
+                y = y * (1.0f - t) + hold * t;
+                env = std::min(env + 0.015625f, 1.0f);
+            } else {
+                hold = y;
+            }
+            const KxLanes out = env * wetGain * y + x * dryGain;
+            left[j] = out[0];
+            right[j] = out[1];
+            position += v;
+            if (kChecked && position >= static_cast<float>(length)) {
+                position -= static_cast<float>(length);
+                length = pending;
+                seam = static_cast<float>(pending - 1) * fade;
+            }
+            env = std::max(env + decay, 0.0f);
         }
-        yL = filterLeft.process(yL, coefficient);
-        yR = filterRight.process(yR, coefficient);
-        if (fadeCountdown > 0.0f) {
-            fadeCountdown -= 1.0f;
-            const float t = 0.015625f * fadeCountdown;
-            yL = yL * (1.0f - t) + heldLeft * t;
-            yR = yR * (1.0f - t) + heldRight * t;
-            level = std::min(level + 0.015625f, 1.0f);
-        } else {
-            heldLeft = yL;
-            heldRight = yR;
-        }
-        left[j] = level * gains.wet * yL + xL * gains.dry;
-        right[j] = level * gains.wet * yR + xR * gains.dry;
-        readPosition += speed;
-        if (readPosition >= static_cast<float>(loopLength)) {
-            readPosition -= static_cast<float>(loopLength);
-            loopLength = pendingLoopLength;
-            seamLength = static_cast<float>(pendingLoopLength - 1) * xFade;
-        }
-        level = std::max(level + levelStep, 0.0f);
+    };
+    // A stretch whose read position, moving forward, starts within the capture, ends
+    // before the seam and before the loop's end, needs neither check: the position of
+    // its last sample tells, as the position only grows.
+    constexpr int kStretch = 64;
+    for (int from = 0; from < frames;) {
+        const int n = std::min(kStretch, frames - from);
+        float last = position;
+        for (int k = 1; k < n; ++k) last += v;
+        const bool seamAhead = v > 0.0f && seam >= 1.0f;
+        const bool plain = v >= 0.0f && position >= 0.0f && last <= lf && last + v < static_cast<float>(length) &&
+                           !(seamAhead && static_cast<float>(static_cast<int>(last)) >= static_cast<float>(length) - seam);
+        if (plain)
+            run(std::false_type{}, from, n);
+        else
+            run(std::true_type{}, from, n);
+        from += n;
     }
+    filterLeft.high = high[0];
+    filterRight.high = high[1];
+    filterLeft.band = band[0];
+    filterRight.band = band[1];
+    filterLeft.low = low[0];
+    filterRight.low = low[1];
+    readPosition = position;
+    level = env;
+    fadeCountdown = countdown;
+    heldLeft = hold[0];
+    heldRight = hold[1];
+    seamLength = seam;
+    loopLength = length;
+    gains.wet = wetGain;
+    gains.dry = dryGain;
     wet.gains = gains;
 }
 

@@ -151,15 +151,39 @@ void KxReverserX::blockprocess(float* left, float* right, int frames) {
     KxEqualPowerGains gains;
     if (!startBlock(left, right, frames, gains)) return;
     const KxReverseWindow shape = window;
+    // The playback state as locals, written back around a segment boundary (rare): the
+    // sample stores could alias the members, which would then be reloaded every sample.
+    // A decay arriving during the block takes effect at the next one.
+    const float* ringL = ringLeft.data;
+    const float* ringR = ringRight.data;
+    const uint32_t n = ringLength;
+    const float decay = levelStep;
+    const float wetIncrement = gains.wetIncrement;
+    float wetGain = gains.wet;
+    uint32_t read = readPosition, counter = segmentCounter;
+    uint32_t segment = static_cast<uint32_t>(segmentLength.load());
+    float env = level;
     for (int j = 0; j < frames; ++j) {
-        gains.advanceWet();
-        readPosition = readPosition == 0 ? ringLength - 1 : readPosition - 1;
-        const float g = gains.wet * shape.at(segmentCounter) * level;
-        left[j] += ringLeft.data[readPosition] * g;
-        right[j] += ringRight.data[readPosition] * g;
-        if (++segmentCounter >= static_cast<uint32_t>(segmentLength)) endSegment(frames, j);
-        level = std::max(level + levelStep, 0.0f);
+        wetGain += wetIncrement;
+        read = read == 0 ? n - 1 : read - 1;
+        const float g = wetGain * shape.at(counter) * env;
+        left[j] += ringL[read] * g;
+        right[j] += ringR[read] * g;
+        if (++counter >= segment) {
+            readPosition = read;
+            level = env;
+            endSegment(frames, j);
+            read = readPosition;
+            counter = segmentCounter;
+            segment = static_cast<uint32_t>(segmentLength.load());
+            env = level;
+        }
+        env = std::max(env + decay, 0.0f);
     }
+    readPosition = read;
+    segmentCounter = counter;
+    level = env;
+    gains.wet = wetGain;
     wet.gains = gains;
 }
 

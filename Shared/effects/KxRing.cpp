@@ -47,3 +47,15 @@ void KxRingSnapshot::beforeWrite(const float* ringL, const float* ringR, float* 
 void KxRingSnapshot::settle(const float* ringL, const float* ringR, float* copyL, float* copyR) {
     if (pending()) beforeWrite(ringL, ringR, copyL, copyR, eagerFrom_ - saved_);
 }
+
+void KxRingSnapshot::saveAhead(const float* ring, float* copy, size_t first, size_t last) const {
+    if (!pending() || last < first) return;
+    size_t j = first > saved_ ? first : saved_;
+    const size_t end = last < eagerFrom_ ? last + 1 : eagerFrom_;
+    while (j < end) {
+        const size_t from = ringIndex(j);
+        const size_t k = std::min(end - j, length_ - from);
+        std::memcpy(copy + j, ring + from, k * sizeof(float));
+        j += k;
+    }
+}

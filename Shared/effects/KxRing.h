@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // [audio thread] Writes n samples of `in` into a ring of `length` samples from
 // `position` on, wrapping to the start; the position ends just after the last
@@ -22,13 +23,14 @@ void kxUnrollRing(const float* ring, size_t length, size_t position, float* out)
 template <class Index>
 bool kxCapture(float* left, float* right, Index& position, long long end, const float* inL, const float* inR,
                int frames) {
-    for (int i = 0; i < frames; ++i) {
-        if (static_cast<long long>(position) >= end) return false;
-        left[position] = inL[i];
-        right[position] = inR[i];
-        ++position;
-    }
-    return static_cast<long long>(position) < end;
+    const long long from = static_cast<long long>(position);
+    if (from >= end) return false;
+    const long long n = frames < end - from ? frames : end - from;
+    if (n <= 0) return true;
+    std::memcpy(left + position, inL, static_cast<size_t>(n) * sizeof(float));
+    std::memcpy(right + position, inR, static_cast<size_t>(n) * sizeof(float));
+    position = static_cast<Index>(from + n);
+    return from + n < end;
 }
 
 // [audio thread] Linear interpolation at p >= 0 of a buffer read through `at`:
@@ -60,6 +62,11 @@ public:
     void beforeWrite(const float* ringL, const float* ringR, float* copyL, float* copyR, size_t n);
     // [audio thread] Saves everything still in the rings: before they change size or place.
     void settle(const float* ringL, const float* ringR, float* copyL, float* copyR);
+    // [audio thread] Fills copy indices first .. last of one channel that are not saved
+    // yet with what the ring holds for them, which is what the ring's writes will save
+    // there later; a caller that reads only those indices may then read the copy alone.
+    // Leaves what counts as saved as it was.
+    void saveAhead(const float* ring, float* copy, size_t first, size_t last) const;
     // The copy buffers hold the whole copy (after both were cleared, or written anew).
     void drop() { saved_ = kComplete; }
     bool pending() const { return saved_ < eagerFrom_; }

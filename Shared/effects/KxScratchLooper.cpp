@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -209,42 +210,97 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         return;
     }
 
+    // The block's settings and the read head's state as locals: the sample stores could
+    // alias the members, which would then be reloaded every sample.
     const float stretch = static_cast<float>(loopLength);
     const float oldest = static_cast<float>(ringLength - loopLength);
     const float lastIndex = static_cast<float>(ringLength - 1);
-    for (int j = 0; j < frames; ++j) {
-        gains.advanceWet();
-        const float t = triangle(phase);
-        const float s = sine(phase);
-        const bool backward = phase >= kHalfPi && phase < kThreeHalfPi;
-        const float c = backward ? bwdSlope : fwdSlope;
+    const float fwdC = fwdSlope, bwdC = bwdSlope, forward = forwardStep, backwardS = backwardStep;
+    const float* ringL = ringLeft.data;
+    const float* ringR = ringRight.data;
+    float* copyL = playLeft.data;
+    float* copyR = playRight.data;
+    const KxRingSnapshot snapshot = play;
+    const float wetIncrement = gains.wetIncrement;
+    float wetGain = gains.wet;
+    float p = phase;
+    float holdL = heldLeft, holdR = heldRight;
+    int countdown = crossfadeCountdown;
+    // The read head's next place in the ring and the fade-in gain there.
+    auto advance = [&](float& r, float& g) {
+        const float t = triangle(p);
+        const float s = sine(p);
+        const bool backward = p >= kHalfPi && p < kThreeHalfPi;
+        const float c = backward ? bwdC : fwdC;
         // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
         const float shape = s * (1.0f - c) + (2.0f * t - s) * c;
-        phase += backward ? backwardStep : forwardStep;
-        if (phase >= kTwoPi) phase -= kTwoPi;
+        p += backward ? backwardS : forward;
+        if (p >= kTwoPi) p -= kTwoPi;
         const float position = (0.5f * shape + 0.5f) * stretch;
         // Read within the ring even while a re-arm fade still plays a stretch
         // longer than a ring shortened by a tempo change.
-        const float r = std::clamp(position + oldest, 0.0f, lastIndex);
-        const float g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-        float wL = play.readBetween(ringLeft.data, playLeft.data, r) * g * gains.wet;
-        float wR = play.readBetween(ringRight.data, playRight.data, r) * g * gains.wet;
-        if (crossfadeCountdown > 0) {
-            --crossfadeCountdown;
-            const float f = 0.0009765625f * static_cast<float>(crossfadeCountdown);
-            wL = f * heldLeft + (1.0f - f) * wL;
-            wR = f * heldRight + (1.0f - f) * wR;
-            if (crossfadeCountdown == 0) {
-                heldLeft = wL;
-                heldRight = wR;
+        r = std::clamp(position + oldest, 0.0f, lastIndex);
+        g = position < kOldestFade ? 0.001953125f * position : 1.0f;
+    };
+    // Sample j read at r from the copy, faded in by g, mixed into the output.
+    auto mix = [&](auto fadingTag, int j, float r, float g) {
+        constexpr bool kFading = decltype(fadingTag)::value;
+        wetGain += wetIncrement;
+        float wL = kxReadBetween(copyL, r) * g * wetGain;
+        float wR = kxReadBetween(copyR, r) * g * wetGain;
+        if (kFading && countdown > 0) {
+            --countdown;
+            const float f = 0.0009765625f * static_cast<float>(countdown);
+            wL = f * holdL + (1.0f - f) * wL;
+            wR = f * holdR + (1.0f - f) * wR;
+            if (countdown == 0) {
+                holdL = wL;
+                holdR = wR;
             }
         } else {
-            heldLeft = wL;
-            heldRight = wR;
+            holdL = wL;
+            holdR = wR;
         }
         left[j] += wL;
         right[j] += wR;
-    }
+    };
+    auto run = [&](auto fadingTag) {
+        if (!snapshot.pending()) {
+            for (int j = 0; j < frames; ++j) {
+                float r, g;
+                advance(r, g);
+                mix(fadingTag, j, r, g);
+            }
+            return;
+        }
+        // Part of the capture is still read from the ring: each stretch first finds where
+        // it reads, saves that part of the copy ahead of the ring's writes (the very
+        // samples the ring would hand over later), then reads the copy alone.
+        constexpr int kStretch = 64;
+        float places[kStretch], fades[kStretch];
+        for (int from = 0; from < frames; from += kStretch) {
+            const int n = std::min(kStretch, frames - from);
+            float lowest = lastIndex, highest = 0.0f;
+            for (int k = 0; k < n; ++k) {
+                advance(places[k], fades[k]);
+                lowest = std::min(lowest, places[k]);
+                highest = std::max(highest, places[k]);
+            }
+            const size_t first = static_cast<size_t>(lowest), last = static_cast<size_t>(highest) + 1;
+            snapshot.saveAhead(ringL, copyL, first, last);
+            snapshot.saveAhead(ringR, copyR, first, last);
+            for (int k = 0; k < n; ++k) mix(fadingTag, from + k, places[k], fades[k]);
+        }
+    };
+    if (countdown > 0)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
+    phase = p;
+    heldLeft = holdL;
+    heldRight = holdR;
+    crossfadeCountdown = countdown;
+    gains.wet = wetGain;
     wet.gains = gains;
 }
 

@@ -5,6 +5,7 @@
 #include "KxFinite.h"
 #include "KxNoteText.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -12,15 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
-// Soft clip of the whole output: ±2 maps to ±1 with slope 1 at 0.
-void softClip(float* x, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        const float v = std::min(std::max(x[i], -2.0f), 2.0f);
-        x[i] = (1.0f - 0.25f * std::fabs(v)) * v;
-    }
+// Soft clip of the output: ±2 maps to ±1 with slope 1 at 0.
+KxLanes softClip(KxLanes x) {
+    const KxLanes v = kxLanesMin(kxLanesMax(x, -2.0f), 2.0f);
+    return (1.0f - 0.25f * kxLanesAbs(v)) * v;
 }
 
 } // namespace
@@ -172,33 +172,84 @@ void KxTonalDelay::blockprocess(float* left, float* right, int frames) {
     KxBsmallfilter& filterR = *rightFilter;
     const int length = lineLength;
     const float lengthF = static_cast<float>(length);
+    // The block's settings, ramps, heads and filter states as locals: the stores into
+    // the lines and the samples could alias the members, which would then be reloaded
+    // every sample. Settings arriving during the block take effect at the next one.
+    // Both channels go through the same operations side by side, lane 0 left, lane 1
+    // right: each lane computes exactly what the channel's own arithmetic would.
+    const float fb = feedback, wd = width, oneMinusWd = oneMinusWidth, speed = readSpeed;
+    const float wetS = wetStep, dryS = dryStep;
+    float wet = wetLevel, dry = dryLevel;
+    const KxLanesDouble f = {filterL.f, filterR.f}, q = {filterL.q, filterR.q};
+    KxLanesDouble low = {filterL.low, filterR.low}, band = {filterL.band, filterR.band};
+    KxLanesDouble high = {filterL.high, filterR.high};
     float rp = readPosition;
     int w = writeIndex;
-    for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        wetLevel += wetStep;
-        dryLevel += dryStep;
-        if (rp >= lengthF) rp -= lengthF;
-        if (!(rp >= 0.0f && rp < lengthF)) rp = 0.0f;   // a speed beyond the line cannot arise
-        if (w >= length) w -= length;
-        const int i0 = static_cast<int>(rp);
-        int i1 = i0 + 1;
-        if (i1 >= length) i1 -= length;
-        const float a = rp - static_cast<float>(i0);
-        const float dL = lineL[i0] * (1.0f - a) + lineL[i1] * a;
-        const float dR = lineR[i0] * (1.0f - a) + lineR[i1] * a;
-        lineL[w] = (dL * feedback + inL) * wetLevel;
-        lineR[w] = (dR * feedback + inR) * wetLevel;
-        const float yL = static_cast<float>(filterL.step(dL)) * wetLevel;
-        const float yR = static_cast<float>(filterR.step(dR)) * wetLevel;
-        left[i] = inL * dryLevel + width * yR + oneMinusWidth * yL;
-        right[i] = inR * dryLevel + width * yL + oneMinusWidth * yR;
-        rp += readSpeed;
-        w += 1;
-    }
+    // Samples from .. from + n; Checked wraps the heads at every sample, as the loop
+    // must wherever a head may reach the line's end within the stretch.
+    auto run = [&](auto highTag, auto checkedTag, int from, int n) {
+        constexpr bool kHigh = decltype(highTag)::value;
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (int i = from; i < from + n; ++i) {
+            const KxLanes in = kxLanesFiniteOrZero(kxLanes(left[i], right[i]));
+            wet += wetS;
+            dry += dryS;
+            if (kChecked) {
+                if (rp >= lengthF) rp -= lengthF;
+                if (!(rp >= 0.0f && rp < lengthF)) rp = 0.0f;   // a speed beyond the line cannot arise
+                if (w >= length) w -= length;
+            }
+            const int i0 = static_cast<int>(rp);
+            int i1 = i0 + 1;
+            if (kChecked && i1 >= length) i1 -= length;
+            const float a = rp - static_cast<float>(i0);
+            const KxLanes d = kxLanes(lineL[i0], lineR[i0]) * (1.0f - a) + kxLanes(lineL[i1], lineR[i1]) * a;
+            const KxLanes written = (d * fb + in) * wet;
+            lineL[w] = written[0];
+            lineR[w] = written[1];
+            // KxBsmallfilter::step
+            high = kxLanesToDouble(d) - (q * band + low);
+            band = band + f * high;
+            low = low + f * band;
+            const KxLanes y = kxLanesFromDouble(kHigh ? high : low) * wet;
+            const KxLanes out = softClip(in * dry + wd * kxLanesSwapped(y) + oneMinusWd * y);
+            left[i] = out[0];
+            right[i] = out[1];
+            rp += speed;
+            w += 1;
+        }
+    };
+    // Stretches in which neither head can wrap run without the checks: the read head
+    // starts inside the line and, moving on by at most n × speed plus its rounding,
+    // stays two cells short of its end; the write head stays short of the line's end.
+    constexpr int kStretch = 64;
+    auto runAll = [&](auto highTag) {
+        for (int from = 0; from < frames;) {
+            const int n = std::min(kStretch, frames - from);
+            const bool inside = speed >= 0.0f && rp >= 0.0f && rp + static_cast<float>(n) * speed + 2.0f < lengthF &&
+                                w >= 0 && w <= length - n;
+            if (inside) {
+                run(highTag, std::false_type{}, from, n);
+                from += n;
+            } else {
+                run(highTag, std::true_type{}, from, 1);
+                from += 1;
+            }
+        }
+    };
+    // Both filters tap the same output.
+    if (filterL.output == &filterL.high)
+        runAll(std::true_type{});
+    else
+        runAll(std::false_type{});
+    filterL.low = low[0];
+    filterR.low = low[1];
+    filterL.band = band[0];
+    filterR.band = band[1];
+    filterL.high = high[0];
+    filterR.high = high[1];
+    wetLevel = wet;
+    dryLevel = dry;
     readPosition = rp;
     writeIndex = w;
-    softClip(left, frames);
-    softClip(right, frames);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -198,12 +199,11 @@ struct ToneRun {
     KxFilterStage b;
 };
 
-// Plain mode, type T (0..5): the input gain ramps in every plain type, and scales the
-// input of the high- and band-pass types.
-template <int T>
-void runPlainTone(KxFilterToneSet& set, float* left, float* right, int frames, const OutputStage& out, float& wet,
-                  float wetStep, float& gain, float gainStep) {
-    ToneRun<T> tone(set);
+// Plain mode through one filter run (a type's stages, or the comb): the input gain
+// ramps in every plain type, and scales the input of the high- and band-pass types.
+template <bool Gained, class Run>
+void runPlain(Run& filter, float* left, float* right, int frames, const OutputStage& out, float& wet, float wetStep,
+              float& gain, float gainStep) {
     float w = wet, g = gain;
     for (int i = 0; i < frames; ++i) {
         const float inL = kxFiniteOrZero(left[i]);
@@ -211,10 +211,10 @@ void runPlainTone(KxFilterToneSet& set, float* left, float* right, int frames, c
         w += wetStep;
         g += gainStep;
         float wL, wR;
-        if (T < 4)
-            tone.process(g * inL, g * inR, wL, wR);
+        if (Gained)
+            filter.process(g * inL, g * inR, wL, wR);
         else
-            tone.process(inL, inR, wL, wR);
+            filter.process(inL, inR, wL, wR);
         left[i] = out(inL, wL, w);
         right[i] = out(inR, wR, w);
     }
@@ -222,20 +222,18 @@ void runPlainTone(KxFilterToneSet& set, float* left, float* right, int frames, c
     gain = g;
 }
 
-// Vowel mode, type T (0..5): the type at both formants, summed.
-template <int T>
-void runVowelTone(KxFilterToneSet& setA, KxFilterToneSet& setB, float* left, float* right, int frames,
-                  const OutputStage& out, float& wet, float wetStep, float sum) {
-    ToneRun<T> toneA(setA);
-    ToneRun<T> toneB(setB);
+// Vowel mode: one type at both formants, summed.
+template <class Run>
+void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const OutputStage& out, float& wet,
+              float wetStep, float sum) {
     float w = wet;
     for (int i = 0; i < frames; ++i) {
         const float inL = kxFiniteOrZero(left[i]);
         const float inR = kxFiniteOrZero(right[i]);
         w += wetStep;
         float aL, aR, bL, bR;
-        toneA.process(inL, inR, aL, aR);
-        toneB.process(inL, inR, bL, bR);
+        filterA.process(inL, inR, aL, aR);
+        filterB.process(inL, inR, bL, bR);
         const float wL = (aL + bL) * sum;
         const float wR = (aR + bR) * sum;
         left[i] = out(inL, wL, w);
@@ -253,28 +251,37 @@ void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
     const int type = filterType.load(std::memory_order_relaxed);
     const bool vowelOn = vowelMode.load(std::memory_order_relaxed) != 0;
     const OutputStage out{upperLimit, lowerLimit, curve};
+    // A run holds its filter's state as locals and writes it back when it ends.
+    const auto plainThrough = [&](auto&& run, auto gained) {
+        runPlain<decltype(gained)::value>(run, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep);
+    };
+    const auto vowelThrough = [&](auto&& runA, auto&& runB) {
+        runVowel(runA, runB, left, right, frames, out, wetCurrent, wetStep, kVowelSum);
+    };
     if (!vowelOn) {
         switch (type) {
-        case 0: runPlainTone<0>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
-        case 1: runPlainTone<1>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
-        case 2: runPlainTone<2>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
-        case 3: runPlainTone<3>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
-        case 4: runPlainTone<4>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
-        case 5: runPlainTone<5>(plain.tone, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep); return;
+        case 0: plainThrough(ToneRun<0>(plain.tone), std::true_type{}); return;
+        case 1: plainThrough(ToneRun<1>(plain.tone), std::true_type{}); return;
+        case 2: plainThrough(ToneRun<2>(plain.tone), std::true_type{}); return;
+        case 3: plainThrough(ToneRun<3>(plain.tone), std::true_type{}); return;
+        case 4: plainThrough(ToneRun<4>(plain.tone), std::false_type{}); return;
+        case 5: plainThrough(ToneRun<5>(plain.tone), std::false_type{}); return;
+        case 6: plainThrough(KxFilterComb::Run(plain.comb), std::false_type{}); return;
         default: break;
         }
     } else {
         switch (type) {
-        case 0: runVowelTone<0>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
-        case 1: runVowelTone<1>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
-        case 2: runVowelTone<2>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
-        case 3: runVowelTone<3>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
-        case 4: runVowelTone<4>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
-        case 5: runVowelTone<5>(vowel.toneA, vowel.toneB, left, right, frames, out, wetCurrent, wetStep, kVowelSum); return;
+        case 0: vowelThrough(ToneRun<0>(vowel.toneA), ToneRun<0>(vowel.toneB)); return;
+        case 1: vowelThrough(ToneRun<1>(vowel.toneA), ToneRun<1>(vowel.toneB)); return;
+        case 2: vowelThrough(ToneRun<2>(vowel.toneA), ToneRun<2>(vowel.toneB)); return;
+        case 3: vowelThrough(ToneRun<3>(vowel.toneA), ToneRun<3>(vowel.toneB)); return;
+        case 4: vowelThrough(ToneRun<4>(vowel.toneA), ToneRun<4>(vowel.toneB)); return;
+        case 5: vowelThrough(ToneRun<5>(vowel.toneA), ToneRun<5>(vowel.toneB)); return;
+        case 6: vowelThrough(KxFilterComb::Run(vowel.combA), KxFilterComb::Run(vowel.combB)); return;
         default: break;
         }
     }
-    // The comb, band-stop and decimator types.
+    // The band-stop and decimator types.
     float w = wetCurrent, g = gainCurrent;
     const float wetS = wetStep, gainS = gainStep;
     for (int i = 0; i < frames; ++i) {

@@ -249,6 +249,66 @@ TEST(Ring, ASnapshotReadsAsTheRingStoodWhenTakenWhateverIsWrittenAfter) {
     }
 }
 
+// Saving a range ahead fills exactly the copy indices of that range that are not saved
+// yet (nor the caller's own) with the values the snapshot reads there, so that a reader
+// of that range may use the copy alone; later writes leave the copy as it should be.
+TEST(Ring, ASnapshotSavedAheadHoldsTheRangeInItsCopyAlone) {
+    struct Case {
+        size_t position, eagerFrom, first, last;
+        int writtenBefore;
+    };
+    constexpr size_t kLength = 8;
+    const Case cases[] = {{3, 8, 2, 6, 0},   // the range crosses the ring's end
+                          {3, 8, 0, 7, 2},   // partly saved already
+                          {6, 5, 3, 7, 0},   // reaches into the caller's own part
+                          {0, 8, 5, 5, 1},   // one index
+                          {4, 8, 6, 2, 0},   // an empty range
+                          {2, 8, 0, 7, 9}};  // everything saved already
+    for (const Case& c : cases) {
+        std::vector<float> ringL(kLength), ringR(kLength);
+        for (size_t i = 0; i < kLength; ++i) {
+            ringL[i] = static_cast<float>(i + 1);
+            ringR[i] = -static_cast<float>(i + 1);
+        }
+        std::vector<float> expectedL(kLength), expectedR(kLength);
+        kxUnrollRing(ringL.data(), kLength, c.position, expectedL.data());
+        kxUnrollRing(ringR.data(), kLength, c.position, expectedR.data());
+        constexpr float kUntouched = 1000.0f;
+        std::vector<float> copyL(kLength, kUntouched), copyR(kLength, kUntouched);
+        KxRingSnapshot snapshot;
+        snapshot.take(c.position, kLength, c.eagerFrom);
+        size_t position = c.position;
+        std::vector<float> block(static_cast<size_t>(c.writtenBefore), 50.0f);
+        snapshot.beforeWrite(ringL.data(), ringR.data(), copyL.data(), copyR.data(), block.size());
+        size_t p = position;
+        kxWriteRing(ringL.data(), kLength, p, block.data(), c.writtenBefore);
+        kxWriteRing(ringR.data(), kLength, position, block.data(), c.writtenBefore);
+        const std::vector<float> savedL = copyL;
+        const size_t savedUpTo = std::min<size_t>(static_cast<size_t>(c.writtenBefore), c.eagerFrom);
+
+        snapshot.saveAhead(ringL.data(), copyL.data(), c.first, c.last);
+        snapshot.saveAhead(ringR.data(), copyR.data(), c.first, c.last);
+        for (size_t j = 0; j < kLength; ++j) {
+            const bool filled = j >= savedUpTo && j < c.eagerFrom && j >= c.first && j <= c.last;
+            if (filled) {
+                EXPECT_EQ(copyL[j], expectedL[j]) << c.position << " " << j;
+                EXPECT_EQ(copyR[j], expectedR[j]) << c.position << " " << j;
+            } else {
+                EXPECT_EQ(copyL[j], savedL[j]) << c.position << " " << j;
+            }
+        }
+        EXPECT_EQ(snapshot.pending(), savedUpTo < c.eagerFrom);
+
+        // The ring moves on over everything: the copy ends as the ring stood.
+        std::vector<float> more(kLength, 70.0f);
+        snapshot.beforeWrite(ringL.data(), ringR.data(), copyL.data(), copyR.data(), more.size());
+        for (size_t j = 0; j < c.eagerFrom; ++j) {
+            EXPECT_EQ(copyL[j], expectedL[j]) << c.position << " " << j;
+            EXPECT_EQ(copyR[j], expectedR[j]) << c.position << " " << j;
+        }
+    }
+}
+
 TEST(DampedLowpass, PassesAConstantAndDampsHighFrequenciesMoreAtASmallerCoefficient) {
     KxDampedLowpass constant;
     float settled = 0.0f;

@@ -1,0 +1,59 @@
+// Both channels of a stereo effect side by side in one vector: lane 0 left, lane 1
+// right (the other lanes unused, kept at zero). Each lane computes exactly what the
+// channel's own scalar arithmetic computes: the same operations in the same order,
+// rounded once each, so a loop written on lanes sounds as its scalar form, bit for bit.
+#pragma once
+
+#include <cfloat>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+using KxLanes = float __attribute__((vector_size(16)));
+using KxLanesInt = int __attribute__((vector_size(16)));
+using KxLanesPair = float __attribute__((vector_size(8)));
+using KxLanesDouble = double __attribute__((vector_size(16)));
+
+inline KxLanes kxLanes(float left, float right) { return KxLanes{left, right, 0.0f, 0.0f}; }
+
+inline KxLanes kxLanesAbs(KxLanes x) {
+    return reinterpret_cast<KxLanes>(reinterpret_cast<KxLanesInt>(x) & 0x7fffffff);
+}
+
+// kxFiniteOrZero of each lane
+inline KxLanes kxLanesFiniteOrZero(KxLanes x) {
+    return reinterpret_cast<KxLanes>(reinterpret_cast<KxLanesInt>(x) & (kxLanesAbs(x) <= FLT_MAX));
+}
+
+// std::max(x, lowest) and std::min(x, highest) of each lane: (x < lowest) ? lowest : x
+// and (highest < x) ? highest : x, which a NaN passes. The SSE instructions compute
+// exactly that with the bound as first operand.
+inline KxLanes kxLanesMax(KxLanes x, float lowest) {
+    const KxLanes bound = {lowest, lowest, lowest, lowest};
+#if defined(__SSE__)
+    return _mm_max_ps(bound, x);
+#else
+    return x < bound ? bound : x;
+#endif
+}
+inline KxLanes kxLanesMin(KxLanes x, float highest) {
+    const KxLanes bound = {highest, highest, highest, highest};
+#if defined(__SSE__)
+    return _mm_min_ps(bound, x);
+#else
+    return bound < x ? bound : x;
+#endif
+}
+
+// Left and right exchanged.
+inline KxLanes kxLanesSwapped(KxLanes x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); }
+
+// Both channels widened to double, and narrowed back.
+inline KxLanesDouble kxLanesToDouble(KxLanes x) {
+    return __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1), KxLanesDouble);
+}
+inline KxLanes kxLanesFromDouble(KxLanesDouble x) {
+    const KxLanesPair f = __builtin_convertvector(x, KxLanesPair);
+    return __builtin_shufflevector(f, f, 0, 1, 2, 3);
+}
