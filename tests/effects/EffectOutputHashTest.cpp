@@ -49,6 +49,24 @@ struct Held {
     float value;
 };
 
+// Renders both channels in place in random host blocks of 1 to 1024 frames, calling
+// `before` with the position ahead of each block, and hashes the result.
+template <class Before>
+std::uint64_t renderInRandomBlocks(KxEffectDriver& d, Signal& left, Signal& right, KxHashRandom& r,
+                                   Before before) {
+    const size_t frames = left.size();
+    for (size_t at = 0; at < frames;) {
+        before(at);
+        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
+        d.process(left.data() + at, right.data() + at, n);
+        at += static_cast<size_t>(n);
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    return hash.value();
+}
+
 std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, size_t frames = kFrames,
                               std::vector<Held> held = {}) {
     KxEffectDriver d(kRate, 120.0);
@@ -67,9 +85,9 @@ std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, si
     Signal left = noiseAndClicks(frames, kRate, seed * 2 + 1);
     Signal right = noiseAndClicks(frames, kRate, seed * 2 + 2);
     KxHashRandom r(seed * 7919u + 17u);
-    size_t at = 0, nextChange = kChangeEvery;
+    size_t nextChange = kChangeEvery;
     bool slowed = false, hurried = false;
-    while (at < frames) {
+    return renderInRandomBlocks(d, left, right, r, [&](size_t at) {
         if (at >= nextChange) {
             nextChange += kChangeEvery;
             const std::uint32_t what = r.below(8);
@@ -93,14 +111,7 @@ std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, si
             hurried = true;
             d.setTempo(140.0);
         }
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
+    });
 }
 
 class EffectOutputHash : public ::testing::TestWithParam<size_t> {};
@@ -227,22 +238,15 @@ std::uint64_t renderToggled(const KxEffectEntry& entry, std::uint32_t seed) {
     Signal left = noiseAndClicks(frames, kRate, seed * 2 + 1);
     Signal right = noiseAndClicks(frames, kRate, seed * 2 + 2);
     KxHashRandom r(seed * 104729u + 3u);
-    size_t at = 0, nextToggle = toggleEvery;
+    size_t nextToggle = toggleEvery;
     bool on = true;
-    while (at < frames) {
+    return renderInRandomBlocks(d, left, right, r, [&](size_t at) {
         if (at >= nextToggle) {
             nextToggle += toggleEvery;
             on = !on;
             d.setLevel(on ? 0.25f + 0.75f * r.unit() : 0.0f);
         }
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
+    });
 }
 
 class ToggledOutputHash : public ::testing::TestWithParam<std::string> {};
