@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -21,13 +23,17 @@ constexpr float kGlideMs = 36.0f;
 
 // A line read with linear interpolation, each channel from its own line with its own
 // lengths. The delay is held inside the line so that neither a rate drop nor the
-// longest sweep at a low rate reads outside it.
+// longest sweep at a low rate reads outside it; a caller that has proved every delay
+// of its run inside already leaves the clamps out (Clamp false), which changes nothing.
+template <bool Clamp>
 inline KxStereoFloats readLines(const float* lineL, const float* lineR, KxStereoFloats position0,
                                 KxStereoFloats delay, KxStereoFloats lengthF, KxStereoFloats lengthLess2,
                                 KxStereoMask length) {
-    const KxStereoFloats zero = {0.0f, 0.0f};
-    delay = delay >= 0.0f ? delay : zero;
-    delay = delay > lengthLess2 ? lengthLess2 : delay;
+    if constexpr (Clamp) {
+        const KxStereoFloats zero = {0.0f, 0.0f};
+        delay = delay >= 0.0f ? delay : zero;
+        delay = delay > lengthLess2 ? lengthLess2 : delay;
+    }
     KxStereoFloats position = position0 - delay;
     position = position > -1.0f ? position : position + lengthF;
     const KxStereoMask i = __builtin_convertvector(position, KxStereoMask);
@@ -37,6 +43,21 @@ inline KxStereoFloats readLines(const float* lineL, const float* lineR, KxStereo
     const KxStereoFloats at = {lineL[i[0]], lineR[i[1]]};
     const KxStereoFloats after = {lineL[j[0]], lineR[j[1]]};
     return at + fraction * (after - at);
+}
+
+// True when every value that `start` takes stepping `run` times by `increment` (each
+// step one float addition) lies within [0, upper], so that readLines' clamps leave it
+// as it is. The steps are monotone, so the extremes are the first and the last value;
+// each is bounded by the exact line start + k × increment and the rounding of k steps,
+// each under half an ulp of a value no larger than upper + |increment| (counted twice).
+inline bool stepsStayInside(float start, float increment, int run, float upper) {
+    const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
+    for (const int k : {1, run}) {
+        const double exact = static_cast<double>(start) + k * static_cast<double>(increment);
+        const double margin = k * perStep + 1e-9;
+        if (!(exact - margin >= 0.0) || !(exact + margin <= static_cast<double>(upper))) return false;
+    }
+    return true;
 }
 
 void prepareLine(KxArray<float>& line, KxMemoryManager* manager) {
@@ -223,9 +244,9 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         tickCounter += run - 1;
 
         // The sample loop works on copies so that the line writes cannot alias the
-        // state, left and right side by side: per channel the arithmetic is
-        // runChannel's, in its order.
-        // The mix and the feedback ride in both lanes, the same scalar sums in each.
+        // state, left and right side by side, each lane computing what the channel's
+        // scalar code computes in its order. The mix and the feedback ride in both
+        // lanes, the same scalar sums in each.
         const KxStereoFloats mixInc = {mixStep, mixStep}, fbInc = {feedbackStep, feedbackStep};
         const KxStereoFloats inc1 = {leftDelay1Step, rightDelay1Step};
         const KxStereoFloats inc2 = {leftDelay2Step, rightDelay2Step};
@@ -243,34 +264,44 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         // The write index as a float in both lanes, exact at these lengths.
         KxStereoFloats at = {static_cast<float>(w), static_cast<float>(w)};
         const KxStereoFloats oneStep = {1.0f, 1.0f};
-        for (; i < end; ++i) {
-            // Each delay moves by its step before its line is read.
-            mix += mixInc;
-            fb += fbInc;
-            delay1 += inc1;
-            delay2 += inc2;
-            in = KxStereoFloats{left[i], right[i]};
-            x = in * mix - (z1 + z2);
-            z1 = x * 0.03f + z1;
-            z2 = z1 * 0.03f + z2;
-            const KxStereoFloats write1 = fb * out1 + x;
-            a[w] = write1[0];
-            c[w] = write1[1];
-            out1 = readLines(a, c, at, delay1, length1, length1Less2, lengthInts);
-            const KxStereoFloats write2 = fb * out2 + out1;
-            b[w] = write2[0];
-            d[w] = write2[1];
-            out2 = readLines(b, d, at, delay2, length2, length2Less2, lengthInts);
-            sum = out2 + out1;
-            const KxStereoFloats out = in + (sum - in) * mix;
-            left[i] = out[0];
-            right[i] = out[1];
-            at += oneStep;
-            if (++w >= length) {
-                w = 0;
-                at = KxStereoFloats{0.0f, 0.0f};
+        auto runFrames = [&](auto clamp) {
+            constexpr bool kClamp = decltype(clamp)::value;
+            for (; i < end; ++i) {
+                // Each delay moves by its step before its line is read.
+                mix += mixInc;
+                fb += fbInc;
+                delay1 += inc1;
+                delay2 += inc2;
+                in = KxStereoFloats{left[i], right[i]};
+                x = in * mix - (z1 + z2);
+                z1 = x * 0.03f + z1;
+                z2 = z1 * 0.03f + z2;
+                const KxStereoFloats write1 = fb * out1 + x;
+                a[w] = write1[0];
+                c[w] = write1[1];
+                out1 = readLines<kClamp>(a, c, at, delay1, length1, length1Less2, lengthInts);
+                const KxStereoFloats write2 = fb * out2 + out1;
+                b[w] = write2[0];
+                d[w] = write2[1];
+                out2 = readLines<kClamp>(b, d, at, delay2, length2, length2Less2, lengthInts);
+                sum = out2 + out1;
+                const KxStereoFloats out = in + (sum - in) * mix;
+                left[i] = out[0];
+                right[i] = out[1];
+                at += oneStep;
+                if (++w >= length) {
+                    w = 0;
+                    at = KxStereoFloats{0.0f, 0.0f};
+                }
             }
-        }
+        };
+        if (stepsStayInside(delay1[0], inc1[0], run, length1Less2[0]) &&
+            stepsStayInside(delay1[1], inc1[1], run, length1Less2[1]) &&
+            stepsStayInside(delay2[0], inc2[0], run, length2Less2[0]) &&
+            stepsStayInside(delay2[1], inc2[1], run, length2Less2[1]))
+            runFrames(std::false_type{});
+        else
+            runFrames(std::true_type{});
         leftX = x[0];
         rightX = x[1];
         leftZ1 = z1[0];
