@@ -3,7 +3,7 @@
 #include "KxBPMChangeManager.h"
 #include "KxBsmallfilter.h"
 #include "KxDriveShape.h"
-#include "KxFinite.h"
+#include "KxStereoLanes.h"
 #include "KxRamp.h"
 #include "KxSystemInfo.h"
 
@@ -96,31 +96,50 @@ void KxBitCrushQuorm2::setdrywet(float amount) { wetGain = amount; }
 
 void KxBitCrushQuorm2::getParameterValueString(unsigned, float, char*) {}
 
-void KxBitCrushQuorm2::shape(KxBsmallfilter& pre, KxBsmallfilter& post, float x, float& shaped) const {
-    shaped = kxDriveShape(pre, post, x);
-}
-
 void KxBitCrushQuorm2::blockprocess(float* left, float* right, int frames) {
     if (wetGain == 0.0f && wetStep == 0.0f) return;
+    if (frames < 1) return;
+    // The sample loop works on copies, left and right side by side: the output writes
+    // may alias any member, which would otherwise be reloaded and stored every sample.
+    // The shared values are read once per block; a bit depth arriving within one
+    // re-quantises at the next hold.
+    KxStereoDriveStage stage(*leftPre, *rightPre, *leftPost, *rightPost);
+    const float wStep = wetStep, tStep = distStep;
+    const float increment = holdIncrement;
+    const float q = step;
+    float w = wetLevel, t = distLevel;
+    float phase = holdPhase, index = holdIndex, lastIndex = lastHoldIndex;
+    KxStereoFloats quantised = {quantisedLeft, quantisedRight};
+    KxStereoFloats held = {0.0f, 0.0f};
+    bool heldAny = false;
     for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        const float w = (wetLevel += wetStep);
-        const float t = (distLevel += distStep);
-        float shapedL, shapedR;
-        shape(*leftPre, *leftPost, inL, shapedL);
-        shape(*rightPre, *rightPost, inR, shapedR);
-        holdPhase += holdIncrement;
-        if (!(holdPhase < kHoldRange)) holdPhase = 0.0f;
-        holdIndex = static_cast<float>(static_cast<int>(holdPhase + 1.0f));
-        if (holdIndex != lastHoldIndex) {
-            lastHoldIndex = holdIndex;
-            heldLeft = shapedL * 0.1f * t + inL * (1.0f - t);
-            heldRight = shapedR * 0.1f * t + inR * (1.0f - t);
-            quantisedLeft = quantise(heldLeft, step);
-            quantisedRight = quantise(heldRight, step);
+        const KxStereoFloats in = kxStereoFiniteOrZero(KxStereoFloats{left[i], right[i]});
+        w += wStep;
+        t += tStep;
+        const KxStereoFloats shaped = stage.run(in);
+        phase += increment;
+        if (!(phase < kHoldRange)) phase = 0.0f;
+        index = static_cast<float>(static_cast<int>(phase + 1.0f));
+        if (index != lastIndex) {
+            lastIndex = index;
+            held = shaped * 0.1f * t + in * (1.0f - t);
+            quantised = KxStereoFloats{quantise(held[0], q), quantise(held[1], q)};
+            heldAny = true;
         }
-        left[i] = quantisedLeft * w + inL * (1.0f - w);
-        right[i] = quantisedRight * w + inR * (1.0f - w);
+        const KxStereoFloats out = quantised * w + in * (1.0f - w);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+    stage.store(*leftPre, *rightPre, *leftPost, *rightPost);
+    wetLevel = w;
+    distLevel = t;
+    holdPhase = phase;
+    holdIndex = index;
+    lastHoldIndex = lastIndex;
+    if (heldAny) {
+        heldLeft = held[0];
+        heldRight = held[1];
+        quantisedLeft = quantised[0];
+        quantisedRight = quantised[1];
     }
 }

@@ -66,7 +66,4 @@ public:
     KxShared<float> quantisedLeft = 0.0f;
     KxShared<float> heldRight = 0.0f;
     KxShared<float> quantisedRight = 0.0f;
-
-private:
-    void shape(KxBsmallfilter& pre, KxBsmallfilter& post, float x, float& shaped) const;
 };

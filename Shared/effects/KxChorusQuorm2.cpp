@@ -2,12 +2,15 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxWaveTables.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -18,47 +21,43 @@ constexpr float kBeatTable[KxChorusQuorm2::kBeatCount] = {
 
 constexpr float kGlideMs = 36.0f;
 
-// A line read with linear interpolation. The delay is held inside the line so
-// that neither a rate drop nor the longest sweep at a low rate reads outside it.
-inline float readLine(const float* line, int writeIndex, float delay, float lengthF, int length) {
-    if (!(delay >= 0.0f)) delay = 0.0f;
-    if (delay > lengthF - 2.0f) delay = lengthF - 2.0f;
-    float position = static_cast<float>(writeIndex) - delay;
-    if (!(position > -1.0f)) position += lengthF;
-    const int i = static_cast<int>(position);
-    const int j = i + 1 >= length ? 0 : i + 1;
-    return line[i] + (position - static_cast<float>(i)) * (line[j] - line[i]);
+// A line read with linear interpolation, each channel from its own line with its own
+// lengths. The delay is held inside the line so that neither a rate drop nor the
+// longest sweep at a low rate reads outside it; a caller that has proved every delay
+// of its run inside already leaves the clamps out (Clamp false), which changes nothing.
+template <bool Clamp>
+inline KxStereoFloats readLines(const float* lineL, const float* lineR, KxStereoFloats position0,
+                                KxStereoFloats delay, KxStereoFloats lengthF, KxStereoFloats lengthLess2,
+                                KxStereoMask length) {
+    if constexpr (Clamp) {
+        const KxStereoFloats zero = {0.0f, 0.0f};
+        delay = delay >= 0.0f ? delay : zero;
+        delay = delay > lengthLess2 ? lengthLess2 : delay;
+    }
+    KxStereoFloats position = position0 - delay;
+    position = position > -1.0f ? position : position + lengthF;
+    const KxStereoMask i = __builtin_convertvector(position, KxStereoMask);
+    const KxStereoFloats fraction = position - __builtin_convertvector(i, KxStereoFloats);
+    const KxStereoMask next = i + 1;
+    const KxStereoMask j = next >= length ? KxStereoMask{0, 0} : next;
+    const KxStereoFloats at = {lineL[i[0]], lineR[i[1]]};
+    const KxStereoFloats after = {lineL[j[0]], lineR[j[1]]};
+    return at + fraction * (after - at);
 }
 
-// The input high-pass of one channel, on copies of its states.
-struct InputFilter {
-    float x;
-    float z1;
-    float z2;
-    float run(float in) {
-        x = in - (z1 + z2);
-        z1 = x * 0.03f + z1;
-        z2 = z1 * 0.03f + z2;
-        return x;
+// True when every value that `start` takes stepping `run` times by `increment` (each
+// step one float addition) lies within [0, upper], so that readLines' clamps leave it
+// as it is. The steps are monotone, so the extremes are the first and the last value;
+// each is bounded by the exact line start + k × increment and the rounding of k steps,
+// each under half an ulp of a value no larger than upper + |increment| (counted twice).
+inline bool stepsStayInside(float start, float increment, int run, float upper) {
+    const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
+    for (const int k : {1, run}) {
+        const double exact = static_cast<double>(start) + k * static_cast<double>(increment);
+        const double margin = k * perStep + 1e-9;
+        if (!(exact - margin >= 0.0) || !(exact + margin <= static_cast<double>(upper))) return false;
     }
-    void store(float& xOut, float& z1Out, float& z2Out) const {
-        xOut = x;
-        z1Out = z1;
-        z2Out = z2;
-    }
-};
-
-// One channel for one sample: the input high-pass, the two lines in series
-// with their feedback, and the mix with the input.
-inline float runChannel(float in, float mix, float fb, InputFilter& filter, float* line1, float* line2, int w,
-                        float delay1, float delay2, float length1, float length2, int length, float& out1,
-                        float& out2, float& sum) {
-    line1[w] = fb * out1 + filter.run(in * mix);
-    out1 = readLine(line1, w, delay1, length1, length);
-    line2[w] = fb * out2 + out1;
-    out2 = readLine(line2, w, delay2, length2, length);
-    sum = out2 + out1;
-    return in + (sum - in) * mix;
+    return true;
 }
 
 void prepareLine(KxArray<float>& line, KxMemoryManager* manager) {
@@ -244,49 +243,85 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         const int end = i + run;
         tickCounter += run - 1;
 
-        // The sample loop works on copies so that the line writes cannot
-        // alias the state.
-        const float mixInc = mixStep, fbInc = feedbackStep;
-        const float incL1 = leftDelay1Step, incL2 = leftDelay2Step;
-        const float incR1 = rightDelay1Step, incR2 = rightDelay2Step;
-        const float lengthAB = lineLength, lengthCD = lineLengthC, lengthD = lineLengthD;
-        float mix = mixLevel, fb = feedback;
-        float dl1 = leftDelay1, dl2 = leftDelay2, dr1 = rightDelay1, dr2 = rightDelay2;
-        float outL1 = leftLine1Out, outL2 = leftLine2Out, outR1 = rightLine1Out, outR2 = rightLine2Out;
-        InputFilter filterL{leftX, leftZ1, leftZ2};
-        InputFilter filterR{rightX, rightZ1, rightZ2};
-        float inL = inputLeft, inR = inputRight, sumL = leftSum, sumR = rightSum;
+        // The sample loop works on copies so that the line writes cannot alias the
+        // state, left and right side by side, each lane computing what the channel's
+        // scalar code computes in its order. The mix and the feedback ride in both
+        // lanes, the same scalar sums in each.
+        const KxStereoFloats mixInc = {mixStep, mixStep}, fbInc = {feedbackStep, feedbackStep};
+        const KxStereoFloats inc1 = {leftDelay1Step, rightDelay1Step};
+        const KxStereoFloats inc2 = {leftDelay2Step, rightDelay2Step};
+        const KxStereoFloats length1 = {lineLength, lineLengthC};
+        const KxStereoFloats length2 = {lineLength, lineLengthD};
+        const KxStereoFloats length1Less2 = length1 - 2.0f;
+        const KxStereoFloats length2Less2 = length2 - 2.0f;
+        const KxStereoMask lengthInts = {length, length};
+        KxStereoFloats mix = {mixLevel, mixLevel}, fb = {feedback, feedback};
+        KxStereoFloats delay1 = {leftDelay1, rightDelay1}, delay2 = {leftDelay2, rightDelay2};
+        KxStereoFloats out1 = {leftLine1Out, rightLine1Out}, out2 = {leftLine2Out, rightLine2Out};
+        KxStereoFloats x = {leftX, rightX}, z1 = {leftZ1, rightZ1}, z2 = {leftZ2, rightZ2};
+        KxStereoFloats in = {inputLeft, inputRight}, sum = {leftSum, rightSum};
         int w = writeIndex;
-        for (; i < end; ++i) {
-            // Each delay moves by its step before its line is read.
-            mix += mixInc;
-            dl1 += incL1;
-            fb += fbInc;
-            dl2 += incL2;
-            dr1 += incR1;
-            dr2 += incR2;
-            inL = left[i];
-            inR = right[i];
-            left[i] = runChannel(inL, mix, fb, filterL, a, b, w, dl1, dl2, lengthAB, lengthAB, length, outL1, outL2, sumL);
-            right[i] = runChannel(inR, mix, fb, filterR, c, d, w, dr1, dr2, lengthCD, lengthD, length, outR1, outR2, sumR);
-            if (++w >= length) w = 0;
-        }
-        filterL.store(leftX, leftZ1, leftZ2);
-        filterR.store(rightX, rightZ1, rightZ2);
-        inputLeft = inL;
-        inputRight = inR;
-        leftSum = sumL;
-        rightSum = sumR;
-        mixLevel = mix;
-        feedback = fb;
-        leftDelay1 = dl1;
-        leftDelay2 = dl2;
-        rightDelay1 = dr1;
-        rightDelay2 = dr2;
-        leftLine1Out = outL1;
-        leftLine2Out = outL2;
-        rightLine1Out = outR1;
-        rightLine2Out = outR2;
+        // The write index as a float in both lanes, exact at these lengths.
+        KxStereoFloats at = {static_cast<float>(w), static_cast<float>(w)};
+        const KxStereoFloats oneStep = {1.0f, 1.0f};
+        auto runFrames = [&](auto clamp) {
+            constexpr bool kClamp = decltype(clamp)::value;
+            for (; i < end; ++i) {
+                // Each delay moves by its step before its line is read.
+                mix += mixInc;
+                fb += fbInc;
+                delay1 += inc1;
+                delay2 += inc2;
+                in = KxStereoFloats{left[i], right[i]};
+                x = in * mix - (z1 + z2);
+                z1 = x * 0.03f + z1;
+                z2 = z1 * 0.03f + z2;
+                const KxStereoFloats write1 = fb * out1 + x;
+                a[w] = write1[0];
+                c[w] = write1[1];
+                out1 = readLines<kClamp>(a, c, at, delay1, length1, length1Less2, lengthInts);
+                const KxStereoFloats write2 = fb * out2 + out1;
+                b[w] = write2[0];
+                d[w] = write2[1];
+                out2 = readLines<kClamp>(b, d, at, delay2, length2, length2Less2, lengthInts);
+                sum = out2 + out1;
+                const KxStereoFloats out = in + (sum - in) * mix;
+                left[i] = out[0];
+                right[i] = out[1];
+                at += oneStep;
+                if (++w >= length) {
+                    w = 0;
+                    at = KxStereoFloats{0.0f, 0.0f};
+                }
+            }
+        };
+        if (stepsStayInside(delay1[0], inc1[0], run, length1Less2[0]) &&
+            stepsStayInside(delay1[1], inc1[1], run, length1Less2[1]) &&
+            stepsStayInside(delay2[0], inc2[0], run, length2Less2[0]) &&
+            stepsStayInside(delay2[1], inc2[1], run, length2Less2[1]))
+            runFrames(std::false_type{});
+        else
+            runFrames(std::true_type{});
+        leftX = x[0];
+        rightX = x[1];
+        leftZ1 = z1[0];
+        rightZ1 = z1[1];
+        leftZ2 = z2[0];
+        rightZ2 = z2[1];
+        inputLeft = in[0];
+        inputRight = in[1];
+        leftSum = sum[0];
+        rightSum = sum[1];
+        mixLevel = mix[0];
+        feedback = fb[0];
+        leftDelay1 = delay1[0];
+        rightDelay1 = delay1[1];
+        leftDelay2 = delay2[0];
+        rightDelay2 = delay2[1];
+        leftLine1Out = out1[0];
+        rightLine1Out = out1[1];
+        leftLine2Out = out2[0];
+        rightLine2Out = out2[1];
         writeIndex = w;
     }
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "KxBsmallfilter.h"
+#include "KxStereoLanes.h"
 
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,12 +21,71 @@ inline void kxResetDriveFilters(KxBsmallfilter& preL, KxBsmallfilter& preR, KxBs
     postR.f = 0.38f;
 }
 
+// [audio thread] The soft curve between the two filters.
+inline float kxDriveCurve(float y) {
+    if (std::fabs(y) > 2.5f) return y > 0.0f ? 2.5f : -2.5f;
+    return (1.0f - 0.125f * std::fabs(y)) * y;
+}
+
 // [audio thread] One sample through the pre filter, the shaper and the post filter.
 inline float kxDriveShape(KxBsmallfilter& pre, KxBsmallfilter& post, float x) {
-    float y = static_cast<float>(pre.step(static_cast<double>(x) * 50.0));
-    if (std::fabs(y) > 2.5f)
-        y = y > 0.0f ? 2.5f : -2.5f;
-    else
-        y = (1.0f - 0.125f * std::fabs(y)) * y;
+    const float y = kxDriveCurve(static_cast<float>(pre.step(static_cast<double>(x) * 50.0)));
     return static_cast<float>(post.step(y));
 }
+
+// The stereo drive stage (a high-pass tap before the curve, a low-pass tap after it)
+// on copies of its four filters' states and coefficients, for a sample loop whose
+// output writes would otherwise make the compiler reload and store them every
+// sample. Per channel the arithmetic is kxDriveShape's; store() hands the states back.
+struct KxStereoDriveStage {
+    KxStereoDoubles preLow, preHigh, preBand;
+    const KxStereoDoubles preF, preQ;
+    KxStereoDoubles postLow, postHigh, postBand;
+    const KxStereoDoubles postF, postQ;
+
+    KxStereoDriveStage(const KxBsmallfilter& preL, const KxBsmallfilter& preR, const KxBsmallfilter& postL,
+                       const KxBsmallfilter& postR)
+        : preLow{preL.low, preR.low}, preHigh{preL.high, preR.high}, preBand{preL.band, preR.band},
+          preF{preL.f, preR.f}, preQ{preL.q, preR.q}, postLow{postL.low, postR.low},
+          postHigh{postL.high, postR.high}, postBand{postL.band, postR.band}, postF{postL.f, postR.f},
+          postQ{postL.q, postR.q} {}
+
+    KxStereoFloats run(KxStereoFloats x) {
+        preHigh = __builtin_convertvector(x, KxStereoDoubles) * 50.0 - (preQ * preBand + preLow);
+        preBand = preBand + preF * preHigh;
+        preLow = preLow + preF * preBand;
+        const KxStereoFloats y = __builtin_convertvector(preHigh, KxStereoFloats);
+        postHigh = __builtin_convertvector(curve(y), KxStereoDoubles) - (postQ * postBand + postLow);
+        postBand = postBand + postF * postHigh;
+        postLow = postLow + postF * postBand;
+        return __builtin_convertvector(postLow, KxStereoFloats);
+    }
+
+    void store(KxBsmallfilter& preL, KxBsmallfilter& preR, KxBsmallfilter& postL, KxBsmallfilter& postR) const {
+        preL.low = preLow[0];
+        preL.high = preHigh[0];
+        preL.band = preBand[0];
+        preR.low = preLow[1];
+        preR.high = preHigh[1];
+        preR.band = preBand[1];
+        postL.low = postLow[0];
+        postL.high = postHigh[0];
+        postL.band = postBand[0];
+        postR.low = postLow[1];
+        postR.high = postHigh[1];
+        postR.band = postBand[1];
+    }
+
+private:
+    // kxDriveCurve on both lanes: both branches computed, the held value chosen
+    // where |y| > 2.5 (a NaN takes the soft branch, as there).
+    static KxStereoFloats curve(KxStereoFloats y) {
+        const KxStereoMask bits = std::bit_cast<KxStereoMask>(y);
+        const KxStereoFloats magnitude = std::bit_cast<KxStereoFloats>(bits & 0x7fffffff);
+        const KxStereoFloats soft = (1.0f - 0.125f * magnitude) * y;
+        // ±2.5 with the sign of y, which is y > 0 for every |y| > 2.5
+        const KxStereoFloats held =
+            std::bit_cast<KxStereoFloats>((bits & static_cast<int>(0x80000000u)) | std::bit_cast<int>(2.5f));
+        return magnitude > 2.5f ? held : soft;
+    }
+};

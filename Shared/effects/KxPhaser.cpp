@@ -5,11 +5,14 @@
 #include "KxRamp.h"
 #include "DefSyncListCreator.h"
 #include "KxSyncList.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -29,12 +32,13 @@ inline float wrapPhase(float p) {
     return p;
 }
 
-// One channel through the feedback loop and the active stages.
-inline float runChain(float in, float feedbackGain, float& last, const float* a, float* state,
-                      int stages) {
-    float x = (in + 1e-10f) + feedbackGain * last;
+// One channel (a float) or both side by side (KxStereoFloats) through the feedback
+// loop and the active stages.
+template <class Sample>
+inline Sample runChain(Sample in, float feedbackGain, Sample& last, const Sample* a, Sample* state, int stages) {
+    Sample x = (in + 1e-10f) + feedbackGain * last;
     for (int k = 0; k < stages; ++k) {
-        const float y = state[k] - a[k] * x;
+        const Sample y = state[k] - a[k] * x;
         state[k] = a[k] * y + x + 1e-10f;
         x = y;
     }
@@ -205,6 +209,48 @@ void KxPhaser::clock() {
                   kxramp::kSnapHighNarrow);
 }
 
+namespace {
+
+// The block loop for a chain of N stages: both channels side by side, the states,
+// coefficients and levels in registers (the output writes may alias the members).
+template <int N>
+void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, float dp, float step) {
+    KxStereoFloats a[N > 0 ? N : 1], state[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) {
+        a[k] = KxStereoFloats{p.leftCoefficients[k], p.rightCoefficients[k]};
+        state[k] = KxStereoFloats{p.leftStates[k], p.rightStates[k]};
+    }
+    KxStereoFloats last = {p.lastLeft, p.lastRight};
+    float w = p.wetLevel;
+    for (int i = 0; i < frames; ++i) {
+        const KxStereoFloats in = {left[i], right[i]};
+        const KxStereoFloats x = runChain(in, fb, last, a, state, N);
+        w += step;
+        const KxStereoFloats out = in * (1.0f - w) + (0.75f * in + 7.5e-11f + dp * x) * w;
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+    for (int k = 0; k < N; ++k) {
+        p.leftStates[k] = state[k][0];
+        p.rightStates[k] = state[k][1];
+    }
+    p.lastLeft = last[0];
+    p.lastRight = last[1];
+    if (frames > 0) p.wetLevel = w;
+}
+
+using StageLoop = void (*)(float*, float*, int, KxPhaser&, float, float, float);
+
+template <int... N>
+constexpr std::array<StageLoop, sizeof...(N)> stageLoops(std::integer_sequence<int, N...>) {
+    return {&runStages<N>...};
+}
+
+// One loop per stage count, 0 to kMaxStages.
+constexpr auto kStageLoops = stageLoops(std::make_integer_sequence<int, KxPhaser::kMaxStages + 1>{});
+
+} // namespace
+
 void KxPhaser::blockprocess(float* left, float* right, int frames) {
     takePendingReset();
     if (wetLevel == 0.0f) {
@@ -217,17 +263,9 @@ void KxPhaser::blockprocess(float* left, float* right, int frames) {
         phase = 0.0f;
     }
     const int n = stages;
-    const float fb = feedback, dp = depth, step = wetStep;
-    float w = wetLevel;
-    for (int i = 0; i < frames; ++i) {
-        const float inL = left[i], inR = right[i];
-        const float cL = runChain(inL, fb, lastLeft, leftCoefficients, leftStates, n);
-        const float cR = runChain(inR, fb, lastRight, rightCoefficients, rightStates, n);
-        w += step;
-        left[i] = inL * (1.0f - w) + (0.75f * inL + 7.5e-11f + dp * cL) * w;
-        right[i] = inR * (1.0f - w) + (0.75f * inR + 7.5e-11f + dp * cR) * w;
-    }
-    if (frames > 0) wetLevel = w;
+    // stagesFor keeps the count within 0..kMaxStages.
+    if (n < 0 || n > kMaxStages) return;
+    kStageLoops[static_cast<size_t>(n)](left, right, frames, *this, feedback, depth, wetStep);
 }
 
 void KxPhaser::blockprocessWet(float* left, float* right, int frames) {

@@ -4,6 +4,7 @@
 // rounded once each, so a loop written on lanes sounds as its scalar form, bit for bit.
 #pragma once
 
+#include <bit>
 #include <cfloat>
 
 #if defined(__SSE__)
@@ -56,4 +57,16 @@ inline KxLanesDouble kxLanesToDouble(KxLanes x) {
 inline KxLanes kxLanesFromDouble(KxLanesDouble x) {
     const KxLanesPair f = __builtin_convertvector(x, KxLanesPair);
     return __builtin_shufflevector(f, f, 0, 1, 2, 3);
+}
+
+// Both channels alone in a register of two floats, and the pair of doubles it widens to.
+using KxStereoFloats = KxLanesPair;
+using KxStereoDoubles = double __attribute__((vector_size(16)));
+using KxStereoMask = int __attribute__((vector_size(8)));
+
+// [audio thread] kxFiniteOrZero on both channels.
+inline KxStereoFloats kxStereoFiniteOrZero(KxStereoFloats x) {
+    const KxStereoMask bits = std::bit_cast<KxStereoMask>(x);
+    const KxStereoMask finite = (bits & 0x7fffffff) <= 0x7f7fffff;
+    return std::bit_cast<KxStereoFloats>(bits & finite);
 }

@@ -49,6 +49,24 @@ struct Held {
     float value;
 };
 
+// Renders both channels in place in random host blocks of 1 to 1024 frames, calling
+// `before` with the position ahead of each block, and hashes the result.
+template <class Before>
+std::uint64_t renderInRandomBlocks(KxEffectDriver& d, Signal& left, Signal& right, KxHashRandom& r,
+                                   Before before) {
+    const size_t frames = left.size();
+    for (size_t at = 0; at < frames;) {
+        before(at);
+        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
+        d.process(left.data() + at, right.data() + at, n);
+        at += static_cast<size_t>(n);
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    return hash.value();
+}
+
 std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, size_t frames = kFrames,
                               std::vector<Held> held = {}) {
     KxEffectDriver d(kRate, 120.0);
@@ -67,9 +85,9 @@ std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, si
     Signal left = noiseAndClicks(frames, kRate, seed * 2 + 1);
     Signal right = noiseAndClicks(frames, kRate, seed * 2 + 2);
     KxHashRandom r(seed * 7919u + 17u);
-    size_t at = 0, nextChange = kChangeEvery;
+    size_t nextChange = kChangeEvery;
     bool slowed = false, hurried = false;
-    while (at < frames) {
+    return renderInRandomBlocks(d, left, right, r, [&](size_t at) {
         if (at >= nextChange) {
             nextChange += kChangeEvery;
             const std::uint32_t what = r.below(8);
@@ -93,14 +111,7 @@ std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, si
             hurried = true;
             d.setTempo(140.0);
         }
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
+    });
 }
 
 class EffectOutputHash : public ::testing::TestWithParam<size_t> {};
@@ -198,3 +209,61 @@ TEST_P(FilterOutputHash, RendersTheHeldOutputToTheBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, FilterOutputHash, ::testing::ValuesIn(filterCases()), filterCaseName);
+
+// A lane switched off and on again: the wet level falls to silence, the effect idles
+// (Vinyl's lines keep recording the input meanwhile), then comes back and plays from
+// what it kept. 12 s of noise and clicks in random host blocks, the level toggling
+// every 0.6 s.
+namespace {
+
+const std::map<std::string, std::uint64_t>& heldToggleHashes() {
+    static const std::map<std::string, std::uint64_t> hashes = {
+        {"Phaser", 0xb3c9f66d16d4cd03ull},
+        {"Chorus", 0x762869f284ad3719ull},
+        {"Crush", 0x9a5b6ecefcd152ccull},
+        {"Vinyl", 0x6be402563ca526d1ull},
+    };
+    return hashes;
+}
+
+std::uint64_t renderToggled(const KxEffectEntry& entry, std::uint32_t seed) {
+    KxEffectDriver d(kRate, 120.0);
+    entry.build(d);
+    KxEffect& fx = d.effect();
+    for (unsigned i = 0; i < entry.soundParameters; ++i)
+        d.setParameter(i, fx.getDefaultValue(static_cast<int>(i)));
+    d.openGate();
+    const size_t frames = static_cast<size_t>(12 * 48000);
+    const size_t toggleEvery = static_cast<size_t>(0.6 * 48000);
+    Signal left = noiseAndClicks(frames, kRate, seed * 2 + 1);
+    Signal right = noiseAndClicks(frames, kRate, seed * 2 + 2);
+    KxHashRandom r(seed * 104729u + 3u);
+    size_t nextToggle = toggleEvery;
+    bool on = true;
+    return renderInRandomBlocks(d, left, right, r, [&](size_t at) {
+        if (at >= nextToggle) {
+            nextToggle += toggleEvery;
+            on = !on;
+            d.setLevel(on ? 0.25f + 0.75f * r.unit() : 0.0f);
+        }
+    });
+}
+
+class ToggledOutputHash : public ::testing::TestWithParam<std::string> {};
+
+} // namespace
+
+TEST_P(ToggledOutputHash, RendersTheHeldOutputToTheBit) {
+    const std::string name = GetParam();
+    const KxEffectEntry* entry = nullptr;
+    for (const KxEffectEntry& e : effectCatalog())
+        if (name == e.name) entry = &e;
+    ASSERT_NE(entry, nullptr);
+    const std::uint64_t got = renderToggled(*entry, 500u + static_cast<std::uint32_t>(name.size()));
+    char line[96];
+    std::snprintf(line, sizeof line, "{\"%s\", 0x%016llxull},", name.c_str(), static_cast<unsigned long long>(got));
+    EXPECT_EQ(got, heldToggleHashes().at(name)) << "now " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOnAgain, ToggledOutputHash, ::testing::Values("Phaser", "Chorus", "Crush", "Vinyl"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
