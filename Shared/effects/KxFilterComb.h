@@ -44,7 +44,7 @@ public:
         Run& operator=(const Run&) = delete;
 
         // [audio thread] one stereo sample; no allocation
-        void process(float xL, float xR, float& outL, float& outR) {
+        [[gnu::always_inline]] void process(float xL, float xR, float& outL, float& outR) {
             const float uL = xL + feedback * yL;
             const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
             yR = lowpass(stateR, readR);
