@@ -49,24 +49,6 @@ struct Held {
     float value;
 };
 
-// Renders both channels in place in random host blocks of 1 to 1024 frames, calling
-// `before` with the position ahead of each block, and hashes the result.
-template <class Before>
-std::uint64_t renderInRandomBlocks(KxEffectDriver& d, Signal& left, Signal& right, KxHashRandom& r,
-                                   Before before) {
-    const size_t frames = left.size();
-    for (size_t at = 0; at < frames;) {
-        before(at);
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
-}
-
 std::uint64_t renderProgramme(const KxEffectEntry& entry, std::uint32_t seed, size_t frames = kFrames,
                               std::vector<Held> held = {}) {
     KxEffectDriver d(kRate, 120.0);

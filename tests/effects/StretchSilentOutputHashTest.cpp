@@ -87,11 +87,10 @@ std::uint64_t renderSilentProgramme(const SilentCase& c) {
         left[frames / 2] = std::numeric_limits<float>::quiet_NaN();
     }
     KxHashRandom r(c.seed * 7919u + 3u);
-    size_t at = 0;
     // The first 8 s run silent: the grains reach the region's end and wrap unheard.
     size_t nextEvent = static_cast<size_t>(8.0f * c.rate);
     bool first = true;
-    while (at < frames) {
+    return renderInRandomBlocks(d, left, right, r, [&](size_t at) {
         if (at >= nextEvent) {
             nextEvent += kEventEvery;
             const std::uint32_t what = first ? 10u : r.below(11);
@@ -123,14 +122,7 @@ std::uint64_t renderSilentProgramme(const SilentCase& c) {
                 break;
             }
         }
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
+    });
 }
 
 class StretchSilentOutputHash : public ::testing::TestWithParam<SilentCase> {};
