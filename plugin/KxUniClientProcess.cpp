@@ -440,13 +440,9 @@ void KxUniClient::runBypassFade(float* outL, float* outR, int frames)
 KxEffect* KxUniClient::vinylEngine()
 {
     // Asked for at every tick and every sub-block: the mode's block is looked up once.
-    static const std::ptrdiff_t row = [] {
-        for (std::size_t i = 0; i < KxSwitchBlock::keyRows.size(); ++i)
-            if (KxSwitchBlock::keyRows[i].paramId == kVinylModeId)
-                return static_cast<std::ptrdiff_t>(i);
-        return std::ptrdiff_t{-1};
-    }();
-    const KxSwitchBlock* mode = row < 0 ? nullptr : &switchBlocks[static_cast<std::size_t>(row)];
+    static const KxSwitchKeysRow* const row = KxSwitchBlock::keysOf(kVinylModeId);
+    const KxSwitchBlock* mode =
+        row ? &switchBlocks[static_cast<std::size_t>(row - KxSwitchBlock::keyRows.data())] : nullptr;
     return mode && get(mode->index) != 0 ? tapeEngine : laneEngines[static_cast<std::size_t>(KxLane::Vinyl)];
 }
 
