@@ -1,6 +1,7 @@
 #include "KxUniClient.h"
 
 #include "KxEffect.h"
+#include "KxExactAdvance.h"
 #include "KxFlushToZero.h"
 #include "KxStereoPanAmp.h"
 #include "KxRelaxed.h"
@@ -259,12 +260,21 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
         // stays in registers through the loop.
         double at = position;
         float song = systemInfo.songPosition;
-        for (int j = 0; j < run; ++j) {
-            at += time.increment;
+        // Short of a loop end the run's additions can be taken at once (the positions
+        // only grow, so the last one tells whether any reached the loop end).
+        double end = 0.0;
+        if (run > 0 && kxadvance::exactly(at, time.increment, run, end) &&
+            !(time.loopEndInReach && static_cast<float>(end) >= time.loopEnd)) {
+            at = end;
             song = static_cast<float>(at);
-            if (time.loopEndInReach && song >= time.loopEnd) {
-                at = time.cycleStart;
+        } else {
+            for (int j = 0; j < run; ++j) {
+                at += time.increment;
                 song = static_cast<float>(at);
+                if (time.loopEndInReach && song >= time.loopEnd) {
+                    at = time.cycleStart;
+                    song = static_cast<float>(at);
+                }
             }
         }
         position = at;
