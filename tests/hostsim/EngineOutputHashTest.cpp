@@ -1,7 +1,8 @@
 // The whole engine renders, to the bit, what it rendered when these hashes were taken:
 // 30 s at 48 kHz of noise, silence and clicks in random host blocks, with the transport
 // playing at 120 BPM, under the demo preset, a preset with every lane busy, and one with
-// no lane on (the silences let it fall asleep and the clicks wake it). Work on the frame
+// no lane on (the silences let it fall asleep and the clicks wake it), and one whose
+// filter follows the input while its settings and the tempo change. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace hostsim;
 using namespace kxtest;
@@ -29,11 +31,18 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr size_t kFrames = static_cast<size_t>(30 * 48000);
 
+// Something done between two host blocks once the render reaches `seconds`.
+struct EngineEvent {
+    double seconds;
+    void (*act)(KxUniClient&, FakeTransport&);
+};
+
 struct EngineCase {
     const char* name;
     HsPresetPlan (*plan)();
     bool sleeps; // the silences are long enough for the engine to fall asleep
     std::uint64_t held;
+    std::vector<EngineEvent> events = {};
 };
 
 void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
@@ -49,11 +58,38 @@ HsPresetPlan everyLaneBusy() {
 
 HsPresetPlan noLane() { return HsPresetPlan{}; }
 
+// The filter lane on every other step with its cut-off following the input's envelope.
+HsPresetPlan filterFollowsInput() {
+    HsPresetPlan plan;
+    plan.values = {{44, 0.15f}, {46, 0.6f}, {47, 0.3f}, {48, 0.4f}}; // cut-off, peak amount, attack, decay
+    for (int lo = 0; lo < 32; lo += 2)
+        plan.zones.push_back({KxLane::Filter, lo, lo, 0});
+    return plan;
+}
+
+// The follower's mode switched while it runs, its attack and decay changed between
+// blocks, and host tempo changes that move its decay at a tick inside a block.
+const std::vector<EngineEvent> kFollowerEvents = {
+    {0.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 1.0f); }},
+    {3.1, [](KxUniClient& c, FakeTransport&) { c.setParameter(47, 0.7f); }},
+    {5.2, [](KxUniClient&, FakeTransport& t) { t.setTempo(97.0); }},
+    {6.3, [](KxUniClient& c, FakeTransport&) { c.setParameter(48, 0.1f); }},
+    {8.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 0.0f); }},
+    {11.4, [](KxUniClient&, FakeTransport& t) { t.setTempo(133.0); }},
+    {14.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 1.0f); }},
+    {17.5, [](KxUniClient& c, FakeTransport&) { c.setParameter(47, 0.05f); }},
+    {20.2, [](KxUniClient&, FakeTransport& t) { t.setTempo(120.0); }},
+    {22.6, [](KxUniClient& c, FakeTransport&) { c.setParameter(48, 0.8f); }},
+    {25.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 0.0f); }},
+    {27.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 1.0f); }},
+};
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0xe9b5f81b6a38f24eull},
     // The loopers replay what they hold through every silence.
     {"EveryLaneBusy", &everyLaneBusy, false, 0x09ec67bfc96bddceull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
+    {"FilterFollowsInput", &filterFollowsInput, true, 0xccdf3939b8ff310dull, kFollowerEvents},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
@@ -85,8 +121,14 @@ TEST_P(EngineOutputHash, RendersTheHeldOutputToTheBit) {
     std::mt19937 generator(20261214u);
     std::uniform_int_distribution<int> size(1, 1024);
     bool slept = false;
+    std::size_t due = 0;
     renderInto(*client, transport, inL.data(), inR.data(), out.left.data(), out.right.data(), kFrames,
-               [&] { return size(generator); }, [&](size_t) { slept = slept || client->asleep; });
+               [&] { return size(generator); },
+               [&](size_t at) {
+                   slept = slept || client->asleep;
+                   for (; due < c.events.size() && c.events[due].seconds * kRate <= static_cast<double>(at); ++due)
+                       c.events[due].act(*client, transport);
+               });
     client.reset();
     host.setTransport(nullptr);
     // The programme reaches every state the held hash stands for.
