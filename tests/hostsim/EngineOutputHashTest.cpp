@@ -76,6 +76,7 @@ const std::vector<EngineEvent> kFollowerEvents = {
     {6.3, [](KxUniClient& c, FakeTransport&) { c.setParameter(48, 0.1f); }},
     {8.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 0.0f); }},
     {11.4, [](KxUniClient&, FakeTransport& t) { t.setTempo(133.0); }},
+    {13.93, [](KxUniClient&, FakeTransport& t) { t.setTempo(109.0); }},
     {14.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 1.0f); }},
     {17.5, [](KxUniClient& c, FakeTransport&) { c.setParameter(47, 0.05f); }},
     {20.2, [](KxUniClient&, FakeTransport& t) { t.setTempo(120.0); }},
@@ -89,7 +90,7 @@ const EngineCase kCases[] = {
     // The loopers replay what they hold through every silence.
     {"EveryLaneBusy", &everyLaneBusy, false, 0x09ec67bfc96bddceull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
-    {"FilterFollowsInput", &filterFollowsInput, true, 0xccdf3939b8ff310dull, kFollowerEvents},
+    {"FilterFollowsInput", &filterFollowsInput, true, 0x893c71ea69385757ull, kFollowerEvents},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
