@@ -482,6 +482,8 @@ public:
     KxStutter stutter;
     KxAttackDecayEnvelope cutoffEnv;
     KxEnvelopeFollower follower;
+    // The frames staged since the follower last ran (see KxFollowerBacklog).
+    KxFollowerBacklog followerBacklog;
     float filterCutoff = 0.0f; // the cut-off sent this tick; the editor shows it
     // The step the sequence plays, published by every control tick; the editor's idle turns
     // it into the play cursor's offset (18 px a step) and the cut-off into hertz.
@@ -679,7 +681,7 @@ protected:
     static double usableTempo(double reported);
     void runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
                    const BlockTime& time, bool sleeping);
-    // Copies n input frames into the sub-block's wet and dry arrays, feeding the follower.
+    // Copies n input frames into the sub-block's wet and dry arrays and the follower's backlog.
     void stageInput(const float* inL, const float* inR, int frames);
     void flushSubBlock(float* outL, float* outR, int end, bool sleeping);
     void runEffectChain(float* left, float* right, int frames);

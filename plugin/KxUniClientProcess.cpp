@@ -57,7 +57,8 @@ inline float finiteOrZero(float x)
 // The host's input, made finite, into the wet and dry staging of both channels. The
 // staging arrays are the engine's own and never the host's buffers.
 void stageCopies(const float* __restrict inL, const float* __restrict inR, float* __restrict wetL,
-                 float* __restrict wetR, float* __restrict dryL, float* __restrict dryR, int frames)
+                 float* __restrict wetR, float* __restrict dryL, float* __restrict dryR,
+                 float* __restrict louder, int frames)
 {
     for (int j = 0; j < frames; ++j) {
         const float left = finiteOrZero(inL[j]);
@@ -66,6 +67,7 @@ void stageCopies(const float* __restrict inL, const float* __restrict inR, float
         wetR[j] = right;
         dryL[j] = left;
         dryR[j] = right;
+        louder[j] = std::max(left, right);
     }
 }
 
@@ -288,24 +290,14 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
 void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
 {
     const std::size_t first = static_cast<std::size_t>(subBlockCount);
-    // The follower and its coefficients as locals: the stores into the arrays cannot
-    // alias them, so they stay in registers through the loop.
-    KxEnvelopeFollower f = follower;
-    // The parameter entry derives them on whichever thread a value arrives.
-    const float decay = kxr::get(filterDecayStep);
-    const float k = kxr::get(filterAttackK);
-    const float a = kxr::get(filterAttackA);
-    const float b = kxr::get(filterAttackB);
-    // The copies first, in a loop of their own that the compiler can vectorise; the
-    // follower's recurrence then runs over the staged frames.
-    float* wetL = subBlockWetL.data() + first;
-    float* wetR = subBlockWetR.data() + first;
-    float* dryL = subBlockDryL.data() + first;
-    float* dryR = subBlockDryR.data() + first;
-    stageCopies(inL, inR, wetL, wetR, dryL, dryR, frames);
-    for (int j = 0; j < frames; ++j)
-        f.feed(std::max(dryL[j], dryR[j]), decay, k, a, b);
-    follower = f;
+    // The parameter entry derives the follower's coefficients on whichever thread a
+    // value arrives; each frame keeps the ones read when it is staged.
+    const KxFollowerCoefficients c{kxr::get(filterDecayStep), kxr::get(filterAttackK), kxr::get(filterAttackA),
+                                   kxr::get(filterAttackB)};
+    float* louder = followerBacklog.reserve(frames, c, follower);
+    stageCopies(inL, inR, subBlockWetL.data() + first, subBlockWetR.data() + first, subBlockDryL.data() + first,
+                subBlockDryR.data() + first, louder, frames);
+    followerBacklog.commit(frames);
 }
 
 void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping)
@@ -372,8 +364,22 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     put(meterLeft, zeroOutput ? 0.0f : blockPeak(outL, frames));
     put(meterRight, zeroOutput ? 0.0f : blockPeak(outR, frames));
 
-    if (!zeroOutput)
-        dcBlocker.process(outL, outR, frames);
+    if (!zeroOutput) {
+        // The follower's waiting frames run in the blocker's loop: two independent
+        // recurrences, each waiting on its own chain while the other's arithmetic runs.
+        KxEnvelopeFollower f = follower;
+        const KxFollowerCoefficients c = followerBacklog.coefficients;
+        const float* waiting = followerBacklog.input.data();
+        const int fed = std::min(followerBacklog.count, frames);
+        dcBlocker.process(outL, outR, frames, [&](int i) {
+            if (i < fed)
+                f.feed(waiting[i], c.decay, c.k, c.a, c.b);
+        });
+        follower = f;
+        followerBacklog.feed(follower, fed);
+    } else {
+        followerBacklog.feed(follower);
+    }
 
     const float* held = noteHoldValue;
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {

@@ -284,7 +284,10 @@ void KxUniClient::runFilterLane(LaneEnvelope& env, float wet)
     const float gate = env.sendGate();
     cutoffEnv.run(gate, systemInfo.ticksPerMs, get(filterAttackMs), get(filterDecayMs),
                   KxAttackDecayEnvelope::Release::OverDecay);
-    const float source = get(envMode.state) != 0 ? clampUnit(follower.followerOut) : cutoffEnv.level;
+    const bool followsInput = get(envMode.state) != 0;
+    if (followsInput)
+        followerBacklog.feed(follower);
+    const float source = followsInput ? clampUnit(follower.followerOut) : cutoffEnv.level;
     const float cutoff = clampUnit(get(sound[kFilterCutoffId].value) + source * get(filterPeakAmount));
     put(filterCutoff, cutoff);
     if (!filter)
