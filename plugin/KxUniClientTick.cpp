@@ -38,6 +38,8 @@ constexpr int kReverbDryLevelId = 71;
 
 // Gate parameter of each time effect's engine; -1 for lanes that take no gate.
 constexpr int kGateIndex[KxLaneTable::kLaneCount] = {4, 4, 5, 3, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1};
+// Stutter and Filter move on at every tick; the other lanes' effects can rest through one.
+constexpr bool canRest(KxLane l) { return l != KxLane::Stutter && l != KxLane::Filter; }
 constexpr int kTapeGateIndex = 2;
 constexpr int kTonalLevelIndex = 4;
 constexpr int kDelayLevelIndex = 4;
@@ -140,7 +142,7 @@ void KxUniClient::runLanes()
         const KxLaneZones* zones = laneZones[i].get();
         env.takeZone(zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f, globalGateNow);
         // Most lanes rest most of the time, and a sleeping engine rests them all.
-        if (env.atRest() && laneEffectRests(l))
+        if (canRest(l) && env.atRest() && laneEffectRests(l))
             continue;
         env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
         runLaneEffect(l, env);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "KxEnvelopeSteps.h"
-#include "KxRest.h"
+
+#include <bit>
+#include <cstdint>
 
 // Every lane runs these at every control tick: they are defined here so that the
 // tick's lane loop takes them inline.
@@ -32,8 +34,10 @@ struct LaneEnvelope {
     // and at the last tick, no attack or release running).
     bool atRest() const
     {
-        return kxIsPositiveZero(gate) && kxIsPositiveZero(gatePrevious) && kxIsPositiveZero(gateSeen) &&
-               kxIsPositiveZero(level) && kxIsPositiveZero(levelPrevious) && state != kAttack && state != kRelease;
+        // Five +0s are five words of zero bits: one test for all.
+        const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+        return (bits(gate) | bits(gatePrevious) | bits(gateSeen) | bits(level) | bits(levelPrevious)) == 0u &&
+               state != kAttack && state != kRelease;
     }
 
     float zone = 0.0f;
