@@ -1,5 +1,6 @@
 #include "KxUniClient.h"
 
+#include "KxBlockPeak.h"
 #include "KxEffect.h"
 #include "KxExactAdvance.h"
 #include "KxFlushToZero.h"
@@ -77,22 +78,6 @@ void writeSilence(float* x, int frames)
         std::fill_n(x, frames, 0.0f);
 }
 
-// The largest sample, as a running std::max from 0 would give it (a NaN never wins),
-// kept in four running maxima so that the comparisons do not wait on each other.
-float blockPeak(const float* x, int frames)
-{
-    float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        p0 = std::max(p0, x[i]);
-        p1 = std::max(p1, x[i + 1]);
-        p2 = std::max(p2, x[i + 2]);
-        p3 = std::max(p3, x[i + 3]);
-    }
-    for (; i < frames; ++i)
-        p0 = std::max(p0, x[i]);
-    return std::max(std::max(p0, p1), std::max(p2, p3));
-}
 
 } // namespace
 
@@ -361,8 +346,8 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     }
     masterRamp = target;
 
-    put(meterLeft, zeroOutput ? 0.0f : blockPeak(outL, frames));
-    put(meterRight, zeroOutput ? 0.0f : blockPeak(outR, frames));
+    put(meterLeft, zeroOutput ? 0.0f : kxBlockPeak(outL, frames));
+    put(meterRight, zeroOutput ? 0.0f : kxBlockPeak(outR, frames));
 
     if (!zeroOutput) {
         // The follower's waiting frames run in the blocker's loop: two independent
