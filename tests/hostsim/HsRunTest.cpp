@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -209,11 +210,10 @@ TEST_F(HsRunTest, ASavedStateRestoredAndSavedAgainGivesTheSameBytes) {
 TEST_F(HsRunTest, APresetFileReachesTheEffectAsItsOwnChunk) {
     const float gain = 0.5f;
     const std::int32_t mute = 0;
-    std::vector<unsigned char> bytes = {'F', 'A', 'K', 'E'};
-    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&gain),
-                 reinterpret_cast<const unsigned char*>(&gain) + 4);
-    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&mute),
-                 reinterpret_cast<const unsigned char*>(&mute) + 4);
+    std::vector<unsigned char> bytes(12);
+    std::memcpy(bytes.data(), "FAKE", 4);
+    std::memcpy(bytes.data() + 4, &gain, 4);
+    std::memcpy(bytes.data() + 8, &mute, 4);
     std::string error;
     ASSERT_TRUE(writeFileBytes(homeFile("half.kxe"), bytes, &error));
     ASSERT_EQ(hostsim({input, output, "--quiet", "--preset", homeFile("half.kxe")}), kExitOk) << err.str();

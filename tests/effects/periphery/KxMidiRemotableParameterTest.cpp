@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -211,8 +212,11 @@ TEST(ControllerNames, TheTableNamesEveryNumber)
         {126, "Mono ON"}, {127, "Poly ON"},
     };
     std::vector<std::string> expected(128);
-    for (int cc = 0; cc < 128; ++cc)
-        expected[cc] = "#" + std::to_string(cc);
+    for (int cc = 0; cc < 128; ++cc) {
+        char number[8];
+        std::snprintf(number, sizeof number, "#%d", cc);
+        expected[cc] = number;
+    }
     for (const auto& [cc, name] : named)
         expected[cc] = name;
     for (unsigned int cc = 0; cc < 128; ++cc) {
