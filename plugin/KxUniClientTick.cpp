@@ -156,7 +156,8 @@ inline float KxUniClient::laneDryLevel(float dry, float level) const
     return tonalBase + (dry - tonalBase) * level;
 }
 
-bool KxUniClient::laneEffectRests(KxLane l)
+// Inlined into the lane loop: its call would cost as much as most of its tests.
+[[gnu::always_inline]] inline bool KxUniClient::laneEffectRests(KxLane l)
 {
     // With the envelope at rest the lane passes a closed gate and a wet level of +0
     // (0 times a mix within 0..1); the lanes whose tick also passes other values, or
