@@ -3,17 +3,142 @@
 #include "KxBsmallfilter.h"
 #include "KxMessageBox.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // The damping filter of the input gain is 0.89 as a float widened to double.
 constexpr double kCutoffDamping = static_cast<double>(0.89f);
 
+using kxreverb::kCombs;
 using kxreverb::kRun;
+
+// Four consecutive samples of a line, or four combs' states side by side.
+inline KxLanes load4(const float* p) {
+    KxLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, KxLanes v) { std::memcpy(p, &v, sizeof v); }
+// The first r (1..3) of four samples; the lanes after them read as 0 and are not stored.
+inline KxLanes loadFirst(const float* p, int r) {
+    float t[4] = {};
+    for (int j = 0; j < r; ++j) t[j] = p[j];
+    return load4(t);
+}
+inline void storeFirst(float* p, KxLanes v, int r) {
+    float t[4];
+    store4(t, v);
+    for (int j = 0; j < r; ++j) p[j] = t[j];
+}
+inline KxLanes splat(float v) { return KxLanes{v, v, v, v}; }
+
+// Rows become columns: four samples of four combs turn into four combs of each sample.
+inline void transpose(KxLanes& a, KxLanes& b, KxLanes& c, KxLanes& d) {
+    const KxLanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const KxLanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const KxLanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const KxLanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// The sixteen combs of both channels (left 0..7, right 8..15) over a run in which no
+// line wraps: each comb's cells of the run are read before any is written (a line is
+// longer than a run), so four samples of a comb are taken at once. The sums and the
+// writes run along the samples; the feedback states run four combs to a vector, one
+// sample after the other. Every lane does its comb's own scalar operations in their
+// order, and each channel's sum adds its combs in order 0..7 starting from 0.
+struct CombBank {
+    float* cell[2 * kCombs];
+    KxLanes state[4];
+    KxLanes room, damp1, damp2;
+
+    // Samples i..i+r-1 (r 1..4) of the run.
+    template <bool kWhole>
+    void block(const float* x, float* sumL, float* sumR, int i, int r) {
+        KxLanes y[2 * kCombs];
+        for (int k = 0; k < 2 * kCombs; ++k) y[k] = kWhole ? load4(cell[k] + i) : loadFirst(cell[k] + i, r);
+        KxLanes sl = splat(0.0f), sr = splat(0.0f);
+        for (int k = 0; k < kCombs; ++k) sl = sl + y[k];
+        for (int k = kCombs; k < 2 * kCombs; ++k) sr = sr + y[k];
+        store4(sumL + i, sl);
+        store4(sumR + i, sr);
+        const KxLanes xv = kWhole ? load4(x + i) : loadFirst(x + i, r);
+        for (int g = 0; g < 4; ++g) {
+            KxLanes p[4];
+            for (int k = 0; k < 4; ++k) p[k] = y[4 * g + k] * damp2;
+            transpose(p[0], p[1], p[2], p[3]);
+            KxLanes s = state[g];
+            for (int j = 0; j < (kWhole ? 4 : r); ++j) {
+                s = p[j] + s * damp1;
+                p[j] = s;
+            }
+            state[g] = s;
+            transpose(p[0], p[1], p[2], p[3]);
+            for (int k = 0; k < 4; ++k) {
+                const KxLanes w = p[k] * room + xv;
+                if (kWhole)
+                    store4(cell[4 * g + k] + i, w);
+                else
+                    storeFirst(cell[4 * g + k] + i, w, r);
+            }
+        }
+    }
+};
+
+inline float* firstCell(float* line, int index, int length) { return line + (index == length - 1 ? 0 : index + 1); }
+inline void moveOn(int& index, int length, int n) {
+    if (index == length - 1) index = -1;
+    index += n;
+}
+
+// [audio thread] n (at most both networks' runLength()) samples of both channels, as
+// each network's run() computes them: the combs' sums, then the all-passes in series.
+void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, const float* x, float* __restrict outL,
+             float* __restrict outR,
+             int n, float room, float damp1, float damp2) {
+    const kxreverb::Network* nets[2] = {&netL, &netR};
+    CombBank bank;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < kCombs; ++k)
+            bank.cell[c * kCombs + k] = firstCell(nets[c]->comb[k], nets[c]->combIndex[k], nets[c]->combLength[k]);
+    bank.state[0] = load4(netL.combStore);
+    bank.state[1] = load4(netL.combStore + 4);
+    bank.state[2] = load4(netR.combStore);
+    bank.state[3] = load4(netR.combStore + 4);
+    bank.room = splat(room);
+    bank.damp1 = splat(damp1);
+    bank.damp2 = splat(damp2);
+    const int whole = n & ~3;
+    for (int i = 0; i < whole; i += 4) bank.block<true>(x, outL, outR, i, 4);
+    if (whole < n) bank.block<false>(x, outL, outR, whole, n - whole);
+    store4(netL.combStore, bank.state[0]);
+    store4(netL.combStore + 4, bank.state[1]);
+    store4(netR.combStore, bank.state[2]);
+    store4(netR.combStore + 4, bank.state[3]);
+    for (int c = 0; c < 2; ++c) {
+        const kxreverb::Network& net = *nets[c];
+        float* s = c == 0 ? outL : outR;
+        for (int j = 0; j < kxreverb::kAllPasses; ++j) {
+            float* a = firstCell(net.allPass[j], net.allPassIndex[j], net.allPassLength[j]);
+            for (int i = 0; i < n; ++i) {
+                const float b = a[i];
+                a[i] = b * 0.5f + s[i];
+                s[i] = b - s[i];
+            }
+        }
+        for (int k = 0; k < kCombs; ++k) moveOn(net.combIndex[k], net.combLength[k], n);
+        for (int j = 0; j < kxreverb::kAllPasses; ++j) moveOn(net.allPassIndex[j], net.allPassLength[j], n);
+    }
+}
 
 } // namespace
 
@@ -147,8 +272,7 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
             w2 = (0.5f - wd * 0.5f) * w;
             const float gain = wl * gainIn;
             for (int i = 0; i < n; ++i) x[i] = (l[i] + r[i]) * gain + 1e-10f;
-            netL.run(x, a, n, roomF, d1, d2);
-            netR.run(x, b, n, roomF, d1, d2);
+            runBoth(netL, netR, x, a, b, n, roomF, d1, d2);
             for (int i = 0; i < n; ++i) mix(l, r, i);
             done += n;
             continue;
@@ -158,8 +282,7 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
             wlIn += wetS;
             x[i] = (l[i] + r[i]) * (wlIn * gainIn) + 1e-10f;
         }
-        netL.run(x, a, n, roomF, d1, d2);
-        netR.run(x, b, n, roomF, d1, d2);
+        runBoth(netL, netR, x, a, b, n, roomF, d1, d2);
         for (int i = 0; i < n; ++i) {
             wl += wetS;
             wd += widthS;
