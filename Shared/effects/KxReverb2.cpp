@@ -15,6 +15,7 @@ namespace {
 // The damping filter of the input gain is 0.89 as a float widened to double.
 constexpr double kCutoffDamping = static_cast<double>(0.89f);
 
+using kxreverb::kAllPasses;
 using kxreverb::kCombs;
 using kxreverb::kRun;
 
@@ -25,17 +26,6 @@ inline KxLanes load4(const float* p) {
     return v;
 }
 inline void store4(float* p, KxLanes v) { std::memcpy(p, &v, sizeof v); }
-// The first r (1..3) of four samples; the lanes after them read as 0 and are not stored.
-inline KxLanes loadFirst(const float* p, int r) {
-    float t[4] = {};
-    for (int j = 0; j < r; ++j) t[j] = p[j];
-    return load4(t);
-}
-inline void storeFirst(float* p, KxLanes v, int r) {
-    float t[4];
-    store4(t, v);
-    for (int j = 0; j < r; ++j) p[j] = t[j];
-}
 inline KxLanes splat(float v) { return KxLanes{v, v, v, v}; }
 
 // Rows become columns: four samples of four combs turn into four combs of each sample.
@@ -50,66 +40,113 @@ inline void transpose(KxLanes& a, KxLanes& b, KxLanes& c, KxLanes& d) {
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
-// The sixteen combs of both channels (left 0..7, right 8..15) over a run in which no
-// line wraps: each comb's cells of the run are read before any is written (a line is
-// longer than a run), so four samples of a comb are taken at once. The sums and the
-// writes run along the samples; the feedback states run four combs to a vector, one
-// sample after the other. Every lane does its comb's own scalar operations in their
-// order, and each channel's sum adds its combs in order 0..7 starting from 0.
-struct CombBank {
-    float* cell[2 * kCombs];
+// A run's cells of one line, starting at the cell after the line's index: in the line
+// itself, or, when the run (rounded up to whole fours) passes the line's end, in a copy
+// that is written back afterwards. The index moves on by the run.
+struct RunCells {
+    float* line = nullptr;
+    int first = 0;
+    int toEnd = 0;
+
+    void start(float* line_, int& index, int length, int n) {
+        line = line_;
+        first = index == length - 1 ? 0 : index + 1;
+        toEnd = length - first;
+        index = index + n >= length ? index + n - length : index + n;
+    }
+    bool straight(int padded) const { return toEnd >= padded; }
+    float* take(float* copy, int padded) const {
+        if (straight(padded)) return line + first;
+        std::memcpy(copy, line + first, sizeof(float) * static_cast<size_t>(toEnd));
+        std::memcpy(copy + toEnd, line, sizeof(float) * static_cast<size_t>(padded - toEnd));
+        return copy;
+    }
+    void giveBack(const float* copy, int padded) const {
+        if (straight(padded)) return;
+        std::memcpy(line + first, copy, sizeof(float) * static_cast<size_t>(toEnd));
+        std::memcpy(line, copy + toEnd, sizeof(float) * static_cast<size_t>(padded - toEnd));
+    }
+};
+
+constexpr int kLines = 2 * (kCombs + kAllPasses);
+
+// Both channels' networks over a run of samples (up to kRun): the sixteen combs (left
+// 0..7, right 8..15) and the eight all-passes (left 0..3, right 4..7). Every line is
+// longer than a run, so none of its cells is read after being written within the run,
+// and four samples of a line are taken at once. The comb sums, the all-passes and the
+// writes run along the samples; the comb feedback states run four combs to a vector, one
+// sample after the other. Every lane does its line's own scalar operations in their
+// order, each channel's sum adds its combs in order 0..7 starting from 0, and the
+// all-passes follow each other per sample. A run's last four may hold samples past
+// its end: those lanes compute, but the lines keep their cells there.
+struct Bank {
+    float* comb[2 * kCombs];
+    float* pass[2 * kAllPasses];
     KxLanes state[4];
     KxLanes room, damp1, damp2;
 
-    // Samples i..i+r-1 (r 1..4) of the run.
-    template <bool kWhole>
-    void block(const float* x, float* sumL, float* sumR, int i, int r) {
+    // Samples i..i+3, of which the first r (1..4) are the run's.
+    template <bool kLast>
+    void block(const float* x, float* outL, float* outR, int i, int r) {
+        const KxLanesInt keep = KxLanesInt{0, 1, 2, 3} < r;
+        const auto put = [&](float* p, KxLanes v, KxLanes was) {
+            if constexpr (kLast) v = keep ? v : was;
+            store4(p, v);
+        };
         KxLanes y[2 * kCombs];
-        for (int k = 0; k < 2 * kCombs; ++k) y[k] = kWhole ? load4(cell[k] + i) : loadFirst(cell[k] + i, r);
-        KxLanes sl = splat(0.0f), sr = splat(0.0f);
-        for (int k = 0; k < kCombs; ++k) sl = sl + y[k];
-        for (int k = kCombs; k < 2 * kCombs; ++k) sr = sr + y[k];
-        store4(sumL + i, sl);
-        store4(sumR + i, sr);
-        const KxLanes xv = kWhole ? load4(x + i) : loadFirst(x + i, r);
+        for (int k = 0; k < 2 * kCombs; ++k) y[k] = load4(comb[k] + i);
+        KxLanes sum[2];
+        for (int c = 0; c < 2; ++c) {
+            KxLanes s = splat(0.0f);
+            for (int k = 0; k < kCombs; ++k) s = s + y[c * kCombs + k];
+            for (int j = 0; j < kAllPasses; ++j) {
+                float* a = pass[c * kAllPasses + j] + i;
+                const KxLanes b = load4(a);
+                put(a, b * 0.5f + s, b);
+                s = b - s;
+            }
+            sum[c] = s;
+        }
+        store4(outL + i, sum[0]);
+        store4(outR + i, sum[1]);
+        const KxLanes xv = load4(x + i);
         for (int g = 0; g < 4; ++g) {
             KxLanes p[4];
             for (int k = 0; k < 4; ++k) p[k] = y[4 * g + k] * damp2;
             transpose(p[0], p[1], p[2], p[3]);
             KxLanes s = state[g];
-            for (int j = 0; j < (kWhole ? 4 : r); ++j) {
+            for (int j = 0; j < (kLast ? r : 4); ++j) {
                 s = p[j] + s * damp1;
                 p[j] = s;
             }
             state[g] = s;
             transpose(p[0], p[1], p[2], p[3]);
-            for (int k = 0; k < 4; ++k) {
-                const KxLanes w = p[k] * room + xv;
-                if (kWhole)
-                    store4(cell[4 * g + k] + i, w);
-                else
-                    storeFirst(cell[4 * g + k] + i, w, r);
-            }
+            for (int k = 0; k < 4; ++k) put(comb[4 * g + k] + i, p[k] * room + xv, y[4 * g + k]);
         }
     }
 };
 
-inline float* firstCell(float* line, int index, int length) { return line + (index == length - 1 ? 0 : index + 1); }
-inline void moveOn(int& index, int length, int n) {
-    if (index == length - 1) index = -1;
-    index += n;
-}
-
-// [audio thread] n (at most both networks' runLength()) samples of both channels, as
-// each network's run() computes them: the combs' sums, then the all-passes in series.
-void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, const float* x, float* __restrict outL,
-             float* __restrict outR,
-             int n, float room, float damp1, float damp2) {
+// [audio thread] n (1..kRun) samples of both channels from the inputs x (room for n
+// rounded up to four) into outL and outR (the same room).
+void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, float* x, float* __restrict outL,
+             float* __restrict outR, int n, float room, float damp1, float damp2) {
+    const int padded = (n + 3) & ~3;
+    for (int i = n; i < padded; ++i) x[i] = 0.0f;
     const kxreverb::Network* nets[2] = {&netL, &netR};
-    CombBank bank;
-    for (int c = 0; c < 2; ++c)
+    // The lines in the bank's order: combs, then all-passes, each left before right.
+    RunCells cells[kLines];
+    float copies[kLines][kRun];
+    for (int c = 0; c < 2; ++c) {
+        const kxreverb::Network& net = *nets[c];
         for (int k = 0; k < kCombs; ++k)
-            bank.cell[c * kCombs + k] = firstCell(nets[c]->comb[k], nets[c]->combIndex[k], nets[c]->combLength[k]);
+            cells[c * kCombs + k].start(net.comb[k], net.combIndex[k], net.combLength[k], n);
+        for (int j = 0; j < kAllPasses; ++j)
+            cells[2 * kCombs + c * kAllPasses + j].start(net.allPass[j], net.allPassIndex[j], net.allPassLength[j], n);
+    }
+    Bank bank;
+    for (int k = 0; k < 2 * kCombs; ++k) bank.comb[k] = cells[k].take(copies[k], padded);
+    for (int j = 0; j < 2 * kAllPasses; ++j)
+        bank.pass[j] = cells[2 * kCombs + j].take(copies[2 * kCombs + j], padded);
     bank.state[0] = load4(netL.combStore);
     bank.state[1] = load4(netL.combStore + 4);
     bank.state[2] = load4(netR.combStore);
@@ -117,27 +154,14 @@ void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, const
     bank.room = splat(room);
     bank.damp1 = splat(damp1);
     bank.damp2 = splat(damp2);
-    const int whole = n & ~3;
-    for (int i = 0; i < whole; i += 4) bank.block<true>(x, outL, outR, i, 4);
-    if (whole < n) bank.block<false>(x, outL, outR, whole, n - whole);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) bank.block<false>(x, outL, outR, i, 4);
+    if (i < n) bank.block<true>(x, outL, outR, i, n - i);
     store4(netL.combStore, bank.state[0]);
     store4(netL.combStore + 4, bank.state[1]);
     store4(netR.combStore, bank.state[2]);
     store4(netR.combStore + 4, bank.state[3]);
-    for (int c = 0; c < 2; ++c) {
-        const kxreverb::Network& net = *nets[c];
-        float* s = c == 0 ? outL : outR;
-        for (int j = 0; j < kxreverb::kAllPasses; ++j) {
-            float* a = firstCell(net.allPass[j], net.allPassIndex[j], net.allPassLength[j]);
-            for (int i = 0; i < n; ++i) {
-                const float b = a[i];
-                a[i] = b * 0.5f + s[i];
-                s[i] = b - s[i];
-            }
-        }
-        for (int k = 0; k < kCombs; ++k) moveOn(net.combIndex[k], net.combLength[k], n);
-        for (int j = 0; j < kxreverb::kAllPasses; ++j) moveOn(net.allPassIndex[j], net.allPassLength[j], n);
-    }
+    for (int m = 0; m < kLines; ++m) cells[m].giveBack(copies[m], padded);
 }
 
 } // namespace
@@ -259,7 +283,7 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
     const bool steady = wetS == 0.0f && widthS == 0.0f && dryS == 0.0f;
     int done = 0;
     while (done < frames) {
-        const int n = std::min({frames - done, netL.runLength(), netR.runLength()});
+        const int n = std::min(frames - done, kRun);
         float* l = left + done;
         float* r = right + done;
         if (steady) {
