@@ -164,6 +164,92 @@ void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, float
     for (int m = 0; m < kLines; ++m) cells[m].giveBack(copies[m], padded);
 }
 
+// The first r (1..3) of four samples, the lanes after them 0; and back.
+inline KxLanes loadFirst(const float* p, int r) {
+    KxLanes v = splat(0.0f);
+    switch (r) {
+    case 3: v[2] = p[2]; [[fallthrough]];
+    case 2: v[1] = p[1]; [[fallthrough]];
+    default: v[0] = p[0];
+    }
+    return v;
+}
+inline void storeFirst(float* p, KxLanes v, int r) {
+    switch (r) {
+    case 3: p[2] = v[2]; [[fallthrough]];
+    case 2: p[1] = v[1]; [[fallthrough]];
+    default: p[0] = v[0];
+    }
+}
+
+// The wet scales and levels of four samples.
+struct Levels {
+    KxLanes wet1, wet2, wet, dry;
+};
+
+// Both channels' cutoff filters side by side (lane 0 left, lane 1 right), in doubles,
+// and the output each channel takes (all bits set: the high-pass).
+struct CutoffPair {
+    KxLanesDouble f, q, low, band, high;
+    KxLanesDouble takeHigh;
+
+    KxLanesDouble step(KxLanesDouble in) {
+        high = in - (q * band + low);
+        band = band + f * high;
+        low = low + f * band;
+        const KxLanesDouble pick = takeHigh;
+        return reinterpret_cast<KxLanesDouble>((reinterpret_cast<KxLanesInt>(high) & reinterpret_cast<KxLanesInt>(pick)) |
+                                               (reinterpret_cast<KxLanesInt>(low) & ~reinterpret_cast<KxLanesInt>(pick)));
+    }
+};
+
+// [audio thread] Samples i..i+3 (the first r of them the run's) of the networks' outputs
+// a and b through the wet scales, the cutoff filters and the levels into l and r, each
+// channel as its scalar form: (wet1 * a + wet2 * b) widened, filtered, narrowed, times
+// the wet level, plus the dry level times the sample.
+template <bool kLast, bool kBothHigh>
+inline void mixBlock(float* l, float* r, const float* a, const float* b, int i, int count, const Levels& v,
+                     CutoffPair& cut) {
+    const KxLanes av = load4(a + i), bv = load4(b + i);
+    const KxLanes inL = v.wet1 * av + v.wet2 * bv;
+    const KxLanes inR = v.wet2 * av + v.wet1 * bv;
+    const KxLanes pairs01 = __builtin_shufflevector(inL, inR, 0, 4, 1, 5);
+    const KxLanes pairs23 = __builtin_shufflevector(inL, inR, 2, 6, 3, 7);
+    const KxLanesDouble in[4] = {kxLanesToDouble(pairs01), kxLanesToDouble(__builtin_shufflevector(pairs01, pairs01, 2, 3, 0, 1)),
+                                 kxLanesToDouble(pairs23), kxLanesToDouble(__builtin_shufflevector(pairs23, pairs23, 2, 3, 0, 1))};
+    KxLanesPair out[4] = {};
+    for (int j = 0; j < (kLast ? count : 4); ++j) {
+        if constexpr (kBothHigh) {
+            cut.high = in[j] - (cut.q * cut.band + cut.low);
+            cut.band = cut.band + cut.f * cut.high;
+            cut.low = cut.low + cut.f * cut.band;
+            out[j] = __builtin_convertvector(cut.high, KxLanesPair);
+        } else {
+            out[j] = __builtin_convertvector(cut.step(in[j]), KxLanesPair);
+        }
+    }
+    const KxLanes out01 = __builtin_shufflevector(out[0], out[1], 0, 1, 2, 3);
+    const KxLanes out23 = __builtin_shufflevector(out[2], out[3], 0, 1, 2, 3);
+    const KxLanes wetL = __builtin_shufflevector(out01, out23, 0, 2, 4, 6);
+    const KxLanes wetR = __builtin_shufflevector(out01, out23, 1, 3, 5, 7);
+    if constexpr (kLast) {
+        storeFirst(l + i, wetL * v.wet + v.dry * loadFirst(l + i, count), count);
+        storeFirst(r + i, wetR * v.wet + v.dry * loadFirst(r + i, count), count);
+    } else {
+        store4(l + i, wetL * v.wet + v.dry * load4(l + i));
+        store4(r + i, wetR * v.wet + v.dry * load4(r + i));
+    }
+}
+
+// [audio thread] A run of n samples through mixBlock, the levels of samples i..i+3 from
+// levelsAt(i).
+template <bool kBothHigh, typename LevelsAt>
+inline void mixRun(float* l, float* r, const float* a, const float* b, int n, CutoffPair& cut, LevelsAt levelsAt) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) mixBlock<false, kBothHigh>(l, r, a, b, i, 4, levelsAt(i), cut);
+    if (i < n) mixBlock<true, kBothHigh>(l, r, a, b, i, n - i, levelsAt(i), cut);
+}
+
 } // namespace
 
 KxReverb2::KxReverb2(int id_, KxSystemInfo& info) : KxEffect(id_, 6, info, nullptr) {
@@ -263,22 +349,18 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
     const float wetS = wetStep, widthS = widthStep, dryS = dryStep;
     float wl = wetLevel, wd = width, dl = dryLevel;
     float w1 = wet1, w2 = wet2;
-    const double fL = fl.f, fR = fr.f, qL = fl.q, qR = fr.q;
+    CutoffPair cut;
+    cut.f = KxLanesDouble{fl.f, fr.f};
+    cut.q = KxLanesDouble{fl.q, fr.q};
+    cut.low = KxLanesDouble{fl.low, fr.low};
+    cut.band = KxLanesDouble{fl.band, fr.band};
+    cut.high = KxLanesDouble{fl.high, fr.high};
     const bool highL = fl.output == &fl.high, highR = fr.output == &fr.high;
-    double lowL = fl.low, bandL = fl.band, hiL = fl.high;
-    double lowR = fr.low, bandR = fr.band, hiR = fr.high;
+    cut.takeHigh = reinterpret_cast<KxLanesDouble>(__extension__(long long __attribute__((vector_size(16)))){
+        highL ? -1LL : 0LL, highR ? -1LL : 0LL});
+    const bool bothHigh = highL && highR;
+    // Room for a run rounded up to whole fours.
     float x[kRun], a[kRun], b[kRun];
-    // Sample i of a run through the wet scales, the cutoff filters and the levels.
-    const auto mix = [&](float* l, float* r, int i) {
-        hiL = static_cast<double>(w1 * a[i] + w2 * b[i]) - (qL * bandL + lowL);
-        bandL = bandL + fL * hiL;
-        lowL = lowL + fL * bandL;
-        l[i] = static_cast<float>(highL ? hiL : lowL) * wl + dl * l[i];
-        hiR = static_cast<double>(w2 * a[i] + w1 * b[i]) - (qR * bandR + lowR);
-        bandR = bandR + fR * hiR;
-        lowR = lowR + fR * bandR;
-        r[i] = static_cast<float>(highR ? hiR : lowR) * wl + dl * r[i];
-    };
     // No ramp moves in this block.
     const bool steady = wetS == 0.0f && widthS == 0.0f && dryS == 0.0f;
     int done = 0;
@@ -297,7 +379,12 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
             const float gain = wl * gainIn;
             for (int i = 0; i < n; ++i) x[i] = (l[i] + r[i]) * gain + 1e-10f;
             runBoth(netL, netR, x, a, b, n, roomF, d1, d2);
-            for (int i = 0; i < n; ++i) mix(l, r, i);
+            const Levels levels{splat(w1), splat(w2), splat(wl), splat(dl)};
+            const auto same = [&levels](int) -> const Levels& { return levels; };
+            if (bothHigh)
+                mixRun<true>(l, r, a, b, n, cut, same);
+            else
+                mixRun<false>(l, r, a, b, n, cut, same);
             done += n;
             continue;
         }
@@ -307,22 +394,33 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
             x[i] = (l[i] + r[i]) * (wlIn * gainIn) + 1e-10f;
         }
         runBoth(netL, netR, x, a, b, n, roomF, d1, d2);
+        // The ramps sample by sample, then the mix along them.
+        float s1[kRun], s2[kRun], sw[kRun], sd[kRun];
         for (int i = 0; i < n; ++i) {
             wl += wetS;
             wd += widthS;
             dl += dryS;
             w1 = (wd * 0.5f + 0.5f) * w;
             w2 = (0.5f - wd * 0.5f) * w;
-            mix(l, r, i);
+            s1[i] = w1;
+            s2[i] = w2;
+            sw[i] = wl;
+            sd[i] = dl;
         }
+        for (int i = n; i < ((n + 3) & ~3); ++i) s1[i] = s2[i] = sw[i] = sd[i] = 0.0f;
+        const auto ramped = [&](int i) { return Levels{load4(s1 + i), load4(s2 + i), load4(sw + i), load4(sd + i)}; };
+        if (bothHigh)
+            mixRun<true>(l, r, a, b, n, cut, ramped);
+        else
+            mixRun<false>(l, r, a, b, n, cut, ramped);
         done += n;
     }
-    fl.low = lowL;
-    fl.band = bandL;
-    fl.high = hiL;
-    fr.low = lowR;
-    fr.band = bandR;
-    fr.high = hiR;
+    fl.low = cut.low[0];
+    fl.band = cut.band[0];
+    fl.high = cut.high[0];
+    fr.low = cut.low[1];
+    fr.band = cut.band[1];
+    fr.high = cut.high[1];
     wetLevel = wl;
     width = wd;
     dryLevel = dl;
