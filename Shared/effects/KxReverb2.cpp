@@ -44,9 +44,9 @@ inline void transpose(KxLanes& a, KxLanes& b, KxLanes& c, KxLanes& d) {
 // itself, or, when the run (rounded up to whole fours) passes the line's end, in a copy
 // that is written back afterwards. The index moves on by the run.
 struct RunCells {
-    float* line = nullptr;
-    int first = 0;
-    int toEnd = 0;
+    float* line;
+    int first;
+    int toEnd;
 
     void start(float* line_, int& index, int length, int n) {
         line = line_;
