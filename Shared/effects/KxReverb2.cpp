@@ -164,6 +164,9 @@ void runBoth(const kxreverb::Network& netL, const kxreverb::Network& netR, float
     for (int m = 0; m < kLines; ++m) cells[m].giveBack(copies[m], padded);
 }
 
+// Lanes 2 and 3 to the front, where kxLanesToDouble takes its pair.
+inline KxLanes upperPairFirst(KxLanes x) { return __builtin_shufflevector(x, x, 2, 3, 0, 1); }
+
 // The first r (1..3) of four samples, the lanes after them 0; and back.
 inline KxLanes loadFirst(const float* p, int r) {
     KxLanes v = splat(0.0f);
@@ -187,19 +190,22 @@ struct Levels {
     KxLanes wet1, wet2, wet, dry;
 };
 
+using DoubleMask = long long __attribute__((vector_size(16)));
+
 // Both channels' cutoff filters side by side (lane 0 left, lane 1 right), in doubles,
-// and the output each channel takes (all bits set: the high-pass).
+// and the output each channel hands on (all bits set: the high-pass, else the low-pass).
 struct CutoffPair {
     KxLanesDouble f, q, low, band, high;
-    KxLanesDouble takeHigh;
+    DoubleMask takeHigh;
 
-    KxLanesDouble step(KxLanesDouble in) {
+    void advance(KxLanesDouble in) {
         high = in - (q * band + low);
         band = band + f * high;
         low = low + f * band;
-        const KxLanesDouble pick = takeHigh;
-        return reinterpret_cast<KxLanesDouble>((reinterpret_cast<KxLanesInt>(high) & reinterpret_cast<KxLanesInt>(pick)) |
-                                               (reinterpret_cast<KxLanesInt>(low) & ~reinterpret_cast<KxLanesInt>(pick)));
+    }
+    KxLanesDouble output() const {
+        const DoubleMask h = reinterpret_cast<DoubleMask>(high), l = reinterpret_cast<DoubleMask>(low);
+        return reinterpret_cast<KxLanesDouble>((h & takeHigh) | (l & ~takeHigh));
     }
 };
 
@@ -215,18 +221,12 @@ inline void mixBlock(float* l, float* r, const float* a, const float* b, int i, 
     const KxLanes inR = v.wet2 * av + v.wet1 * bv;
     const KxLanes pairs01 = __builtin_shufflevector(inL, inR, 0, 4, 1, 5);
     const KxLanes pairs23 = __builtin_shufflevector(inL, inR, 2, 6, 3, 7);
-    const KxLanesDouble in[4] = {kxLanesToDouble(pairs01), kxLanesToDouble(__builtin_shufflevector(pairs01, pairs01, 2, 3, 0, 1)),
-                                 kxLanesToDouble(pairs23), kxLanesToDouble(__builtin_shufflevector(pairs23, pairs23, 2, 3, 0, 1))};
+    const KxLanesDouble in[4] = {kxLanesToDouble(pairs01), kxLanesToDouble(upperPairFirst(pairs01)),
+                                 kxLanesToDouble(pairs23), kxLanesToDouble(upperPairFirst(pairs23))};
     KxLanesPair out[4] = {};
     for (int j = 0; j < (kLast ? count : 4); ++j) {
-        if constexpr (kBothHigh) {
-            cut.high = in[j] - (cut.q * cut.band + cut.low);
-            cut.band = cut.band + cut.f * cut.high;
-            cut.low = cut.low + cut.f * cut.band;
-            out[j] = __builtin_convertvector(cut.high, KxLanesPair);
-        } else {
-            out[j] = __builtin_convertvector(cut.step(in[j]), KxLanesPair);
-        }
+        cut.advance(in[j]);
+        out[j] = __builtin_convertvector(kBothHigh ? cut.high : cut.output(), KxLanesPair);
     }
     const KxLanes out01 = __builtin_shufflevector(out[0], out[1], 0, 1, 2, 3);
     const KxLanes out23 = __builtin_shufflevector(out[2], out[3], 0, 1, 2, 3);
@@ -356,8 +356,7 @@ void KxReverb2::blockprocess(float* left, float* right, int frames) {
     cut.band = KxLanesDouble{fl.band, fr.band};
     cut.high = KxLanesDouble{fl.high, fr.high};
     const bool highL = fl.output == &fl.high, highR = fr.output == &fr.high;
-    cut.takeHigh = reinterpret_cast<KxLanesDouble>(__extension__(long long __attribute__((vector_size(16)))){
-        highL ? -1LL : 0LL, highR ? -1LL : 0LL});
+    cut.takeHigh = DoubleMask{highL ? -1LL : 0LL, highR ? -1LL : 0LL};
     const bool bothHigh = highL && highR;
     // Room for a run rounded up to whole fours.
     float x[kRun], a[kRun], b[kRun];
