@@ -38,6 +38,8 @@ const RampCase kRampCases[] = {
     {"Crush44k", "Crush", 44100.0f, 2, 1, 11u, 0xcf64811c21a09b0full},
     {"Chorus48k", "Chorus", 48000.0f, 2, 0, 5u, 0xed7eec6abe6e39b8ull},
     {"Chorus96k", "Chorus", 96000.0f, 2, 0, 17u, 0x24fbc4ceba6d2d2bull},
+    // Here the longest sweeps reach past the lines, whose reads hold them inside.
+    {"Chorus32k", "Chorus", 32000.0f, 2, 0, 23u, 0xa967f9ff994652f3ull},
 };
 
 const KxEffectEntry& entryNamed(const std::string& name) {
