@@ -2,10 +2,12 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxRamp.h"
+#include "KxRest.h"
 #include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxWaveTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,43 +24,197 @@ constexpr float kBeatTable[KxChorusQuorm2::kBeatCount] = {
 constexpr float kGlideMs = 36.0f;
 
 // A line read with linear interpolation, each channel from its own line with its own
-// lengths. The delay is held inside the line so that neither a rate drop nor the
-// longest sweep at a low rate reads outside it; a caller that has proved every delay
-// of its run inside already leaves the clamps out (Clamp false), which changes nothing.
+// lengths (lanes 0 and 1; lanes 2 and 3 are carried along unused). The delay is held
+// inside the line so that neither a rate drop nor the longest sweep at a low rate
+// reads outside it; a caller that has proved every delay of its run inside already
+// leaves the clamps out (Clamp false), which changes nothing.
 template <bool Clamp>
-inline KxStereoFloats readLines(const float* lineL, const float* lineR, KxStereoFloats position0,
-                                KxStereoFloats delay, KxStereoFloats lengthF, KxStereoFloats lengthLess2,
-                                KxStereoMask length) {
+inline KxLanes readLines(const float* lineL, const float* lineR, KxLanes position0, KxLanes delay, KxLanes lengthF,
+                         KxLanes lengthLess2, int length) {
     if constexpr (Clamp) {
-        const KxStereoFloats zero = {0.0f, 0.0f};
+        const KxLanes zero = {};
         delay = delay >= 0.0f ? delay : zero;
         delay = delay > lengthLess2 ? lengthLess2 : delay;
     }
-    KxStereoFloats position = position0 - delay;
+    KxLanes position = position0 - delay;
     position = position > -1.0f ? position : position + lengthF;
-    const KxStereoMask i = __builtin_convertvector(position, KxStereoMask);
-    const KxStereoFloats fraction = position - __builtin_convertvector(i, KxStereoFloats);
-    const KxStereoMask next = i + 1;
-    const KxStereoMask j = next >= length ? KxStereoMask{0, 0} : next;
-    const KxStereoFloats at = {lineL[i[0]], lineR[i[1]]};
-    const KxStereoFloats after = {lineL[j[0]], lineR[j[1]]};
+    const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
+    const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
+    const KxLanesInt next = i + 1;
+    const KxLanesInt j = next >= length ? KxLanesInt{} : next;
+    const KxLanes at = {lineL[i[0]], lineR[i[1]], 0.0f, 0.0f};
+    const KxLanes after = {lineL[j[0]], lineR[j[1]], 0.0f, 0.0f};
     return at + fraction * (after - at);
 }
 
-// True when every value that `start` takes stepping `run` times by `increment` (each
-// step one float addition) lies within [0, upper], so that readLines' clamps leave it
-// as it is. The steps are monotone, so the extremes are the first and the last value;
-// each is bounded by the exact line start + k × increment and the rounding of k steps,
-// each under half an ulp of a value no larger than upper + |increment| (counted twice).
-inline bool stepsStayInside(float start, float increment, int run, float upper) {
-    const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
-    for (const int k : {1, run}) {
-        const double exact = static_cast<double>(start) + k * static_cast<double>(increment);
-        const double margin = k * perStep + 1e-9;
-        if (!(exact - margin >= 0.0) || !(exact + margin <= static_cast<double>(upper))) return false;
-    }
-    return true;
+// readLines where the caller has proved, for every frame of its run, each delay inside
+// the line, on which side of the write position each channel's read falls and that its
+// following sample lies inside the line too: `wrap` holds the line length in the lanes
+// whose read falls behind the line's start (the position -1 or less) and 0 in the
+// others, whose position (never -0: the write position and the delay are at least 0)
+// adding +0 leaves as it is. The two samples are neighbours.
+template <bool Wrap>
+inline KxLanes readLinesStraight(const float* lineL, const float* lineR, KxLanes position0, KxLanes delay,
+                                 KxLanes wrap) {
+    KxLanes position = position0 - delay;
+    if constexpr (Wrap) position = position + wrap;
+    const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
+    const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
+    const KxLanes pairs = __builtin_shufflevector(kxLanesLoadNeighbours(lineL + static_cast<unsigned>(i[0])),
+                                                  kxLanesLoadNeighbours(lineR + static_cast<unsigned>(i[1])), 0, 4, 1, 5);
+    const KxLanes after = __builtin_shufflevector(pairs, pairs, 2, 3, 2, 3);
+    return pairs + fraction * (after - pairs);
 }
+
+// Where the delays of one line and channel lie over a run: every value that `start`
+// takes stepping `run` times by `increment` (each step one float addition) lies within
+// [lo, hi]. The steps are monotone, so the extremes are the first and the last value;
+// each is bounded by the exact line start + k × increment and the rounding of k ≤ run
+// steps, each under half an ulp of a value no larger than upper + |increment| (counted
+// twice), while the values stay within [0, upper] (inside()).
+struct DelaySpan {
+    double lo, hi;
+
+    DelaySpan(float start, float increment, int run, float upper) {
+        const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
+        const double first = static_cast<double>(start) + static_cast<double>(increment);
+        const double last = static_cast<double>(start) + run * static_cast<double>(increment);
+        const double margin = run * perStep + 1e-9;
+        lo = std::min(first, last) - margin;
+        hi = std::max(first, last) + margin;
+    }
+
+    bool inside(float upper) const { return lo >= 0.0 && hi <= static_cast<double>(upper); }
+};
+
+// How the reads of one line and channel fall from a write position on, for a run whose
+// delays lie within a span inside the line (length samples, lengthF as a float). At a
+// write position p ≥ hi every position p - delay is at least 0 (the rounding keeps it
+// there), so no read wraps; up to p ≤ length - 2 + lo it is at most length - 2, so the
+// following sample is inside. At p ≤ lo + gap, with gap the whole number at or below
+// length - 2 - lengthF (-2 or -3), every position is -1 or less and wraps, and the
+// wrapped one is at most length - 2. Between, a read may fall either way.
+struct ReadSides {
+    enum Side { kStraight, kWrapped, kEither };
+    Side side;
+    int frames;  // from the write position on, while the side holds
+
+    ReadSides(const DelaySpan& span, int position, int length, float lengthF) {
+        const double gap = std::floor(static_cast<double>(length) - 2.0 - static_cast<double>(lengthF));
+        const int wrappedLast = static_cast<int>(std::floor(span.lo + gap));
+        const int straightFirst = static_cast<int>(std::ceil(span.hi));
+        const int straightLast = static_cast<int>(std::floor(length - 2 + span.lo));
+        if (position <= wrappedLast) {
+            side = kWrapped;
+            frames = wrappedLast - position + 1;
+        } else if (position >= straightFirst && position <= straightLast) {
+            side = kStraight;
+            frames = straightLast - position + 1;
+        } else {
+            side = kEither;
+            frames = position < straightFirst ? straightFirst - position : length - position;
+        }
+    }
+};
+
+// True when value += step leaves value as it is, to the bit, so that a loop may skip it.
+inline bool addsNothing(float value, float step) {
+    return std::isfinite(value) && (kxSameBits(step, -0.0f) || (kxIsPositiveZero(step) && !kxSameBits(value, -0.0f)));
+}
+
+// The sample loop of one tick on copies of the state, so that the line writes cannot
+// alias it, left and right side by side, each lane computing what the channel's scalar
+// code computes in its order. The mix and the feedback ride in both lanes, the same
+// scalar sums in each. Each stretch runs to the end of the line at most (the write
+// position wraps between stretches).
+struct ChorusTick {
+    float* const lines[4];  // a, b (left), c, d (right)
+    const int length;
+    const KxLanes mixInc, fbInc, inc1, inc2, length1, length2, length1Less2, length2Less2;
+    KxLanes mix, fb, delay1, delay2, out1, out2, x, z1, z2, in, sum;
+
+    // Every frame's reads checked, the delays clamped (Clamp) or proved inside.
+    template <bool Clamp>
+    void checked(float* left, float* right, int w, int n) {
+        float* const a = lines[0];
+        float* const b = lines[1];
+        float* const c = lines[2];
+        float* const d = lines[3];
+        KxLanes m = mix, f = fb, d1 = delay1, d2 = delay2, o1 = out1, o2 = out2, xs = x, y1 = z1, y2 = z2;
+        KxLanes input = in, s = sum;
+        KxLanes at = {static_cast<float>(w), static_cast<float>(w), 0.0f, 0.0f};
+        const KxLanes oneStep = {1.0f, 1.0f, 0.0f, 0.0f};
+        for (int k = 0; k < n; ++k, ++w) {
+            // Each delay moves by its step before its line is read.
+            m += mixInc;
+            f += fbInc;
+            d1 += inc1;
+            d2 += inc2;
+            input = kxLanesLoadFrame(left + k, right + k);
+            xs = input * m - (y1 + y2);
+            y1 = xs * 0.03f + y1;
+            y2 = y1 * 0.03f + y2;
+            const KxLanes write1 = f * o1 + xs;
+            a[w] = write1[0];
+            c[w] = write1[1];
+            o1 = readLines<Clamp>(a, c, at, d1, length1, length1Less2, length);
+            const KxLanes write2 = f * o2 + o1;
+            b[w] = write2[0];
+            d[w] = write2[1];
+            o2 = readLines<Clamp>(b, d, at, d2, length2, length2Less2, length);
+            s = o2 + o1;
+            const KxLanes out = input + (s - input) * m;
+            left[k] = out[0];
+            right[k] = out[1];
+            at += oneStep;
+        }
+        mix = m, fb = f, delay1 = d1, delay2 = d2, out1 = o1, out2 = o2, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+    }
+
+    // Every read on a proved side (readLinesStraight); the mix and the feedback left
+    // where their ramps add nothing (Ramps false).
+    template <bool Wrap, bool Ramps>
+    void straight(float* left, float* right, int w, int n, KxLanes wrap1, KxLanes wrap2) {
+        float* const a = lines[0] + w;
+        float* const b = lines[1] + w;
+        float* const c = lines[2] + w;
+        float* const d = lines[3] + w;
+        const float* const a0 = lines[0];
+        const float* const b0 = lines[1];
+        const float* const c0 = lines[2];
+        const float* const d0 = lines[3];
+        KxLanes m = mix, f = fb, d1 = delay1, d2 = delay2, o1 = out1, o2 = out2, xs = x, y1 = z1, y2 = z2;
+        KxLanes input = in, s = sum;
+        KxLanes at = {static_cast<float>(w), static_cast<float>(w), 0.0f, 0.0f};
+        const KxLanes oneStep = {1.0f, 1.0f, 0.0f, 0.0f};
+        for (int k = 0; k < n; ++k) {
+            if constexpr (Ramps) {
+                m += mixInc;
+                f += fbInc;
+            }
+            d1 += inc1;
+            d2 += inc2;
+            input = kxLanesLoadFrame(left + k, right + k);
+            xs = input * m - (y1 + y2);
+            y1 = xs * 0.03f + y1;
+            y2 = y1 * 0.03f + y2;
+            const KxLanes write1 = f * o1 + xs;
+            a[k] = write1[0];
+            c[k] = write1[1];
+            o1 = readLinesStraight<Wrap>(a0, c0, at, d1, wrap1);
+            const KxLanes write2 = f * o2 + o1;
+            b[k] = write2[0];
+            d[k] = write2[1];
+            o2 = readLinesStraight<Wrap>(b0, d0, at, d2, wrap2);
+            s = o2 + o1;
+            const KxLanes out = input + (s - input) * m;
+            left[k] = out[0];
+            right[k] = out[1];
+            at += oneStep;
+        }
+        mix = m, fb = f, delay1 = d1, delay2 = d2, out1 = o1, out2 = o2, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+    }
+};
 
 void prepareLine(KxArray<float>& line, KxMemoryManager* manager) {
     line.memoryManager = manager;
@@ -243,65 +399,68 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         const int end = i + run;
         tickCounter += run - 1;
 
-        // The sample loop works on copies so that the line writes cannot alias the
-        // state, left and right side by side, each lane computing what the channel's
-        // scalar code computes in its order. The mix and the feedback ride in both
-        // lanes, the same scalar sums in each.
-        const KxStereoFloats mixInc = {mixStep, mixStep}, fbInc = {feedbackStep, feedbackStep};
-        const KxStereoFloats inc1 = {leftDelay1Step, rightDelay1Step};
-        const KxStereoFloats inc2 = {leftDelay2Step, rightDelay2Step};
-        const KxStereoFloats length1 = {lineLength, lineLengthC};
-        const KxStereoFloats length2 = {lineLength, lineLengthD};
-        const KxStereoFloats length1Less2 = length1 - 2.0f;
-        const KxStereoFloats length2Less2 = length2 - 2.0f;
-        const KxStereoMask lengthInts = {length, length};
-        KxStereoFloats mix = {mixLevel, mixLevel}, fb = {feedback, feedback};
-        KxStereoFloats delay1 = {leftDelay1, rightDelay1}, delay2 = {leftDelay2, rightDelay2};
-        KxStereoFloats out1 = {leftLine1Out, rightLine1Out}, out2 = {leftLine2Out, rightLine2Out};
-        KxStereoFloats x = {leftX, rightX}, z1 = {leftZ1, rightZ1}, z2 = {leftZ2, rightZ2};
-        KxStereoFloats in = {inputLeft, inputRight}, sum = {leftSum, rightSum};
-        int w = writeIndex;
-        // The write index as a float in both lanes, exact at these lengths.
-        KxStereoFloats at = {static_cast<float>(w), static_cast<float>(w)};
-        const KxStereoFloats oneStep = {1.0f, 1.0f};
-        auto runFrames = [&](auto clamp) {
-            constexpr bool kClamp = decltype(clamp)::value;
-            for (; i < end; ++i) {
-                // Each delay moves by its step before its line is read.
-                mix += mixInc;
-                fb += fbInc;
-                delay1 += inc1;
-                delay2 += inc2;
-                in = KxStereoFloats{left[i], right[i]};
-                x = in * mix - (z1 + z2);
-                z1 = x * 0.03f + z1;
-                z2 = z1 * 0.03f + z2;
-                const KxStereoFloats write1 = fb * out1 + x;
-                a[w] = write1[0];
-                c[w] = write1[1];
-                out1 = readLines<kClamp>(a, c, at, delay1, length1, length1Less2, lengthInts);
-                const KxStereoFloats write2 = fb * out2 + out1;
-                b[w] = write2[0];
-                d[w] = write2[1];
-                out2 = readLines<kClamp>(b, d, at, delay2, length2, length2Less2, lengthInts);
-                sum = out2 + out1;
-                const KxStereoFloats out = in + (sum - in) * mix;
-                left[i] = out[0];
-                right[i] = out[1];
-                at += oneStep;
-                if (++w >= length) {
-                    w = 0;
-                    at = KxStereoFloats{0.0f, 0.0f};
+        ChorusTick t{{a, b, c, d},
+                     length,
+                     KxLanes{mixStep, mixStep, 0.0f, 0.0f},
+                     KxLanes{feedbackStep, feedbackStep, 0.0f, 0.0f},
+                     KxLanes{leftDelay1Step, rightDelay1Step, 0.0f, 0.0f},
+                     KxLanes{leftDelay2Step, rightDelay2Step, 0.0f, 0.0f},
+                     KxLanes{lineLength, lineLengthC, 0.0f, 0.0f},
+                     KxLanes{lineLength, lineLengthD, 0.0f, 0.0f},
+                     KxLanes{lineLength - 2.0f, lineLengthC - 2.0f, 0.0f, 0.0f},
+                     KxLanes{lineLength - 2.0f, lineLengthD - 2.0f, 0.0f, 0.0f},
+                     KxLanes{mixLevel, mixLevel, 0.0f, 0.0f},
+                     KxLanes{feedback, feedback, 0.0f, 0.0f},
+                     KxLanes{leftDelay1, rightDelay1, 0.0f, 0.0f},
+                     KxLanes{leftDelay2, rightDelay2, 0.0f, 0.0f},
+                     KxLanes{leftLine1Out, rightLine1Out, 0.0f, 0.0f},
+                     KxLanes{leftLine2Out, rightLine2Out, 0.0f, 0.0f},
+                     KxLanes{leftX, rightX, 0.0f, 0.0f},
+                     KxLanes{leftZ1, rightZ1, 0.0f, 0.0f},
+                     KxLanes{leftZ2, rightZ2, 0.0f, 0.0f},
+                     KxLanes{inputLeft, inputRight, 0.0f, 0.0f},
+                     KxLanes{leftSum, rightSum, 0.0f, 0.0f}};
+        // The delays of line 1 left and right, then of line 2, over this run.
+        const float lengths[4] = {lineLength, lineLengthC, lineLength, lineLengthD};
+        const DelaySpan spans[4] = {DelaySpan(leftDelay1, leftDelay1Step, run, lengths[0] - 2.0f),
+                                    DelaySpan(rightDelay1, rightDelay1Step, run, lengths[1] - 2.0f),
+                                    DelaySpan(leftDelay2, leftDelay2Step, run, lengths[2] - 2.0f),
+                                    DelaySpan(rightDelay2, rightDelay2Step, run, lengths[3] - 2.0f)};
+        bool inside = true;
+        for (int k = 0; k < 4; ++k) inside = inside && spans[k].inside(lengths[k] - 2.0f);
+        const bool ramps = !addsNothing(mixLevel, mixStep) || !addsNothing(feedback, feedbackStep);
+        int w = writeIndex < length ? writeIndex : 0;
+        while (i < end) {
+            int n = std::min(end - i, length - w);
+            if (!inside) {
+                t.checked<true>(left + i, right + i, w, n);
+            } else {
+                bool either = false, wrapped = false;
+                KxLanes wraps[2] = {};
+                for (int k = 0; k < 4; ++k) {
+                    const ReadSides sides(spans[k], w, length, lengths[k]);
+                    n = std::min(n, sides.frames);
+                    either = either || sides.side == ReadSides::kEither;
+                    if (sides.side == ReadSides::kWrapped) {
+                        wraps[k / 2][k % 2] = lengths[k];
+                        wrapped = true;
+                    }
                 }
+                if (either)
+                    t.checked<false>(left + i, right + i, w, n);
+                else if (wrapped)
+                    ramps ? t.straight<true, true>(left + i, right + i, w, n, wraps[0], wraps[1])
+                          : t.straight<true, false>(left + i, right + i, w, n, wraps[0], wraps[1]);
+                else
+                    ramps ? t.straight<false, true>(left + i, right + i, w, n, wraps[0], wraps[1])
+                          : t.straight<false, false>(left + i, right + i, w, n, wraps[0], wraps[1]);
             }
-        };
-        if (stepsStayInside(delay1[0], inc1[0], run, length1Less2[0]) &&
-            stepsStayInside(delay1[1], inc1[1], run, length1Less2[1]) &&
-            stepsStayInside(delay2[0], inc2[0], run, length2Less2[0]) &&
-            stepsStayInside(delay2[1], inc2[1], run, length2Less2[1]))
-            runFrames(std::false_type{});
-        else
-            runFrames(std::true_type{});
+            i += n;
+            w += n;
+            if (w >= length) w = 0;
+        }
+        const KxLanes x = t.x, z1 = t.z1, z2 = t.z2, in = t.in, sum = t.sum;
+        const KxLanes mix = t.mix, fb = t.fb, delay1 = t.delay1, delay2 = t.delay2, out1 = t.out1, out2 = t.out2;
         leftX = x[0];
         rightX = x[1];
         leftZ1 = z1[0];
