@@ -93,27 +93,35 @@ struct DelaySpan {
 // there), so no read wraps; up to p ≤ length - 2 + lo it is at most length - 2, so the
 // following sample is inside. At p ≤ lo + gap, with gap the whole number at or below
 // length - 2 - lengthF (-2 or -3), every position is -1 or less and wraps, and the
-// wrapped one is at most length - 2. Between, a read may fall either way.
+// wrapped one is at most length - 2. Between, a read may fall either way. The span is
+// at least 0, so truncation rounds its ends down.
 struct ReadSides {
     enum Side { kStraight, kWrapped, kEither };
-    Side side;
-    int frames;  // from the write position on, while the side holds
+    int wrappedLast, straightFirst, straightLast, length;
 
-    ReadSides(const DelaySpan& span, int position, int length, float lengthF) {
-        const double gap = std::floor(static_cast<double>(length) - 2.0 - static_cast<double>(lengthF));
-        const int wrappedLast = static_cast<int>(std::floor(span.lo + gap));
-        const int straightFirst = static_cast<int>(std::ceil(span.hi));
-        const int straightLast = static_cast<int>(std::floor(length - 2 + span.lo));
-        if (position <= wrappedLast) {
-            side = kWrapped;
-            frames = wrappedLast - position + 1;
-        } else if (position >= straightFirst && position <= straightLast) {
-            side = kStraight;
-            frames = straightLast - position + 1;
-        } else {
-            side = kEither;
-            frames = position < straightFirst ? straightFirst - position : length - position;
+    ReadSides(const DelaySpan& span, int length_, float lengthF) : length(length_) {
+        const double excess = static_cast<double>(length) - 2.0 - static_cast<double>(lengthF);
+        int gap = static_cast<int>(excess);
+        if (static_cast<double>(gap) > excess) --gap;
+        const int below = static_cast<int>(span.lo);
+        const int above = static_cast<int>(span.hi);
+        wrappedLast = below + gap;
+        straightFirst = static_cast<double>(above) < span.hi ? above + 1 : above;
+        straightLast = length - 2 + below;
+    }
+
+    // The side at write position p, and for how many frames from p it holds.
+    Side at(int p, int& frames) const {
+        if (p <= wrappedLast) {
+            frames = wrappedLast - p + 1;
+            return kWrapped;
         }
+        if (p >= straightFirst && p <= straightLast) {
+            frames = straightLast - p + 1;
+            return kStraight;
+        }
+        frames = p < straightFirst ? straightFirst - p : length - p;
+        return kEither;
     }
 };
 
@@ -172,9 +180,12 @@ struct ChorusTick {
     }
 
     // Every read on a proved side (readLinesStraight); the mix and the feedback left
-    // where their ramps add nothing (Ramps false).
+    // where their ramps add nothing (Ramps false). Where every delay is 3 or more
+    // (apart), no read of two neighbouring frames touches what either writes (a read
+    // falls at least two samples behind its own frame's write, or, wrapped, ahead of
+    // both), so the pair's line writes go out together after both reads.
     template <bool Wrap, bool Ramps>
-    void straight(float* left, float* right, int w, int n, KxLanes wrap1, KxLanes wrap2) {
+    void straight(float* left, float* right, int w, int n, KxLanes wrap1, KxLanes wrap2, bool apart) {
         float* const a = lines[0] + w;
         float* const b = lines[1] + w;
         float* const c = lines[2] + w;
@@ -187,7 +198,40 @@ struct ChorusTick {
         KxLanes input = in, s = sum;
         KxLanes at = {static_cast<float>(w), static_cast<float>(w), 0.0f, 0.0f};
         const KxLanes oneStep = {1.0f, 1.0f, 0.0f, 0.0f};
-        for (int k = 0; k < n; ++k) {
+        // One frame up to its line writes, which it leaves in write1 and write2.
+        auto frame = [&](KxLanes frameInput, KxLanes& write1, KxLanes& write2) {
+            if constexpr (Ramps) {
+                m += mixInc;
+                f += fbInc;
+            }
+            d1 += inc1;
+            d2 += inc2;
+            input = frameInput;
+            xs = input * m - (y1 + y2);
+            y1 = xs * 0.03f + y1;
+            y2 = y1 * 0.03f + y2;
+            write1 = f * o1 + xs;
+            o1 = readLinesStraight<Wrap>(a0, c0, at, d1, wrap1);
+            write2 = f * o2 + o1;
+            o2 = readLinesStraight<Wrap>(b0, d0, at, d2, wrap2);
+            s = o2 + o1;
+            at += oneStep;
+            return input + (s - input) * m;
+        };
+        int k = 0;
+        if (apart) {
+            for (; k + 2 <= n; k += 2) {
+                const KxLanes two = kxLanesLoadTwoFrames(left + k, right + k);
+                KxLanes first1, first2, second1, second2;
+                const KxLanes first = frame(two, first1, first2);
+                const KxLanes second = frame(kxLanesSecondFrame(two), second1, second2);
+                kxLanesStoreTwoFrames(a + k, c + k, first1, second1);
+                kxLanesStoreTwoFrames(b + k, d + k, first2, second2);
+                kxLanesStoreTwoFrames(left + k, right + k, first, second);
+            }
+        }
+        for (; k < n; ++k) {
+            // Here each frame's writes go out before its reads.
             if constexpr (Ramps) {
                 m += mixInc;
                 f += fbInc;
@@ -426,8 +470,13 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
                                     DelaySpan(rightDelay1, rightDelay1Step, run, lengths[1] - 2.0f),
                                     DelaySpan(leftDelay2, leftDelay2Step, run, lengths[2] - 2.0f),
                                     DelaySpan(rightDelay2, rightDelay2Step, run, lengths[3] - 2.0f)};
-        bool inside = true;
-        for (int k = 0; k < 4; ++k) inside = inside && spans[k].inside(lengths[k] - 2.0f);
+        bool inside = true, apart = true;
+        for (int k = 0; k < 4; ++k) {
+            inside = inside && spans[k].inside(lengths[k] - 2.0f);
+            apart = apart && spans[k].lo >= 3.0;
+        }
+        const ReadSides sides[4] = {ReadSides(spans[0], length, lengths[0]), ReadSides(spans[1], length, lengths[1]),
+                                    ReadSides(spans[2], length, lengths[2]), ReadSides(spans[3], length, lengths[3])};
         const bool ramps = !addsNothing(mixLevel, mixStep) || !addsNothing(feedback, feedbackStep);
         int w = writeIndex < length ? writeIndex : 0;
         while (i < end) {
@@ -438,10 +487,11 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
                 bool either = false, wrapped = false;
                 KxLanes wraps[2] = {};
                 for (int k = 0; k < 4; ++k) {
-                    const ReadSides sides(spans[k], w, length, lengths[k]);
-                    n = std::min(n, sides.frames);
-                    either = either || sides.side == ReadSides::kEither;
-                    if (sides.side == ReadSides::kWrapped) {
+                    int frames;
+                    const ReadSides::Side side = sides[k].at(w, frames);
+                    n = std::min(n, frames);
+                    either = either || side == ReadSides::kEither;
+                    if (side == ReadSides::kWrapped) {
                         wraps[k / 2][k % 2] = lengths[k];
                         wrapped = true;
                     }
@@ -449,11 +499,11 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
                 if (either)
                     t.checked<false>(left + i, right + i, w, n);
                 else if (wrapped)
-                    ramps ? t.straight<true, true>(left + i, right + i, w, n, wraps[0], wraps[1])
-                          : t.straight<true, false>(left + i, right + i, w, n, wraps[0], wraps[1]);
+                    ramps ? t.straight<true, true>(left + i, right + i, w, n, wraps[0], wraps[1], apart)
+                          : t.straight<true, false>(left + i, right + i, w, n, wraps[0], wraps[1], apart);
                 else
-                    ramps ? t.straight<false, true>(left + i, right + i, w, n, wraps[0], wraps[1])
-                          : t.straight<false, false>(left + i, right + i, w, n, wraps[0], wraps[1]);
+                    ramps ? t.straight<false, true>(left + i, right + i, w, n, wraps[0], wraps[1], apart)
+                          : t.straight<false, false>(left + i, right + i, w, n, wraps[0], wraps[1], apart);
             }
             i += n;
             w += n;
