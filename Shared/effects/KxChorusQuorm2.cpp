@@ -47,25 +47,6 @@ inline KxLanes readLines(const float* lineL, const float* lineR, KxLanes positio
     return at + fraction * (after - at);
 }
 
-// readLines where the caller has proved, for every frame of its run, each delay inside
-// the line, on which side of the write position each channel's read falls and that its
-// following sample lies inside the line too: `wrap` holds the line length in the lanes
-// whose read falls behind the line's start (the position -1 or less) and 0 in the
-// others, whose position (never -0: the write position and the delay are at least 0)
-// adding +0 leaves as it is. The two samples are neighbours.
-template <bool Wrap>
-inline KxLanes readLinesStraight(const float* lineL, const float* lineR, KxLanes position0, KxLanes delay,
-                                 KxLanes wrap) {
-    KxLanes position = position0 - delay;
-    if constexpr (Wrap) position = position + wrap;
-    const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
-    const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
-    const KxLanes pairs = __builtin_shufflevector(kxLanesLoadNeighbours(lineL + static_cast<unsigned>(i[0])),
-                                                  kxLanesLoadNeighbours(lineR + static_cast<unsigned>(i[1])), 0, 4, 1, 5);
-    const KxLanes after = __builtin_shufflevector(pairs, pairs, 2, 3, 2, 3);
-    return pairs + fraction * (after - pairs);
-}
-
 // Where the delays of one line and channel lie over a run: every value that `start`
 // takes stepping `run` times by `increment` (each step one float addition) lies within
 // [lo, hi]. The steps are monotone, so the extremes are the first and the last value;
@@ -179,13 +160,16 @@ struct ChorusTick {
         mix = m, fb = f, delay1 = d1, delay2 = d2, out1 = o1, out2 = o2, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
     }
 
-    // Every read on a proved side (readLinesStraight); the mix and the feedback left
-    // where their ramps add nothing (Ramps false). Where every delay is 3 or more
-    // (apart), no read of two neighbouring frames touches what either writes (a read
-    // falls at least two samples behind its own frame's write, or, wrapped, ahead of
-    // both), so the pair's line writes go out together after both reads.
+    // Every read on a proved side, the mix and the feedback left where their ramps add
+    // nothing (Ramps false), and every delay 3 or more: then no read touches what its own frame or the frame before
+    // writes (a read falls at least two samples behind its frame's write, or, wrapped,
+    // ahead of it), so both lines are read at once ahead of their writes, line 1 in lanes
+    // 0 and 1 and line 2 in lanes 2 and 3, and a pair of frames' writes goes out
+    // together. `wrap` holds the line length in the lanes whose reads fall behind the
+    // line's start (the position -1 or less) and 0 in the others, whose position (never
+    // -0: the write position and the delay are at least 0) adding +0 leaves as it is.
     template <bool Wrap, bool Ramps>
-    void straight(float* left, float* right, int w, int n, KxLanes wrap1, KxLanes wrap2, bool apart) {
+    void apart(float* left, float* right, int w, int n, KxLanes wrap) {
         float* const a = lines[0] + w;
         float* const b = lines[1] + w;
         float* const c = lines[2] + w;
@@ -194,69 +178,73 @@ struct ChorusTick {
         const float* const b0 = lines[1];
         const float* const c0 = lines[2];
         const float* const d0 = lines[3];
-        KxLanes m = mix, f = fb, d1 = delay1, d2 = delay2, o1 = out1, o2 = out2, xs = x, y1 = z1, y2 = z2;
-        KxLanes input = in, s = sum;
-        KxLanes at = {static_cast<float>(w), static_cast<float>(w), 0.0f, 0.0f};
-        const KxLanes oneStep = {1.0f, 1.0f, 0.0f, 0.0f};
-        // One frame up to its line writes, which it leaves in write1 and write2.
-        auto frame = [&](KxLanes frameInput, KxLanes& write1, KxLanes& write2) {
+        // Both lines' delays, steps and outputs in one vector each; the mix and the
+        // feedback in every lane.
+        const KxLanes inc = __builtin_shufflevector(inc1, inc2, 0, 1, 4, 5);
+        const KxLanes mixStep = __builtin_shufflevector(mixInc, mixInc, 0, 0, 0, 0);
+        const KxLanes fbStep = __builtin_shufflevector(fbInc, fbInc, 0, 0, 0, 0);
+        KxLanes m = __builtin_shufflevector(mix, mix, 0, 0, 0, 0), f = __builtin_shufflevector(fb, fb, 0, 0, 0, 0);
+        KxLanes delays = __builtin_shufflevector(delay1, delay2, 0, 1, 4, 5);
+        KxLanes outs = __builtin_shufflevector(out1, out2, 0, 1, 4, 5);
+        KxLanes xs = x, y1 = z1, y2 = z2, input = in, s = sum;
+        const float start = static_cast<float>(w);
+        KxLanes at = {start, start, start, start};
+        const KxLanes oneStep = {1.0f, 1.0f, 1.0f, 1.0f};
+        // One frame; its line writes (a, c, b, d) land in `writes`.
+        auto frame = [&](KxLanes frameInput, KxLanes& writes) {
             if constexpr (Ramps) {
-                m += mixInc;
-                f += fbInc;
+                m += mixStep;
+                f += fbStep;
             }
-            d1 += inc1;
-            d2 += inc2;
+            delays += inc;
+            KxLanes position = at - delays;
+            if constexpr (Wrap) position = position + wrap;
+            const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
+            const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
+            const KxLanes ac = __builtin_shufflevector(kxLanesLoadNeighbours(a0 + static_cast<unsigned>(i[0])),
+                                                       kxLanesLoadNeighbours(c0 + static_cast<unsigned>(i[1])), 0, 4, 1, 5);
+            const KxLanes bd = __builtin_shufflevector(kxLanesLoadNeighbours(b0 + static_cast<unsigned>(i[2])),
+                                                       kxLanesLoadNeighbours(d0 + static_cast<unsigned>(i[3])), 0, 4, 1, 5);
+            const KxLanes here = __builtin_shufflevector(ac, bd, 0, 1, 4, 5);
+            const KxLanes after = __builtin_shufflevector(ac, bd, 2, 3, 6, 7);
+            const KxLanes read = here + fraction * (after - here);
             input = frameInput;
             xs = input * m - (y1 + y2);
             y1 = xs * 0.03f + y1;
             y2 = y1 * 0.03f + y2;
-            write1 = f * o1 + xs;
-            o1 = readLinesStraight<Wrap>(a0, c0, at, d1, wrap1);
-            write2 = f * o2 + o1;
-            o2 = readLinesStraight<Wrap>(b0, d0, at, d2, wrap2);
-            s = o2 + o1;
+            // line 1: feedback × its last output + xs; line 2: × its own + line 1's new
+            writes = f * outs + __builtin_shufflevector(xs, read, 0, 1, 4, 5);
+            outs = read;
+            s = __builtin_shufflevector(read, read, 2, 3, 2, 3) + read;
             at += oneStep;
             return input + (s - input) * m;
         };
         int k = 0;
-        if (apart) {
-            for (; k + 2 <= n; k += 2) {
-                const KxLanes two = kxLanesLoadTwoFrames(left + k, right + k);
-                KxLanes first1, first2, second1, second2;
-                const KxLanes first = frame(two, first1, first2);
-                const KxLanes second = frame(kxLanesSecondFrame(two), second1, second2);
-                kxLanesStoreTwoFrames(a + k, c + k, first1, second1);
-                kxLanesStoreTwoFrames(b + k, d + k, first2, second2);
-                kxLanesStoreTwoFrames(left + k, right + k, first, second);
-            }
+        for (; k + 2 <= n; k += 2) {
+            const KxLanes two = kxLanesLoadTwoFrames(left + k, right + k);
+            KxLanes firstWrites, secondWrites;
+            const KxLanes first = frame(two, firstWrites);
+            const KxLanes second = frame(kxLanesSecondFrame(two), secondWrites);
+            kxLanesStoreTwoFrames(a + k, c + k, firstWrites, secondWrites);
+            kxLanesStoreTwoFrames(b + k, d + k, __builtin_shufflevector(firstWrites, firstWrites, 2, 3, 2, 3),
+                                  __builtin_shufflevector(secondWrites, secondWrites, 2, 3, 2, 3));
+            kxLanesStoreTwoFrames(left + k, right + k, first, second);
         }
-        for (; k < n; ++k) {
-            // Here each frame's writes go out before its reads.
-            if constexpr (Ramps) {
-                m += mixInc;
-                f += fbInc;
-            }
-            d1 += inc1;
-            d2 += inc2;
-            input = kxLanesLoadFrame(left + k, right + k);
-            xs = input * m - (y1 + y2);
-            y1 = xs * 0.03f + y1;
-            y2 = y1 * 0.03f + y2;
-            const KxLanes write1 = f * o1 + xs;
-            a[k] = write1[0];
-            c[k] = write1[1];
-            o1 = readLinesStraight<Wrap>(a0, c0, at, d1, wrap1);
-            const KxLanes write2 = f * o2 + o1;
-            b[k] = write2[0];
-            d[k] = write2[1];
-            o2 = readLinesStraight<Wrap>(b0, d0, at, d2, wrap2);
-            s = o2 + o1;
-            const KxLanes out = input + (s - input) * m;
+        if (k < n) {
+            KxLanes writes;
+            const KxLanes out = frame(kxLanesLoadFrame(left + k, right + k), writes);
+            a[k] = writes[0];
+            c[k] = writes[1];
+            b[k] = writes[2];
+            d[k] = writes[3];
             left[k] = out[0];
             right[k] = out[1];
-            at += oneStep;
         }
-        mix = m, fb = f, delay1 = d1, delay2 = d2, out1 = o1, out2 = o2, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+        mix = m, fb = f, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+        delay1 = delays;
+        delay2 = __builtin_shufflevector(delays, delays, 2, 3, 2, 3);
+        out1 = outs;
+        out2 = __builtin_shufflevector(outs, outs, 2, 3, 2, 3);
     }
 };
 
@@ -470,10 +458,11 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
                                     DelaySpan(rightDelay1, rightDelay1Step, run, lengths[1] - 2.0f),
                                     DelaySpan(leftDelay2, leftDelay2Step, run, lengths[2] - 2.0f),
                                     DelaySpan(rightDelay2, rightDelay2Step, run, lengths[3] - 2.0f)};
-        bool inside = true, apart = true;
+        // Clear: every delay 3 or more, as ChorusTick::apart needs.
+        bool inside = true, clear = true;
         for (int k = 0; k < 4; ++k) {
             inside = inside && spans[k].inside(lengths[k] - 2.0f);
-            apart = apart && spans[k].lo >= 3.0;
+            clear = clear && spans[k].lo >= 3.0;
         }
         const ReadSides sides[4] = {ReadSides(spans[0], length, lengths[0]), ReadSides(spans[1], length, lengths[1]),
                                     ReadSides(spans[2], length, lengths[2]), ReadSides(spans[3], length, lengths[3])};
@@ -485,25 +474,25 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
                 t.checked<true>(left + i, right + i, w, n);
             } else {
                 bool either = false, wrapped = false;
-                KxLanes wraps[2] = {};
+                KxLanes wraps = {};
                 for (int k = 0; k < 4; ++k) {
                     int frames;
                     const ReadSides::Side side = sides[k].at(w, frames);
                     n = std::min(n, frames);
                     either = either || side == ReadSides::kEither;
                     if (side == ReadSides::kWrapped) {
-                        wraps[k / 2][k % 2] = lengths[k];
+                        wraps[k] = lengths[k];
                         wrapped = true;
                     }
                 }
-                if (either)
+                if (either || !clear)
                     t.checked<false>(left + i, right + i, w, n);
                 else if (wrapped)
-                    ramps ? t.straight<true, true>(left + i, right + i, w, n, wraps[0], wraps[1], apart)
-                          : t.straight<true, false>(left + i, right + i, w, n, wraps[0], wraps[1], apart);
+                    ramps ? t.apart<true, true>(left + i, right + i, w, n, wraps)
+                          : t.apart<true, false>(left + i, right + i, w, n, wraps);
                 else
-                    ramps ? t.straight<false, true>(left + i, right + i, w, n, wraps[0], wraps[1], apart)
-                          : t.straight<false, false>(left + i, right + i, w, n, wraps[0], wraps[1], apart);
+                    ramps ? t.apart<false, true>(left + i, right + i, w, n, wraps)
+                          : t.apart<false, false>(left + i, right + i, w, n, wraps);
             }
             i += n;
             w += n;
