@@ -2,10 +2,12 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxRamp.h"
+#include "KxRest.h"
 #include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxWaveTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,43 +24,229 @@ constexpr float kBeatTable[KxChorusQuorm2::kBeatCount] = {
 constexpr float kGlideMs = 36.0f;
 
 // A line read with linear interpolation, each channel from its own line with its own
-// lengths. The delay is held inside the line so that neither a rate drop nor the
-// longest sweep at a low rate reads outside it; a caller that has proved every delay
-// of its run inside already leaves the clamps out (Clamp false), which changes nothing.
+// lengths (lanes 0 and 1; lanes 2 and 3 are carried along unused). The delay is held
+// inside the line so that neither a rate drop nor the longest sweep at a low rate
+// reads outside it; a caller that has proved every delay of its run inside already
+// leaves the clamps out (Clamp false), which changes nothing.
 template <bool Clamp>
-inline KxStereoFloats readLines(const float* lineL, const float* lineR, KxStereoFloats position0,
-                                KxStereoFloats delay, KxStereoFloats lengthF, KxStereoFloats lengthLess2,
-                                KxStereoMask length) {
+inline KxLanes readLines(const float* lineL, const float* lineR, KxLanes position0, KxLanes delay, KxLanes lengthF,
+                         KxLanes lengthLess2, int length) {
     if constexpr (Clamp) {
-        const KxStereoFloats zero = {0.0f, 0.0f};
+        const KxLanes zero = {};
         delay = delay >= 0.0f ? delay : zero;
         delay = delay > lengthLess2 ? lengthLess2 : delay;
     }
-    KxStereoFloats position = position0 - delay;
+    KxLanes position = position0 - delay;
     position = position > -1.0f ? position : position + lengthF;
-    const KxStereoMask i = __builtin_convertvector(position, KxStereoMask);
-    const KxStereoFloats fraction = position - __builtin_convertvector(i, KxStereoFloats);
-    const KxStereoMask next = i + 1;
-    const KxStereoMask j = next >= length ? KxStereoMask{0, 0} : next;
-    const KxStereoFloats at = {lineL[i[0]], lineR[i[1]]};
-    const KxStereoFloats after = {lineL[j[0]], lineR[j[1]]};
+    const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
+    const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
+    const KxLanesInt next = i + 1;
+    const KxLanesInt j = next >= length ? KxLanesInt{} : next;
+    const KxLanes at = {lineL[i[0]], lineR[i[1]], 0.0f, 0.0f};
+    const KxLanes after = {lineL[j[0]], lineR[j[1]], 0.0f, 0.0f};
     return at + fraction * (after - at);
 }
 
-// True when every value that `start` takes stepping `run` times by `increment` (each
-// step one float addition) lies within [0, upper], so that readLines' clamps leave it
-// as it is. The steps are monotone, so the extremes are the first and the last value;
-// each is bounded by the exact line start + k × increment and the rounding of k steps,
-// each under half an ulp of a value no larger than upper + |increment| (counted twice).
-inline bool stepsStayInside(float start, float increment, int run, float upper) {
-    const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
-    for (const int k : {1, run}) {
-        const double exact = static_cast<double>(start) + k * static_cast<double>(increment);
-        const double margin = k * perStep + 1e-9;
-        if (!(exact - margin >= 0.0) || !(exact + margin <= static_cast<double>(upper))) return false;
+// Where the delays of one line and channel lie over a run: every value that `start`
+// takes stepping `run` times by `increment` (each step one float addition) lies within
+// [lo, hi]. The steps are monotone, so the extremes are the first and the last value;
+// each is bounded by the exact line start + k × increment and the rounding of k ≤ run
+// steps, each under half an ulp of a value no larger than upper + |increment| (counted
+// twice), while the values stay within [0, upper] (inside()).
+struct DelaySpan {
+    double lo, hi;
+
+    DelaySpan(float start, float increment, int run, float upper) {
+        const double perStep = (static_cast<double>(upper) + std::fabs(static_cast<double>(increment))) * 0x1p-23 + 1e-30;
+        const double first = static_cast<double>(start) + static_cast<double>(increment);
+        const double last = static_cast<double>(start) + run * static_cast<double>(increment);
+        const double margin = run * perStep + 1e-9;
+        lo = std::min(first, last) - margin;
+        hi = std::max(first, last) + margin;
     }
-    return true;
+
+    bool inside(float upper) const { return lo >= 0.0 && hi <= static_cast<double>(upper); }
+};
+
+// How the reads of one line and channel fall from a write position on, for a run whose
+// delays lie within a span inside the line (length samples, lengthF as a float). At a
+// write position p ≥ hi every position p - delay is at least 0 (the rounding keeps it
+// there), so no read wraps; up to p ≤ length - 2 + lo it is at most length - 2, so the
+// following sample is inside. At p ≤ lo + gap, with gap the whole number at or below
+// length - 2 - lengthF (-2 or -3), every position is -1 or less and wraps, and the
+// wrapped one is at most length - 2. Between, a read may fall either way. The span is
+// at least 0, so truncation rounds its ends down.
+struct ReadSides {
+    enum Side { kStraight, kWrapped, kEither };
+    int wrappedLast, straightFirst, straightLast, length;
+
+    ReadSides(const DelaySpan& span, int length_, float lengthF) : length(length_) {
+        const double excess = static_cast<double>(length) - 2.0 - static_cast<double>(lengthF);
+        int gap = static_cast<int>(excess);
+        if (static_cast<double>(gap) > excess) --gap;
+        const int below = static_cast<int>(span.lo);
+        const int above = static_cast<int>(span.hi);
+        wrappedLast = below + gap;
+        straightFirst = static_cast<double>(above) < span.hi ? above + 1 : above;
+        straightLast = length - 2 + below;
+    }
+
+    // The side at write position p, and for how many frames from p it holds.
+    Side at(int p, int& frames) const {
+        if (p <= wrappedLast) {
+            frames = wrappedLast - p + 1;
+            return kWrapped;
+        }
+        if (p >= straightFirst && p <= straightLast) {
+            frames = straightLast - p + 1;
+            return kStraight;
+        }
+        frames = p < straightFirst ? straightFirst - p : length - p;
+        return kEither;
+    }
+};
+
+// True when value += step leaves value as it is, to the bit, so that a loop may skip it.
+inline bool addsNothing(float value, float step) {
+    return std::isfinite(value) && (kxSameBits(step, -0.0f) || (kxIsPositiveZero(step) && !kxSameBits(value, -0.0f)));
 }
+
+// The sample loop of one tick on copies of the state, so that the line writes cannot
+// alias it, left and right side by side, each lane computing what the channel's scalar
+// code computes in its order. The mix and the feedback ride in both lanes, the same
+// scalar sums in each. Each stretch runs to the end of the line at most (the write
+// position wraps between stretches).
+struct ChorusTick {
+    float* const lines[4];  // a, b (left), c, d (right)
+    const int length;
+    const KxLanes mixInc, fbInc, inc1, inc2, length1, length2, length1Less2, length2Less2;
+    KxLanes mix, fb, delay1, delay2, out1, out2, x, z1, z2, in, sum;
+
+    // Every frame's reads checked, the delays clamped (Clamp) or proved inside.
+    template <bool Clamp>
+    void checked(float* left, float* right, int w, int n) {
+        float* const a = lines[0];
+        float* const b = lines[1];
+        float* const c = lines[2];
+        float* const d = lines[3];
+        KxLanes m = mix, f = fb, d1 = delay1, d2 = delay2, o1 = out1, o2 = out2, xs = x, y1 = z1, y2 = z2;
+        KxLanes input = in, s = sum;
+        KxLanes at = {static_cast<float>(w), static_cast<float>(w), 0.0f, 0.0f};
+        const KxLanes oneStep = {1.0f, 1.0f, 0.0f, 0.0f};
+        for (int k = 0; k < n; ++k, ++w) {
+            // Each delay moves by its step before its line is read.
+            m += mixInc;
+            f += fbInc;
+            d1 += inc1;
+            d2 += inc2;
+            input = kxLanesLoadFrame(left + k, right + k);
+            xs = input * m - (y1 + y2);
+            y1 = xs * 0.03f + y1;
+            y2 = y1 * 0.03f + y2;
+            const KxLanes write1 = f * o1 + xs;
+            a[w] = write1[0];
+            c[w] = write1[1];
+            o1 = readLines<Clamp>(a, c, at, d1, length1, length1Less2, length);
+            const KxLanes write2 = f * o2 + o1;
+            b[w] = write2[0];
+            d[w] = write2[1];
+            o2 = readLines<Clamp>(b, d, at, d2, length2, length2Less2, length);
+            s = o2 + o1;
+            const KxLanes out = input + (s - input) * m;
+            left[k] = out[0];
+            right[k] = out[1];
+            at += oneStep;
+        }
+        mix = m, fb = f, delay1 = d1, delay2 = d2, out1 = o1, out2 = o2, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+    }
+
+    // Every read on a proved side, the mix and the feedback left where their ramps add
+    // nothing (Ramps false), and every delay 3 or more: then no read touches what its own frame or the frame before
+    // writes (a read falls at least two samples behind its frame's write, or, wrapped,
+    // ahead of it), so both lines are read at once ahead of their writes, line 1 in lanes
+    // 0 and 1 and line 2 in lanes 2 and 3, and a pair of frames' writes goes out
+    // together. `wrap` holds the line length in the lanes whose reads fall behind the
+    // line's start (the position -1 or less) and 0 in the others, whose position (never
+    // -0: the write position and the delay are at least 0) adding +0 leaves as it is.
+    template <bool Wrap, bool Ramps>
+    void apart(float* left, float* right, int w, int n, KxLanes wrap) {
+        float* const a = lines[0] + w;
+        float* const b = lines[1] + w;
+        float* const c = lines[2] + w;
+        float* const d = lines[3] + w;
+        const float* const a0 = lines[0];
+        const float* const b0 = lines[1];
+        const float* const c0 = lines[2];
+        const float* const d0 = lines[3];
+        // Both lines' delays, steps and outputs in one vector each; the mix and the
+        // feedback in every lane.
+        const KxLanes inc = __builtin_shufflevector(inc1, inc2, 0, 1, 4, 5);
+        const KxLanes mixStep = __builtin_shufflevector(mixInc, mixInc, 0, 0, 0, 0);
+        const KxLanes fbStep = __builtin_shufflevector(fbInc, fbInc, 0, 0, 0, 0);
+        KxLanes m = __builtin_shufflevector(mix, mix, 0, 0, 0, 0), f = __builtin_shufflevector(fb, fb, 0, 0, 0, 0);
+        KxLanes delays = __builtin_shufflevector(delay1, delay2, 0, 1, 4, 5);
+        KxLanes outs = __builtin_shufflevector(out1, out2, 0, 1, 4, 5);
+        KxLanes xs = x, y1 = z1, y2 = z2, input = in, s = sum;
+        const float start = static_cast<float>(w);
+        KxLanes at = {start, start, start, start};
+        const KxLanes oneStep = {1.0f, 1.0f, 1.0f, 1.0f};
+        // One frame; its line writes (a, c, b, d) land in `writes`.
+        auto frame = [&](KxLanes frameInput, KxLanes& writes) {
+            if constexpr (Ramps) {
+                m += mixStep;
+                f += fbStep;
+            }
+            delays += inc;
+            KxLanes position = at - delays;
+            if constexpr (Wrap) position = position + wrap;
+            const KxLanesInt i = __builtin_convertvector(position, KxLanesInt);
+            const KxLanes fraction = position - __builtin_convertvector(i, KxLanes);
+            const KxLanes ac = __builtin_shufflevector(kxLanesLoadNeighbours(a0 + static_cast<unsigned>(i[0])),
+                                                       kxLanesLoadNeighbours(c0 + static_cast<unsigned>(i[1])), 0, 4, 1, 5);
+            const KxLanes bd = __builtin_shufflevector(kxLanesLoadNeighbours(b0 + static_cast<unsigned>(i[2])),
+                                                       kxLanesLoadNeighbours(d0 + static_cast<unsigned>(i[3])), 0, 4, 1, 5);
+            const KxLanes here = __builtin_shufflevector(ac, bd, 0, 1, 4, 5);
+            const KxLanes after = __builtin_shufflevector(ac, bd, 2, 3, 6, 7);
+            const KxLanes read = here + fraction * (after - here);
+            input = frameInput;
+            xs = input * m - (y1 + y2);
+            y1 = xs * 0.03f + y1;
+            y2 = y1 * 0.03f + y2;
+            // line 1: feedback × its last output + xs; line 2: × its own + line 1's new
+            writes = f * outs + __builtin_shufflevector(xs, read, 0, 1, 4, 5);
+            outs = read;
+            s = __builtin_shufflevector(read, read, 2, 3, 2, 3) + read;
+            at += oneStep;
+            return input + (s - input) * m;
+        };
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            const KxLanes two = kxLanesLoadTwoFrames(left + k, right + k);
+            KxLanes firstWrites, secondWrites;
+            const KxLanes first = frame(two, firstWrites);
+            const KxLanes second = frame(kxLanesSecondFrame(two), secondWrites);
+            kxLanesStoreTwoFrames(a + k, c + k, firstWrites, secondWrites);
+            kxLanesStoreTwoFrames(b + k, d + k, __builtin_shufflevector(firstWrites, firstWrites, 2, 3, 2, 3),
+                                  __builtin_shufflevector(secondWrites, secondWrites, 2, 3, 2, 3));
+            kxLanesStoreTwoFrames(left + k, right + k, first, second);
+        }
+        if (k < n) {
+            KxLanes writes;
+            const KxLanes out = frame(kxLanesLoadFrame(left + k, right + k), writes);
+            a[k] = writes[0];
+            c[k] = writes[1];
+            b[k] = writes[2];
+            d[k] = writes[3];
+            left[k] = out[0];
+            right[k] = out[1];
+        }
+        mix = m, fb = f, x = xs, z1 = y1, z2 = y2, in = input, sum = s;
+        delay1 = delays;
+        delay2 = __builtin_shufflevector(delays, delays, 2, 3, 2, 3);
+        out1 = outs;
+        out2 = __builtin_shufflevector(outs, outs, 2, 3, 2, 3);
+    }
+};
 
 void prepareLine(KxArray<float>& line, KxMemoryManager* manager) {
     line.memoryManager = manager;
@@ -243,65 +431,75 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         const int end = i + run;
         tickCounter += run - 1;
 
-        // The sample loop works on copies so that the line writes cannot alias the
-        // state, left and right side by side, each lane computing what the channel's
-        // scalar code computes in its order. The mix and the feedback ride in both
-        // lanes, the same scalar sums in each.
-        const KxStereoFloats mixInc = {mixStep, mixStep}, fbInc = {feedbackStep, feedbackStep};
-        const KxStereoFloats inc1 = {leftDelay1Step, rightDelay1Step};
-        const KxStereoFloats inc2 = {leftDelay2Step, rightDelay2Step};
-        const KxStereoFloats length1 = {lineLength, lineLengthC};
-        const KxStereoFloats length2 = {lineLength, lineLengthD};
-        const KxStereoFloats length1Less2 = length1 - 2.0f;
-        const KxStereoFloats length2Less2 = length2 - 2.0f;
-        const KxStereoMask lengthInts = {length, length};
-        KxStereoFloats mix = {mixLevel, mixLevel}, fb = {feedback, feedback};
-        KxStereoFloats delay1 = {leftDelay1, rightDelay1}, delay2 = {leftDelay2, rightDelay2};
-        KxStereoFloats out1 = {leftLine1Out, rightLine1Out}, out2 = {leftLine2Out, rightLine2Out};
-        KxStereoFloats x = {leftX, rightX}, z1 = {leftZ1, rightZ1}, z2 = {leftZ2, rightZ2};
-        KxStereoFloats in = {inputLeft, inputRight}, sum = {leftSum, rightSum};
-        int w = writeIndex;
-        // The write index as a float in both lanes, exact at these lengths.
-        KxStereoFloats at = {static_cast<float>(w), static_cast<float>(w)};
-        const KxStereoFloats oneStep = {1.0f, 1.0f};
-        auto runFrames = [&](auto clamp) {
-            constexpr bool kClamp = decltype(clamp)::value;
-            for (; i < end; ++i) {
-                // Each delay moves by its step before its line is read.
-                mix += mixInc;
-                fb += fbInc;
-                delay1 += inc1;
-                delay2 += inc2;
-                in = KxStereoFloats{left[i], right[i]};
-                x = in * mix - (z1 + z2);
-                z1 = x * 0.03f + z1;
-                z2 = z1 * 0.03f + z2;
-                const KxStereoFloats write1 = fb * out1 + x;
-                a[w] = write1[0];
-                c[w] = write1[1];
-                out1 = readLines<kClamp>(a, c, at, delay1, length1, length1Less2, lengthInts);
-                const KxStereoFloats write2 = fb * out2 + out1;
-                b[w] = write2[0];
-                d[w] = write2[1];
-                out2 = readLines<kClamp>(b, d, at, delay2, length2, length2Less2, lengthInts);
-                sum = out2 + out1;
-                const KxStereoFloats out = in + (sum - in) * mix;
-                left[i] = out[0];
-                right[i] = out[1];
-                at += oneStep;
-                if (++w >= length) {
-                    w = 0;
-                    at = KxStereoFloats{0.0f, 0.0f};
+        ChorusTick t{{a, b, c, d},
+                     length,
+                     kxLanes(mixStep, mixStep),
+                     kxLanes(feedbackStep, feedbackStep),
+                     kxLanes(leftDelay1Step, rightDelay1Step),
+                     kxLanes(leftDelay2Step, rightDelay2Step),
+                     kxLanes(lineLength, lineLengthC),
+                     kxLanes(lineLength, lineLengthD),
+                     kxLanes(lineLength - 2.0f, lineLengthC - 2.0f),
+                     kxLanes(lineLength - 2.0f, lineLengthD - 2.0f),
+                     kxLanes(mixLevel, mixLevel),
+                     kxLanes(feedback, feedback),
+                     kxLanes(leftDelay1, rightDelay1),
+                     kxLanes(leftDelay2, rightDelay2),
+                     kxLanes(leftLine1Out, rightLine1Out),
+                     kxLanes(leftLine2Out, rightLine2Out),
+                     kxLanes(leftX, rightX),
+                     kxLanes(leftZ1, rightZ1),
+                     kxLanes(leftZ2, rightZ2),
+                     kxLanes(inputLeft, inputRight),
+                     kxLanes(leftSum, rightSum)};
+        // The delays of line 1 left and right, then of line 2, over this run.
+        const float lengths[4] = {lineLength, lineLengthC, lineLength, lineLengthD};
+        const DelaySpan spans[4] = {DelaySpan(leftDelay1, leftDelay1Step, run, lengths[0] - 2.0f),
+                                    DelaySpan(rightDelay1, rightDelay1Step, run, lengths[1] - 2.0f),
+                                    DelaySpan(leftDelay2, leftDelay2Step, run, lengths[2] - 2.0f),
+                                    DelaySpan(rightDelay2, rightDelay2Step, run, lengths[3] - 2.0f)};
+        // Clear: every delay 3 or more, as ChorusTick::apart needs.
+        bool inside = true, clear = true;
+        for (int k = 0; k < 4; ++k) {
+            inside = inside && spans[k].inside(lengths[k] - 2.0f);
+            clear = clear && spans[k].lo >= 3.0;
+        }
+        const ReadSides sides[4] = {ReadSides(spans[0], length, lengths[0]), ReadSides(spans[1], length, lengths[1]),
+                                    ReadSides(spans[2], length, lengths[2]), ReadSides(spans[3], length, lengths[3])};
+        const bool ramps = !addsNothing(mixLevel, mixStep) || !addsNothing(feedback, feedbackStep);
+        int w = writeIndex < length ? writeIndex : 0;
+        while (i < end) {
+            int n = std::min(end - i, length - w);
+            if (!inside) {
+                t.checked<true>(left + i, right + i, w, n);
+            } else {
+                bool either = false, wrapped = false;
+                KxLanes wraps = {};
+                for (int k = 0; k < 4; ++k) {
+                    int frames;
+                    const ReadSides::Side side = sides[k].at(w, frames);
+                    n = std::min(n, frames);
+                    either = either || side == ReadSides::kEither;
+                    if (side == ReadSides::kWrapped) {
+                        wraps[k] = lengths[k];
+                        wrapped = true;
+                    }
                 }
+                if (either || !clear)
+                    t.checked<false>(left + i, right + i, w, n);
+                else if (wrapped)
+                    ramps ? t.apart<true, true>(left + i, right + i, w, n, wraps)
+                          : t.apart<true, false>(left + i, right + i, w, n, wraps);
+                else
+                    ramps ? t.apart<false, true>(left + i, right + i, w, n, wraps)
+                          : t.apart<false, false>(left + i, right + i, w, n, wraps);
             }
-        };
-        if (stepsStayInside(delay1[0], inc1[0], run, length1Less2[0]) &&
-            stepsStayInside(delay1[1], inc1[1], run, length1Less2[1]) &&
-            stepsStayInside(delay2[0], inc2[0], run, length2Less2[0]) &&
-            stepsStayInside(delay2[1], inc2[1], run, length2Less2[1]))
-            runFrames(std::false_type{});
-        else
-            runFrames(std::true_type{});
+            i += n;
+            w += n;
+            if (w >= length) w = 0;
+        }
+        const KxLanes x = t.x, z1 = t.z1, z2 = t.z2, in = t.in, sum = t.sum;
+        const KxLanes mix = t.mix, fb = t.fb, delay1 = t.delay1, delay2 = t.delay2, out1 = t.out1, out2 = t.out2;
         leftX = x[0];
         rightX = x[1];
         leftZ1 = z1[0];

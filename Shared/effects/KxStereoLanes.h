@@ -10,6 +10,9 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using KxLanes = float __attribute__((vector_size(16)));
 using KxLanesInt = int __attribute__((vector_size(16)));
@@ -70,3 +73,45 @@ inline KxStereoFloats kxStereoFiniteOrZero(KxStereoFloats x) {
     const KxStereoMask finite = (bits & 0x7fffffff) <= 0x7f7fffff;
     return std::bit_cast<KxStereoFloats>(bits & finite);
 }
+
+// [audio thread] Frames between the outputs and lanes, for sample loops that keep both
+// channels side by side: one frame (lanes 2 and 3 zero), two frames (the first in
+// lanes 0 and 1, the second in lanes 2 and 3) and the second of those moved down, two
+// frames' lanes 0 and 1 back to the outputs; two neighbouring samples of one line
+// (lanes 0 and 1); the channels widened to double and narrowed back (lanes 2 and 3 of
+// the narrowed value unused). The SSE2 forms are single instructions where the generic
+// ones would go through scalar conversions and lane inserts.
+#if defined(__SSE2__)
+inline KxLanes kxLanesLoadFrame(const float* left, const float* right) {
+    return _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
+}
+inline KxLanes kxLanesLoadNeighbours(const float* at) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+inline KxLanes kxLanesLoadTwoFrames(const float* left, const float* right) {
+    return _mm_unpacklo_ps(kxLanesLoadNeighbours(left), kxLanesLoadNeighbours(right));
+}
+inline KxLanes kxLanesSecondFrame(KxLanes two) { return _mm_movehl_ps(two, two); }
+inline void kxLanesStoreTwoFrames(float* left, float* right, KxLanes first, KxLanes second) {
+    const __m128 both = _mm_unpacklo_ps(first, second);
+    _mm_storel_pi(reinterpret_cast<__m64*>(left), both);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(right), both);
+}
+inline KxLanesDouble kxLanesWiden(KxLanes x) { return _mm_cvtps_pd(x); }
+inline KxLanes kxLanesNarrow(KxLanesDouble x) { return _mm_cvtpd_ps(x); }
+#else
+inline KxLanes kxLanesLoadFrame(const float* left, const float* right) { return kxLanes(*left, *right); }
+inline KxLanes kxLanesLoadNeighbours(const float* at) { return KxLanes{at[0], at[1], 0.0f, 0.0f}; }
+inline KxLanes kxLanesLoadTwoFrames(const float* left, const float* right) {
+    return KxLanes{left[0], right[0], left[1], right[1]};
+}
+inline KxLanes kxLanesSecondFrame(KxLanes two) { return __builtin_shufflevector(two, two, 2, 3, 2, 3); }
+inline void kxLanesStoreTwoFrames(float* left, float* right, KxLanes first, KxLanes second) {
+    left[0] = first[0];
+    right[0] = first[1];
+    left[1] = second[0];
+    right[1] = second[1];
+}
+inline KxLanesDouble kxLanesWiden(KxLanes x) { return kxLanesToDouble(x); }
+inline KxLanes kxLanesNarrow(KxLanesDouble x) { return kxLanesFromDouble(x); }
+#endif
