@@ -29,21 +29,6 @@ inline KxLanes quantise(KxLanes held, KxLanes step) {
     return (kxLanesAbs(ratio) < 0x1p23f ? truncated : ratio) * step;
 }
 
-// kxDriveCurve on every lane: both branches computed, ±2.5 with the sign of y chosen
-// where |y| > 2.5 (a NaN takes the soft branch, as there).
-inline KxLanes driveCurve(KxLanes y) {
-    const KxLanes magnitude = kxLanesAbs(y);
-    const KxLanes soft = (1.0f - 0.125f * magnitude) * y;
-    const KxLanes held = reinterpret_cast<KxLanes>((reinterpret_cast<KxLanesInt>(y) & static_cast<int>(0x80000000u)) |
-                                                   std::bit_cast<int>(2.5f));
-    return magnitude > 2.5f ? held : soft;
-}
-
-// True when value += step leaves value as it is, to the bit, so that a loop may skip it.
-inline bool addsNothing(float value, float step) {
-    return std::isfinite(value) && (kxSameBits(step, -0.0f) || (kxIsPositiveZero(step) && !kxSameBits(value, -0.0f)));
-}
-
 // The block's sample loop on copies of the state, left and right side by side (the
 // output writes may alias any member, which would otherwise be reloaded and stored
 // every sample), two frames to a turn. Per channel it computes what the scalar drive
@@ -98,7 +83,7 @@ struct CrushRun {
             preHigh = kxLanesWiden(in) * 50.0 - ((Plain ? preBand : preQ * preBand) + preLow);
             preBand = preBand + preF * preHigh;
             preLow = preLow + preF * preBand;
-            postHigh = kxLanesWiden(driveCurve(kxLanesNarrow(preHigh))) - ((Plain ? postBand : postQ * postBand) + postLow);
+            postHigh = kxLanesWiden(kxDriveCurveLanes(kxLanesNarrow(preHigh))) - ((Plain ? postBand : postQ * postBand) + postLow);
             postBand = postBand + postF * postHigh;
             postLow = postLow + postF * postBand;
             p += increment;
@@ -252,8 +237,8 @@ void KxBitCrushQuorm2::blockprocess(float* left, float* right, int frames) {
                KxLanes{},
                kxLanes(quantisedLeft, quantisedRight),
                false};
-    const bool wetMoves = !addsNothing(wetLevel, wetStep);
-    const bool distMoves = !addsNothing(distLevel, distStep);
+    const bool wetMoves = !kxramp::addsNothing(wetLevel, wetStep);
+    const bool distMoves = !kxramp::addsNothing(distLevel, distStep);
     const bool plain = r.plainFits({leftPre, rightPre, leftPost, rightPost}, frames);
     if (!plain)
         r.run<true, true, false>(left, right, frames);

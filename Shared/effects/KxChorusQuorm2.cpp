@@ -106,11 +106,6 @@ struct ReadSides {
     }
 };
 
-// True when value += step leaves value as it is, to the bit, so that a loop may skip it.
-inline bool addsNothing(float value, float step) {
-    return std::isfinite(value) && (kxSameBits(step, -0.0f) || (kxIsPositiveZero(step) && !kxSameBits(value, -0.0f)));
-}
-
 // The sample loop of one tick on copies of the state, so that the line writes cannot
 // alias it, left and right side by side, each lane computing what the channel's scalar
 // code computes in its order. The mix and the feedback ride in both lanes, the same
@@ -466,7 +461,7 @@ void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {
         }
         const ReadSides sides[4] = {ReadSides(spans[0], length, lengths[0]), ReadSides(spans[1], length, lengths[1]),
                                     ReadSides(spans[2], length, lengths[2]), ReadSides(spans[3], length, lengths[3])};
-        const bool ramps = !addsNothing(mixLevel, mixStep) || !addsNothing(feedback, feedbackStep);
+        const bool ramps = !kxramp::addsNothing(mixLevel, mixStep) || !kxramp::addsNothing(feedback, feedbackStep);
         int w = writeIndex < length ? writeIndex : 0;
         while (i < end) {
             int n = std::min(end - i, length - w);

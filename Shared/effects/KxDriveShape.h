@@ -33,10 +33,10 @@ inline float kxDriveShape(KxBsmallfilter& pre, KxBsmallfilter& post, float x) {
     return static_cast<float>(post.step(y));
 }
 
-// The stereo drive stage (a high-pass tap before the curve, a low-pass tap after it)
-// on copies of its four filters' states and coefficients, for a sample loop whose
-// output writes would otherwise make the compiler reload and store them every
-// sample. Per channel the arithmetic is kxDriveShape's; store() hands the states back.
+// The stereo drive stage's four filters (a high-pass tap before the curve, a low-pass
+// tap after it), their states and coefficients copied side by side for a sample loop
+// whose output writes would otherwise make the compiler reload and store them every
+// sample; store() hands the states back.
 struct KxStereoDriveStage {
     KxStereoDoubles preLow, preHigh, preBand;
     const KxStereoDoubles preF, preQ;
@@ -49,17 +49,6 @@ struct KxStereoDriveStage {
           preF{preL.f, preR.f}, preQ{preL.q, preR.q}, postLow{postL.low, postR.low},
           postHigh{postL.high, postR.high}, postBand{postL.band, postR.band}, postF{postL.f, postR.f},
           postQ{postL.q, postR.q} {}
-
-    KxStereoFloats run(KxStereoFloats x) {
-        preHigh = __builtin_convertvector(x, KxStereoDoubles) * 50.0 - (preQ * preBand + preLow);
-        preBand = preBand + preF * preHigh;
-        preLow = preLow + preF * preBand;
-        const KxStereoFloats y = __builtin_convertvector(preHigh, KxStereoFloats);
-        postHigh = __builtin_convertvector(curve(y), KxStereoDoubles) - (postQ * postBand + postLow);
-        postBand = postBand + postF * postHigh;
-        postLow = postLow + postF * postBand;
-        return __builtin_convertvector(postLow, KxStereoFloats);
-    }
 
     void store(KxBsmallfilter& preL, KxBsmallfilter& preR, KxBsmallfilter& postL, KxBsmallfilter& postR) const {
         preL.low = preLow[0];
@@ -75,17 +64,14 @@ struct KxStereoDriveStage {
         postR.high = postHigh[1];
         postR.band = postBand[1];
     }
-
-private:
-    // kxDriveCurve on both lanes: both branches computed, the held value chosen
-    // where |y| > 2.5 (a NaN takes the soft branch, as there).
-    static KxStereoFloats curve(KxStereoFloats y) {
-        const KxStereoMask bits = std::bit_cast<KxStereoMask>(y);
-        const KxStereoFloats magnitude = std::bit_cast<KxStereoFloats>(bits & 0x7fffffff);
-        const KxStereoFloats soft = (1.0f - 0.125f * magnitude) * y;
-        // ±2.5 with the sign of y, which is y > 0 for every |y| > 2.5
-        const KxStereoFloats held =
-            std::bit_cast<KxStereoFloats>((bits & static_cast<int>(0x80000000u)) | std::bit_cast<int>(2.5f));
-        return magnitude > 2.5f ? held : soft;
-    }
 };
+
+// kxDriveCurve on every lane: both branches computed, ±2.5 with the sign of y chosen
+// where |y| > 2.5 (a NaN takes the soft branch, as there).
+inline KxLanes kxDriveCurveLanes(KxLanes y) {
+    const KxLanes magnitude = kxLanesAbs(y);
+    const KxLanes soft = (1.0f - 0.125f * magnitude) * y;
+    const KxLanes held = reinterpret_cast<KxLanes>((reinterpret_cast<KxLanesInt>(y) & static_cast<int>(0x80000000u)) |
+                                                   std::bit_cast<int>(2.5f));
+    return magnitude > 2.5f ? held : soft;
+}

@@ -6,6 +6,8 @@
 #include "KxRest.h"
 #include "KxWetRamp.h"
 
+#include <cmath>
+
 namespace kxramp {
 
 // The usual window is -1e-7 < step < 1e-7; a few ramps use a narrower upper
@@ -44,6 +46,12 @@ inline bool holds(const Current& current, float target, const Step& step, float 
 template <class Current, class Step>
 inline bool holds(const Current& current, float target, const Step& step, float r) {
     return holds(current, target, step, r, kSnapLow, kSnapHigh);
+}
+
+// True when value += step leaves value as it is, to the bit, so that a sample loop may
+// leave the addition out: a step of -0 on a finite value, or +0 on one that is not -0.
+inline bool addsNothing(float value, float step) {
+    return std::isfinite(value) && (kxSameBits(step, -0.0f) || (kxIsPositiveZero(step) && !kxSameBits(value, -0.0f)));
 }
 
 } // namespace kxramp
