@@ -24,8 +24,11 @@ int main(int argc, char** argv)
         KxChunkNKS full(state.data(), static_cast<unsigned>(state.size()), 0x4B785A54);
         full.soundInfo = {"Author", "Full", "A comment", "Quintavelle", "FX", "uuid-1",
                           {"Zelvatrem", "Factory"}, {{"Drums", {"Kick", "Snare"}}, {"Glitch", {}}}, {"Live"}};
-        for (unsigned i = 0; i < 9; ++i)
-            full.assignments.push_back({i, "P" + std::to_string(i), i == 0 ? "Main" : "", true, false});
+        for (unsigned i = 0; i < 9; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "P%u", i);
+            full.assignments.push_back({i, name, i == 0 ? "Main" : "", true, false});
+        }
         failures += full.writeNKS((folder + "/full.nksf").c_str()) ? 0 : 1;
     }
     {
