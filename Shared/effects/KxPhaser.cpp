@@ -211,22 +211,61 @@ void KxPhaser::clock() {
 
 namespace {
 
+// Both channels' samples i, lanes 2 and 3 zero.
+inline KxLanes loadLanes(const float* left, const float* right, int i) {
+#if defined(__SSE__)
+    return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+#else
+    return kxLanes(left[i], right[i]);
+#endif
+}
+
 // The block loop for a chain of N stages: both channels side by side, the states,
 // coefficients and levels in registers (the output writes may alias the members).
-template <int N>
+// Each stage's output y feeds two products: the next stage's a * y and its own state's
+// a * y. One four-lane vector takes both at once, the next stage's product negated
+// (s - a y is exactly -(a y) + s), so that one multiply and two adds give the next
+// stage's output in lanes 0, 1 and this stage's new state in lanes 2, 3; adding -0
+// leaves lanes 0, 1 exactly as they are. A level that holds for the block is taken once.
+template <int N, bool Ramp>
 void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, float dp, float step) {
-    KxStereoFloats a[N > 0 ? N : 1], state[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) {
-        a[k] = KxStereoFloats{p.leftCoefficients[k], p.rightCoefficients[k]};
-        state[k] = KxStereoFloats{p.leftStates[k], p.rightStates[k]};
-    }
-    KxStereoFloats last = {p.lastLeft, p.lastRight};
+    constexpr int kPairs = N > 1 ? N - 1 : 1;
+    KxLanes state[N > 0 ? N : 1], pair[kPairs];
+    for (int k = 0; k < N; ++k) state[k] = kxLanes(p.leftStates[k], p.rightStates[k]);
+    for (int k = 0; k + 1 < N; ++k)
+        pair[k] = KxLanes{-p.leftCoefficients[k + 1], -p.rightCoefficients[k + 1], p.leftCoefficients[k],
+                          p.rightCoefficients[k]};
+    const KxLanes firstNegated = kxLanes(-p.leftCoefficients[0], -p.rightCoefficients[0]);
+    const KxLanes lastStage = N > 0 ? kxLanes(p.leftCoefficients[N - 1], p.rightCoefficients[N - 1]) : firstNegated;
+    const KxLanes tail = {-0.0f, -0.0f, 1e-10f, 1e-10f};
+    KxLanes last = kxLanes(p.lastLeft, p.lastRight);
     float w = p.wetLevel;
+    float held = w + step, heldDry = 1.0f - held;
+#pragma GCC unroll 2
     for (int i = 0; i < frames; ++i) {
-        const KxStereoFloats in = {left[i], right[i]};
-        const KxStereoFloats x = runChain(in, fb, last, a, state, N);
-        w += step;
-        const KxStereoFloats out = in * (1.0f - w) + (0.75f * in + 7.5e-11f + dp * x) * w;
+        const KxLanes in = loadLanes(left, right, i);
+        const KxLanes x0 = (in + 1e-10f) + fb * last;
+        KxLanes y = x0;
+        if constexpr (N > 0) {
+            y = x0 * firstNegated + state[0];
+            KxLanes x = x0;  // the input of the stage whose output y is
+            for (int k = 0; k + 1 < N; ++k) {
+                // Lanes 2, 3 of a state are free: the next stage's state takes the input there.
+                state[k + 1] = kxLanesLowHalves(state[k + 1], x);
+                const KxLanes t = kxLanesLowTwice(y) * pair[k] + state[k + 1] + tail;
+                state[k] = kxLanesHighHalves(state[k], t);
+                x = y;
+                y = t;
+            }
+            state[N - 1] = lastStage * y + x + 1e-10f;
+        }
+        last = y;
+        if constexpr (Ramp) {
+            w += step;
+            held = w;
+            heldDry = 1.0f - w;
+        }
+        const KxLanes out = in * heldDry + (0.75f * in + 7.5e-11f + dp * y) * held;
         left[i] = out[0];
         right[i] = out[1];
     }
@@ -236,18 +275,20 @@ void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, flo
     }
     p.lastLeft = last[0];
     p.lastRight = last[1];
-    if (frames > 0) p.wetLevel = w;
+    if (frames > 0) p.wetLevel = Ramp ? w : held;
 }
 
 using StageLoop = void (*)(float*, float*, int, KxPhaser&, float, float, float);
 
-template <int... N>
+template <bool Ramp, int... N>
 constexpr std::array<StageLoop, sizeof...(N)> stageLoops(std::integer_sequence<int, N...>) {
-    return {&runStages<N>...};
+    return {&runStages<N, Ramp>...};
 }
 
-// One loop per stage count, 0 to kMaxStages.
-constexpr auto kStageLoops = stageLoops(std::make_integer_sequence<int, KxPhaser::kMaxStages + 1>{});
+// One loop per stage count, 0 to kMaxStages, for a ramping and for a held level.
+constexpr auto kStageCounts = std::make_integer_sequence<int, KxPhaser::kMaxStages + 1>{};
+constexpr auto kRampLoops = stageLoops<true>(kStageCounts);
+constexpr auto kHeldLoops = stageLoops<false>(kStageCounts);
 
 } // namespace
 
@@ -265,7 +306,10 @@ void KxPhaser::blockprocess(float* left, float* right, int frames) {
     const int n = stages;
     // stagesFor keeps the count within 0..kMaxStages.
     if (n < 0 || n > kMaxStages) return;
-    kStageLoops[static_cast<size_t>(n)](left, right, frames, *this, feedback, depth, wetStep);
+    const float step = wetStep;
+    // A step of (either) zero leaves the level at level + step from the first frame on.
+    const auto& loops = step == 0.0f ? kHeldLoops : kRampLoops;
+    loops[static_cast<size_t>(n)](left, right, frames, *this, feedback, depth, step);
 }
 
 void KxPhaser::blockprocessWet(float* left, float* right, int frames) {

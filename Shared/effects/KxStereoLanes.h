@@ -7,7 +7,9 @@
 #include <bit>
 #include <cfloat>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -69,4 +71,29 @@ inline KxStereoFloats kxStereoFiniteOrZero(KxStereoFloats x) {
     const KxStereoMask bits = std::bit_cast<KxStereoMask>(x);
     const KxStereoMask finite = (bits & 0x7fffffff) <= 0x7f7fffff;
     return std::bit_cast<KxStereoFloats>(bits & finite);
+}
+
+// Lanes 0 and 1 twice.
+inline KxLanes kxLanesLowTwice(KxLanes a) {
+#if defined(__SSE2__)
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), 0x44));
+#else
+    return __builtin_shufflevector(a, a, 0, 1, 0, 1);
+#endif
+}
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+inline KxLanes kxLanesLowHalves(KxLanes a, KxLanes b) {
+#if defined(__SSE__)
+    return _mm_movelh_ps(a, b);
+#else
+    return __builtin_shufflevector(a, b, 0, 1, 4, 5);
+#endif
+}
+// Lanes 2 and 3 of b, then lanes 2 and 3 of a.
+inline KxLanes kxLanesHighHalves(KxLanes a, KxLanes b) {
+#if defined(__SSE__)
+    return _mm_movehl_ps(a, b);
+#else
+    return __builtin_shufflevector(b, a, 2, 3, 6, 7);
+#endif
 }
