@@ -220,44 +220,79 @@ inline KxLanes loadLanes(const float* left, const float* right, int i) {
 #endif
 }
 
+// Lanes 0 and 1 to both channels' samples i.
+inline void storeLanes(KxLanes out, float* left, float* right, int i) {
+#if defined(__SSE2__)
+    _mm_store_ss(left + i, out);
+    _mm_store_ss(right + i, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(out), 0x55)));
+#else
+    left[i] = out[0];
+    right[i] = out[1];
+#endif
+}
+
 // The block loop for a chain of N stages: both channels side by side, the states,
 // coefficients and levels in registers (the output writes may alias the members).
-// Each stage's output y feeds two products: the next stage's a * y and its own state's
+// A stage's output y feeds two products: the next stage's a * y and its own state's
 // a * y. One four-lane vector takes both at once, the next stage's product negated
 // (s - a y is exactly -(a y) + s), so that one multiply and two adds give the next
-// stage's output in lanes 0, 1 and this stage's new state in lanes 2, 3; adding -0
-// leaves lanes 0, 1 exactly as they are. A level that holds for the block is taken once.
+// stage's output on one side (lanes 0, 1 or 2, 3) and this stage's new state on the
+// other; adding -0 leaves a side exactly as it is. That vector is the stage's state
+// from then on: even stages keep theirs in lanes 0, 1, odd ones in lanes 2, 3, and the
+// free side of the next stage's state takes the stage's input for the adds.
+// A level that holds for the block is taken once.
 template <int N, bool Ramp>
 void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, float dp, float step) {
+    constexpr auto high = [](int k) { return (k & 1) != 0; };
     constexpr int kPairs = N > 1 ? N - 1 : 1;
     KxLanes state[N > 0 ? N : 1], pair[kPairs];
-    for (int k = 0; k < N; ++k) state[k] = kxLanes(p.leftStates[k], p.rightStates[k]);
+    const float* aL = p.leftCoefficients;
+    const float* aR = p.rightCoefficients;
+    for (int k = 0; k < N; ++k)
+        state[k] = KxLanes{p.leftStates[k], p.rightStates[k], p.leftStates[k], p.rightStates[k]};
     for (int k = 0; k + 1 < N; ++k)
-        pair[k] = KxLanes{-p.leftCoefficients[k + 1], -p.rightCoefficients[k + 1], p.leftCoefficients[k],
-                          p.rightCoefficients[k]};
-    const KxLanes firstNegated = kxLanes(-p.leftCoefficients[0], -p.rightCoefficients[0]);
-    const KxLanes lastStage = N > 0 ? kxLanes(p.leftCoefficients[N - 1], p.rightCoefficients[N - 1]) : firstNegated;
-    const KxLanes tail = {-0.0f, -0.0f, 1e-10f, 1e-10f};
+        pair[k] = high(k) ? KxLanes{-aL[k + 1], -aR[k + 1], aL[k], aR[k]}
+                          : KxLanes{aL[k], aR[k], -aL[k + 1], -aR[k + 1]};
+    const KxLanes firstNegated = kxLanes(-aL[0], -aR[0]);
+    const KxLanes lastStage = N > 0 ? KxLanes{aL[N - 1], aR[N - 1], aL[N - 1], aR[N - 1]} : firstNegated;
+    const KxLanes tail[2] = {{1e-10f, 1e-10f, -0.0f, -0.0f}, {-0.0f, -0.0f, 1e-10f, 1e-10f}};
     KxLanes last = kxLanes(p.lastLeft, p.lastRight);
     float w = p.wetLevel;
     float held = w + step, heldDry = 1.0f - held;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < frames; ++i) {
         const KxLanes in = loadLanes(left, right, i);
         const KxLanes x0 = (in + 1e-10f) + fb * last;
         KxLanes y = x0;
-        if constexpr (N > 0) {
+        if constexpr (N == 1) {
             y = x0 * firstNegated + state[0];
-            KxLanes x = x0;  // the input of the stage whose output y is
-            for (int k = 0; k + 1 < N; ++k) {
-                // Lanes 2, 3 of a state are free: the next stage's state takes the input there.
-                state[k + 1] = kxLanesLowHalves(state[k + 1], x);
-                const KxLanes t = kxLanesLowTwice(y) * pair[k] + state[k + 1] + tail;
-                state[k] = kxLanesHighHalves(state[k], t);
+            state[0] = lastStage * y + x0 + 1e-10f;
+        } else if constexpr (N > 1) {
+            // y: the output of stage k on stage k's side; x: its input, on the other side
+            // (stage 0's in lanes 0, 1).
+            y = x0 * firstNegated + state[0];
+            KxLanes x = x0;
+            for (int k = 0; k < N; ++k) {
+                const bool lastOne = k + 1 == N;
+                // The vector the adds take: the next stage's state, or the last stage's own.
+                KxLanes& sum = state[lastOne ? k : k + 1];
+                if (k == 0)
+                    sum = kxLanesLowThenHigh(x, sum);
+                else if (high(k))
+                    sum = kxLanesLowHalves(sum, x);
+                else
+                    sum = kxLanesHighHalves(sum, x);
+                const KxLanes twice = high(k) ? kxLanesHighTwice(y) : kxLanesLowTwice(y);
+                if (lastOne) {
+                    state[k] = twice * lastStage + sum + 1e-10f;
+                    y = twice;
+                    break;
+                }
+                const KxLanes t = twice * pair[k] + sum + tail[k & 1];
+                state[k] = t;
                 x = y;
                 y = t;
             }
-            state[N - 1] = lastStage * y + x + 1e-10f;
         }
         last = y;
         if constexpr (Ramp) {
@@ -266,12 +301,12 @@ void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, flo
             heldDry = 1.0f - w;
         }
         const KxLanes out = in * heldDry + (0.75f * in + 7.5e-11f + dp * y) * held;
-        left[i] = out[0];
-        right[i] = out[1];
+        storeLanes(out, left, right, i);
     }
     for (int k = 0; k < N; ++k) {
-        p.leftStates[k] = state[k][0];
-        p.rightStates[k] = state[k][1];
+        const int side = N > 1 && high(k) ? 2 : 0;
+        p.leftStates[k] = state[k][side];
+        p.rightStates[k] = state[k][side + 1];
     }
     p.lastLeft = last[0];
     p.lastRight = last[1];

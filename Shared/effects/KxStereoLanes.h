@@ -81,6 +81,22 @@ inline KxLanes kxLanesLowTwice(KxLanes a) {
     return __builtin_shufflevector(a, a, 0, 1, 0, 1);
 #endif
 }
+// Lanes 2 and 3 twice.
+inline KxLanes kxLanesHighTwice(KxLanes a) {
+#if defined(__SSE2__)
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), 0xee));
+#else
+    return __builtin_shufflevector(a, a, 2, 3, 2, 3);
+#endif
+}
+// Lanes 0 and 1 of a, then lanes 2 and 3 of b.
+inline KxLanes kxLanesLowThenHigh(KxLanes a, KxLanes b) {
+#if defined(__SSE2__)
+    return _mm_castpd_ps(_mm_move_sd(_mm_castps_pd(b), _mm_castps_pd(a)));
+#else
+    return __builtin_shufflevector(a, b, 0, 1, 6, 7);
+#endif
+}
 // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
 inline KxLanes kxLanesLowHalves(KxLanes a, KxLanes b) {
 #if defined(__SSE__)
