@@ -24,18 +24,85 @@ constexpr float kRearmBoost = 3.0f;
 constexpr int kEndFade = 800;         // the newest samples fade to 0 at the ring's end
 constexpr float kOldestFade = 512.0f; // the oldest samples of the stretch fade in
 
-// 0 at 0, 1 at pi/2, -1 at 3 pi/2.
-float triangle(float phi) {
-    if (phi < kHalfPi) return phi * kTwoOverPi;
-    if (phi < kThreeHalfPi) return 2.0f - phi * kTwoOverPi;
-    return phi * kTwoOverPi - 4.0f;
-}
-
-// A polynomial sine of the same phase.
-float sine(float phi) {
+// A polynomial sine of the phase: 1 at pi/2, -1 at 3 pi/2.
+inline float sine(float phi) {
     const float x = kPi - phi;
     const float y = 1.2732395f * x - 0.4052847f * x * std::fabs(x);
     return y + 0.225f * (y * std::fabs(y) - y);
+}
+
+// The parts of a turn of the phase: forward below pi/2, backward up to 3 pi/2, forward
+// again above (and at a NaN). Each has a loop of its own.
+enum Part { kRising, kBackward, kFalling };
+
+template <Part P>
+inline bool inPart(float phi) {
+    if constexpr (P == kRising) return phi < kHalfPi;
+    if constexpr (P == kBackward) return !(phi < kHalfPi) && phi < kThreeHalfPi;
+    return !(phi < kThreeHalfPi);
+}
+
+// A triangle of the same phase as the sine, within one part.
+template <Part P>
+inline float triangle(float phi) {
+    if constexpr (P == kRising) return phi * kTwoOverPi;
+    if constexpr (P == kBackward) return 2.0f - phi * kTwoOverPi;
+    return phi * kTwoOverPi - 4.0f;
+}
+
+// The block's settings of the read head.
+struct Head {
+    float stretch, oldest, lastIndex;
+    float fwdC, bwdC, forward, backward;
+};
+
+// Samples k .. while the phase stays in part P (at least one, at most up to n): emit(k,
+// r, g) with the read head's place r in the ring and the fade-in gain g there.
+template <Part P, class Emit>
+[[gnu::always_inline]] inline int sweepPart(float& phase, int k, int n, const Head& h, Emit& emit) {
+    const float c = P == kBackward ? h.bwdC : h.fwdC;
+    const float keep = 1.0f - c;
+    const float step = P == kBackward ? h.backward : h.forward;
+    const float stretch = h.stretch, oldest = h.oldest, lastIndex = h.lastIndex;
+    float p = phase;
+    do {
+        const float t = triangle<P>(p);
+        const float s = sine(p);
+        // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
+        const float shape = s * keep + (2.0f * t - s) * c;
+        p += step;
+        if (p >= kTwoPi) p -= kTwoPi;
+        const float position = (0.5f * shape + 0.5f) * stretch;
+        // Read within the ring even while a re-arm fade still plays a stretch
+        // longer than a ring shortened by a tempo change (std::clamp's order).
+        float r = position + oldest;
+        r = r < 0.0f ? 0.0f : r;
+        r = lastIndex < r ? lastIndex : r;
+        emit(k, r, position < kOldestFade ? 0.001953125f * position : 1.0f);
+        ++k;
+    } while (k < n && inPart<P>(p));
+    phase = p;
+    return k;
+}
+
+// The read head over samples 0 .. n - 1 from the phase on.
+template <class Emit>
+[[gnu::always_inline]] inline void sweep(float& phase, int n, const Head& h, Emit&& emit) {
+    for (int k = 0; k < n;) {
+        if (phase < kHalfPi)
+            k = sweepPart<kRising>(phase, k, n, h, emit);
+        else if (phase < kThreeHalfPi)
+            k = sweepPart<kBackward>(phase, k, n, h, emit);
+        else
+            k = sweepPart<kFalling>(phase, k, n, h, emit);
+    }
+}
+
+// Linear interpolation at 0 <= r < 2^31 (as kxReadBetween, with an int index).
+inline float readBetween(const float* buffer, float r) {
+    const int i = static_cast<int>(r);
+    const float a = buffer[i];
+    return a + (r - static_cast<float>(i)) * (buffer[i + 1] - a);
 }
 } // namespace
 
@@ -212,10 +279,9 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
 
     // The block's settings and the read head's state as locals: the sample stores could
     // alias the members, which would then be reloaded every sample.
-    const float stretch = static_cast<float>(loopLength);
-    const float oldest = static_cast<float>(ringLength - loopLength);
-    const float lastIndex = static_cast<float>(ringLength - 1);
-    const float fwdC = fwdSlope, bwdC = bwdSlope, forward = forwardStep, backwardS = backwardStep;
+    const Head head{static_cast<float>(loopLength), static_cast<float>(ringLength - loopLength),
+                    static_cast<float>(ringLength - 1), fwdSlope, bwdSlope, forwardStep, backwardStep};
+    const float lastIndex = head.lastIndex;
     const float* ringL = ringLeft.data;
     const float* ringR = ringRight.data;
     float* copyL = playLeft.data;
@@ -226,28 +292,12 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     float p = phase;
     float holdL = heldLeft, holdR = heldRight;
     int countdown = crossfadeCountdown;
-    // The read head's next place in the ring and the fade-in gain there.
-    auto advance = [&](float& r, float& g) {
-        const float t = triangle(p);
-        const float s = sine(p);
-        const bool backward = p >= kHalfPi && p < kThreeHalfPi;
-        const float c = backward ? bwdC : fwdC;
-        // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
-        const float shape = s * (1.0f - c) + (2.0f * t - s) * c;
-        p += backward ? backwardS : forward;
-        if (p >= kTwoPi) p -= kTwoPi;
-        const float position = (0.5f * shape + 0.5f) * stretch;
-        // Read within the ring even while a re-arm fade still plays a stretch
-        // longer than a ring shortened by a tempo change.
-        r = std::clamp(position + oldest, 0.0f, lastIndex);
-        g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-    };
     // Sample j read at r from the copy, faded in by g, mixed into the output.
     auto mix = [&](auto fadingTag, int j, float r, float g) {
         constexpr bool kFading = decltype(fadingTag)::value;
         wetGain += wetIncrement;
-        float wL = kxReadBetween(copyL, r) * g * wetGain;
-        float wR = kxReadBetween(copyR, r) * g * wetGain;
+        float wL = readBetween(copyL, r) * g * wetGain;
+        float wR = readBetween(copyR, r) * g * wetGain;
         if (kFading && countdown > 0) {
             --countdown;
             const float f = 0.0009765625f * static_cast<float>(countdown);
@@ -266,11 +316,7 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     };
     auto run = [&](auto fadingTag) {
         if (!snapshot.pending()) {
-            for (int j = 0; j < frames; ++j) {
-                float r, g;
-                advance(r, g);
-                mix(fadingTag, j, r, g);
-            }
+            sweep(p, frames, head, [&](int j, float r, float g) { mix(fadingTag, j, r, g); });
             return;
         }
         // Part of the capture is still read from the ring: each stretch first finds where
@@ -281,11 +327,12 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         for (int from = 0; from < frames; from += kStretch) {
             const int n = std::min(kStretch, frames - from);
             float lowest = lastIndex, highest = 0.0f;
-            for (int k = 0; k < n; ++k) {
-                advance(places[k], fades[k]);
-                lowest = std::min(lowest, places[k]);
-                highest = std::max(highest, places[k]);
-            }
+            sweep(p, n, head, [&](int k, float r, float g) {
+                places[k] = r;
+                fades[k] = g;
+                lowest = std::min(lowest, r);
+                highest = std::max(highest, r);
+            });
             const size_t first = static_cast<size_t>(lowest), last = static_cast<size_t>(highest) + 1;
             snapshot.saveAhead(ringL, copyL, first, last);
             snapshot.saveAhead(ringR, copyR, first, last);
