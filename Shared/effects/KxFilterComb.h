@@ -28,7 +28,7 @@ public:
     class Run {
     public:
         explicit Run(KxFilterComb& c)
-            : comb(c), feedback(c.feedback), delay(c.delay), k(c.k), invOnePlusK(c.invOnePlusK),
+            : comb(c), feedback(c.feedback), delay(heldDelay(c.delay, c.length)), k(c.k), invOnePlusK(c.invOnePlusK),
               kMinusOne(c.kMinusOne), stateL(c.stateL), stateR(c.stateR), readL(c.readL), readR(c.readR),
               yL(c.yL), yR(c.yR), write(c.write), length(c.length), left(c.lines[0].data), right(c.lines[1].data) {}
         ~Run() {
@@ -56,13 +56,7 @@ public:
                 outL = outR = 0.0f;
                 return;
             }
-            // The delay may still hold a value from a higher rate while the lines
-            // are shorter: keep it two cells inside the line (a NaN reads no delay).
-            const float maxDelay = static_cast<float>(n) - 2.0f;
-            float d = delay;
-            if (!(d >= 0.0f)) d = 0.0f;
-            if (d > maxDelay) d = maxDelay;
-            float p = static_cast<float>(write) - d;
+            float p = static_cast<float>(write) - delay;
             if (p <= -1.0f) p += static_cast<float>(n);
             const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
             const float frac = p - static_cast<float>(i0);
@@ -81,6 +75,16 @@ public:
         }
 
     private:
+        // The delay may still hold a value from a higher rate while the lines are
+        // shorter: keep it two cells inside the line (a NaN reads no delay). Both hold
+        // for the run.
+        static float heldDelay(float d, uint32_t n) {
+            const float maxDelay = static_cast<float>(n) - 2.0f;
+            if (!(d >= 0.0f)) d = 0.0f;
+            if (d > maxDelay) d = maxDelay;
+            return d;
+        }
+
         float lowpass(float& s1, float u) const {
             const float s = (u - kMinusOne * s1) * invOnePlusK;
             const float y = k * (s + s1);

@@ -211,26 +211,6 @@ void KxPhaser::clock() {
 
 namespace {
 
-// Both channels' samples i, lanes 2 and 3 zero.
-inline KxLanes loadLanes(const float* left, const float* right, int i) {
-#if defined(__SSE__)
-    return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
-#else
-    return kxLanes(left[i], right[i]);
-#endif
-}
-
-// Lanes 0 and 1 to both channels' samples i.
-inline void storeLanes(KxLanes out, float* left, float* right, int i) {
-#if defined(__SSE2__)
-    _mm_store_ss(left + i, out);
-    _mm_store_ss(right + i, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(out), 0x55)));
-#else
-    left[i] = out[0];
-    right[i] = out[1];
-#endif
-}
-
 // The block loop for a chain of N stages: both channels side by side, the states,
 // coefficients and levels in registers (the output writes may alias the members).
 // A stage's output y feeds two products: the next stage's a * y and its own state's
@@ -261,7 +241,7 @@ void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, flo
     float held = w + step, heldDry = 1.0f - held;
 #pragma GCC unroll 4
     for (int i = 0; i < frames; ++i) {
-        const KxLanes in = loadLanes(left, right, i);
+        const KxLanes in = kxLanesLoad(left, right, i);
         const KxLanes x0 = (in + 1e-10f) + fb * last;
         KxLanes y = x0;
         if constexpr (N == 1) {
@@ -301,7 +281,7 @@ void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, flo
             heldDry = 1.0f - w;
         }
         const KxLanes out = in * heldDry + (0.75f * in + 7.5e-11f + dp * y) * held;
-        storeLanes(out, left, right, i);
+        kxLanesStore(out, left, right, i);
     }
     for (int k = 0; k < N; ++k) {
         const int side = N > 1 && high(k) ? 2 : 0;

@@ -81,6 +81,26 @@ inline KxLanes kxLanesLowTwice(KxLanes a) {
     return __builtin_shufflevector(a, a, 0, 1, 0, 1);
 #endif
 }
+// Both channels' samples i in lanes 0 and 1, lanes 2 and 3 zero.
+inline KxLanes kxLanesLoad(const float* left, const float* right, int i) {
+#if defined(__SSE__)
+    return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+#else
+    return kxLanes(left[i], right[i]);
+#endif
+}
+
+// Lanes 0 and 1 to both channels' samples i.
+inline void kxLanesStore(KxLanes x, float* left, float* right, int i) {
+#if defined(__SSE2__)
+    _mm_store_ss(left + i, x);
+    _mm_store_ss(right + i, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), 0x55)));
+#else
+    left[i] = x[0];
+    right[i] = x[1];
+#endif
+}
+
 // Lanes 2 and 3 twice.
 inline KxLanes kxLanesHighTwice(KxLanes a) {
 #if defined(__SSE2__)

@@ -2,6 +2,7 @@
 
 #include "KxFinite.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -159,12 +160,28 @@ void KxVEXAFilter::clock() {
 namespace {
 
 // The block's dry/wet mix and soft clipper, read once: the sample stores cannot alias them.
+// With lower < upper and lower != 0 (as the limits stand), m > upper ? upper : (m <= lower ?
+// lower : m) is exactly upper < y ? upper : y of y = lower > m ? lower : m (a NaN passes
+// both), two instructions without a branch.
+template <bool Ordered>
 struct OutputStage {
     float upper, lower, curve;
     float operator()(float in, float wet, float wetLevel) const {
         float m = in + (wet - in) * wetLevel;
-        m = m > upper ? upper : (m <= lower ? lower : m);
+        if constexpr (Ordered) {
+            m = lower > m ? lower : m;
+            m = upper < m ? upper : m;
+        } else {
+            m = m > upper ? upper : (m <= lower ? lower : m);
+        }
         return m * (1.0f - curve * std::fabs(m));
+    }
+    // The same of both channels side by side.
+    KxLanes operator()(KxLanes in, KxLanes wet, float wetLevel) const {
+        static_assert(Ordered);
+        KxLanes m = in + (wet - in) * wetLevel;
+        m = kxLanesMin(kxLanesMax(m, lower), upper);
+        return m * (1.0f - curve * kxLanesAbs(m));
     }
 };
 
@@ -201,43 +218,39 @@ struct ToneRun {
 
 // Plain mode through one filter run (a type's stages, or the comb): the input gain
 // ramps in every plain type, and scales the input of the high- and band-pass types.
-template <bool Gained, class Run>
-void runPlain(Run& filter, float* left, float* right, int frames, const OutputStage& out, float& wet, float wetStep,
+template <bool Gained, class Run, class Out>
+void runPlain(Run& filter, float* left, float* right, int frames, const Out& out, float& wet, float wetStep,
               float& gain, float gainStep) {
     float w = wet, g = gain;
     for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
+        const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
         w += wetStep;
         g += gainStep;
         float wL, wR;
         if (Gained)
-            filter.process(g * inL, g * inR, wL, wR);
+            filter.process(g * in[0], g * in[1], wL, wR);
         else
-            filter.process(inL, inR, wL, wR);
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
+            filter.process(in[0], in[1], wL, wR);
+        kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
     }
     wet = w;
     gain = g;
 }
 
 // Vowel mode: one type at both formants, summed.
-template <class Run>
-void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const OutputStage& out, float& wet,
+template <class Run, class Out>
+void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const Out& out, float& wet,
               float wetStep, float sum) {
     float w = wet;
     for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
+        const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
         w += wetStep;
         float aL, aR, bL, bR;
-        filterA.process(inL, inR, aL, aR);
-        filterB.process(inL, inR, bL, bR);
+        filterA.process(in[0], in[1], aL, aR);
+        filterB.process(in[0], in[1], bL, bR);
         const float wL = (aL + bL) * sum;
         const float wR = (aR + bR) * sum;
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
+        kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
     }
     wet = w;
 }
@@ -250,7 +263,34 @@ void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
     // The type and mode hold for the block; each has a loop of its own.
     const int type = filterType.load(std::memory_order_relaxed);
     const bool vowelOn = vowelMode.load(std::memory_order_relaxed) != 0;
-    const OutputStage out{upperLimit, lowerLimit, curve};
+    // Every type of either mode, one sample after the other through the banks' own switch.
+    const auto anyType = [&](const auto& out) {
+        float w = wetCurrent, g = gainCurrent;
+        const float wetS = wetStep, gainS = gainStep;
+        for (int i = 0; i < frames; ++i) {
+            const float inL = kxFiniteOrZero(left[i]);
+            const float inR = kxFiniteOrZero(right[i]);
+            w += wetS;
+            float wL, wR;
+            if (!vowelOn) {
+                g += gainS;
+                plain.process(type, g * inL, g * inR, inL, inR, wL, wR);
+            } else {
+                vowel.process(type, inL, inR, wL, wR);
+                wL *= kVowelSum;
+                wR *= kVowelSum;
+            }
+            left[i] = out(inL, wL, w);
+            right[i] = out(inR, wR, w);
+        }
+        wetCurrent = w;
+        gainCurrent = g;
+    };
+    if (!(lowerLimit < upperLimit && lowerLimit != 0.0f)) {
+        anyType(OutputStage<false>{upperLimit, lowerLimit, curve});
+        return;
+    }
+    const OutputStage<true> out{upperLimit, lowerLimit, curve};
     // A run holds its filter's state as locals and writes it back when it ends.
     const auto plainThrough = [&](auto&& run, auto gained) {
         runPlain<decltype(gained)::value>(run, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep);
@@ -282,24 +322,5 @@ void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
         }
     }
     // The band-stop and decimator types.
-    float w = wetCurrent, g = gainCurrent;
-    const float wetS = wetStep, gainS = gainStep;
-    for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        w += wetS;
-        float wL, wR;
-        if (!vowelOn) {
-            g += gainS;
-            plain.process(type, g * inL, g * inR, inL, inR, wL, wR);
-        } else {
-            vowel.process(type, inL, inR, wL, wR);
-            wL *= kVowelSum;
-            wR *= kVowelSum;
-        }
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
-    }
-    wetCurrent = w;
-    gainCurrent = g;
+    anyType(out);
 }
