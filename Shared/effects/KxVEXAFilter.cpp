@@ -177,7 +177,7 @@ struct OutputStage {
         return m * (1.0f - curve * std::fabs(m));
     }
     // The same of both channels side by side.
-    KxLanes operator()(KxLanes in, KxLanes wet, float wetLevel) const {
+    KxLanes operator()(KxLanes in, KxLanes wet, KxLanes wetLevel) const {
         static_assert(Ordered);
         KxLanes m = in + (wet - in) * wetLevel;
         m = kxLanesMin(kxLanesMax(m, lower), upper);
@@ -221,10 +221,13 @@ struct ToneRun {
 template <bool Gained, class Run, class Out>
 void runPlain(Run& filter, float* left, float* right, int frames, const Out& out, float& wet, float wetStep,
               float& gain, float gainStep) {
-    float w = wet, g = gain;
+    // The wet level counted in every lane, as the one level would be.
+    KxLanes w = KxLanes{wet, wet, wet, wet};
+    const KxLanes wetSteps = KxLanes{wetStep, wetStep, wetStep, wetStep};
+    float g = gain;
     for (int i = 0; i < frames; ++i) {
         const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
-        w += wetStep;
+        w += wetSteps;
         g += gainStep;
         float wL, wR;
         if (Gained)
@@ -233,7 +236,7 @@ void runPlain(Run& filter, float* left, float* right, int frames, const Out& out
             filter.process(in[0], in[1], wL, wR);
         kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
     }
-    wet = w;
+    wet = w[0];
     gain = g;
 }
 
@@ -241,10 +244,11 @@ void runPlain(Run& filter, float* left, float* right, int frames, const Out& out
 template <class Run, class Out>
 void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const Out& out, float& wet,
               float wetStep, float sum) {
-    float w = wet;
+    KxLanes w = KxLanes{wet, wet, wet, wet};
+    const KxLanes wetSteps = KxLanes{wetStep, wetStep, wetStep, wetStep};
     for (int i = 0; i < frames; ++i) {
         const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
-        w += wetStep;
+        w += wetSteps;
         float aL, aR, bL, bR;
         filterA.process(in[0], in[1], aL, aR);
         filterB.process(in[0], in[1], bL, bR);
@@ -252,7 +256,7 @@ void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames,
         const float wR = (aR + bR) * sum;
         kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
     }
-    wet = w;
+    wet = w[0];
 }
 
 } // namespace
