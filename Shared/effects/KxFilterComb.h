@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KxArray.h"
+#include "KxStereoLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,17 +46,21 @@ public:
 
         // [audio thread] one stereo sample; no allocation
         [[gnu::always_inline]] void process(float xL, float xR, float& outL, float& outR) {
-            const float uL = xL + feedback * yL;
-            const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
+            const KxLanes out = process(kxLanes(xL, xR));
+            outL = out[0];
+            outR = out[1];
+        }
+
+        // [audio thread] The same with both channels side by side (lanes 0 and 1), each
+        // lane computing what its channel alone computes.
+        [[gnu::always_inline]] KxLanes process(KxLanes x) {
             yR = lowpass(stateR, readR);
-            const float uR = xR + feedback * yR;
-            const float cR = uR * (1.0f - 0.25f * std::fabs(uR));
+            const KxLanes u = x + feedback * kxLanes(yL, yR);
+            const KxLanes c = u * (1.0f - 0.25f * kxLanesAbs(u));
 
             const uint32_t n = length;
-            if (n < 2) {   // the lines could not be allocated
-                outL = outR = 0.0f;
-                return;
-            }
+            if (n < 2)  // the lines could not be allocated
+                return KxLanes{};
             float p = static_cast<float>(write) - delay;
             if (p <= -1.0f) p += static_cast<float>(n);
             const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
@@ -63,15 +68,14 @@ public:
             uint32_t i1 = static_cast<uint32_t>(i0) + 1u;
             if (i1 >= n) i1 -= n;
 
-            left[write] = cL;
+            left[write] = c[0];
             readL = left[i0] + (left[i1] - left[i0]) * frac;
-            right[write] = cR;
+            right[write] = c[1];
             readR = right[i0] + (right[i1] - right[i0]) * frac;
             if (++write >= n) write = 0;
 
             yL = lowpass(stateL, readL);
-            outL = yL;
-            outR = yR;
+            return kxLanes(yL, yR);
         }
 
     private:

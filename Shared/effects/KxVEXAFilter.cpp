@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <type_traits>
 
 namespace {
@@ -216,6 +217,12 @@ struct ToneRun {
     KxFilterStage b;
 };
 
+// A run that takes both channels side by side.
+template <class Run>
+constexpr bool kTakesLanes = requires(Run& run, KxLanes x) {
+    { run.process(x) } -> std::same_as<KxLanes>;
+};
+
 // Plain mode through one filter run (a type's stages, or the comb): the input gain
 // ramps in every plain type, and scales the input of the high- and band-pass types.
 template <bool Gained, class Run, class Out>
@@ -229,12 +236,16 @@ void runPlain(Run& filter, float* left, float* right, int frames, const Out& out
         const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
         w += wetSteps;
         g += gainStep;
-        float wL, wR;
-        if (Gained)
-            filter.process(g * in[0], g * in[1], wL, wR);
-        else
-            filter.process(in[0], in[1], wL, wR);
-        kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
+        const KxLanes x = Gained ? g * in : in;
+        KxLanes wet;
+        if constexpr (kTakesLanes<Run>) {
+            wet = filter.process(x);
+        } else {
+            float wL, wR;
+            filter.process(x[0], x[1], wL, wR);
+            wet = kxLanes(wL, wR);
+        }
+        kxLanesStore(out(in, wet, w), left, right, i);
     }
     wet = w[0];
     gain = g;
@@ -249,12 +260,16 @@ void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames,
     for (int i = 0; i < frames; ++i) {
         const KxLanes in = kxLanesFiniteOrZero(kxLanesLoad(left, right, i));
         w += wetSteps;
-        float aL, aR, bL, bR;
-        filterA.process(in[0], in[1], aL, aR);
-        filterB.process(in[0], in[1], bL, bR);
-        const float wL = (aL + bL) * sum;
-        const float wR = (aR + bR) * sum;
-        kxLanesStore(out(in, kxLanes(wL, wR), w), left, right, i);
+        KxLanes wet;
+        if constexpr (kTakesLanes<Run>) {
+            wet = (filterA.process(in) + filterB.process(in)) * sum;
+        } else {
+            float aL, aR, bL, bR;
+            filterA.process(in[0], in[1], aL, aR);
+            filterB.process(in[0], in[1], bL, bR);
+            wet = kxLanes((aL + bL) * sum, (aR + bR) * sum);
+        }
+        kxLanesStore(out(in, wet, w), left, right, i);
     }
     wet = w[0];
 }
