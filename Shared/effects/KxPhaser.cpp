@@ -262,7 +262,7 @@ void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, flo
                     sum = kxLanesLowHalves(sum, x);
                 else
                     sum = kxLanesHighHalves(sum, x);
-                const KxLanes twice = high(k) ? kxLanesHighTwice(y) : kxLanesLowTwice(y);
+                const KxLanes twice = high(k) ? kxLanesHalfTwice<1>(y) : kxLanesHalfTwice<0>(y);
                 if (lastOne) {
                     state[k] = twice * lastStage + sum + 1e-10f;
                     y = twice;

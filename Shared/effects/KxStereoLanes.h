@@ -7,10 +7,11 @@
 #include <bit>
 #include <cfloat>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#elif defined(__SSE__)
-#include <xmmintrin.h>
 #endif
 
 using KxLanes = float __attribute__((vector_size(16)));
@@ -73,14 +74,6 @@ inline KxStereoFloats kxStereoFiniteOrZero(KxStereoFloats x) {
     return std::bit_cast<KxStereoFloats>(bits & finite);
 }
 
-// Lanes 0 and 1 twice.
-inline KxLanes kxLanesLowTwice(KxLanes a) {
-#if defined(__SSE2__)
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), 0x44));
-#else
-    return __builtin_shufflevector(a, a, 0, 1, 0, 1);
-#endif
-}
 // Both channels' samples i in lanes 0 and 1, lanes 2 and 3 zero.
 inline KxLanes kxLanesLoad(const float* left, const float* right, int i) {
 #if defined(__SSE__)
@@ -101,12 +94,14 @@ inline void kxLanesStore(KxLanes x, float* left, float* right, int i) {
 #endif
 }
 
-// Lanes 2 and 3 twice.
-inline KxLanes kxLanesHighTwice(KxLanes a) {
+// Lanes 0 and 1 (Half 0) or 2 and 3 (Half 1), twice.
+template <int Half>
+inline KxLanes kxLanesHalfTwice(KxLanes a) {
+    static_assert(Half == 0 || Half == 1);
 #if defined(__SSE2__)
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), 0xee));
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), Half ? 0xee : 0x44));
 #else
-    return __builtin_shufflevector(a, a, 2, 3, 2, 3);
+    return __builtin_shufflevector(a, a, 2 * Half, 2 * Half + 1, 2 * Half, 2 * Half + 1);
 #endif
 }
 // Lanes 0 and 1 of a, then lanes 2 and 3 of b.
