@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KxArray.h"
+#include "KxStereoLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     class Run {
     public:
         explicit Run(KxFilterComb& c)
-            : comb(c), feedback(c.feedback), delay(c.delay), k(c.k), invOnePlusK(c.invOnePlusK),
+            : comb(c), feedback(c.feedback), delay(heldDelay(c.delay, c.length)), k(c.k), invOnePlusK(c.invOnePlusK),
               kMinusOne(c.kMinusOne), stateL(c.stateL), stateR(c.stateR), readL(c.readL), readR(c.readR),
               yL(c.yL), yR(c.yR), write(c.write), length(c.length), left(c.lines[0].data), right(c.lines[1].data) {}
         ~Run() {
@@ -45,42 +46,49 @@ public:
 
         // [audio thread] one stereo sample; no allocation
         [[gnu::always_inline]] void process(float xL, float xR, float& outL, float& outR) {
-            const float uL = xL + feedback * yL;
-            const float cL = uL * (1.0f - 0.25f * std::fabs(uL));
+            const KxLanes out = process(kxLanes(xL, xR));
+            outL = out[0];
+            outR = out[1];
+        }
+
+        // [audio thread] The same with both channels side by side (lanes 0 and 1), each
+        // lane computing what its channel alone computes.
+        [[gnu::always_inline]] KxLanes process(KxLanes x) {
             yR = lowpass(stateR, readR);
-            const float uR = xR + feedback * yR;
-            const float cR = uR * (1.0f - 0.25f * std::fabs(uR));
+            const KxLanes u = x + feedback * kxLanes(yL, yR);
+            const KxLanes c = u * (1.0f - 0.25f * kxLanesAbs(u));
 
             const uint32_t n = length;
-            if (n < 2) {   // the lines could not be allocated
-                outL = outR = 0.0f;
-                return;
-            }
-            // The delay may still hold a value from a higher rate while the lines
-            // are shorter: keep it two cells inside the line (a NaN reads no delay).
-            const float maxDelay = static_cast<float>(n) - 2.0f;
-            float d = delay;
-            if (!(d >= 0.0f)) d = 0.0f;
-            if (d > maxDelay) d = maxDelay;
-            float p = static_cast<float>(write) - d;
+            if (n < 2)  // the lines could not be allocated
+                return KxLanes{};
+            float p = static_cast<float>(write) - delay;
             if (p <= -1.0f) p += static_cast<float>(n);
             const int i0 = static_cast<int>(p);   // toward zero: -1 < p < 0 stays at cell 0
             const float frac = p - static_cast<float>(i0);
             uint32_t i1 = static_cast<uint32_t>(i0) + 1u;
             if (i1 >= n) i1 -= n;
 
-            left[write] = cL;
+            left[write] = c[0];
             readL = left[i0] + (left[i1] - left[i0]) * frac;
-            right[write] = cR;
+            right[write] = c[1];
             readR = right[i0] + (right[i1] - right[i0]) * frac;
             if (++write >= n) write = 0;
 
             yL = lowpass(stateL, readL);
-            outL = yL;
-            outR = yR;
+            return kxLanes(yL, yR);
         }
 
     private:
+        // The delay may still hold a value from a higher rate while the lines are
+        // shorter: keep it two cells inside the line (a NaN reads no delay). Both hold
+        // for the run.
+        static float heldDelay(float d, uint32_t n) {
+            const float maxDelay = static_cast<float>(n) - 2.0f;
+            if (!(d >= 0.0f)) d = 0.0f;
+            if (d > maxDelay) d = maxDelay;
+            return d;
+        }
+
         float lowpass(float& s1, float u) const {
             const float s = (u - kMinusOne * s1) * invOnePlusK;
             const float y = k * (s + s1);

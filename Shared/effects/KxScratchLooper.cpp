@@ -3,12 +3,14 @@
 #include "DefSyncListCreator.h"
 #include "KxMessageBox.h"
 #include "KxRing.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxValueText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -24,19 +26,97 @@ constexpr float kRearmBoost = 3.0f;
 constexpr int kEndFade = 800;         // the newest samples fade to 0 at the ring's end
 constexpr float kOldestFade = 512.0f; // the oldest samples of the stretch fade in
 
-// 0 at 0, 1 at pi/2, -1 at 3 pi/2.
-float triangle(float phi) {
-    if (phi < kHalfPi) return phi * kTwoOverPi;
-    if (phi < kThreeHalfPi) return 2.0f - phi * kTwoOverPi;
-    return phi * kTwoOverPi - 4.0f;
+// The parts of a turn of the phase: forward below pi/2, backward up to 3 pi/2, forward
+// again above (and at a NaN). The phase steps through each in a loop of its own.
+enum Part { kRising, kBackward, kFalling };
+
+template <Part P>
+inline bool inPart(float phi) {
+    if constexpr (P == kRising) return phi < kHalfPi;
+    if constexpr (P == kBackward) return !(phi < kHalfPi) && phi < kThreeHalfPi;
+    return !(phi < kThreeHalfPi);
 }
 
-// A polynomial sine of the same phase.
-float sine(float phi) {
-    const float x = kPi - phi;
-    const float y = 1.2732395f * x - 0.4052847f * x * std::fabs(x);
-    return y + 0.225f * (y * std::fabs(y) - y);
+// Phases k .. while the phase stays in part P (at least one, at most up to n).
+template <Part P>
+inline int phasesInPart(float& phase, int k, int n, float step, float* phases) {
+    float p = phase;
+    do {
+        phases[k] = p;
+        p += step;
+        if (p >= kTwoPi) p -= kTwoPi;
+        ++k;
+    } while (k < n && inPart<P>(p));
+    phase = p;
+    return k;
 }
+
+// The read head's phase at samples 0 .. n - 1, from the phase on.
+inline void phasesOf(float& phase, int n, float forward, float backward, float* phases) {
+    for (int k = 0; k < n;) {
+        if (phase < kHalfPi)
+            k = phasesInPart<kRising>(phase, k, n, forward, phases);
+        else if (phase < kThreeHalfPi)
+            k = phasesInPart<kBackward>(phase, k, n, backward, phases);
+        else
+            k = phasesInPart<kFalling>(phase, k, n, forward, phases);
+    }
+}
+
+// The block's settings of the read head, one per lane.
+struct Head {
+    KxLanes stretch, oldest, fwdC, bwdC;
+    float lastIndex;
+};
+
+// Four samples side by side (each lane its own sample, computed as the one sample alone
+// would be): the read head's place r in the ring at phase phi, and the fade-in gain g there.
+inline void placeAt(KxLanes phi, const Head& h, KxLanes& r, KxLanes& g) {
+    const KxLanesInt rising = phi < kHalfPi;
+    const KxLanesInt backward = ~rising & (phi < kThreeHalfPi);
+    // A triangle of the phase: 0 at 0, 1 at pi/2, -1 at 3 pi/2.
+    const KxLanes u = phi * kTwoOverPi;
+    const KxLanes t = rising ? u : (backward ? 2.0f - u : u - 4.0f);
+    // A polynomial sine of the phase.
+    const KxLanes x = kPi - phi;
+    const KxLanes y = 1.2732395f * x - 0.4052847f * x * kxLanesAbs(x);
+    const KxLanes s = y + 0.225f * (y * kxLanesAbs(y) - y);
+    // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
+    const KxLanes c = backward ? h.bwdC : h.fwdC;
+    const KxLanes shape = s * (1.0f - c) + (2.0f * t - s) * c;
+    const KxLanes position = (0.5f * shape + 0.5f) * h.stretch;
+    // Read within the ring even while a re-arm fade still plays a stretch
+    // longer than a ring shortened by a tempo change.
+    r = kxLanesMin(kxLanesMax(position + h.oldest, 0.0f), h.lastIndex);
+    g = position < kOldestFade ? 0.001953125f * position : KxLanes{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+// Linear interpolation at 0 <= r < 2^31 (as kxReadBetween, with an int index).
+inline float readBetween(const float* buffer, float r) {
+    const int i = static_cast<int>(r);
+    const float a = buffer[i];
+    return a + (r - static_cast<float>(i)) * (buffer[i + 1] - a);
+}
+
+// The same at four places side by side.
+inline KxLanes readBetween(const float* buffer, KxLanes r) {
+    const KxLanesInt i = __builtin_convertvector(r, KxLanesInt);
+    const KxLanes fraction = r - __builtin_convertvector(i, KxLanes);
+    KxLanesPair at[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&at[k], buffer + i[k], sizeof at[k]);
+    const KxLanes low = __builtin_shufflevector(at[0], at[1], 0, 1, 2, 3);
+    const KxLanes high = __builtin_shufflevector(at[2], at[3], 0, 1, 2, 3);
+    const KxLanes a = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    const KxLanes b = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    return a + fraction * (b - a);
+}
+
+inline KxLanes loadLanes(const float* x) {
+    KxLanes v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+inline void storeLanes(float* x, KxLanes v) { std::memcpy(x, &v, sizeof v); }
 } // namespace
 
 const float KxScratchLooper::amp[10][17] = {
@@ -212,10 +292,11 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
 
     // The block's settings and the read head's state as locals: the sample stores could
     // alias the members, which would then be reloaded every sample.
-    const float stretch = static_cast<float>(loopLength);
-    const float oldest = static_cast<float>(ringLength - loopLength);
-    const float lastIndex = static_cast<float>(ringLength - 1);
-    const float fwdC = fwdSlope, bwdC = bwdSlope, forward = forwardStep, backwardS = backwardStep;
+    const auto lanes = [](float v) { return KxLanes{v, v, v, v}; };
+    const Head head{lanes(static_cast<float>(loopLength)), lanes(static_cast<float>(ringLength - loopLength)),
+                    lanes(fwdSlope), lanes(bwdSlope), static_cast<float>(ringLength - 1)};
+    const float lastIndex = head.lastIndex;
+    const float forward = forwardStep, backwardS = backwardStep;
     const float* ringL = ringLeft.data;
     const float* ringR = ringRight.data;
     float* copyL = playLeft.data;
@@ -226,28 +307,12 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     float p = phase;
     float holdL = heldLeft, holdR = heldRight;
     int countdown = crossfadeCountdown;
-    // The read head's next place in the ring and the fade-in gain there.
-    auto advance = [&](float& r, float& g) {
-        const float t = triangle(p);
-        const float s = sine(p);
-        const bool backward = p >= kHalfPi && p < kThreeHalfPi;
-        const float c = backward ? bwdC : fwdC;
-        // c = 0 moves like a sine, 0.5 at constant speed, 1 faster near the turns.
-        const float shape = s * (1.0f - c) + (2.0f * t - s) * c;
-        p += backward ? backwardS : forward;
-        if (p >= kTwoPi) p -= kTwoPi;
-        const float position = (0.5f * shape + 0.5f) * stretch;
-        // Read within the ring even while a re-arm fade still plays a stretch
-        // longer than a ring shortened by a tempo change.
-        r = std::clamp(position + oldest, 0.0f, lastIndex);
-        g = position < kOldestFade ? 0.001953125f * position : 1.0f;
-    };
     // Sample j read at r from the copy, faded in by g, mixed into the output.
     auto mix = [&](auto fadingTag, int j, float r, float g) {
         constexpr bool kFading = decltype(fadingTag)::value;
         wetGain += wetIncrement;
-        float wL = kxReadBetween(copyL, r) * g * wetGain;
-        float wR = kxReadBetween(copyR, r) * g * wetGain;
+        float wL = readBetween(copyL, r) * g * wetGain;
+        float wR = readBetween(copyR, r) * g * wetGain;
         if (kFading && countdown > 0) {
             --countdown;
             const float f = 0.0009765625f * static_cast<float>(countdown);
@@ -264,32 +329,57 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
         left[j] += wL;
         right[j] += wR;
     };
-    auto run = [&](auto fadingTag) {
-        if (!snapshot.pending()) {
-            for (int j = 0; j < frames; ++j) {
-                float r, g;
-                advance(r, g);
-                mix(fadingTag, j, r, g);
-            }
-            return;
+    // Samples j .. j + 3 as mix() would do them one by one, with no crossfade.
+    auto mixFour = [&](int j, KxLanes r, KxLanes g) {
+        KxLanes w;
+        if (wetIncrement == 0.0f) {
+            // An increment of (either) zero leaves the gain at gain + increment from the first sample on.
+            wetGain += wetIncrement;
+            w = lanes(wetGain);
+        } else {
+            for (int k = 0; k < 4; ++k) w[k] = wetGain += wetIncrement;
         }
-        // Part of the capture is still read from the ring: each stretch first finds where
-        // it reads, saves that part of the copy ahead of the ring's writes (the very
-        // samples the ring would hand over later), then reads the copy alone.
+        const KxLanes wL = readBetween(copyL, r) * g * w;
+        const KxLanes wR = readBetween(copyR, r) * g * w;
+        holdL = wL[3];
+        holdR = wR[3];
+        storeLanes(left + j, loadLanes(left + j) + wL);
+        storeLanes(right + j, loadLanes(right + j) + wR);
+    };
+    // Each stretch first steps the phase sample by sample, then finds where it reads, four
+    // samples at a time; while part of the capture is still read from the ring, it saves
+    // that part of the copy ahead of the ring's writes (the very samples the ring would
+    // hand over later); then it reads the copy alone.
+    auto run = [&](auto fadingTag) {
+        constexpr bool kFading = decltype(fadingTag)::value;
         constexpr int kStretch = 64;
-        float places[kStretch], fades[kStretch];
+        float phases[kStretch + 3], places[kStretch + 3], fades[kStretch + 3];
+        const bool pending = snapshot.pending();
         for (int from = 0; from < frames; from += kStretch) {
             const int n = std::min(kStretch, frames - from);
-            float lowest = lastIndex, highest = 0.0f;
-            for (int k = 0; k < n; ++k) {
-                advance(places[k], fades[k]);
-                lowest = std::min(lowest, places[k]);
-                highest = std::max(highest, places[k]);
+            phasesOf(p, n, forward, backwardS, phases);
+            // The lanes past the stretch repeat its last sample's place.
+            for (int k = n; k < n + 3; ++k) phases[k] = phases[n - 1];
+            KxLanes lowest = lanes(lastIndex), highest = lanes(0.0f);
+            for (int k = 0; k < n; k += 4) {
+                KxLanes r, g;
+                placeAt(loadLanes(phases + k), head, r, g);
+                storeLanes(places + k, r);
+                storeLanes(fades + k, g);
+                lowest = r < lowest ? r : lowest;
+                highest = highest < r ? r : highest;
             }
-            const size_t first = static_cast<size_t>(lowest), last = static_cast<size_t>(highest) + 1;
-            snapshot.saveAhead(ringL, copyL, first, last);
-            snapshot.saveAhead(ringR, copyR, first, last);
-            for (int k = 0; k < n; ++k) mix(fadingTag, from + k, places[k], fades[k]);
+            if (pending) {
+                const float low = std::min(std::min(lowest[0], lowest[1]), std::min(lowest[2], lowest[3]));
+                const float high = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
+                const size_t first = static_cast<size_t>(low), last = static_cast<size_t>(high) + 1;
+                snapshot.saveAhead(ringL, copyL, first, last);
+                snapshot.saveAhead(ringR, copyR, first, last);
+            }
+            int k = 0;
+            if (!kFading)
+                for (; k + 4 <= n; k += 4) mixFour(from + k, loadLanes(places + k), loadLanes(fades + k));
+            for (; k < n; ++k) mix(fadingTag, from + k, places[k], fades[k]);
         }
     };
     if (countdown > 0)

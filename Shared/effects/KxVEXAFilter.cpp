@@ -2,10 +2,12 @@
 
 #include "KxFinite.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <type_traits>
 
 namespace {
@@ -159,12 +161,28 @@ void KxVEXAFilter::clock() {
 namespace {
 
 // The block's dry/wet mix and soft clipper, read once: the sample stores cannot alias them.
+// With lower < upper and lower != 0 (as the limits stand), m > upper ? upper : (m <= lower ?
+// lower : m) is exactly upper < y ? upper : y of y = lower > m ? lower : m (a NaN passes
+// both), two instructions without a branch.
+template <bool Ordered>
 struct OutputStage {
     float upper, lower, curve;
     float operator()(float in, float wet, float wetLevel) const {
         float m = in + (wet - in) * wetLevel;
-        m = m > upper ? upper : (m <= lower ? lower : m);
+        if constexpr (Ordered) {
+            m = lower > m ? lower : m;
+            m = upper < m ? upper : m;
+        } else {
+            m = m > upper ? upper : (m <= lower ? lower : m);
+        }
         return m * (1.0f - curve * std::fabs(m));
+    }
+    // The same of both channels side by side.
+    KxLanes operator()(KxLanes in, KxLanes wet, KxLanes wetLevel) const {
+        static_assert(Ordered);
+        KxLanes m = in + (wet - in) * wetLevel;
+        m = kxLanesMin(kxLanesMax(m, lower), upper);
+        return m * (1.0f - curve * kxLanesAbs(m));
     }
 };
 
@@ -199,47 +217,61 @@ struct ToneRun {
     KxFilterStage b;
 };
 
+// A run that takes both channels side by side.
+template <class Run>
+constexpr bool kTakesLanes = requires(Run& run, KxLanes x) {
+    { run.process(x) } -> std::same_as<KxLanes>;
+};
+
 // Plain mode through one filter run (a type's stages, or the comb): the input gain
 // ramps in every plain type, and scales the input of the high- and band-pass types.
-template <bool Gained, class Run>
-void runPlain(Run& filter, float* left, float* right, int frames, const OutputStage& out, float& wet, float wetStep,
+template <bool Gained, class Run, class Out>
+void runPlain(Run& filter, float* left, float* right, int frames, const Out& out, float& wet, float wetStep,
               float& gain, float gainStep) {
-    float w = wet, g = gain;
+    // The wet level counted in every lane, as the one level would be.
+    KxLanes w = KxLanes{wet, wet, wet, wet};
+    const KxLanes wetSteps = KxLanes{wetStep, wetStep, wetStep, wetStep};
+    float g = gain;
     for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        w += wetStep;
+        const KxLanes in = kxLanesFiniteOrZero(kxLanesLoadFrame(left + i, right + i));
+        w += wetSteps;
         g += gainStep;
-        float wL, wR;
-        if (Gained)
-            filter.process(g * inL, g * inR, wL, wR);
-        else
-            filter.process(inL, inR, wL, wR);
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
+        const KxLanes x = Gained ? g * in : in;
+        KxLanes wet;
+        if constexpr (kTakesLanes<Run>) {
+            wet = filter.process(x);
+        } else {
+            float wL, wR;
+            filter.process(x[0], x[1], wL, wR);
+            wet = kxLanes(wL, wR);
+        }
+        kxLanesStore(out(in, wet, w), left, right, i);
     }
-    wet = w;
+    wet = w[0];
     gain = g;
 }
 
 // Vowel mode: one type at both formants, summed.
-template <class Run>
-void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const OutputStage& out, float& wet,
+template <class Run, class Out>
+void runVowel(Run& filterA, Run& filterB, float* left, float* right, int frames, const Out& out, float& wet,
               float wetStep, float sum) {
-    float w = wet;
+    KxLanes w = KxLanes{wet, wet, wet, wet};
+    const KxLanes wetSteps = KxLanes{wetStep, wetStep, wetStep, wetStep};
     for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        w += wetStep;
-        float aL, aR, bL, bR;
-        filterA.process(inL, inR, aL, aR);
-        filterB.process(inL, inR, bL, bR);
-        const float wL = (aL + bL) * sum;
-        const float wR = (aR + bR) * sum;
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
+        const KxLanes in = kxLanesFiniteOrZero(kxLanesLoadFrame(left + i, right + i));
+        w += wetSteps;
+        KxLanes wet;
+        if constexpr (kTakesLanes<Run>) {
+            wet = (filterA.process(in) + filterB.process(in)) * sum;
+        } else {
+            float aL, aR, bL, bR;
+            filterA.process(in[0], in[1], aL, aR);
+            filterB.process(in[0], in[1], bL, bR);
+            wet = kxLanes((aL + bL) * sum, (aR + bR) * sum);
+        }
+        kxLanesStore(out(in, wet, w), left, right, i);
     }
-    wet = w;
+    wet = w[0];
 }
 
 } // namespace
@@ -250,7 +282,34 @@ void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
     // The type and mode hold for the block; each has a loop of its own.
     const int type = filterType.load(std::memory_order_relaxed);
     const bool vowelOn = vowelMode.load(std::memory_order_relaxed) != 0;
-    const OutputStage out{upperLimit, lowerLimit, curve};
+    // Every type of either mode, one sample after the other through the banks' own switch.
+    const auto anyType = [&](const auto& out) {
+        float w = wetCurrent, g = gainCurrent;
+        const float wetS = wetStep, gainS = gainStep;
+        for (int i = 0; i < frames; ++i) {
+            const float inL = kxFiniteOrZero(left[i]);
+            const float inR = kxFiniteOrZero(right[i]);
+            w += wetS;
+            float wL, wR;
+            if (!vowelOn) {
+                g += gainS;
+                plain.process(type, g * inL, g * inR, inL, inR, wL, wR);
+            } else {
+                vowel.process(type, inL, inR, wL, wR);
+                wL *= kVowelSum;
+                wR *= kVowelSum;
+            }
+            left[i] = out(inL, wL, w);
+            right[i] = out(inR, wR, w);
+        }
+        wetCurrent = w;
+        gainCurrent = g;
+    };
+    if (!(lowerLimit < upperLimit && lowerLimit != 0.0f)) {
+        anyType(OutputStage<false>{upperLimit, lowerLimit, curve});
+        return;
+    }
+    const OutputStage<true> out{upperLimit, lowerLimit, curve};
     // A run holds its filter's state as locals and writes it back when it ends.
     const auto plainThrough = [&](auto&& run, auto gained) {
         runPlain<decltype(gained)::value>(run, left, right, frames, out, wetCurrent, wetStep, gainCurrent, gainStep);
@@ -282,24 +341,5 @@ void KxVEXAFilter::blockprocess(float* left, float* right, int frames) {
         }
     }
     // The band-stop and decimator types.
-    float w = wetCurrent, g = gainCurrent;
-    const float wetS = wetStep, gainS = gainStep;
-    for (int i = 0; i < frames; ++i) {
-        const float inL = kxFiniteOrZero(left[i]);
-        const float inR = kxFiniteOrZero(right[i]);
-        w += wetS;
-        float wL, wR;
-        if (!vowelOn) {
-            g += gainS;
-            plain.process(type, g * inL, g * inR, inL, inR, wL, wR);
-        } else {
-            vowel.process(type, inL, inR, wL, wR);
-            wL *= kVowelSum;
-            wR *= kVowelSum;
-        }
-        left[i] = out(inL, wL, w);
-        right[i] = out(inR, wR, w);
-    }
-    wetCurrent = w;
-    gainCurrent = g;
+    anyType(out);
 }
