@@ -213,97 +213,41 @@ namespace {
 
 // The block loop for a chain of N stages: both channels side by side, the states,
 // coefficients and levels in registers (the output writes may alias the members).
-// A stage's output y feeds two products: the next stage's a * y and its own state's
-// a * y. One four-lane vector takes both at once, the next stage's product negated
-// (s - a y is exactly -(a y) + s), so that one multiply and two adds give the next
-// stage's output on one side (lanes 0, 1 or 2, 3) and this stage's new state on the
-// other; adding -0 leaves a side exactly as it is. That vector is the stage's state
-// from then on: even stages keep theirs in lanes 0, 1, odd ones in lanes 2, 3, and the
-// free side of the next stage's state takes the stage's input for the adds.
-// A level that holds for the block is taken once.
-template <int N, bool Ramp>
+template <int N>
 void runStages(float* left, float* right, int frames, KxPhaser& p, float fb, float dp, float step) {
-    constexpr auto high = [](int k) { return (k & 1) != 0; };
-    constexpr int kPairs = N > 1 ? N - 1 : 1;
-    KxLanes state[N > 0 ? N : 1], pair[kPairs];
-    const float* aL = p.leftCoefficients;
-    const float* aR = p.rightCoefficients;
-    for (int k = 0; k < N; ++k)
-        state[k] = KxLanes{p.leftStates[k], p.rightStates[k], p.leftStates[k], p.rightStates[k]};
-    for (int k = 0; k + 1 < N; ++k)
-        pair[k] = high(k) ? KxLanes{-aL[k + 1], -aR[k + 1], aL[k], aR[k]}
-                          : KxLanes{aL[k], aR[k], -aL[k + 1], -aR[k + 1]};
-    const KxLanes firstNegated = kxLanes(-aL[0], -aR[0]);
-    const KxLanes lastStage = N > 0 ? KxLanes{aL[N - 1], aR[N - 1], aL[N - 1], aR[N - 1]} : firstNegated;
-    const KxLanes tail[2] = {{1e-10f, 1e-10f, -0.0f, -0.0f}, {-0.0f, -0.0f, 1e-10f, 1e-10f}};
-    KxLanes last = kxLanes(p.lastLeft, p.lastRight);
+    KxStereoFloats a[N > 0 ? N : 1], state[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) {
+        a[k] = KxStereoFloats{p.leftCoefficients[k], p.rightCoefficients[k]};
+        state[k] = KxStereoFloats{p.leftStates[k], p.rightStates[k]};
+    }
+    KxStereoFloats last = {p.lastLeft, p.lastRight};
     float w = p.wetLevel;
-    float held = w + step, heldDry = 1.0f - held;
-#pragma GCC unroll 4
     for (int i = 0; i < frames; ++i) {
-        const KxLanes in = kxLanesLoadFrame(left + i, right + i);
-        const KxLanes x0 = (in + 1e-10f) + fb * last;
-        KxLanes y = x0;
-        if constexpr (N == 1) {
-            y = x0 * firstNegated + state[0];
-            state[0] = lastStage * y + x0 + 1e-10f;
-        } else if constexpr (N > 1) {
-            // y: the output of stage k on stage k's side; x: its input, on the other side
-            // (stage 0's in lanes 0, 1).
-            y = x0 * firstNegated + state[0];
-            KxLanes x = x0;
-            for (int k = 0; k < N; ++k) {
-                const bool lastOne = k + 1 == N;
-                // The vector the adds take: the next stage's state, or the last stage's own.
-                KxLanes& sum = state[lastOne ? k : k + 1];
-                if (k == 0)
-                    sum = kxLanesLowThenHigh(x, sum);
-                else if (high(k))
-                    sum = kxLanesLowHalves(sum, x);
-                else
-                    sum = kxLanesHighHalves(sum, x);
-                const KxLanes twice = high(k) ? kxLanesHalfTwice<1>(y) : kxLanesHalfTwice<0>(y);
-                if (lastOne) {
-                    state[k] = twice * lastStage + sum + 1e-10f;
-                    y = twice;
-                    break;
-                }
-                const KxLanes t = twice * pair[k] + sum + tail[k & 1];
-                state[k] = t;
-                x = y;
-                y = t;
-            }
-        }
-        last = y;
-        if constexpr (Ramp) {
-            w += step;
-            held = w;
-            heldDry = 1.0f - w;
-        }
-        const KxLanes out = in * heldDry + (0.75f * in + 7.5e-11f + dp * y) * held;
-        kxLanesStore(out, left, right, i);
+        const KxStereoFloats in = {left[i], right[i]};
+        const KxStereoFloats x = runChain(in, fb, last, a, state, N);
+        w += step;
+        const KxStereoFloats out = in * (1.0f - w) + (0.75f * in + 7.5e-11f + dp * x) * w;
+        left[i] = out[0];
+        right[i] = out[1];
     }
     for (int k = 0; k < N; ++k) {
-        const int side = N > 1 && high(k) ? 2 : 0;
-        p.leftStates[k] = state[k][side];
-        p.rightStates[k] = state[k][side + 1];
+        p.leftStates[k] = state[k][0];
+        p.rightStates[k] = state[k][1];
     }
     p.lastLeft = last[0];
     p.lastRight = last[1];
-    if (frames > 0) p.wetLevel = Ramp ? w : held;
+    if (frames > 0) p.wetLevel = w;
 }
 
 using StageLoop = void (*)(float*, float*, int, KxPhaser&, float, float, float);
 
-template <bool Ramp, int... N>
+template <int... N>
 constexpr std::array<StageLoop, sizeof...(N)> stageLoops(std::integer_sequence<int, N...>) {
-    return {&runStages<N, Ramp>...};
+    return {&runStages<N>...};
 }
 
-// One loop per stage count, 0 to kMaxStages, for a ramping and for a held level.
-constexpr auto kStageCounts = std::make_integer_sequence<int, KxPhaser::kMaxStages + 1>{};
-constexpr auto kRampLoops = stageLoops<true>(kStageCounts);
-constexpr auto kHeldLoops = stageLoops<false>(kStageCounts);
+// One loop per stage count, 0 to kMaxStages.
+constexpr auto kStageLoops = stageLoops(std::make_integer_sequence<int, KxPhaser::kMaxStages + 1>{});
 
 } // namespace
 
@@ -321,10 +265,7 @@ void KxPhaser::blockprocess(float* left, float* right, int frames) {
     const int n = stages;
     // stagesFor keeps the count within 0..kMaxStages.
     if (n < 0 || n > kMaxStages) return;
-    const float step = wetStep;
-    // A step of (either) zero leaves the level at level + step from the first frame on.
-    const auto& loops = step == 0.0f ? kHeldLoops : kRampLoops;
-    loops[static_cast<size_t>(n)](left, right, frames, *this, feedback, depth, step);
+    kStageLoops[static_cast<size_t>(n)](left, right, frames, *this, feedback, depth, wetStep);
 }
 
 void KxPhaser::blockprocessWet(float* left, float* right, int frames) {

@@ -127,37 +127,3 @@ inline void kxLanesStore(KxLanes x, float* left, float* right, int i) {
 #endif
 }
 
-// Lanes 0 and 1 (Half 0) or 2 and 3 (Half 1), twice.
-template <int Half>
-inline KxLanes kxLanesHalfTwice(KxLanes a) {
-    static_assert(Half == 0 || Half == 1);
-#if defined(__SSE2__)
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a), Half ? 0xee : 0x44));
-#else
-    return __builtin_shufflevector(a, a, 2 * Half, 2 * Half + 1, 2 * Half, 2 * Half + 1);
-#endif
-}
-// Lanes 0 and 1 of a, then lanes 2 and 3 of b.
-inline KxLanes kxLanesLowThenHigh(KxLanes a, KxLanes b) {
-#if defined(__SSE2__)
-    return _mm_castpd_ps(_mm_move_sd(_mm_castps_pd(b), _mm_castps_pd(a)));
-#else
-    return __builtin_shufflevector(a, b, 0, 1, 6, 7);
-#endif
-}
-// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
-inline KxLanes kxLanesLowHalves(KxLanes a, KxLanes b) {
-#if defined(__SSE__)
-    return _mm_movelh_ps(a, b);
-#else
-    return __builtin_shufflevector(a, b, 0, 1, 4, 5);
-#endif
-}
-// Lanes 2 and 3 of b, then lanes 2 and 3 of a.
-inline KxLanes kxLanesHighHalves(KxLanes a, KxLanes b) {
-#if defined(__SSE__)
-    return _mm_movehl_ps(a, b);
-#else
-    return __builtin_shufflevector(b, a, 2, 3, 6, 7);
-#endif
-}
