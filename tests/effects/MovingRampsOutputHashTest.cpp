@@ -82,46 +82,42 @@ std::uint64_t renderRampProgramme(const RampCase& c) {
     size_t nextEvent = 0;
     int parameterTick = -1;
     // Host blocks of 1 to 64 frames, so that a block starts within every tick.
-    for (size_t at = 0; at < frames;) {
-        if (parameterTick >= 0 && ticks >= parameterTick) {
-            if (ticks == parameterTick)
-                d.setParameter(c.rampedParameter, r.unit());
-            parameterTick = -1;
-        }
-        if (at >= nextEvent) {
-            nextEvent = at + 96 + r.below(600);
-            const std::uint32_t what = r.below(10);
-            if (what < 5) {
-                d.setLevel(0.1f + 0.9f * r.unit());
-                parameterTick = ticks + c.parameterLag;
-                if (c.parameterLag == 0) {
+    return renderInRandomBlocks(
+        d, left, right, r,
+        [&](size_t at) {
+            if (parameterTick >= 0 && ticks >= parameterTick) {
+                if (ticks == parameterTick)
                     d.setParameter(c.rampedParameter, r.unit());
-                    parameterTick = -1;
-                }
-            } else if (what == 5) {
-                d.setLevel(0.1f + 0.9f * r.unit());
-            } else if (what == 6) {
-                d.setParameter(c.rampedParameter, r.unit());
-            } else if (what == 7) {
-                d.setMix(pick(r));
-            } else if (what == 8) {
-                unsigned other = r.below(entry.soundParameters);
-                if (other == c.rampedParameter)
-                    other = 0;
-                d.setParameter(other, pick(r));
-            } else {
-                const double tempi[] = {74.0, 120.0, 151.0};
-                d.setTempo(tempi[r.below(3)]);
+                parameterTick = -1;
             }
-        }
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(64), frames - at));
-        d.process(left.data() + at, right.data() + at, n);
-        at += static_cast<size_t>(n);
-    }
-    KxAudioHash hash;
-    hash.add(left);
-    hash.add(right);
-    return hash.value();
+            if (at >= nextEvent) {
+                nextEvent = at + 96 + r.below(600);
+                const std::uint32_t what = r.below(10);
+                if (what < 5) {
+                    d.setLevel(0.1f + 0.9f * r.unit());
+                    parameterTick = ticks + c.parameterLag;
+                    if (c.parameterLag == 0) {
+                        d.setParameter(c.rampedParameter, r.unit());
+                        parameterTick = -1;
+                    }
+                } else if (what == 5) {
+                    d.setLevel(0.1f + 0.9f * r.unit());
+                } else if (what == 6) {
+                    d.setParameter(c.rampedParameter, r.unit());
+                } else if (what == 7) {
+                    d.setMix(pick(r));
+                } else if (what == 8) {
+                    unsigned other = r.below(entry.soundParameters);
+                    if (other == c.rampedParameter)
+                        other = 0;
+                    d.setParameter(other, pick(r));
+                } else {
+                    const double tempi[] = {74.0, 120.0, 151.0};
+                    d.setTempo(tempi[r.below(3)]);
+                }
+            }
+        },
+        64);
 }
 
 class MovingRampsOutputHash : public ::testing::TestWithParam<RampCase> {};

@@ -75,14 +75,15 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-// Renders both channels in place in random host blocks of 1 to 1024 frames, calling
+// Renders both channels in place in random host blocks of 1 to `longest` frames, calling
 // `before` with the position ahead of each block, and hashes the result.
 template <class Driver, class Before>
-std::uint64_t renderInRandomBlocks(Driver& d, Signal& left, Signal& right, KxHashRandom& r, Before before) {
+std::uint64_t renderInRandomBlocks(Driver& d, Signal& left, Signal& right, KxHashRandom& r, Before before,
+                                   std::uint32_t longest = 1024) {
     const size_t frames = left.size();
     for (size_t at = 0; at < frames;) {
         before(at);
-        const int n = static_cast<int>(std::min<size_t>(1 + r.below(1024), frames - at));
+        const int n = static_cast<int>(std::min<size_t>(1 + r.below(longest), frames - at));
         d.process(left.data() + at, right.data() + at, n);
         at += static_cast<size_t>(n);
     }
