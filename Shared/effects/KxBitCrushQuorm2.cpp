@@ -80,10 +80,10 @@ struct CrushRun {
         auto frame = [&](KxLanes in, KxLanesDouble& preHigh, KxLanesDouble& postHigh) {
             if constexpr (WetMoves) w += wStep;
             if constexpr (DistMoves) t += tStep;
-            preHigh = kxLanesWiden(in) * 50.0 - ((Plain ? preBand : preQ * preBand) + preLow);
+            preHigh = kxLanesToDouble(in) * 50.0 - ((Plain ? preBand : preQ * preBand) + preLow);
             preBand = preBand + preF * preHigh;
             preLow = preLow + preF * preBand;
-            postHigh = kxLanesWiden(kxDriveCurveLanes(kxLanesNarrow(preHigh))) - ((Plain ? postBand : postQ * postBand) + postLow);
+            postHigh = kxLanesToDouble(kxDriveCurveLanes(kxLanesFromDouble(preHigh))) - ((Plain ? postBand : postQ * postBand) + postLow);
             postBand = postBand + postF * postHigh;
             postLow = postLow + postF * postBand;
             p += increment;
@@ -95,7 +95,7 @@ struct CrushRun {
             }
             if (at != last) {
                 last = at;
-                h = kxLanesNarrow(postLow) * 0.1f * t + in * (DistMoves ? 1.0f - t : keptShare);
+                h = kxLanesFromDouble(postLow) * 0.1f * t + in * (DistMoves ? 1.0f - t : keptShare);
                 q0 = quantise(h, q);
                 any = true;
                 if constexpr (!WetMoves) wetPart = q0 * w;

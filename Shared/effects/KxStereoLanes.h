@@ -53,18 +53,27 @@ inline KxLanes kxLanesMin(KxLanes x, float highest) {
 // Left and right exchanged.
 inline KxLanes kxLanesSwapped(KxLanes x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); }
 
-// Both channels widened to double, and narrowed back.
+// Both channels widened to double, and narrowed back (lanes 2 and 3 zero). The SSE2
+// forms are single instructions where the generic ones go through scalar conversions.
 inline KxLanesDouble kxLanesToDouble(KxLanes x) {
+#if defined(__SSE2__)
+    return _mm_cvtps_pd(x);
+#else
     return __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1), KxLanesDouble);
+#endif
 }
 inline KxLanes kxLanesFromDouble(KxLanesDouble x) {
+#if defined(__SSE2__)
+    return _mm_cvtpd_ps(x);
+#else
     const KxLanesPair f = __builtin_convertvector(x, KxLanesPair);
-    return __builtin_shufflevector(f, f, 0, 1, 2, 3);
+    return __builtin_shufflevector(f, KxLanesPair{0.0f, 0.0f}, 0, 1, 2, 3);
+#endif
 }
 
 // Both channels alone in a register of two floats, and the pair of doubles it widens to.
 using KxStereoFloats = KxLanesPair;
-using KxStereoDoubles = double __attribute__((vector_size(16)));
+using KxStereoDoubles = KxLanesDouble;
 using KxStereoMask = int __attribute__((vector_size(8)));
 
 // [audio thread] kxFiniteOrZero on both channels.
@@ -78,8 +87,7 @@ inline KxStereoFloats kxStereoFiniteOrZero(KxStereoFloats x) {
 // channels side by side: one frame (lanes 2 and 3 zero), two frames (the first in
 // lanes 0 and 1, the second in lanes 2 and 3) and the second of those moved down, two
 // frames' lanes 0 and 1 back to the outputs; two neighbouring samples of one line
-// (lanes 0 and 1); the channels widened to double and narrowed back (lanes 2 and 3 of
-// the narrowed value unused). The SSE2 forms are single instructions where the generic
+// (lanes 0 and 1). The SSE2 forms are single instructions where the generic
 // ones would go through scalar conversions and lane inserts.
 #if defined(__SSE2__)
 inline KxLanes kxLanesLoadFrame(const float* left, const float* right) {
@@ -97,8 +105,6 @@ inline void kxLanesStoreTwoFrames(float* left, float* right, KxLanes first, KxLa
     _mm_storel_pi(reinterpret_cast<__m64*>(left), both);
     _mm_storeh_pi(reinterpret_cast<__m64*>(right), both);
 }
-inline KxLanesDouble kxLanesWiden(KxLanes x) { return _mm_cvtps_pd(x); }
-inline KxLanes kxLanesNarrow(KxLanesDouble x) { return _mm_cvtpd_ps(x); }
 #else
 inline KxLanes kxLanesLoadFrame(const float* left, const float* right) { return kxLanes(*left, *right); }
 inline KxLanes kxLanesLoadNeighbours(const float* at) { return KxLanes{at[0], at[1], 0.0f, 0.0f}; }
@@ -112,8 +118,6 @@ inline void kxLanesStoreTwoFrames(float* left, float* right, KxLanes first, KxLa
     left[1] = second[0];
     right[1] = second[1];
 }
-inline KxLanesDouble kxLanesWiden(KxLanes x) { return kxLanesToDouble(x); }
-inline KxLanes kxLanesNarrow(KxLanesDouble x) { return kxLanesFromDouble(x); }
 #endif
 
 // Lanes 0 and 1 to both channels' samples i.
