@@ -128,8 +128,16 @@ private:
     // A graph value as a row position inside the picture.
     float rowOf(float value) const;
     float usedLineWidth() const;
+    // The first row from y on, walking by step, whose pixel in column x has
+    // alpha; height or -1 when there is none.
+    int lineRowFrom(int x, int y, int step) const;
+    // Rows from .. to of column x (clipped) become fill pixels.
+    void fillRows(int x, int from, int to);
+    // The upper bipolar fill of column x, whose rows below y are transparent.
+    void middleUp(int x, int y);
     void drawLine(LineRule rule, int from, int to, const float* values);
-    void emitColumn(LineRule rule, const uint16_t* q, int column);
+    // Writes rows lo .. hi of a finished column buffer into a picture column.
+    void emitColumn(LineRule rule, const uint16_t* q, int lo, int hi, int column);
 
     int internSize = 0;   // entries of internBuffer
     int heightRows = 0;   // entries of each height buffer

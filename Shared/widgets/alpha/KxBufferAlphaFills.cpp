@@ -6,10 +6,33 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 using kxalpha::fillBlend;
 using kxalpha::fillPixel;
 using kxalpha::premultiply;
+
+int KxBufferAlpha::lineRowFrom(int x, int y, int step) const {
+    const long stride = static_cast<long>(width) * 4 * step;
+    for (long at = (static_cast<long>(y) * width + x) * 4; y >= 0 && y < height; y += step, at += stride)
+        if (pixels[at + 3] != 0) break;
+    return y;
+}
+
+void KxBufferAlpha::fillRows(int x, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, height - 1);
+    const long stride = static_cast<long>(width) * 4;
+    long at = (static_cast<long>(from) * width + x) * 4;
+    if (fillMode == 2) {
+        for (int y = from; y <= to; ++y, at += stride) fillPixel(pixels + at, tableEntry(y));
+        return;
+    }
+    // One colour for the whole run: its premultiplied bytes are made once.
+    unsigned char filled[4];
+    fillPixel(filled, columnFill(x));
+    for (int y = from; y <= to; ++y, at += stride) std::memcpy(pixels + at, filled, 4);
+}
 
 void KxBufferAlpha::fillUnder(int from, int to) {
     from = std::max(from, 0);
@@ -17,12 +40,11 @@ void KxBufferAlpha::fillUnder(int from, int to) {
     if (!pictureReady()) return;
     const int h = height;
     for (int x = from; x < to; ++x) {
-        CColor f = columnFill(x);
-        int y = 0;
-        for (; y < h && pixelAt(x, y)[3] == 0; ++y) fillPixel(pixelAt(x, y), fillMode == 2 ? tableEntry(y) : f);
+        int y = lineRowFrom(x, 0, 1);
+        fillRows(x, 0, y - 1);
         if (y == h) continue;
         // The whole lower flank takes the colour of the row where the line starts.
-        if (fillMode == 2) f = tableEntry(y);
+        const CColor f = fillMode == 2 ? tableEntry(y) : columnFill(x);
         unsigned alpha = pixelAt(x, y)[3];
         for (;;) {
             fillBlend(pixelAt(x, y), f);
@@ -42,14 +64,13 @@ void KxBufferAlpha::fillBipolar(int from, int to) {
     if (!pictureReady()) return;
     const int h = height, half = height >> 1;
     for (int x = from; x < to; ++x) {
-        int y = 0;
-        while (y < h && pixelAt(x, y)[3] == 0) ++y;
-        if (y == h) continue;
+        const int first = lineRowFrom(x, 0, 1);
+        if (first == h) continue;
         // Which side of the centre holds more of the line decides the fill.
         unsigned lower = 0, upper = 0;
-        for (; y < h && pixelAt(x, y)[3] != 0; ++y) (y < half ? lower : upper) += pixelAt(x, y)[3];
+        for (int y = first; y < h && pixelAt(x, y)[3] != 0; ++y) (y < half ? lower : upper) += pixelAt(x, y)[3];
         if (lower < upper) {
-            fillMiddleUp(x);
+            middleUp(x, first);
         } else {
             fillMiddleDown(x);
         }
@@ -57,21 +78,21 @@ void KxBufferAlpha::fillBipolar(int from, int to) {
 }
 
 void KxBufferAlpha::fillMiddleUp(int x) {
-    if (!columnReady(x)) return;
+    if (columnReady(x)) middleUp(x, lineRowFrom(x, 0, 1));
+}
+
+void KxBufferAlpha::middleUp(int x, int y) {
     const int h = height, mid = height / 2 - 1;
-    const CColor f = columnFill(x);
-    const auto rowFill = [&](int y) { return fillMode == 2 ? tableEntry(y) : f; };
-    int y = 0;
-    for (; y < h && pixelAt(x, y)[3] == 0; ++y)
-        if (y >= mid) fillPixel(pixelAt(x, y), rowFill(y));
+    fillRows(x, mid, y - 1);
     if (y == h) return;
+    const CColor f = columnFill(x);
     for (;;) {
         unsigned char* p = pixelAt(x, y);
         const unsigned alpha = p[3];
         if (y < mid) {
             premultiply(p);
         } else {
-            fillBlend(p, rowFill(y));
+            fillBlend(p, fillMode == 2 ? tableEntry(y) : f);
         }
         if (y + 1 >= h) return;
         if (pixelAt(x, y + 1)[3] <= alpha) break;
@@ -83,17 +104,15 @@ void KxBufferAlpha::fillMiddleUp(int x) {
 void KxBufferAlpha::fillMiddleDown(int x) {
     if (!columnReady(x)) return;
     const int half = height / 2;
-    const CColor f = columnFill(x);
-    const auto rowFill = [&](int y) { return fillMode == 2 ? tableEntry(y) : f; };
-    int y = height - 1;
-    for (; y >= 0 && pixelAt(x, y)[3] == 0; --y)
-        if (y + 1 < half) fillPixel(pixelAt(x, y), rowFill(y));
+    int y = lineRowFrom(x, height - 1, -1);
+    fillRows(x, y + 1, half - 2);
     if (y < 0) return;
+    const CColor f = columnFill(x);
     for (;;) {
         unsigned char* p = pixelAt(x, y);
         const unsigned alpha = p[3];
         if (y < half - 1) {
-            fillBlend(p, rowFill(y));
+            fillBlend(p, fillMode == 2 ? tableEntry(y) : f);
         } else {
             premultiply(p);
         }

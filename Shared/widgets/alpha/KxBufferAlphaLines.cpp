@@ -14,18 +14,37 @@
 namespace {
 
 // One column buffer; writes outside its rows are dropped and sums saturate
-// instead of wrapping (a full pixel is drawn for anything from 255 on).
+// instead of wrapping (a full pixel is drawn for anything from 255 on). It
+// keeps the span of rows written, so that only those are scanned and cleared.
 struct Column {
     uint16_t* q;
     int rows;
+    int lo = 0, hi = -1;
 
     void add(int i, int v) {
-        if (static_cast<unsigned>(i) < static_cast<unsigned>(rows)) q[i] = saturate(q[i] + v);
+        if (!touch(i)) return;
+        q[i] = saturate(q[i] + v);
     }
     void set(int i, int v) {
-        if (static_cast<unsigned>(i) < static_cast<unsigned>(rows)) q[i] = saturate(v);
+        if (!touch(i)) return;
+        q[i] = saturate(v);
     }
-    void clear() { std::memset(q, 0, sizeof(uint16_t) * static_cast<size_t>(rows)); }
+    bool touch(int i) {
+        if (static_cast<unsigned>(i) >= static_cast<unsigned>(rows)) return false;
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+        return true;
+    }
+    void clearAll() {
+        std::memset(q, 0, sizeof(uint16_t) * static_cast<size_t>(rows));
+        lo = rows;
+        hi = -1;
+    }
+    void clear() {
+        if (hi >= lo) std::memset(q + lo, 0, sizeof(uint16_t) * static_cast<size_t>(hi - lo + 1));
+        lo = rows;
+        hi = -1;
+    }
     static uint16_t saturate(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); }
 };
 
@@ -224,9 +243,9 @@ void KxBufferAlpha::drawLine(LineRule rule, int from, int to, const float* value
     if (from >= to) return;
     const float lw = usedLineWidth();
     Column prev{columnBuffers[0], heightRows}, cur{columnBuffers[1], heightRows}, next{columnBuffers[2], heightRows};
-    prev.clear();
-    cur.clear();
-    next.clear();
+    prev.clearAll();
+    cur.clearAll();
+    next.clearAll();
     float yPrev = valueAt(from);
     for (int x = from; x < to; ++x) {
         const float y1 = valueAt(x + 1);
@@ -240,23 +259,25 @@ void KxBufferAlpha::drawLine(LineRule rule, int from, int to, const float* value
         case LineRule::kMulti: multiSegment(sg, rampBuffer, heightRows, prev, cur, next); break;
         }
         // Multi composites: the column left of the range keeps what it shows.
-        if (rule == LineRule::kMulti ? x > from : x >= 1) emitColumn(rule, prev.q, x - 1);
+        if (rule == LineRule::kMulti ? x > from : x >= 1) emitColumn(rule, prev.q, prev.lo, prev.hi, x - 1);
         yPrev = y1;
     }
     // What the last segment spilled into the column after the range is dropped.
-    emitColumn(rule, cur.q, to - 1);
+    emitColumn(rule, cur.q, cur.lo, cur.hi, to - 1);
 }
 
-void KxBufferAlpha::emitColumn(LineRule rule, const uint16_t* q, int column) {
+void KxBufferAlpha::emitColumn(LineRule rule, const uint16_t* q, int lo, int hi, int column) {
     if (column < 0 || column >= width) return;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, height - 1);
     const CColor& c = graphColor;
     if (rule == LineRule::kMulti) {
-        for (int y = 0; y < height; ++y)
+        for (int y = lo; y <= hi; ++y)
             if (q[y] != 0) kxalpha::overBlend(pixelAt(column, y), c, std::min<unsigned>(q[y], 255));
         return;
     }
     int first = -1, last = -1;
-    for (int y = 0; y < height; ++y) {
+    for (int y = lo; y <= hi; ++y) {
         if (q[y] == 0) continue;
         unsigned char* p = pixelAt(column, y);
         p[0] = c.red;
@@ -267,7 +288,8 @@ void KxBufferAlpha::emitColumn(LineRule rule, const uint16_t* q, int column) {
         last = y;
     }
     // With a fill the fill routine premultiplies, after it has read the alphas.
-    if (fillType == 0 && first >= 0) premult(column, first, last + 1);
+    if (fillType != 0 || first < 0) return;
+    for (int y = first; y <= last; ++y) kxalpha::premultiply(pixelAt(column, y));
 }
 
 void KxBufferAlpha::transferBufferToImage() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using kxalpha::overBlend;
@@ -17,11 +18,9 @@ int coordOf(double v) {
     return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
 
-// The row of a line position: trunc for the picture's rows, floor below them
-// so that the coverage keeps its 0 .. 254 range.
-int rowFloor(float y) {
-    return static_cast<int>(std::floor(std::clamp(y, static_cast<float>(-kCoordLimit), static_cast<float>(kCoordLimit))));
-}
+// The row of a line position (inside +-2^30): trunc for the picture's rows,
+// floor below them so that the coverage keeps its 0 .. 254 range.
+int rowFloor(float y) { return static_cast<int>(std::floor(y)); }
 
 } // namespace
 
@@ -86,7 +85,8 @@ void KxBufferAlpha::drawVertLine(int x, int y0, int y1, int alpha) {
 void KxBufferAlpha::lineTo(CPoint from, CPoint to) {
     const int fx = coordOf(from.x), tx = coordOf(to.x), fy = coordOf(from.y), ty = coordOf(to.y);
     if (tx <= fx || !pictureReady()) return;
-    const float s = static_cast<float>(ty - fy) / static_cast<float>(tx - fx);
+    const auto span = [](int a, int b) { return static_cast<float>(static_cast<int64_t>(b) - a); };
+    const float s = span(fy, ty) / span(fx, tx);
     const int d = s > 0 ? 1 : -1;
     float y = static_cast<float>(fy);
     int x = fx;
@@ -99,6 +99,7 @@ void KxBufferAlpha::lineTo(CPoint from, CPoint to) {
         if (py >= 0 && py < height) overBlend(pixelAt(px, py), graphColor, a);
     };
     for (const int end = std::min(tx, width); x < end; ++x, y += s) {
+        if (!(std::fabs(y) <= static_cast<float>(kCoordLimit))) continue; // far off the picture
         const int r = rowFloor(y);
         const auto a = static_cast<unsigned>((y - static_cast<float>(r)) * 255.0f);
         if (a != 0) blend(x, r + 1, a);

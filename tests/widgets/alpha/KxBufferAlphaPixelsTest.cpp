@@ -199,6 +199,9 @@ TEST(KxBufferAlpha, PixelOperationsOutsideThePictureTouchNothing) {
     r->fillRect(CPoint(-1e12, -1e12), CPoint(1e12, 1e12), CColor{255, 0, 0, 255});
     r->drawVertLine(1, -1000000, 1000000, 255);
     r->lineTo(CPoint(-1000, -2000), CPoint(1000, 2000));
+    r->lineTo(CPoint(0, -1e12), CPoint(1, 1e12));
+    r->lineTo(CPoint(-1e12, 0), CPoint(3, 1e12));
+    r->lineTo(CPoint(-1e12, -1e12), CPoint(1, 1e12));
     r->lineTo(CPoint(-3, 40), CPoint(9, -50));
     r->clearAlpha(-9, 2, -9, 99);
     for (int y = 0; y < 3; ++y) {
