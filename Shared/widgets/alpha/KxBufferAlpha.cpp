@@ -48,6 +48,7 @@ KxBufferAlpha::KxBufferAlpha(int w, int h, KxFrame* frame) {
 
 KxBufferAlpha::~KxBufferAlpha() {
     KxDeAlocAligned(internBuffer);
+    delete[] lineSpans;
     deAllocHeightBuffers();
     delete[] gradientTable;
     bitmap->forget();
@@ -75,6 +76,9 @@ void KxBufferAlpha::setDimension(int w, int h) {
 }
 
 void KxBufferAlpha::createInternBuffer() {
+    delete[] lineSpans;
+    spanColumns = width;
+    lineSpans = new int[2 * static_cast<size_t>(width) + 2];
     KxDeAlocAligned(internBuffer);
     internSize = width + 4;
     internBuffer = KxAlocAlignedFloat(internSize);

@@ -133,12 +133,23 @@ private:
     int lineRowFrom(int x, int y, int step) const;
     // Rows from .. to of column x (clipped) become fill pixels.
     void fillRows(int x, int from, int to);
-    // The upper bipolar fill of column x, whose rows below y are transparent.
+    // The fills of one column whose line starts at row y (its lowest pixel
+    // with alpha; height when there is none); the lower bipolar fill from the
+    // line's highest pixel (-1 when none; kTopUnknown: to be found).
+    static constexpr int kTopUnknown = -2;
+    void underColumn(int x, int y);
+    void bipolarColumn(int x, int y, int top);
     void middleUp(int x, int y);
+    void middleDown(int x, int top);
     void drawLine(LineRule rule, int from, int to, const float* values);
     // Writes rows lo .. hi of a finished column buffer into a picture column.
     void emitColumn(LineRule rule, const uint16_t* q, int lo, int hi, int column);
 
+    // Per column of the frame being drawn, the lowest and highest row the
+    // line covers, so that the frame's fill need not search for them.
+    int* lineSpans = nullptr;
+    int spanColumns = 0;
+    bool recordSpans = false;
     int internSize = 0;   // entries of internBuffer
     int heightRows = 0;   // entries of each height buffer
     int gradientSize = 0; // entries of gradientTable

@@ -38,42 +38,44 @@ void KxBufferAlpha::fillUnder(int from, int to) {
     from = std::max(from, 0);
     to = std::min(to, width);
     if (!pictureReady()) return;
+    for (int x = from; x < to; ++x) underColumn(x, lineRowFrom(x, 0, 1));
+}
+
+void KxBufferAlpha::underColumn(int x, int y) {
     const int h = height;
-    for (int x = from; x < to; ++x) {
-        int y = lineRowFrom(x, 0, 1);
-        fillRows(x, 0, y - 1);
-        if (y == h) continue;
-        // The whole lower flank takes the colour of the row where the line starts.
-        const CColor f = fillMode == 2 ? tableEntry(y) : columnFill(x);
-        unsigned alpha = pixelAt(x, y)[3];
-        for (;;) {
-            fillBlend(pixelAt(x, y), f);
-            // At the top row the pixel "above" is the same pixel.
-            const int above = y + 1 < h ? y + 1 : y;
-            if (pixelAt(x, above)[3] <= alpha) break;
-            y = above;
-            alpha = pixelAt(x, y)[3];
-        }
-        for (++y; y < h && pixelAt(x, y)[3] != 0; ++y) premultiply(pixelAt(x, y));
+    fillRows(x, 0, y - 1);
+    if (y == h) return;
+    // The whole lower flank takes the colour of the row where the line starts.
+    const CColor f = fillMode == 2 ? tableEntry(y) : columnFill(x);
+    unsigned alpha = pixelAt(x, y)[3];
+    for (;;) {
+        fillBlend(pixelAt(x, y), f);
+        // At the top row the pixel "above" is the same pixel.
+        const int above = y + 1 < h ? y + 1 : y;
+        if (pixelAt(x, above)[3] <= alpha) break;
+        y = above;
+        alpha = pixelAt(x, y)[3];
     }
+    for (++y; y < h && pixelAt(x, y)[3] != 0; ++y) premultiply(pixelAt(x, y));
 }
 
 void KxBufferAlpha::fillBipolar(int from, int to) {
     from = std::max(from, 0);
     to = std::min(to, width);
     if (!pictureReady()) return;
+    for (int x = from; x < to; ++x) bipolarColumn(x, lineRowFrom(x, 0, 1), kTopUnknown);
+}
+
+void KxBufferAlpha::bipolarColumn(int x, int first, int top) {
     const int h = height, half = height >> 1;
-    for (int x = from; x < to; ++x) {
-        const int first = lineRowFrom(x, 0, 1);
-        if (first == h) continue;
-        // Which side of the centre holds more of the line decides the fill.
-        unsigned lower = 0, upper = 0;
-        for (int y = first; y < h && pixelAt(x, y)[3] != 0; ++y) (y < half ? lower : upper) += pixelAt(x, y)[3];
-        if (lower < upper) {
-            middleUp(x, first);
-        } else {
-            fillMiddleDown(x);
-        }
+    if (first == h) return;
+    // Which side of the centre holds more of the line decides the fill.
+    unsigned lower = 0, upper = 0;
+    for (int y = first; y < h && pixelAt(x, y)[3] != 0; ++y) (y < half ? lower : upper) += pixelAt(x, y)[3];
+    if (lower < upper) {
+        middleUp(x, first);
+    } else {
+        middleDown(x, top == kTopUnknown ? lineRowFrom(x, h - 1, -1) : top);
     }
 }
 
@@ -102,9 +104,11 @@ void KxBufferAlpha::middleUp(int x, int y) {
 }
 
 void KxBufferAlpha::fillMiddleDown(int x) {
-    if (!columnReady(x)) return;
+    if (columnReady(x)) middleDown(x, lineRowFrom(x, height - 1, -1));
+}
+
+void KxBufferAlpha::middleDown(int x, int y) {
     const int half = height / 2;
-    int y = lineRowFrom(x, height - 1, -1);
     fillRows(x, y + 1, half - 2);
     if (y < 0) return;
     const CColor f = columnFill(x);

@@ -287,6 +287,10 @@ void KxBufferAlpha::emitColumn(LineRule rule, const uint16_t* q, int lo, int hi,
         if (first < 0) first = y;
         last = y;
     }
+    if (recordSpans && column < spanColumns) {
+        lineSpans[2 * column] = first < 0 ? height : first;
+        lineSpans[2 * column + 1] = last;
+    }
     // With a fill the fill routine premultiplies, after it has read the alphas.
     if (fillType != 0 || first < 0) return;
     for (int y = first; y <= last; ++y) kxalpha::premultiply(pixelAt(column, y));
@@ -294,9 +298,25 @@ void KxBufferAlpha::emitColumn(LineRule rule, const uint16_t* q, int lo, int hi,
 
 void KxBufferAlpha::transferBufferToImage() {
     if (width >= 1 && height >= 1) clearAlpha();
+    // On the cleared picture the pixels with alpha are exactly the rows the
+    // line covers: the fills below take each column's span from the drawing
+    // instead of searching the column for it, with the same result.
+    const bool spans = pictureReady() && spanColumns >= width;
+    if (spans) {
+        for (int x = 0; x < width; ++x) {
+            lineSpans[2 * x] = height;
+            lineSpans[2 * x + 1] = -1;
+        }
+    }
+    recordSpans = spans;
     drawBufferLineWidth2VARIANT(0, width);
-    if (fillType == 2) {
+    recordSpans = false;
+    if (fillType == 2 && spans) {
+        for (int x = 0; x < width; ++x) bipolarColumn(x, lineSpans[2 * x], lineSpans[2 * x + 1]);
+    } else if (fillType == 2) {
         fillBipolar(0, width);
+    } else if (fillType == 1 && spans) {
+        for (int x = 0; x < width; ++x) underColumn(x, lineSpans[2 * x]);
     } else if (fillType == 1) {
         fillUnder(0, width);
     }

@@ -258,6 +258,33 @@ TEST(KxBufferAlphaLines, HostileSizesAndSettingsStayInsideTheBuffers) {
     EXPECT_EQ(pixelOf(*r, 0, 1)[3], 255);
 }
 
+TEST(KxBufferAlphaLines, AFrameIsTheClearedLineWithTheFillOfItsFillType) {
+    for (const float phase : {0.0f, 0.3f, 0.5f, 0.8f}) {
+        for (const unsigned mode : {0u, 1u, 2u}) {
+            for (const int fillType : {0, 1, 2}) {
+                const auto rig = [&] {
+                    auto r = std::make_unique<AlphaRig>(96, 40);
+                    (*r)->fillType = fillType;
+                    (*r)->setFillColor(CColor{200, 100, 0}, 180);
+                    (*r)->setFillColorRight(CColor{0, 100, 200}, 60);
+                    (*r)->setFillMode(mode);
+                    (*r)->testPhase = phase;
+                    (*r)->createTestBuffer();
+                    return r;
+                };
+                auto frame = rig();
+                auto byParts = rig();
+                KxBufferAlpha& b = **byParts;
+                b.clearAlpha();
+                b.drawBufferLineWidth2VARIANT(0, b.width);
+                if (fillType == 1) b.fillUnder(0, b.width);
+                if (fillType == 2) b.fillBipolar(0, b.width);
+                EXPECT_EQ(kxtest::bytesOf(**frame), kxtest::bytesOf(b)) << phase << " " << mode << " " << fillType;
+            }
+        }
+    }
+}
+
 TEST(KxBufferAlphaLines, TransferBufferToImageAndTheFillsNeverAllocate) {
     AlphaRig r(64, 32);
     r->setFillColor(CColor{200, 100, 0}, 180);
