@@ -113,7 +113,6 @@ public:
 
 private:
     enum class LineRule { kVariant, kSingle, kMulti };
-    struct Window;
 
     void buildGradientTable();
     // True when the picture can be drawn: memory of the renderer's size.
