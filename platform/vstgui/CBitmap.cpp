@@ -154,6 +154,16 @@ unsigned char* CBitmap::allocatePixels() {
     return pixels;
 }
 
+void CBitmap::setBitmapSize(long newWidth, long newHeight) {
+    newWidth = std::max(0L, newWidth);
+    newHeight = std::max(0L, newHeight);
+    if (newWidth == width && newHeight == height) return;
+    std::free(pixels);
+    pixels = nullptr;
+    width = newWidth;
+    height = newHeight;
+}
+
 cairo_surface_t* CBitmap::getSurface() {
     if (pixels != nullptr && (bitsDirty || image == nullptr)) {
         if (image == nullptr || cairo_image_surface_get_width(image) != width ||

@@ -95,6 +95,10 @@ public:
 protected:
     // Takes a reference to surface as the image.
     void adoptSurface(cairo_surface_t* surface);
+    // For a bitmap whose picture a subclass keeps elsewhere (an offscreen's
+    // memory): the size it reports. Pixel memory of another size is released,
+    // since it no longer matches.
+    void setBitmapSize(long newWidth, long newHeight);
 
 private:
     bool loadFromResource();

@@ -1,0 +1,61 @@
+// The alpha renderer's per-pixel rules on R, G, B, A bytes, shared by its
+// primitives, fills and line renderers. The integer arithmetic is the
+// renderer's own and must stay exactly so (goldens compare bytes).
+#pragma once
+
+#include "CGeometry.h"
+
+#include <algorithm>
+
+namespace kxalpha {
+
+// Colour bytes times alpha, divided by 256.
+inline void premultiply(unsigned char* p) {
+    const unsigned a = p[3];
+    p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
+    p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
+    p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
+}
+
+// Colour (r, g, b) at coverage a (1 .. 255) over the pixel: the source term is
+// divided by the new alpha while the destination term is premultiplied.
+inline void overBlend(unsigned char* p, unsigned r, unsigned g, unsigned b, unsigned a) {
+    const unsigned dstA = p[3];
+    const unsigned newA = a + (((255 - a) * dstA) >> 8);
+    const unsigned keep = 255 - a;
+    const auto channel = [&](unsigned src, unsigned dst) {
+        return static_cast<unsigned char>(((src * a) & 0xFF00) / newA + ((((dst * dstA) >> 8) * keep) >> 8));
+    };
+    p[0] = channel(r, p[0]);
+    p[1] = channel(g, p[1]);
+    p[2] = channel(b, p[2]);
+    p[3] = static_cast<unsigned char>(newA);
+}
+
+inline void overBlend(unsigned char* p, const CColor& c, unsigned a) { overBlend(p, c.red, c.green, c.blue, a); }
+
+// A transparent pixel taking the fill colour, premultiplied.
+inline void fillPixel(unsigned char* p, const CColor& f) {
+    const unsigned a = f.alpha;
+    p[0] = static_cast<unsigned char>((f.red * a) >> 8);
+    p[1] = static_cast<unsigned char>((f.green * a) >> 8);
+    p[2] = static_cast<unsigned char>((f.blue * a) >> 8);
+    p[3] = f.alpha;
+}
+
+// A line pixel (its own alpha as weight) mixed into the fill colour, then
+// premultiplied with the larger of the two alphas.
+inline void fillBlend(unsigned char* p, const CColor& f) {
+    const unsigned a = p[3];
+    const unsigned newA = std::max<unsigned>(a, f.alpha);
+    const auto channel = [&](unsigned line, unsigned fill) {
+        const unsigned m = ((line * a + (256 - a) * fill) >> 8) & 0xFF;
+        return static_cast<unsigned char>((m * newA) >> 8);
+    };
+    p[0] = channel(p[0], f.red);
+    p[1] = channel(p[1], f.green);
+    p[2] = channel(p[2], f.blue);
+    p[3] = static_cast<unsigned char>(newA);
+}
+
+} // namespace kxalpha
