@@ -79,11 +79,14 @@ std::string familyOf(FcPattern* match) {
 // otherwise take the machine's default font, and text would differ between
 // machines. Monospaced and serif stand-ins keep their kind.
 std::string liberationFor(FcPattern* match) {
+    // Some monospaced faces (Noto Sans Mono) carry no spacing property, so the
+    // family name is asked as well.
     int spacing = 0;
-    if (match != nullptr && FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
-        spacing == FC_MONO)
-        return "Liberation Mono";
     const std::string family = familyOf(match);
+    if (match != nullptr && ((FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                              spacing == FC_MONO) ||
+                             family.find("Mono") != std::string::npos))
+        return "Liberation Mono";
     if (family.find("Serif") != std::string::npos && family.find("Sans") == std::string::npos)
         return "Liberation Serif";
     return "Liberation Sans";
