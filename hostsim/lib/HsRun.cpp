@@ -277,9 +277,10 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
     }
     warnAboutPrograms(options, *session, err);
-    // Whether the sequence moved: free-running only under a held note, else with the
-    // transport. Whether it runs free is read from the effect's state whenever something
-    // may have changed it: before the render, and after window events and program changes.
+    // Whether a free-running sequence moved: only under a held note. (Following the
+    // transport it moves as the command line's transport does, stopped or not.) Whether it
+    // runs free is read from the effect's state whenever something may have changed it:
+    // before the render, and after window events and program changes.
     const std::vector<HsFrameSpan> notesHeld = notesHeldIn(schedule, frames);
     const bool watching = side.readSequence && !side.freeRunSwitch.empty();
     auto runsFree = [&]() {
@@ -299,12 +300,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             })) {
             freeRunning = runsFree();
         }
-        sequenceRan = freeRunning ? std::any_of(notesHeld.begin(), notesHeld.end(),
-                                                [&](const HsFrameSpan& held) {
-                                                    return held.from < static_cast<double>(done) &&
-                                                           held.to > static_cast<double>(blockStart);
-                                                })
-                                  : options.transport.playing;
+        sequenceRan = !freeRunning || std::any_of(notesHeld.begin(), notesHeld.end(), [&](const HsFrameSpan& held) {
+                          return held.from < static_cast<double>(done) && held.to > static_cast<double>(blockStart);
+                      });
         blockStart = done;
     };
     std::unique_ptr<HsEditorView> editor;
