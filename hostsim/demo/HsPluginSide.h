@@ -1,6 +1,8 @@
 // What hostsim asks of the plug-in's own code, built into the program: the
 // state --zone asks for (through the preset writer of HsPresetMaker), the
-// sequence a preset plays, and --show-preset. Each reads or writes presets
+// state changes of --loop-bar, --steps-per-beat and --param of the plug-in's
+// own switches, the sequence a preset plays, and --show-preset. Each reads or
+// writes presets
 // with a plug-in object made in this process, never with the bundle the
 // render loads.
 #pragma once

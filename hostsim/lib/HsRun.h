@@ -35,7 +35,8 @@ struct HsStateChanges {
 };
 
 // What the plug-in's own code does for hostsim when the program has it built
-// in (hostsim/demo): the demo, the state --zone asks for, and reading a
+// in (hostsim/demo): the demo, the state --zone asks for, the state changes of
+// --loop-bar, --steps-per-beat and the plug-in's own switches, and reading a
 // preset's lanes. Each part may be missing; the options that need it then
 // say so.
 struct HsPluginSide {

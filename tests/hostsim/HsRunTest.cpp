@@ -251,8 +251,8 @@ TEST_F(HsRunTest, TheParameterListShowsEachValueAndRangeAsTheHostBindingDisplays
     EXPECT_EQ(text.find("default"), std::string::npos) << text;
     ASSERT_EQ(hostsim({"--help"}), kExitOk);
     EXPECT_EQ(out.str(), usageText());
-    EXPECT_NE(out.str().find("a step\n"), std::string::npos);
-    EXPECT_NE(out.str().find("is a sixteenth note"), std::string::npos);
+    EXPECT_NE(out.str().find("a step is a\n"), std::string::npos);
+    EXPECT_NE(out.str().find("sixteenth note; 8 at the plug-in's own start"), std::string::npos);
     ASSERT_EQ(hostsim({"--version"}), kExitOk);
     EXPECT_EQ(out.str(), "hostsim " + std::string(KX_PROJECT_VERSION) + "\n");
 }
