@@ -5,10 +5,15 @@
 #   ./build.sh bench   optimised build, then the benchmarks
 #   ./build.sh tsan    ThreadSanitizer build, then the threading tests
 #   ./build.sh fuzz    clang + libFuzzer build, then each fuzz target for a while
+# JOBS=N sets how many compilers (and test processes) run at once; without it, one per core.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-test}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of 1 or more, not '$jobs'" >&2
+  exit 2
+fi
 
 packages=(cmake g++ make pkg-config zlib1g-dev libmsgpack-dev libcairo2-dev libstb-dev
           libsndfile1-dev libsamplerate0-dev libplist-dev fonts-liberation2 fontconfig libgtest-dev libgmock-dev

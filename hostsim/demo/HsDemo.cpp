@@ -74,7 +74,6 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const int result = hostsim::render(render, pluginSide(), out, err);
     if (result == kExitOk) {
         out << "rendered:    " << rendered << "\n";
-        out << "editor:      " << editor << " (the window after the render)\n";
         if (!render.saveStateFile.empty()) {
             out << "host state:  " << state << "\n";
         }

@@ -1,7 +1,10 @@
 #include "HsPluginSide.h"
 
 #include "HsDemo.h"
+#include "HsNotices.h"
 #include "HsPresetMaker.h"
+#include "KxParameterTable.h"
+#include "host/AAXHostState.h"
 #include "KxUniClient.h"
 
 #include <algorithm>
@@ -32,21 +35,7 @@ constexpr std::array<LaneName, KxLaneTable::kLaneCount> kLaneNames = {{
     {KxLane::Delay, "Delay", nullptr},      {KxLane::Reverb, "Reverb", nullptr},
 }};
 
-// The step rates in the order of the plug-in's Tempo area, from its first
-// position; a position p is the value (p + 0.2) / 6.
-constexpr std::array<double, 6> kAreaStepRates = {8.0, 4.0, 3.0, 2.0, 4.0 / 3.0, 1.0};
 constexpr int kTempoArea = 501;
-
-bool sameText(const std::string& a, const char* b) {
-    if (b == nullptr) {
-        return false;
-    }
-    const std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 void setError(std::string* error, std::string text) {
     if (error != nullptr) {
@@ -54,20 +43,22 @@ void setError(std::string* error, std::string text) {
     }
 }
 
-VstIntPtr silentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
-
-// A plug-in object of this process holding `preset`; null when it refuses it.
-std::unique_ptr<KxUniClient> objectWith(const std::vector<unsigned char>& preset, std::string* error) {
-    auto client = std::make_unique<KxUniClient>(&silentHost, false);
-    client->resume();
+// A plug-in object of this process, at `rate` when one is given, holding `preset`;
+// null when it refuses it.
+std::unique_ptr<KxUniClient> objectWith(const std::vector<unsigned char>& preset, std::string* error,
+                                        double rate = 0.0) {
+    auto client = pluginObject(rate);
     if (preset.empty()) {
         setError(error, "an empty preset");
         return nullptr;
     }
     std::vector<unsigned char> bytes = preset;
+    HsNoticeCatcher notices;
     // The object answers 0 when it took the bytes.
-    if (client->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) != 0) {
-        setError(error, "the plug-in refused the preset");
+    const bool taken = client->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) == 0;
+    const std::string said = notices.finish(taken);
+    if (!taken) {
+        setError(error, said.empty() ? std::string("the plug-in refused it") : said);
         return nullptr;
     }
     return client;
@@ -122,11 +113,25 @@ std::string trimmed(const char* text) {
     return s;
 }
 
+// A parameter's value as the host shows it: a switch is On from 0.5 and Off below,
+// anything else the object's own display.
+std::string shownValue(KxUniClient& client, VstInt32 index) {
+    VstParameterProperties properties{};
+    client.getParameterProperties(index, &properties);
+    if ((properties.flags & kVstParameterIsSwitch) != 0) {
+        return client.getParameter(index) >= 0.5f ? "On" : "Off";
+    }
+    char text[64] = {};
+    client.getParameterDisplay(index, text);
+    return trimmed(text);
+}
+
 } // namespace
 
 std::optional<KxLane> laneNamed(const std::string& name) {
     for (const LaneName& entry : kLaneNames) {
-        if (sameText(name, entry.name) || sameText(name, entry.pageName)) {
+        if (sameTextIgnoringCase(name, entry.name) ||
+            (entry.pageName != nullptr && sameTextIgnoringCase(name, entry.pageName))) {
             return entry.lane;
         }
     }
@@ -150,11 +155,7 @@ std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate,
         plan.loopHi = options.loopBar->second - 1;
     }
     if (options.stepsPerBeat) {
-        for (std::size_t p = 0; p < kAreaStepRates.size(); ++p) {
-            if (kAreaStepRates[p] == *options.stepsPerBeat) {
-                plan.values.push_back({kTempoArea, (static_cast<float>(p) + 0.2f) / 6.0f});
-            }
-        }
+        plan.values.push_back({kTempoArea, stepRateValue(*options.stepsPerBeat)});
     }
     for (const HsZoneRequest& request : options.zones) {
         const auto lane = laneNamed(request.lane);
@@ -169,6 +170,41 @@ std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate,
     return makePreset(plan, error);
 }
 
+std::optional<int> ownParameterId(const std::string& name) {
+    for (const KxParameterRow& row : KxParameterTable::rows) {
+        if (row.paramId >= KxParameterTable::kHostParameterCount && row.boundToFloat() &&
+            sameTextIgnoringCase(trimmed(row.name), name)) {
+            return row.paramId;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, const HsStateChanges& changes,
+                                      double rate, std::string* error) {
+    auto client = objectWith(state, error, rate);
+    if (!client) {
+        return {};
+    }
+    if (changes.stepsPerBeat) {
+        client->setParameter(kTempoArea, stepRateValue(*changes.stepsPerBeat));
+    }
+    if (changes.loopBar && !setLoopBar(*client, changes.loopBar->first - 1, changes.loopBar->second - 1)) {
+        setError(error, "the plug-in refused the loop bar " + std::to_string(changes.loopBar->first) + "-" +
+                            std::to_string(changes.loopBar->second));
+        return {};
+    }
+    for (const HsParameterValue& value : changes.values) {
+        const auto id = ownParameterId(value.parameter);
+        if (!id) {
+            setError(error, "--param: the effect has no parameter '" + value.parameter + "'");
+            return {};
+        }
+        client->setParameter(*id, static_cast<float>(value.value));
+    }
+    return stateOf(*client, error);
+}
+
 bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error) {
     auto client = objectWith(preset, error);
     if (!client) {
@@ -181,6 +217,7 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
         read.stepsPerBeat = 4.0 / 3.0;
     }
     readLoopBar(*client, read.loopFirst, read.loopLast);
+    read.freeRunning = client->rstMidi.state != 0;
     for (const LaneName& entry : kLaneNames) {
         KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
         HsSequence::Lane lane;
@@ -199,6 +236,12 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!readFileBytes(options.showPresetFile, 64u << 20, bytes, &error)) {
         err << "hostsim: " << error << "\n";
+        return kExitFailed;
+    }
+    AAXHostState state;
+    if (AAXHostState::Decode(bytes.data(), bytes.size(), state, nullptr)) {
+        err << "hostsim: " << options.showPresetFile
+            << " is a saved host state, not a preset; render with it through --state\n";
         return kExitFailed;
     }
     auto client = objectWith(bytes, &error);
@@ -228,24 +271,23 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
             out << line;
         }
     }
-    // Every host parameter that differs from a fresh object's start value.
-    auto fresh = std::make_unique<KxUniClient>(&silentHost, false);
-    fresh->resume();
+    // Every host parameter that shows another value than a fresh object's: two raw
+    // values that mean the same (a switch at 0.5 and at 1) are no change.
+    auto fresh = pluginObject();
     out << "values that differ from the plug-in's start values:\n";
     int shown = 0;
     const VstInt32 count = client->getAeffect()->numParams;
     for (VstInt32 i = 0; i < count; ++i) {
-        if (client->getParameter(i) == fresh->getParameter(i)) {
+        const std::string now = shownValue(*client, i), start = shownValue(*fresh, i);
+        if (now == start) {
             continue;
         }
-        char name[64] = {}, now[64] = {}, start[64] = {}, label[64] = {};
+        char name[64] = {}, label[64] = {};
         client->getParameterName(i, name);
-        client->getParameterDisplay(i, now);
         client->getParameterLabel(i, label);
-        fresh->getParameterDisplay(i, start);
         char line[256];
-        std::snprintf(line, sizeof line, "  %-20s %s%s%s   (start %s)\n", trimmed(name).c_str(), trimmed(now).c_str(),
-                      label[0] != '\0' ? " " : "", trimmed(label).c_str(), trimmed(start).c_str());
+        std::snprintf(line, sizeof line, "  %-20s %s%s%s   (start %s)\n", trimmed(name).c_str(), now.c_str(),
+                      label[0] != '\0' ? " " : "", trimmed(label).c_str(), start.c_str());
         out << line;
         ++shown;
     }
@@ -261,6 +303,10 @@ HsPluginSide pluginSide() {
     side.makePreset = &makeZonePreset;
     side.readSequence = &readSequence;
     side.showPreset = &showPreset;
+    side.shapeState = &shapeState;
+    side.ownsParameter = [](const std::string& name) { return ownParameterId(name).has_value(); };
+    side.freeRunSwitch = "rstMidi";
+    side.freeRunSwitchLabel = "MIDI RESTART";
     return side;
 }
 

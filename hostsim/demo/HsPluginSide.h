@@ -1,6 +1,8 @@
 // What hostsim asks of the plug-in's own code, built into the program: the
 // state --zone asks for (through the preset writer of HsPresetMaker), the
-// sequence a preset plays, and --show-preset. Each reads or writes presets
+// state changes of --loop-bar, --steps-per-beat and --param of the plug-in's
+// own switches, the sequence a preset plays, and --show-preset. Each reads or
+// writes presets
 // with a plug-in object made in this process, never with the bundle the
 // render loads.
 #pragma once
@@ -23,6 +25,16 @@ const char* laneName(KxLane lane);
 // --steps-per-beat at `rate`: the plain start of HsPresetMaker with those
 // zones. Empty, with the reason, for an unknown lane.
 std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate, std::string* error);
+
+// The identifier of a parameter of the plug-in's own that the host does not
+// see (rstMidi, retrigger, powerlaw, ...; any case), by its stored name.
+std::optional<int> ownParameterId(const std::string& name);
+
+// [main thread] The effect's state with `changes`, through a plug-in object at
+// `rate` holding it. Empty, with the reason, when the object refuses the
+// state, the loop bar or a parameter.
+std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, const HsStateChanges& changes,
+                                      double rate, std::string* error);
 
 // [main thread] The sequence a preset plays with no note held: step rate,
 // loop bar and the lanes with zones in their playing pattern.

@@ -1,7 +1,9 @@
 #include "HsPresetMaker.h"
 
+#include "KxLIB.h"
 #include "KxUniClient.h"
 
+#include <array>
 #include <memory>
 
 namespace hostsim {
@@ -48,20 +50,49 @@ void plainStart(KxUniClient& client) {
     }
 }
 
+// The step rates in the order of the plug-in's Tempo area, from its first
+// position; a position p is the value (p + 0.2) / 6.
+constexpr std::array<double, 6> kAreaStepRates = {8.0, 4.0, 3.0, 2.0, 4.0 / 3.0, 1.0};
+
 } // namespace
 
-std::vector<unsigned char> makePreset(const HsPresetPlan& plan, std::string* error) {
+float stepRateValue(double stepsPerBeat) {
+    for (std::size_t p = 0; p < kAreaStepRates.size(); ++p) {
+        if (kAreaStepRates[p] == stepsPerBeat) {
+            return (static_cast<float>(p) + 0.2f) / 6.0f;
+        }
+    }
+    return 0.2f / 6.0f;
+}
+
+bool setLoopBar(KxUniClient& client, int lo, int hi) {
+    KxLaneZones& bar = *client.loopBarZones;
+    if (KxZone* first = bar.IndexToZone(0)) {
+        first->setHiLoKey(lo, hi);
+        return true;
+    }
+    return addZone(bar, 0, lo, hi);
+}
+
+std::unique_ptr<KxUniClient> pluginObject(double rate) {
+    // The host binding names the library after the product before it builds an
+    // object; the object's notices carry the name, and its settings live under it.
+    KxLIB::setApplicationName(KxUniClient::kProductName);
     auto client = std::make_unique<KxUniClient>(&silentHost, false);
-    client->setSampleRate(static_cast<float>(plan.sampleRate));
+    if (rate > 0.0) {
+        client->setSampleRate(static_cast<float>(rate));
+    }
     client->resume();
+    return client;
+}
+
+std::vector<unsigned char> makePreset(const HsPresetPlan& plan, std::string* error) {
+    auto client = pluginObject(plan.sampleRate);
     plainStart(*client);
     for (const auto& [id, value] : plan.values) {
         client->setParameter(id, value);
     }
-    KxLaneZones& bar = *client->loopBarZones;
-    if (KxZone* first = bar.IndexToZone(0)) {
-        first->setHiLoKey(plan.loopLo, plan.loopHi);
-    } else if (!addZone(bar, 0, plan.loopLo, plan.loopHi)) {
+    if (!setLoopBar(*client, plan.loopLo, plan.loopHi)) {
         setError(error, "the loop bar was refused");
         return {};
     }
@@ -73,8 +104,12 @@ std::vector<unsigned char> makePreset(const HsPresetPlan& plan, std::string* err
             return {};
         }
     }
+    return stateOf(*client, error);
+}
+
+std::vector<unsigned char> stateOf(KxUniClient& client, std::string* error) {
     void* data = nullptr;
-    const VstInt32 size = client->getChunk(&data, false);
+    const VstInt32 size = client.getChunk(&data, false);
     if (size <= 0 || data == nullptr) {
         setError(error, "the plug-in object gave no state");
         return {};

@@ -6,9 +6,12 @@
 
 #include "KxLaneTable.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class KxUniClient;
 
 namespace hostsim {
 
@@ -29,6 +32,19 @@ struct HsPresetPlan {
     std::vector<std::pair<int, float>> values;
     std::vector<HsLaneZone> zones;
 };
+
+// The Tempo area's value for a step rate of 1, 4/3, 2, 3, 4 or 8 steps per beat.
+float stepRateValue(double stepsPerBeat);
+// [main thread] The loop bar over steps lo to hi (from 0); false when refused.
+bool setLoopBar(KxUniClient& client, int lo, int hi);
+
+// [main thread] A plug-in object of this process made as the host binding
+// makes one, at `rate` when it is above 0, resumed; its host answers nothing.
+std::unique_ptr<KxUniClient> pluginObject(double rate = 0.0);
+
+// [main thread] The object's host state, which is a whole preset; empty, with
+// the reason, when it gives none.
+std::vector<unsigned char> stateOf(KxUniClient& client, std::string* error);
 
 // [main thread] The preset bytes; empty, with the reason, when the plug-in
 // object gives no state. The plain start: 4 steps per beat, no swing, no

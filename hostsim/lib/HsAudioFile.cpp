@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,9 +76,55 @@ bool replaceWith(const std::string& temporary, const std::string& path, std::str
     return true;
 }
 
+std::uint32_t littleWord(const unsigned char* b) {
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+std::uint32_t bigWord(const unsigned char* b) {
+    return static_cast<std::uint32_t>(b[3]) | static_cast<std::uint32_t>(b[2]) << 8 |
+           static_cast<std::uint32_t>(b[1]) << 16 | static_cast<std::uint32_t>(b[0]) << 24;
+}
+
+// The frames a WAV or AIFF header says the file holds; 0 when it says nothing
+// usable (another type, a streamed WAV's open length, a header cut short).
+std::uint64_t framesTheHeaderClaims(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) {
+        return 0;
+    }
+    const bool wav = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
+                      (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    if (!wav && !aiff) {
+        return 0;
+    }
+    std::uint32_t blockAlign = 0;
+    constexpr int kMostChunks = 64;
+    for (int i = 0; i < kMostChunks; ++i) {
+        unsigned char chunk[8] = {}, body[16] = {};
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+            return 0;
+        }
+        const std::uint32_t size = wav ? littleWord(chunk + 4) : bigWord(chunk + 4);
+        const auto next = in.tellg() + static_cast<std::streamoff>(size + (size & 1u));
+        if (wav && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && in.read(reinterpret_cast<char*>(body), 16)) {
+            blockAlign = static_cast<std::uint32_t>(body[12]) | static_cast<std::uint32_t>(body[13]) << 8;
+        } else if (wav && std::memcmp(chunk, "data", 4) == 0) {
+            return blockAlign == 0 || size == 0xFFFFFFFFu ? 0 : size / blockAlign;
+        } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 6 &&
+                   in.read(reinterpret_cast<char*>(body), 6)) {
+            return bigWord(body + 2);
+        }
+        in.seekg(next);
+    }
+    return 0;
+}
+
 } // namespace
 
-bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error) {
+bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning) {
     std::error_code code;
     if (!std::filesystem::exists(path, code)) {
         setError(error, "no such file: " + path);
@@ -119,6 +166,12 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error) 
     if (status != SF_ERR_NO_ERROR) {
         setError(error, "cannot read " + path + ": " + sf_error_number(status));
         return false;
+    }
+    // libsndfile reads what a cut file holds; the header still names the frames it had.
+    const std::uint64_t claimed = framesTheHeaderClaims(path);
+    if (warning != nullptr && claimed > read.frames()) {
+        *warning = path + " is shorter than its header claims: " + std::to_string(read.frames()) + " of its " +
+                   std::to_string(claimed) + " frames were read, and only those are rendered";
     }
     audio = std::move(read);
     return true;
@@ -201,7 +254,18 @@ bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error) 
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code code;
-    return std::filesystem::equivalent(a, b, code) && !code;
+    if (std::filesystem::equivalent(a, b, code) && !code) {
+        return true;
+    }
+    // A file that does not exist yet: the same place once links and dots are resolved.
+    auto place = [](const std::string& path) {
+        std::error_code failed;
+        const std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(path, failed), failed);
+        return failed ? std::filesystem::path() : resolved;
+    };
+    const std::filesystem::path first = place(a);
+    return !first.empty() && first == place(b);
 }
 
 std::string sampleFormatName(const std::string& path, HsBits bits) {

@@ -19,8 +19,9 @@ struct HsAudio {
 };
 
 // [main thread] false, with the reason in `error`, when the file is missing,
-// unreadable or not audio.
-bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error);
+// unreadable or not audio. A WAV or AIFF file that holds fewer frames than its
+// header names is read as far as it goes, and `warning` says so.
+bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning = nullptr);
 // [main thread] The format follows the extension: .wav (32-bit float by
 // default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another
 // sample format. False, with the reason, for another extension, a format the
@@ -35,8 +36,8 @@ bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error);
 // [main thread] Whether a file can be made at `path` (its folder exists and
 // takes a new file; an existing `path` is not a folder).
 bool checkWritable(const std::string& path, std::string* error);
-// [main thread] True when both paths name the same existing file, however
-// spelled (relative, with "..", through links, hard links).
+// [main thread] True when both paths name the same file, however spelled
+// (relative, with "..", through links, hard links), whether it exists yet or not.
 bool sameFile(const std::string& a, const std::string& b);
 // "16-bit", "24-bit", "32-bit float" for what writeAudioFile writes at `path`.
 std::string sampleFormatName(const std::string& path, HsBits bits);

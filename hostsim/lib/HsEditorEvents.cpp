@@ -160,7 +160,7 @@ std::string parseKey(const std::string& option, const std::string& value, HsEdit
     out.kind = HsEditorEvent::kKey;
     out.text = value;
     for (const NamedKey& key : kKeys) {
-        if (value == key.name) {
+        if (sameTextIgnoringCase(value, key.name)) {
             out.keyCode = key.code;
             return {};
         }

@@ -1,5 +1,7 @@
 #include "HsEditorView.h"
 
+#include "HsOptions.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -18,8 +20,8 @@ void setError(std::string* error, std::string text) {
 
 std::unique_ptr<HsEditorView> HsEditorView::open(AAXHostInstance& instance, double sampleRate, double scale,
                                                  std::string* error) {
-    if (!(scale >= 1.0 && scale <= 4.0)) {
-        setError(error, "the display scale must lie between 1 and 4");
+    if (!isBackingScale(scale)) {
+        setError(error, "the display's backing scale must be 1 or 2");
         return nullptr;
     }
     if (instance.CreateView() != AAX_SUCCESS) {
@@ -87,9 +89,16 @@ void HsEditorView::renderedUpTo(std::int64_t frames) {
 }
 
 bool HsEditorView::writePNG(const std::string& path, std::string* error) const {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mPixels.data()),
-                                                                   CAIRO_FORMAT_ARGB32, mRecord.pixelWidth,
-                                                                   mRecord.pixelHeight, mRecord.stride);
+    cairo_surface_t* window = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mPixels.data()),
+                                                                  CAIRO_FORMAT_ARGB32, mRecord.pixelWidth,
+                                                                  mRecord.pixelHeight, mRecord.stride);
+    // A host window is opaque: what the editor left uncovered shows black, and the file is RGB.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, mRecord.pixelWidth, mRecord.pixelHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_surface(cr, window, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(window);
     // Written beside and renamed over, so that a failed write leaves an existing file alone.
     const std::string partial = path + ".partial";
     const cairo_status_t status = cairo_surface_write_to_png(surface, partial.c_str());

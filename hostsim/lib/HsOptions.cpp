@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,8 +16,6 @@ constexpr double kMaxRate = 768000.0;
 constexpr int kMaxBlock = 65536;
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 999.0;
-constexpr double kMinScale = 1.0;
-constexpr double kMaxScale = 4.0;
 
 bool hasSuffix(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -159,7 +159,7 @@ struct Valued {
 constexpr const char* kFiles = "Files";
 constexpr const char* kHost = "Host and transport";
 constexpr const char* kEvents = "Parameters and events";
-constexpr const char* kLanes = "Lanes (a state written by the plug-in's own preset writer)";
+constexpr const char* kLanes = "Lanes and the sequence";
 
 const std::vector<Valued>& valuedOptions() {
     static const std::vector<Valued> table = {
@@ -218,7 +218,7 @@ const std::vector<Valued>& valuedOptions() {
          [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseDrag); }},
         {"--wheel", "X,Y,DELTA[@TIME]", "turn the mouse wheel over the editor at X,Y; repeatable", kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseWheel); }},
-        {"--key", "NAME[@TIME]", "press and release a key in the editor: a key name or one character;\nrepeatable",
+        {"--key", "KEY[@TIME]", "press and release a key in the editor: a key name (below) or one\ncharacter; repeatable",
          kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseKey); }},
         {"--show-preset", "FILE", "print a preset's lanes and changed values",
@@ -234,9 +234,17 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--scale", "S", "backing scale of the host's display for --editor, 1 to 4 (default 1)", kHost,
+        {"--scale", "S", "backing scale of the host's display for --editor: 1 or 2 (default 1)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
-             return inRange(opt, v, kMinScale, kMaxScale, o.displayScale);
+             const auto number = parseNumber(v);
+             if (!number) {
+                 return badNumber(opt, v, "a number");
+             }
+             if (!isBackingScale(*number)) {
+                 return opt + ": " + v + " is not a backing scale the editor is drawn at (1 or 2)";
+             }
+             o.displayScale = *number;
+             return std::string();
          }},
         {"--block", "N", "frames per render call (default 512)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
@@ -285,8 +293,10 @@ const std::vector<Valued>& valuedOptions() {
              if (error.empty()) {
                  error = beats(opt, b, end);
              }
-             if (error.empty() && end <= start) {
+             if (error.empty() && end < start) {
                  error = opt + ": the loop " + v + " ends before it starts";
+             } else if (error.empty() && end == start) {
+                 error = opt + ": the loop " + v + " has no length";
              }
              if (error.empty()) {
                  o.transport.loopStartBeats = start;
@@ -317,7 +327,8 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--loop-bar", "FIRST-LAST", "the steps the sequence runs over (default 1-32)", kLanes,
+        {"--loop-bar", "FIRST-LAST", "the steps the sequence runs over (default 1-32); with\nor without --zone",
+         kLanes,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              int first = 1, last = kSequenceStepCount;
              std::string error = stepSpan(opt, v, first, last);
@@ -326,7 +337,9 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--steps-per-beat", "N", "1, 4/3, 2, 3, 4 or 8 (default 4: a step\nis a sixteenth note)", kLanes,
+        {"--steps-per-beat", "N",
+         "1, 4/3, 2, 3, 4 or 8 (default 4 with --zone: a step is a\nsixteenth note; 8 at the plug-in's own start)",
+         kLanes,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto number = v == "4/3" ? std::optional<double>(4.0 / 3.0) : parseNumber(v);
              if (!number || !isStepRate(*number)) {
@@ -335,7 +348,10 @@ const std::vector<Valued>& valuedOptions() {
              o.stepsPerBeat = *number;
              return std::string();
          }},
-        {"--param", "PARAMETER=V", "set a parameter (normalized 0..1) before rendering", kEvents,
+        {"--param", "PARAMETER=V",
+         "set a parameter (normalized 0..1) before rendering; also the\nplug-in's own switches a host does not list "
+         "(rstMidi, retrigger, ...)",
+         kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              HsParameterValue setting;
              std::string value;
@@ -450,13 +466,32 @@ constexpr const char* kFooter =
     "TIME is seconds (2.5 or 2.5s), milliseconds (250ms), samples (110250smp) or quarter notes at the\n"
     "tempo (8b), counted from the first sample. PARAMETER is an identifier, a name, or #N for the N-th\n"
     "parameter of --list-params.\n"
-    "Steps: the sequence has 32 steps, counted 1 to 32 as the editor shows them; at the default 4 steps\n"
-    "per beat a step is a sixteenth note and the 32 steps are two bars of 4/4.\n"
+    "Steps: the sequence has 32 steps, counted 1 to 32 as the editor shows them; at 4 steps per beat\n"
+    "(the start --zone writes) a step is a sixteenth note and the 32 steps are two bars of 4/4.\n"
     "LANE is one of X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl, Tonal-Delay, Stutter, Crush,\n"
     "Filter, Phaser, Chorus, Delay, Reverb (any case). Without --preset or --state, --zone starts from\n"
-    "a plain state: every lane's effect fully wet over its zone, dry elsewhere.\n"
-    "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).\n"
+    "a plain state: every lane's effect fully wet over its zone, dry elsewhere, the sequence following\n"
+    "the transport. Without any of them the plug-in starts as in a host: steps of a 32nd note, and\n"
+    "MIDI RESTART on, so that the sequence runs only while a --note is held (--param rstMidi=0 or a\n"
+    "click on the switch in the window makes it follow the transport).\n"
+    "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
+
+constexpr const char* kExitCodes =
     "Exit codes: 0 done, 1 a file, the plug-in or the render failed, 2 the command line was wrong.";
+
+// `text` broken at blanks into lines of the footer's width.
+std::string wrapped(const std::string& text) {
+    constexpr std::size_t kWidth = 98;
+    std::string lines, line;
+    for (const std::string& word : splitAll(text, ' ')) {
+        if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return lines + line;
+}
 
 // The usage lines are part of the description.
 class Layout : public CLI::Formatter {
@@ -467,7 +502,9 @@ public:
 // Values land in `words`, one list per option in the order written.
 void defineCommandLine(CLI::App& app, Switches& switches, std::vector<std::vector<std::string>>& words) {
     app.description(kDescription);
-    app.footer(kFooter);
+    app.footer(std::string(kFooter) + "\n" +
+               wrapped("KEY (--key) is one character or a key name, any case: " + keyNames() + ".") + "\n" +
+               kExitCodes);
     app.set_help_flag();
     app.allow_extras();
     app.formatter(std::make_shared<Layout>());
@@ -526,9 +563,6 @@ std::string checkCombination(const HsOptions& o) {
     }
     if (!o.zones.empty() && (!o.presetFile.empty() || !o.stateFile.empty())) {
         return "--zone builds its own state: it cannot be used with --preset or --state";
-    }
-    if ((o.loopBar || o.stepsPerBeat) && o.zones.empty()) {
-        return "--loop-bar and --steps-per-beat shape the state --zone builds: give at least one --zone";
     }
     return {};
 }
@@ -591,6 +625,8 @@ std::optional<HsTime> parseTime(const std::string& text) {
     time.amount = *amount;
     return time;
 }
+
+bool isBackingScale(double scale) { return scale == 1.0 || scale == 2.0; }
 
 bool isStepRate(double stepsPerBeat) {
     for (double rate : {1.0, 4.0 / 3.0, 2.0, 3.0, 4.0, 8.0}) {
@@ -670,6 +706,12 @@ std::string usageText() {
 }
 
 std::string versionText() { return "hostsim " HOSTSIM_VERSION "\n"; }
+
+bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
 
 std::vector<std::string> splitAll(const std::string& text, char separator) {
     std::vector<std::string> parts;

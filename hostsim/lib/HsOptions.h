@@ -130,6 +130,11 @@ HsParseResult parseArguments(const std::vector<std::string>& args);
 std::string usageText();
 std::string versionText();
 
+// The display backing scales --scale takes: a Mac display's, at which the
+// editor's pictures (drawn for one point a pixel) enlarge point for point and
+// its text and shapes are drawn at the display's resolution.
+bool isBackingScale(double scale);
+
 // The step rates --steps-per-beat takes.
 bool isStepRate(double stepsPerBeat);
 
@@ -137,6 +142,8 @@ bool isStepRate(double stepsPerBeat);
 std::optional<double> parseNumber(const std::string& text);
 std::optional<long long> parseInteger(const std::string& text);
 std::optional<HsTime> parseTime(const std::string& text);
+// Whether two texts are the same but for the case of ASCII letters.
+bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 // The pieces of `text` between separators (one piece when there is none).
 std::vector<std::string> splitAll(const std::string& text, char separator);
 

@@ -24,7 +24,17 @@ struct HsSequence {
     double stepsPerBeat = 4.0;
     int loopFirst = 0;
     int loopLast = kSequenceStepCount - 1;
+    // Free-running: the sequence starts from the loop bar's first step when a
+    // MIDI note is pressed and advances only while one is held; otherwise it
+    // follows the host's song position.
+    bool freeRunning = false;
     std::vector<Lane> lanes;
+};
+
+// A span of frames [from, to).
+struct HsFrameSpan {
+    double from = 0.0;
+    double to = 0.0;
 };
 
 // Where the render sits in musical time.
@@ -32,15 +42,25 @@ struct HsPlotTiming {
     double sampleRate = 44100.0;
     double tempo = 120.0;
     double startBeats = 0.0;
+    std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
 };
 
-// The sequence step (from 0) that plays at `frame`, following the transport
-// from `startBeats` through the loop bar.
+// The sequence step (from 0) that plays at `frame`: following the transport
+// from `startBeats` through the loop bar, or, free-running, counted from the
+// start of the held note; -1 where a free-running sequence stands still.
 int sequenceStepAt(double frame, const HsSequence& sequence, const HsPlotTiming& timing);
 
+// A text of the plot and the box it covers, in pixels.
+struct HsPlotLabel {
+    std::string text;
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+};
+
 // [main thread] False, with the reason, when the PNG cannot be written. With
-// no sequence the grid shows beats only.
+// no sequence the grid shows beats only. Where steps lie closer than a few
+// pixels the grid gives way to beats or bars, and labels are thinned to what
+// fits; `labels` (when given) receives every text drawn.
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
-              const HsPlotTiming& timing, std::string* error);
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 
 } // namespace hostsim

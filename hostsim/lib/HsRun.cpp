@@ -4,12 +4,15 @@
 #include "HsEditorView.h"
 #include "HsSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 namespace hostsim {
 namespace {
+
+constexpr unsigned char kProgramChange = 0xC0;
 
 int fail(std::ostream& err, const std::string& message, int code = kExitFailed) {
     err << "hostsim: " << message << "\n";
@@ -82,28 +85,68 @@ private:
     int mLastTenth = 0;
 };
 
-// Everything the run will write, checked before a sample is rendered.
+// A file the run reads or writes, with the option that names it.
+struct NamedFile {
+    std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
+    std::string path;
+};
+
+std::string described(const NamedFile& file) {
+    return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
+}
+
+// Everything the run will write, checked before a sample is rendered: each output
+// can be written, none is a file the run reads, and no two are the same file.
 int checkOutputs(const HsOptions& options, std::ostream& err) {
-    std::string error;
-    if (sameFile(options.input, options.output)) {
-        return fail(err, options.output + " is the input file itself; write the render to another file",
-                    kExitBadUsage);
+    std::vector<NamedFile> reads = {{"INPUT", options.input}};
+    if (!options.presetFile.empty()) {
+        reads.push_back({"--preset", options.presetFile});
     }
+    if (!options.stateFile.empty()) {
+        reads.push_back({"--state", options.stateFile});
+    }
+    std::vector<NamedFile> writes = {{"OUTPUT", options.output}};
+    if (!options.plotFile.empty()) {
+        writes.push_back({"--plot", options.plotFile});
+    }
+    for (const auto& shot : options.editorShots) {
+        writes.push_back({"--editor", shot.path});
+    }
+    if (!options.saveStateFile.empty()) {
+        writes.push_back({"--save-state", options.saveStateFile});
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const NamedFile& write = writes[i];
+        for (const NamedFile& read : reads) {
+            // Saving the state over the one it started from is a deliberate update.
+            if ((write.option == "--save-state" && read.option == "--state") || !sameFile(read.path, write.path)) {
+                continue;
+            }
+            if (read.option != "INPUT") {
+                return fail(err, described(write) + " is the file of " + read.option + "; choose another name",
+                            kExitBadUsage);
+            }
+            return fail(err,
+                        write.option == "OUTPUT"
+                            ? write.path + " is the input file itself; write the render to another file"
+                            : write.option + " " + write.path + " is the input file itself; choose another name",
+                        kExitBadUsage);
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sameFile(writes[j].path, write.path)) {
+                return fail(err,
+                            described(writes[j]) + " and " + described(write) +
+                                " name the same file; give each output a file of its own",
+                            kExitBadUsage);
+            }
+        }
+    }
+    std::string error;
     if (!checkAudioOutput(options.output, options.bits, &error)) {
         return fail(err, error);
     }
-    std::vector<const std::string*> paths = {&options.plotFile, &options.saveStateFile};
-    for (const auto& shot : options.editorShots) {
-        paths.push_back(&shot.path);
-    }
-    for (const std::string* path : paths) {
-        if (path->empty()) {
-            continue;
-        }
-        if (sameFile(options.input, *path)) {
-            return fail(err, *path + " is the input file itself; choose another name", kExitBadUsage);
-        }
-        if (!checkWritable(*path, &error)) {
+    for (std::size_t i = 1; i < writes.size(); ++i) {
+        if (!checkWritable(writes[i].path, &error)) {
             return fail(err, error);
         }
     }
@@ -150,8 +193,12 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
 int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
     std::string error;
     HsAudio input;
-    if (!readAudioFile(options.input, input, &error)) {
+    std::string shortfall;
+    if (!readAudioFile(options.input, input, &error, &shortfall)) {
         return fail(err, error);
+    }
+    if (!shortfall.empty()) {
+        err << "hostsim: warning: " << shortfall << "\n";
     }
     if (input.channels.size() > 2) {
         return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
@@ -198,23 +245,66 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (!zonePreset.empty() && !session->loadPresetBytes(zonePreset, "written for --zone", &error)) {
         return fail(err, error);
     }
+    // The zones' preset carries the loop bar and step rate; any other start takes them
+    // here, with the parameters only the effect's state holds.
+    HsStateChanges changes;
+    if (zonePreset.empty()) {
+        changes.loopBar = options.loopBar;
+        changes.stepsPerBeat = options.stepsPerBeat;
+    }
+    std::vector<HsParameterValue> hostValues;
     for (const auto& setting : options.parameters) {
+        const bool host = resolveParameter(setting.parameter, session->parameters(), nullptr).has_value();
+        if (!host && side.ownsParameter && side.ownsParameter(setting.parameter)) {
+            changes.values.push_back(setting);
+        } else {
+            hostValues.push_back(setting);
+        }
+    }
+    if (!changes.empty()) {
+        if (!side.shapeState) {
+            return fail(err, "this build of hostsim cannot change the sequence (--loop-bar, --steps-per-beat)",
+                        kExitBadUsage);
+        }
+        const std::vector<unsigned char> shaped = side.shapeState(session->presetBytes(), changes, rate, &error);
+        if (shaped.empty() || !session->loadPresetBytes(shaped, "shaped by the command line", &error)) {
+            return fail(err, error);
+        }
+    }
+    for (const auto& setting : hostValues) {
         if (!session->setParameter(setting.parameter, setting.value, &error)) {
             return fail(err, error, kExitBadUsage);
         }
     }
     warnAboutPrograms(options, *session, err);
-    // What the sequencer will play, read back from the effect's own state.
-    HsSequence sequence;
-    bool haveSequence = false;
-    if (side.readSequence) {
+    // Whether a free-running sequence moved: only under a held note. (Following the
+    // transport it moves as the command line's transport does, stopped or not.) Whether it
+    // runs free is read from the effect's state whenever something may have changed it:
+    // before the render, and after window events and program changes.
+    const std::vector<HsFrameSpan> notesHeld = notesHeldIn(schedule, frames);
+    const bool watching = side.readSequence && !side.freeRunSwitch.empty();
+    auto runsFree = [&]() {
+        HsSequence now;
         std::string ignored;
-        haveSequence = side.readSequence(session->presetBytes(), sequence, &ignored);
-        if (haveSequence && sequence.lanes.empty() && !options.quiet) {
-            out << "note: no lane has a zone, so the plug-in passes the sound through; switch lanes on with "
-                   "--zone (for example --zone Filter:5-8) or give a --preset\n";
+        return side.readSequence(session->presetBytes(), now, &ignored) && now.freeRunning;
+    };
+    bool freeRunning = watching && runsFree();
+    bool sequenceRan = !watching;
+    std::int64_t blockStart = 0;
+    auto watchSequence = [&](std::int64_t done) {
+        if (sequenceRan) {
+            return;
         }
-    }
+        if (std::any_of(schedule.midi.begin(), schedule.midi.end(), [&](const HsScheduledMidi& m) {
+                return (m.data[0] & 0xF0) == kProgramChange && m.frame >= blockStart && m.frame < done;
+            })) {
+            freeRunning = runsFree();
+        }
+        sequenceRan = !freeRunning || std::any_of(notesHeld.begin(), notesHeld.end(), [&](const HsFrameSpan& held) {
+                          return held.from < static_cast<double>(done) && held.to > static_cast<double>(blockStart);
+                      });
+        blockStart = done;
+    };
     std::unique_ptr<HsEditorView> editor;
     if (!schedule.editorShots.empty() || !schedule.editorEvents.empty()) {
         editor = HsEditorView::open(session->instance(), rate, options.displayScale, &error);
@@ -236,6 +326,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     // Events due by `done` frames (all of them once the render is over), each followed by
     // a wake of the view.
     auto runEvents = [&](std::int64_t done, bool over) {
+        const std::size_t first = nextEvent;
         for (; nextEvent < schedule.editorEvents.size() && eventError.empty(); ++nextEvent) {
             const HsScheduledEditorEvent& event = schedule.editorEvents[nextEvent];
             if (!over && (event.frame < 0 || event.frame > done)) {
@@ -244,6 +335,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             if (!editor->post(event.event, &eventError)) {
                 break;
             }
+        }
+        if (nextEvent != first && !sequenceRan) {
+            freeRunning = runsFree();
         }
     };
     if (editor) {
@@ -274,6 +368,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     };
     ProgressReport progress(out, !options.quiet && static_cast<double>(frames) / rate >= kProgressSeconds);
     auto afterBlock = [&](std::int64_t done, std::int64_t total) {
+        watchSequence(done);
         progress(done, total);
         if (editor) {
             editor->renderedUpTo(done);
@@ -296,6 +391,25 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             return fail(err, shotError);
         }
     }
+    // What the sequencer played, read back from the effect's state as the render left it.
+    HsSequence sequence;
+    bool haveSequence = false;
+    if (side.readSequence) {
+        std::string ignored;
+        haveSequence = side.readSequence(session->presetBytes(), sequence, &ignored);
+    }
+    if (haveSequence && !options.quiet) {
+        if (sequence.lanes.empty()) {
+            out << "note: no lane has a zone, so the plug-in passes the sound through; switch lanes on with "
+                   "--zone (for example --zone Filter:5-8) or give a --preset\n";
+        } else if (!sequenceRan) {
+            out << "note: the sequence never moved, so no zone played: with " << side.freeRunSwitchLabel
+                << " on it runs only while a MIDI note is held; hold one with --note TIME,NOTE (for example --note "
+                   "0,60), or switch "
+                << side.freeRunSwitchLabel << " off in the window or with --param " << side.freeRunSwitch
+                << "=0 to follow the host's transport\n";
+        }
+    }
     float peak = 0.0f;
     std::size_t beyond = 0;
     for (const auto& channel : output.channels) {
@@ -312,7 +426,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, error);
     }
     if (!options.plotFile.empty()) {
-        HsPlotTiming timing{rate, options.transport.tempo, options.transport.startBeats};
+        const HsPlotTiming timing{rate, options.transport.tempo, options.transport.startBeats, notesHeld};
         if (!drawPlot(options.plotFile, input, output, haveSequence ? &sequence : nullptr, timing, &error)) {
             return fail(err, error);
         }

@@ -7,6 +7,7 @@
 #include "HsPlot.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,8 +25,18 @@ constexpr double kProgressSeconds = 10.0;
 // What a run does with --demo (the program supplies it).
 using HsDemo = std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)>;
 
+// What a run changes in the effect's state before it renders: --loop-bar,
+// --steps-per-beat, and the --param values of parameters the host does not see.
+struct HsStateChanges {
+    std::optional<std::pair<int, int>> loopBar; // steps, from 1
+    std::optional<double> stepsPerBeat;
+    std::vector<HsParameterValue> values;
+    bool empty() const { return !loopBar && !stepsPerBeat && values.empty(); }
+};
+
 // What the plug-in's own code does for hostsim when the program has it built
-// in (hostsim/demo): the demo, the state --zone asks for, and reading a
+// in (hostsim/demo): the demo, the state --zone asks for, the state changes of
+// --loop-bar, --steps-per-beat and the plug-in's own switches, and reading a
 // preset's lanes. Each part may be missing; the options that need it then
 // say so.
 struct HsPluginSide {
@@ -39,6 +50,19 @@ struct HsPluginSide {
         readSequence;
     // --show-preset: an exit code.
     std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)> showPreset;
+    // The effect's state (its own chunk) at `rate` with `changes`; empty, with
+    // the reason, when the state or a change is refused.
+    std::function<std::vector<unsigned char>(const std::vector<unsigned char>& state, const HsStateChanges& changes,
+                                             double rate, std::string* error)>
+        shapeState;
+    // Whether `name` is a parameter of the effect's own that the host does not
+    // see, which --param then sets through the state.
+    std::function<bool(const std::string& name)> ownsParameter;
+    // The switch that makes the sequence run free, advancing only while a MIDI
+    // note is held (HsSequence::freeRunning): its parameter and its name in the
+    // window, for the note when the sequence never moved; empty when none.
+    std::string freeRunSwitch;
+    std::string freeRunSwitchLabel;
 };
 
 // [main thread] `args` without the program name; `defaultPlugin` is used

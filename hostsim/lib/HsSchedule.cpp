@@ -18,12 +18,6 @@ void setError(std::string* error, std::string text) {
     }
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string seconds(std::int64_t frames, double rate) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(frames) / rate);
@@ -70,9 +64,8 @@ std::optional<std::string> resolveParameter(const std::string& parameter,
             return info.id;
         }
     }
-    const std::string wanted = lower(parameter);
     for (const auto& info : list) {
-        if (lower(info.name) == wanted) {
+        if (sameTextIgnoringCase(info.name, parameter)) {
             return info.id;
         }
     }
@@ -84,12 +77,28 @@ std::optional<std::string> resolveParameter(const std::string& parameter,
         return text;
     };
     for (const auto& info : list) {
-        if (trimmed(lower(info.name)) == trimmed(wanted)) {
+        if (sameTextIgnoringCase(trimmed(info.name), trimmed(parameter))) {
             return info.id;
         }
     }
     setError(error, "the effect has no parameter '" + parameter + "' (see --list-params)");
     return std::nullopt;
+}
+
+std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames) {
+    std::vector<HsFrameSpan> spans;
+    int held = 0;
+    for (const HsScheduledMidi& message : schedule.midi) {
+        const unsigned char kind = message.data[0] & 0xF0;
+        const bool on = kind == kNoteOn && message.data[2] > 0;
+        const bool off = kind == kNoteOff || (kind == kNoteOn && message.data[2] == 0);
+        if (on && held++ == 0) {
+            spans.push_back({static_cast<double>(message.frame), static_cast<double>(frames)});
+        } else if (off && held > 0 && --held == 0) {
+            spans.back().to = static_cast<double>(message.frame);
+        }
+    }
+    return spans;
 }
 
 std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo) {

@@ -54,6 +54,10 @@ struct HsSchedule {
 std::optional<std::string> resolveParameter(const std::string& parameter,
                                             const std::vector<AAXHostParameterInfo>& list, std::string* error);
 
+// Where at least one MIDI note of the schedule is held within `frames` frames,
+// in order.
+std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames);
+
 // The frame of a time at this rate and tempo.
 std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
 

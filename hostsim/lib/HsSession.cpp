@@ -1,5 +1,7 @@
 #include "HsSession.h"
 
+#include "HsNotices.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +27,9 @@ bool isProgramChange(const HsScheduledMidi& message) { return (message.data[0] &
 std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
 }
+
+// What the plug-in's notices said, after the refusal they explain.
+std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
 } // namespace
 
@@ -91,13 +96,16 @@ bool HsSession::restoreState(const std::string& path, std::string* error) {
         setError(error, path + " is not a saved host state: " + reason);
         return false;
     }
+    HsNoticeCatcher notices;
     const AAX_Result result = mInstance->RestoreState(state);
+    const std::string said = notices.finish(result == AAX_SUCCESS);
     if (result == AAX_ERROR_INVALID_ARGUMENT && state.effectID != mInstance->EffectDescription().id) {
         setError(error, path + " is the state of another effect (" + state.effectID + ")");
         return false;
     }
     if (result != AAX_SUCCESS) {
-        setError(error, "the plug-in refused the state in " + path + " (result " + std::to_string(result) + ")");
+        setError(error, "the plug-in refused the state in " + path + saying(said) + " (result " +
+                            std::to_string(result) + ")");
         return false;
     }
     return true;
@@ -137,9 +145,12 @@ bool HsSession::loadPresetBytes(const std::vector<unsigned char>& bytes, const s
         setError(error, "the effect takes no presets");
         return false;
     }
+    HsNoticeCatcher notices;
     const AAX_Result result = mInstance->SetChunkBytes(id, bytes.data(), bytes.size());
+    const std::string said = notices.finish(result == AAX_SUCCESS);
     if (result != AAX_SUCCESS) {
-        setError(error, "the plug-in refused the preset " + path + " (result " + std::to_string(result) + ")");
+        setError(error, "the plug-in refused the preset " + path + saying(said) + " (result " +
+                            std::to_string(result) + ")");
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace hostsim;
 
 namespace {
@@ -57,4 +59,31 @@ TEST_F(HsAudioFileTest, ByteFilesAreReadWholeUpToTheirLimit) {
     EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 2, 3, 4}));
     EXPECT_FALSE(readFileBytes(home(), 3, bytes, &error));
     EXPECT_EQ(error, home() + " is not a file");
+}
+
+// A file cut short (a copy that stopped, a download that broke off) renders the
+// frames it holds, and the reader says how many of the header's it found.
+TEST_F(HsAudioFileTest, AFileShorterThanItsHeaderIsReadAsFarAsItGoesAndSaysSo) {
+    HsAudio audio;
+    audio.channels = {std::vector<float>(1000, 0.25f), std::vector<float>(1000, -0.25f)};
+    struct Case {
+        const char* name;
+        std::size_t bytesPerFrame;
+    };
+    for (const Case c : {Case{"cut.wav", 8}, Case{"cut.aiff", 6}}) {
+        const std::string path = homeFile(c.name);
+        std::string error, warning;
+        ASSERT_TRUE(writeAudioFile(path, audio, &error)) << error;
+        HsAudio whole;
+        ASSERT_TRUE(readAudioFile(path, whole, &error, &warning)) << error;
+        EXPECT_EQ(warning, "") << c.name;
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 600 * c.bytesPerFrame);
+        HsAudio cut;
+        ASSERT_TRUE(readAudioFile(path, cut, &error, &warning)) << c.name << ": " << error;
+        ASSERT_EQ(cut.frames(), 400u) << c.name;
+        EXPECT_EQ(cut.channels[1][399], -0.25f) << c.name;
+        EXPECT_EQ(warning, path + " is shorter than its header claims: 400 of its 1000 frames were read, and only "
+                                  "those are rendered")
+            << c.name;
+    }
 }

@@ -80,6 +80,15 @@ TEST(HsEditorEvents, TheOptionsReadPointsModifiersAndKeys) {
         EXPECT_EQ(r.error.rfind(b.error, 0), 0u) << r.error;
     }
     HsEditorEvent key;
+    // Key names in any case, as lane names; a single character stays itself.
+    EXPECT_EQ(parseKey("--key", "PageDown", key), "");
+    EXPECT_EQ(key.keyCode, 121);
+    EXPECT_EQ(parseKey("--key", "F2", key), "");
+    EXPECT_EQ(key.keyCode, 120);
+    EXPECT_EQ(parseKey("--key", "A", key), "");
+    EXPECT_EQ(key.character, static_cast<std::uint32_t>('A'));
+    for (const char* name : {"pagedown", "numpad9", "backspace", "any case"})
+        EXPECT_NE(usageText().find(name), std::string::npos) << name;
     EXPECT_EQ(parseKey("--key", "a", key), "");
     EXPECT_EQ(key.character, static_cast<std::uint32_t>('a'));
     EXPECT_EQ(parseKey("--key", "\xC3\xA9", key), "");
@@ -296,6 +305,105 @@ TEST_F(HsEditorScriptTest, AZoneDrawnOverFourStepsCrushesExactlyThoseStepsSample
     EXPECT_GT(differing(plain, zone, 256, 236, 328, 253), 500);
     EXPECT_EQ(differing(plain, zone, 186, 236, 250, 253), 0);
     EXPECT_EQ(differing(plain, zone, 334, 236, 760, 253), 0);
+}
+
+// The first session of a new user: the Filter lane's name clicked (its page opens) and a
+// zone drawn over steps 5 to 8 of its row, from the plug-in's own start (free-running
+// with MIDI RESTART on, steps of a 32nd note: 2756.25 samples at 120 BPM and 44.1 kHz).
+// With a note held, or with MIDI RESTART clicked off, exactly those four steps change,
+// step by step as the lane's level goes, and no note about the sequence is printed;
+// with neither the render is the plain one, and one line says why and what to do.
+const std::vector<std::string> kFilterZone = {"--click", "60,262@0s", "--drag", "265,262:319,262@0s"};
+
+TEST_F(HsEditorScriptTest, AFilterZoneDrawnInTheWindowIsHeardOnExactlyItsStepsOnceTheSequenceRuns) {
+    auto session = [&](std::vector<std::string> args, const std::string& output, std::string& outText) {
+        std::ostringstream out, err;
+        args.insert(args.begin(), {"--plugin", kBundle});
+        args.insert(args.end(), {input, output});
+        EXPECT_EQ(run(args, "", pluginSide(), out, err), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), "");
+        outText = out.str();
+        return left(output);
+    };
+    constexpr double kStep = 44100.0 * 60.0 / 120.0 / 8.0;
+    constexpr std::size_t kEdge = 8 * 64; // a step's start and end: the tick it switches at, the 5 ms ramps
+    // The level of the difference in each of the 32 steps, away from its edges.
+    auto stepLevels = [&](const std::vector<float>& a, const std::vector<float>& b) {
+        std::vector<double> levels;
+        for (int step = 0; step < 32; ++step) {
+            const auto from = static_cast<std::size_t>(step * kStep) + kEdge;
+            const auto to = static_cast<std::size_t>((step + 1) * kStep) - kEdge;
+            double sum = 0.0;
+            for (std::size_t i = from; i < to; ++i) sum += double(a[i] - b[i]) * double(a[i] - b[i]);
+            levels.push_back(std::sqrt(sum / static_cast<double>(to - from)));
+        }
+        return levels;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> runsTheSequence;
+    };
+    for (const Case& c : {Case{"a held note", {"--note", "0,60"}},
+                          Case{"MIDI RESTART clicked off", {"--click", "329,61@0s"}}}) {
+        SCOPED_TRACE(c.name);
+        std::string plainText, editedText;
+        const auto plain = session(c.runsTheSequence, homeFile("plain.wav"), plainText);
+        auto edit = c.runsTheSequence;
+        edit.insert(edit.end(), kFilterZone.begin(), kFilterZone.end());
+        const auto edited = session(edit, homeFile("edited.wav"), editedText);
+        ASSERT_EQ(edited.size(), plain.size());
+        const auto levels = stepLevels(plain, edited);
+        for (int step = 0; step < 32; ++step) {
+            const double level = levels[static_cast<std::size_t>(step)];
+            if (step < 4)
+                EXPECT_EQ(level, 0.0) << "step " << step + 1;
+            else if (step <= 7)
+                EXPECT_GT(level, 0.01) << "step " << step + 1;
+            else // the resonant filter's last ringing as the lane releases, then nothing
+                EXPECT_LT(level, 1e-3) << "step " << step + 1;
+        }
+        EXPECT_EQ(editedText.find("note:"), std::string::npos) << editedText;
+    }
+    // Neither: the sequence stands, nothing changes, and one line names the two ways out.
+    std::string plainText, editedText;
+    session({}, homeFile("plain.wav"), plainText);
+    session(kFilterZone, homeFile("edited.wav"), editedText);
+    EXPECT_EQ(left(homeFile("plain.wav")), left(homeFile("edited.wav")));
+    const std::string line =
+        "note: the sequence never moved, so no zone played: with MIDI RESTART on it runs only while a MIDI note is "
+        "held; hold one with --note TIME,NOTE (for example --note 0,60), or switch MIDI RESTART off in the window or "
+        "with --param rstMidi=0 to follow the host's transport\n";
+    EXPECT_EQ(editedText.rfind(line, 0), 0u) << editedText;
+    EXPECT_EQ(std::count(editedText.begin(), editedText.end(), '\n'), 2) << editedText;
+    // The switch set through --param runs the sequence as the click does.
+    std::string paramText;
+    auto withParam = kFilterZone;
+    withParam.insert(withParam.end(), {"--param", "rstMidi=0"});
+    const auto byParam = session(withParam, homeFile("param.wav"), paramText);
+    std::string clickedText;
+    auto clicked = kFilterZone;
+    clicked.insert(clicked.begin(), {"--click", "329,61@0s"});
+    EXPECT_EQ(byParam, session(clicked, homeFile("clicked.wav"), clickedText));
+}
+
+// The plot of an edited render draws the lane the window switched on, lit over the
+// zone's steps, as the render left it.
+TEST_F(HsEditorScriptTest, ThePlotShowsTheZoneTheWindowDrew) {
+    const std::string plot = homeFile("plot.png");
+    auto args = kFilterZone;
+    args.insert(args.end(), {"--note", "0,60", "--plot", plot});
+    std::string err;
+    ASSERT_EQ(hostsim(args, homeFile("out.wav"), &err), kExitOk) << err;
+    const Png png = readPng(plot);
+    ASSERT_EQ(png.width, 1600);
+    // The lane row under the two waves (ruler 30, waves 170, gaps 10): the middle of each step's cell.
+    const int row = 30 + 2 * 170 + 2 * 10 + 10;
+    const double pixelsPerStep = 1464.0 / 32.0;
+    for (int step = 0; step < 32; ++step) {
+        const std::uint32_t pixel = png.at(120 + static_cast<int>((step + 0.5) * pixelsPerStep), row);
+        const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF;
+        EXPECT_EQ(green > red + 60, step >= 4 && step <= 7) << "step " << step + 1 << std::hex << " " << pixel;
+    }
 }
 
 // The arrow keys step through the bank's programs on their release: a click gives the

@@ -51,12 +51,17 @@ TEST_F(HsEditorViewTest, TheWindowIsWrittenAtTheDisplaysBackingScale) {
         const char* scale;
         int width, height;
     };
-    for (const Case c : {Case{"1", 770, 525}, Case{"2", 1540, 1050}, Case{"1.5", 1155, 788}}) {
+    for (const Case c : {Case{"1", 770, 525}, Case{"2", 1540, 1050}}) {
         SCOPED_TRACE(c.scale);
         const std::string png = homeFile(std::string("editor-") + c.scale + ".png");
         std::string out, err;
         ASSERT_EQ(hostsim({"--scale", c.scale, "--editor", png}, &out, &err), kExitOk) << err;
         const Png read = readPng(png);
+        // The header's colour type: 2, RGB without alpha, as a host's opaque window.
+        std::ifstream file(png, std::ios::binary);
+        char header[26] = {};
+        ASSERT_TRUE(file.read(header, sizeof header));
+        EXPECT_EQ(header[25], 2);
         EXPECT_EQ(read.width, c.width);
         EXPECT_EQ(read.height, c.height);
         EXPECT_NE(out.find("editor: " + png + " (" + std::to_string(c.width) + " x " + std::to_string(c.height) +
@@ -141,8 +146,12 @@ TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--scale", "0", "--editor", png}, kExitBadUsage, "hostsim: --scale: 0 is outside 1 to 4"},
-        {{"--scale", "5", "--editor", png}, kExitBadUsage, "hostsim: --scale: 5 is outside 1 to 4"},
+        {{"--scale", "0", "--editor", png}, kExitBadUsage,
+         "hostsim: --scale: 0 is not a backing scale the editor is drawn at (1 or 2)"},
+        {{"--scale", "1.5", "--editor", png}, kExitBadUsage,
+         "hostsim: --scale: 1.5 is not a backing scale the editor is drawn at (1 or 2)"},
+        {{"--scale", "3", "--editor", png}, kExitBadUsage,
+         "hostsim: --scale: 3 is not a backing scale the editor is drawn at (1 or 2)"},
         {{"--scale", "nan", "--editor", png}, kExitBadUsage, "hostsim: --scale: 'nan' is not a number"},
         {{"--editor", png + "@soon"}, kExitBadUsage,
          "hostsim: --editor: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
@@ -150,7 +159,7 @@ TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {
         {{"--editor", png + "@3s"}, kExitBadUsage,
          "hostsim: --editor: time 3s is past the end of the render (2.000 s)"},
         {{"--editor", homeFile("no/such/folder/e.png")}, kExitFailed, "hostsim: "},
-        {{"--editor", input}, kExitBadUsage, "hostsim: " + input + " is the input file itself; choose another name"},
+        {{"--editor", input}, kExitBadUsage, "hostsim: --editor " + input + " is the input file itself; choose another name"},
     };
     {
         std::ofstream keep(homeFile("out.wav"));

@@ -251,8 +251,8 @@ TEST_F(HsRunTest, TheParameterListShowsEachValueAndRangeAsTheHostBindingDisplays
     EXPECT_EQ(text.find("default"), std::string::npos) << text;
     ASSERT_EQ(hostsim({"--help"}), kExitOk);
     EXPECT_EQ(out.str(), usageText());
-    EXPECT_NE(out.str().find("a step\n"), std::string::npos);
-    EXPECT_NE(out.str().find("is a sixteenth note"), std::string::npos);
+    EXPECT_NE(out.str().find("a step is a\n"), std::string::npos);
+    EXPECT_NE(out.str().find("sixteenth note; 8 at the plug-in's own start"), std::string::npos);
     ASSERT_EQ(hostsim({"--version"}), kExitOk);
     EXPECT_EQ(out.str(), "hostsim " + std::string(KX_PROJECT_VERSION) + "\n");
 }
@@ -302,6 +302,63 @@ TEST_F(HsRunTest, TheInputIsNeverTheOutputHoweverItIsSpelled) {
     }
     ASSERT_TRUE(readFileBytes(input, 1 << 24, after, &error));
     EXPECT_EQ(before, after);
+}
+
+// Two outputs that name one file, however spelled, would leave only the last one written:
+// the run is refused before anything is rendered or written, naming both options.
+TEST_F(HsRunTest, TwoOutputsThatNameOneFileAreRefusedAndNothingIsWritten) {
+    std::filesystem::create_directories(homeFile("sub"));
+    const std::string png = homeFile("x.png"), made = homeFile("made.png");
+    std::ofstream(made) << "kept";
+    std::filesystem::create_hard_link(made, homeFile("hard.png"));
+    std::ofstream(homeFile("p.kxe")) << "a preset";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--plot", output}, "the output " + output + " and --plot " + output},
+        {{"--editor", output}, "the output " + output + " and --editor " + output},
+        {{"--save-state", homeFile("sub/../out.wav")}, "the output " + output + " and --save-state " +
+                                                           homeFile("sub/../out.wav")},
+        {{"--editor", png, "--plot", png}, "--plot " + png + " and --editor " + png},
+        {{"--editor", png + "@0.5s", "--editor", homeFile("./x.png")}, "--editor " + png + " and --editor " +
+                                                                          homeFile("./x.png")},
+        {{"--plot", png, "--save-state", png}, "--plot " + png + " and --save-state " + png},
+        {{"--plot", made, "--editor", homeFile("hard.png")}, "--plot " + made + " and --editor " + homeFile("hard.png")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {input, output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(hostsim(args), kExitBadUsage) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + " name the same file; give each output a file of its own\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    EXPECT_EQ(hostsim({input, output, "--preset", homeFile("p.kxe"), "--plot", homeFile("sub/../p.kxe")}),
+              kExitBadUsage);
+    EXPECT_EQ(err.str(), "hostsim: --plot " + homeFile("sub/../p.kxe") + " is the file of --preset; choose another name\n");
+    std::ifstream kept(made);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 5)
+        << "in.wav, sub, made.png, hard.png, p.kxe and nothing else";
+    // A state saved back over the one the render started from is an update, not a collision.
+    const std::string state = homeFile("s.axhs");
+    ASSERT_EQ(hostsim({input, output, "--save-state", state}), kExitOk) << err.str();
+    EXPECT_EQ(hostsim({input, output, "--state", state, "--save-state", state}), kExitOk) << err.str();
+}
+
+TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
+    // 44100 stereo float frames of 8 bytes; the last 34100 cut off.
+    std::filesystem::resize_file(input, std::filesystem::file_size(input) - 34100 * 8);
+    ASSERT_EQ(hostsim({input, output}), kExitOk) << err.str();
+    EXPECT_EQ(err.str(), "hostsim: warning: " + input +
+                             " is shorter than its header claims: 10000 of its 44100 frames were read, and only "
+                             "those are rendered\n");
+    EXPECT_EQ(readOutput().frames(), 10000u);
 }
 
 TEST_F(HsRunTest, SamplesBeyondFullScaleAreCountedAndTheSampleFormatIsChosen) {

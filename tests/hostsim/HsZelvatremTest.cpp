@@ -397,8 +397,82 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
                              "  masterlevel          0.420000   (start 0.504750)\n"}) {
         EXPECT_NE(outText.find(line), std::string::npos) << line << "\n" << outText;
     }
+    // The lanes' Bypass switches read On in the preset and at the start, whatever their raw values.
+    EXPECT_EQ(outText.find("Bypass"), std::string::npos) << outText;
     EXPECT_EQ(hostsim({"--show-preset", homeFile("none.kxe")}, &outText, &errText), kExitFailed);
     EXPECT_EQ(errText, "hostsim: no such file: " + homeFile("none.kxe") + "\n");
+}
+
+// A file the plug-in refuses gets one line that names it and says what is wrong, in the
+// plug-in's words and under its name; the plug-in's own notice does not come out beside it.
+TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWrong) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    std::vector<unsigned char> noise(3000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 7919u >> 3);
+    std::string error;
+    const std::string garbage = homeFile("random.kxe"), state = homeFile("saved.axhs");
+    ASSERT_TRUE(writeFileBytes(garbage, noise, &error)) << error;
+    const std::string input = writeSine(44100.0, 4096);
+    ASSERT_EQ(hostsim({input, homeFile("s.wav"), "--quiet", "--save-state", state}), kExitOk);
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{input, homeFile("o.wav"), "--preset", garbage},
+         "hostsim: the plug-in refused the preset " + garbage + ": This is no valid Zelvatrem format! (result -20020)\n"},
+        {{"--show-preset", garbage}, "hostsim: " + garbage + " is no preset of the plug-in: This is no valid Zelvatrem format!\n"},
+        {{"--show-preset", state},
+         "hostsim: " + state + " is a saved host state, not a preset; render with it through --state\n"},
+    };
+    for (const Case& c : cases) {
+        std::string outText, errText;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(hostsim(c.args, &outText, &errText), kExitFailed) << c.args[1];
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errText, c.line);
+        EXPECT_EQ(printed, "") << c.args[1];
+        EXPECT_EQ(outText, "") << c.args[1];
+    }
+}
+
+// --steps-per-beat, --loop-bar and the plug-in's own switches apply to the state the render
+// starts from, whatever it is: here the plug-in's own start.
+TEST_F(HsZelvatremTest, TheStepRateLoopBarAndOwnSwitchesApplyToThePlainStart) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = writeSine(44100.0, 4096), state = homeFile("shaped.axhs");
+    const auto sequenceSaved = [&]() {
+        AAXHostState saved;
+        std::string error;
+        const auto bytes = bytesOf(state);
+        EXPECT_TRUE(AAXHostState::Decode(bytes.data(), bytes.size(), saved, &error)) << error;
+        HsSequence sequence;
+        // The effect's own chunk, beside the library's control chunk.
+        for (const auto& chunk : saved.chunks) {
+            if (chunk.id != AAX_FourCC('e', 'l', 'c', 'k')) {
+                EXPECT_TRUE(readSequence(chunk.data, sequence, &error)) << error;
+            }
+        }
+        return sequence;
+    };
+    std::string errText;
+    ASSERT_EQ(hostsim({input, homeFile("o.wav"), "--quiet", "--save-state", state}, nullptr, &errText), kExitOk)
+        << errText;
+    HsSequence start = sequenceSaved();
+    EXPECT_EQ(start.stepsPerBeat, 8.0);
+    EXPECT_TRUE(start.freeRunning);
+    ASSERT_EQ(hostsim({input, homeFile("o.wav"), "--quiet", "--save-state", state, "--steps-per-beat", "2",
+                       "--loop-bar", "5-12", "--param", "RSTMIDI=0"},
+                      nullptr, &errText),
+              kExitOk)
+        << errText;
+    const HsSequence shaped = sequenceSaved();
+    EXPECT_EQ(shaped.stepsPerBeat, 2.0);
+    EXPECT_EQ(shaped.loopFirst, 4);
+    EXPECT_EQ(shaped.loopLast, 11);
+    EXPECT_FALSE(shaped.freeRunning);
+    EXPECT_EQ(hostsim({input, homeFile("o.wav"), "--param", "rstMid=0"}, nullptr, &errText), kExitBadUsage);
+    EXPECT_EQ(errText, "hostsim: --param: the effect has no parameter 'rstMid' (see --list-params)\n");
 }
 
 // The demo stays below full scale and draws its plot and its editor window.
@@ -415,7 +489,10 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
         ASSERT_TRUE(png.read(magic, 8)) << name;
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
     }
-    EXPECT_NE(outText.find("editor:      " + homeFile("demo/editor.png")), std::string::npos) << outText;
+    // The window is named once.
+    const std::string editorLine = "editor: " + homeFile("demo/editor.png") + " (770 x 525 pixels, after the render)\n";
+    EXPECT_NE(outText.find(editorLine), std::string::npos) << outText;
+    EXPECT_EQ(outText.find("editor:"), outText.rfind("editor:")) << outText;
 }
 
 TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
@@ -438,7 +515,7 @@ TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
         EXPECT_EQ(sequence.lanes[0].on[static_cast<std::size_t>(s)], s == 2 || s == 3) << s;
     }
     // Two steps per beat at 120 BPM: a step is a quarter of a second, and the loop bar wraps after 16.
-    const HsPlotTiming timing{44100.0, 120.0, 0.0};
+    const HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
     EXPECT_EQ(sequenceStepAt(11025.0 * 3 + 1, sequence, timing), 3);
     EXPECT_EQ(sequenceStepAt(11025.0 * 17 + 1, sequence, timing), 1);
 }
