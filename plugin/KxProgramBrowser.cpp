@@ -242,11 +242,12 @@ bool KxProgramBrowser::choosePresetDir(char* out, int layer)
     const std::string folder = withSlash(chosen);
 
     KxRegistry registry(host.productName);
+    bool stored = true;
     if (layer == 0) {
-        registry.setkeyvalue("presetpath0", folder.c_str());
-        registry.setkeyvalue("presetpath", folder.c_str());
+        stored = registry.setkeyvalue("presetpath0", folder.c_str()) == 1;
+        stored = registry.setkeyvalue("presetpath", folder.c_str()) == 1 && stored;
     } else if (layer >= 100) {
-        registry.setkeyvalue(("presetuserpath" + std::to_string(layer)).c_str(), folder.c_str());
+        stored = registry.setkeyvalue(("presetuserpath" + std::to_string(layer)).c_str(), folder.c_str()) == 1;
     }
     if (out)
         limitedStrCpy(out, folder.c_str(), kPathCapacity);
@@ -257,7 +258,8 @@ bool KxProgramBrowser::choosePresetDir(char* out, int layer)
         }
         host.updateDisplay();
     }
-    return true;
+    // The folder serves this session either way; whether it was kept is the answer.
+    return stored;
 }
 
 std::string KxProgramBrowser::getFolderForPreset(std::string folder, std::string fileName, int layer)

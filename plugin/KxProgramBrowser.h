@@ -44,6 +44,8 @@ public:
     void loadRandomPreset();
     // out holds 1024 bytes.
     void getPresetDir(char* out, int layer);
+    // Lets the user pick the layer's folder, stores it and, for layer 0, rescans the
+    // banks on it. True when a folder was chosen and the settings store kept it.
     bool choosePresetDir(char* out, int layer);
     // The name of the folder holding fileName below folder (depth first, listing order), or
     // "" when there is none; a found file becomes layer's path.

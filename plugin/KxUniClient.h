@@ -149,8 +149,9 @@ public:
     void getParameterDisplayByValue(int index, float value, char* text);
     // [main thread] Sets global setting entry 0 ("ignorePrgChange") or 1 ("CC Map Recall
     // isolate") in the engine and in the records mirroring it, and with save also in the
-    // settings store. Any other entry does nothing.
-    void setRegEntryValue(unsigned entry, int value, bool save);
+    // settings store. Any other entry does nothing. False for such an entry and when
+    // the store refused the value (the engine has it all the same).
+    bool setRegEntryValue(unsigned entry, int value, bool save);
     // [main thread] Writes every settings-backed parameter under its name.
     void appDidEnterBackground();
     // [main thread] Nothing to do on the host's idle; answers 1.

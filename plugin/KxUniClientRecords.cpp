@@ -66,18 +66,20 @@ void KxUniClient::getParameterDisplayByValue(int index, float value, char* text)
     std::snprintf(text, kDisplayBufferSize, "%f %s", static_cast<double>(value), record->label.c_str());
 }
 
-void KxUniClient::setRegEntryValue(unsigned entry, int value, bool save)
+bool KxUniClient::setRegEntryValue(unsigned entry, int value, bool save)
 {
     if (entry > 1)
-        return;
-    if (save)
-        setkeyvalue(regEntryString[entry], value);
+        return false;
+    // The engine takes the value even when the store refuses it; only the answer
+    // tells that it will not be there at the next start.
+    const bool stored = !save || setkeyvalue(regEntryString[entry], value) == 1;
     const float f = static_cast<float>(value);
     for (KxParameterObject* record : parameters.registryParameters) {
         if (record->regEntry == static_cast<int>(entry) && record->value)
             put(*record->value, f);
     }
     put(entry == 0 ? parameters.ignoreProgramChange : parameters.ccMapRecallIsolate, f);
+    return stored;
 }
 
 void KxUniClient::appDidEnterBackground()

@@ -16,6 +16,15 @@ std::string recentKey(const char* prefix, int n) {
     return key;
 }
 
+// Hands the value to the store and writes the domain. 1 only when the value reached
+// the domain's file: a store that refuses the write (a settings file it cannot read
+// whole, a domain that would not read back as written) keeps the value in memory
+// alone, and that is no save.
+int storeValue(const std::string& domain, const char* key, const macos::PrefValue& value) {
+    CFPreferencesSetAppValue(key, &value, domain);
+    return CFPreferencesAppSynchronize(domain) ? 1 : 0;
+}
+
 } // namespace
 
 KxRegistry::KxRegistry(const char* name, const char*) {
@@ -39,10 +48,7 @@ int KxRegistry::getkeyvalue(const char* key, char* dst, size_t capacity) {
 
 int KxRegistry::setkeyvalue(const char* key, const char* value) {
     if (key == nullptr || value == nullptr) return 0;
-    macos::PrefValue v = macos::PrefValue::text(value);
-    CFPreferencesSetAppValue(key, &v, domain);
-    CFPreferencesAppSynchronize(domain);
-    return 1;
+    return storeValue(domain, key, macos::PrefValue::text(value));
 }
 
 int KxRegistry::getkeyvalue(const char* key, int* value) {
@@ -76,10 +82,7 @@ int KxRegistry::getkeyvalue(const char* key, unsigned char** data, unsigned* len
 
 int KxRegistry::setkeyvalue(const char* key, const unsigned char* data, unsigned len) {
     if (key == nullptr || (data == nullptr && len != 0)) return 0;
-    macos::PrefValue v = macos::PrefValue::data(std::string(reinterpret_cast<const char*>(data), len));
-    CFPreferencesSetAppValue(key, &v, domain);
-    CFPreferencesAppSynchronize(domain);
-    return 1;
+    return storeValue(domain, key, macos::PrefValue::data(std::string(reinterpret_cast<const char*>(data), len)));
 }
 
 int getkeyvalue(const char* key, char* dst) { return KxRegistry(KxLIB::getApplicationName()).getkeyvalue(key, dst); }

@@ -24,6 +24,10 @@ public:
     int getkeyvalue(const char* key, char* dst);
     // The same into a destination of the given capacity.
     int getkeyvalue(const char* key, char* dst, size_t capacity);
+    // The setters answer 1 when the value reached the domain's file, and 0 when it
+    // did not (a settings file that cannot be read whole is never rewritten, nor is
+    // one that would not read back as written); a refused value stays visible to
+    // this process until a later write of the domain succeeds.
     int setkeyvalue(const char* key, const char* value);
     // 1 and *value written when the key holds a whole decimal integer.
     int getkeyvalue(const char* key, int* value);

@@ -59,8 +59,17 @@ int bestFullCost(const float* buffer, float* scratch, int lo, int hi, int to, Ga
     return best;
 }
 
+// A record not yet handed to the caller: a capture that fails frees it with its array.
+struct FreeWaveCycle {
+    void operator()(KxWaveCycle* cycle) const {
+        delete[] cycle->data;
+        delete cycle;
+    }
+};
+using PendingCycle = std::unique_ptr<KxWaveCycle, FreeWaveCycle>;
+
 // Keeps the record when the vector takes it, frees it otherwise.
-void append(std::vector<KxWaveCycle*>& cycles, std::unique_ptr<KxWaveCycle> cycle) {
+void append(std::vector<KxWaveCycle*>& cycles, PendingCycle cycle) {
     cycles.push_back(cycle.get());
     cycle.release();
 }
@@ -183,7 +192,7 @@ bool doWaveTableCatch(const float* buffer, uint64_t n, std::vector<KxWaveCycle*>
             while (i + count < n && buffer[i + count] * buffer[i + count - 1] >= 0.0f) ++count;
             // A half-wave that runs to the end of the buffer is not whole.
             if (i + count < n && count >= 5) {
-                auto cycle = std::make_unique<KxWaveCycle>();
+                PendingCycle cycle(new KxWaveCycle);
                 cycle->length = static_cast<int32_t>(count);
                 cycle->data = new float[count + 1];
                 float sum = 0.0f;
@@ -237,7 +246,7 @@ bool doWaveTableCatchPitched(const float* buffer, uint64_t n, KxSystemInfo& cont
         const float hz = context.noteTable[note + 36].frequency;
         const auto period = static_cast<int32_t>(44100.0f / hz);
         if (period < 2) continue;
-        auto cycle = std::make_unique<KxWaveCycle>();
+        PendingCycle cycle(new KxWaveCycle);
         cycle->length = period;
         cycle->level = 1.0f;
         cycle->polarity = 1.0f;

@@ -11,13 +11,9 @@
 class KxSystemInfo;
 
 // One captured wave cycle: `length` samples and a guard entry repeating the last one.
-// The record owns its data.
+// A plain record: whoever takes it from a capture frees both, `delete[] data` and then
+// the record itself.
 struct KxWaveCycle {
-    KxWaveCycle() = default;
-    ~KxWaveCycle() { delete[] data; }
-    KxWaveCycle(const KxWaveCycle&) = delete;
-    KxWaveCycle& operator=(const KxWaveCycle&) = delete;
-
     float level = 0.0f;      // mean magnitude; 1 for pitched captures
     int32_t length = 0;
     float polarity = 1.0f;   // +1 when the next half-wave is positive

@@ -77,6 +77,10 @@ void KxViewContainer::forgetChild(KxControl* c) {
     if (dragControl == c) dragControl = nullptr;
 }
 
+void KxViewContainer::detach(KxControl* c) {
+    if (c->getParentView() == this) c->removed(this);
+}
+
 void KxViewContainer::removeAll() {
     // Each deleted child looks for its record here: take the list first.
     std::vector<KxCtrlPos*> list = std::move(children);
@@ -84,7 +88,13 @@ void KxViewContainer::removeAll() {
     mouseCapture[0] = mouseCapture[1] = nullptr;
     hoverControl = dragControl = nullptr;
     for (KxCtrlPos* p : list) {
-        if (p->owned) delete p->control;
+        // A child that stays alive must not reach back into this container once it
+        // is gone, which its own destructor would otherwise do.
+        if (p->owned) {
+            delete p->control;
+        } else {
+            detach(p->control);
+        }
         delete p;
     }
 }
@@ -99,6 +109,7 @@ void KxViewContainer::removeControl(KxControl* c) {
             if (p == c) p = nullptr;
         if (hoverControl == c) hoverControl = nullptr;
         if (dragControl == c) dragControl = nullptr;
+        detach(c);
     }
 }
 

@@ -40,7 +40,8 @@ typedef void (*KxViewContainerCallback)(KxViewContainer* container, void* data);
 class KxViewContainer : public KxControl {
 public:
     KxViewContainer(CRect size, CControlListener* listener, int tag, KxFrame* frame);
-    // Deletes the owned children, the records and the offscreen.
+    // Deletes the owned children, the records and the offscreen; a child not
+    // owned is left without a parent.
     ~KxViewContainer() override;
 
     // Kit and base operations.
@@ -90,8 +91,11 @@ public:
     virtual void sendMouseUpToActiveMousingControls();
     virtual CRect getSizeForClose() const { return size; }
 
+    // Deletes the owned children and frees every record; a child not owned is
+    // left without a parent.
     void removeAll();
-    // Frees c's first record; c itself is left alone.
+    // Frees c's first record; c itself is not deleted, and once it has no record
+    // left it has no parent either.
     void removeControl(KxControl* c);
     KxCtrlPos* getControlPosByTag(int tag);
     KxControl* getControlByTag(long tag);
@@ -133,6 +137,8 @@ private:
     // The child of tag moved so that its corner is p (a frame position).
     void moveChildTo(const CPoint& p, int tag, bool withMouseArea);
     KxCtrlPos* recordOf(KxControl* c);
+    // c's parent is cleared when it is this container.
+    void detach(KxControl* c);
     KxControl* topmostAt(const CPoint& p);
     void drawChildren(CDrawContext* target, const CRect* updateRect);
     void copyOffscreen(CDrawContext* context);

@@ -244,20 +244,59 @@ TEST(ChunkFormat, TruncatedChunkGivesTheReaderErrorAtEveryLength) {
     }
 }
 
+// A read that asks for more than is left, after one word of three was read.
+struct FailingRead {
+    const char* name;
+    void (*read)(KxChunk& c);
+};
+
 TEST(ChunkFormat, ReadsPastTheEndGiveZeroAndStayFailed) {
-    KxChunk c;
-    c.countOnly = false;
-    c.allocateWords(1);
-    c.words[0] = 42;
-    EXPECT_EQ(c.getInt(), 42);
-    EXPECT_FALSE(c.hasError());
-    EXPECT_EQ(c.getInt(), 0);
-    EXPECT_EQ(c.getFloat(), 0.0f);
-    EXPECT_TRUE(c.hasError());
-    KxBitfield128 f = c.get128Bit();
-    EXPECT_EQ(f.bits[0], 0u);
-    EXPECT_EQ(c.pos, 1u);
-    EXPECT_TRUE(c.hasError());
+    const FailingRead reads[] = {
+        {"a word past the end",
+         [](KxChunk& c) {
+             c.getInt();
+             c.getInt();
+             EXPECT_EQ(c.getInt(), 0);
+         }},
+        {"a fixed text longer than the two words left",
+         [](KxChunk& c) {
+             char text[12];
+             c.getString(text, 12);
+             EXPECT_EQ(text[0], 0);
+         }},
+        {"a byte block longer than the two words left",
+         [](KxChunk& c) {
+             unsigned char bytes[9];
+             c.getBytes(bytes, 9);
+             EXPECT_EQ(bytes[0], 0);
+         }},
+        {"a text whose length word counts more than is left",
+         [](KxChunk& c) {
+             std::string s = "old";
+             c.getString(s);
+             EXPECT_EQ(s, "");
+         }},
+    };
+    for (const FailingRead& r : reads) {
+        SCOPED_TRACE(r.name);
+        KxChunk c;
+        c.countOnly = false;
+        c.allocateWords(3);
+        c.words[0] = 42;
+        c.words[1] = 7;
+        c.words[2] = 8;
+        EXPECT_EQ(c.getInt(), 42);
+        EXPECT_FALSE(c.hasError());
+        r.read(c);
+        EXPECT_TRUE(c.hasError());
+        EXPECT_EQ(c.pos, 3u) << "the cursor waits at the end";
+        EXPECT_EQ(c.getInt(), 0);
+        EXPECT_EQ(c.getFloat(), 0.0f);
+        KxBitfield128 f = c.get128Bit();
+        EXPECT_EQ(f.bits[0], 0u);
+        EXPECT_EQ(c.pos, 3u);
+        EXPECT_TRUE(c.hasError());
+    }
 }
 
 struct GarbledLength {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -97,6 +98,36 @@ TEST_F(RegistryTest, EmptyByteBlockReadsBackAsFoundWithoutArray) {
     EXPECT_EQ(reg.getkeyvalue("empty", &data, &len), 1);
     EXPECT_EQ(len, 0u);
     EXPECT_EQ(data, nullptr);
+}
+
+// Every setter, on the object and on the application's domain.
+struct SetterCase {
+    const char* name;
+    int (*set)();
+};
+
+TEST_F(RegistryTest, ASetterOverASettingsFileThatCannotBeReadWholeAnswers0AndLeavesIt) {
+    static const unsigned char block[3] = {1, 2, 3};
+    const SetterCase setters[] = {
+        {"text", [] { return KxRegistry("Zelvatrem").setkeyvalue("k", "v"); }},
+        {"integer", [] { return KxRegistry("Zelvatrem").setkeyvalue("k", 5); }},
+        {"byte block", [] { return KxRegistry("Zelvatrem").setkeyvalue("k", block, 3); }},
+        {"free text", [] { return setkeyvalue("k", "v"); }},
+        {"free integer", [] { return setkeyvalue("k", 5); }},
+        {"free byte block", [] { return setkeyvalue("k", block, 3); }},
+    };
+    const std::string file = homeFile("Library/Preferences/com.quintavelle.Zelvatrem.plist");
+    for (const char* garbled : {"not a settings file", "<dict><key>a</key><string>unterminated"}) {
+        ASSERT_TRUE(kxtest::writeFile(file, garbled));
+        for (const SetterCase& c : setters) {
+            SCOPED_TRACE(std::string(c.name) + " over " + garbled);
+            EXPECT_EQ(c.set(), 0);
+            EXPECT_EQ(kxtest::readFile(file), garbled);
+        }
+    }
+    // The same setters succeed once the file can be written without loss.
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    for (const SetterCase& c : setters) EXPECT_EQ(c.set(), 1) << c.name;
 }
 
 TEST_F(RegistryTest, DomainsAreSeparate) {

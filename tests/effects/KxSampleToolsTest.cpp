@@ -12,11 +12,15 @@ using namespace kxtest;
 
 namespace {
 
-// Owns what a capture appends.
+// Frees what a capture appends as every caller must: each record's array, then the
+// record (the sanitizer build fails on a leak or a second free of either).
 struct Cycles {
     std::vector<KxWaveCycle*> list;
     ~Cycles() {
-        for (KxWaveCycle* c : list) delete c;
+        for (KxWaveCycle* c : list) {
+            delete[] c->data;
+            delete c;
+        }
     }
 };
 

@@ -402,6 +402,16 @@ TEST_F(ProgramBrowser, ChoosingThePresetFolderStoresRescansAndCounts)
     KxRegistry("Zelvatrem").getkeyvalue("presetuserpath101", stored, sizeof stored);
     EXPECT_EQ(std::string(stored), other);
 
+    // A settings file the store cannot read whole is never rewritten: the folder serves
+    // this session, and the answer says it was not kept.
+    const std::string file = home() + "/Library/Preferences/com.quintavelle.Zelvatrem.plist";
+    ASSERT_TRUE(kxtest::writeFile(file, "not a settings file"));
+    out[0] = 0;
+    EXPECT_FALSE(rig.browser.choosePresetDir(out, 0));
+    EXPECT_EQ(std::string(out), other);
+    EXPECT_EQ(kxtest::readFile(file), "not a settings file");
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+
     CNewFileSelector::setAnswerer(nullptr);
     EXPECT_FALSE(rig.browser.choosePresetDir(out, 0));
 }

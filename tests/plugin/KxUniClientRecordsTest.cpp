@@ -239,19 +239,19 @@ TEST_F(RecordsTest, AGlobalSettingChangesTheEngineAndOnlyWhenAskedTheStore)
     ASSERT_FALSE(stored("ignorePrgChange"));
     const auto before = settings();
 
-    client->setRegEntryValue(0, 1, false);
+    EXPECT_TRUE(client->setRegEntryValue(0, 1, false));
     EXPECT_EQ(client->parameters.ignoreProgramChange, 1.0f);
     EXPECT_EQ(settings(), before) << "nothing written";
 
-    client->setRegEntryValue(2, 0, true);
-    client->setRegEntryValue(UINT_MAX, 0, true);
+    EXPECT_FALSE(client->setRegEntryValue(2, 0, true));
+    EXPECT_FALSE(client->setRegEntryValue(UINT_MAX, 0, true));
     EXPECT_EQ(client->parameters.ignoreProgramChange, 1.0f);
     EXPECT_EQ(client->parameters.ccMapRecallIsolate, 0.0f);
     EXPECT_EQ(settings(), before) << "entries beyond 1 change nothing";
 
-    client->setRegEntryValue(0, 1, true);
+    EXPECT_TRUE(client->setRegEntryValue(0, 1, true));
     EXPECT_EQ(storedInt("ignorePrgChange"), 1);
-    client->setRegEntryValue(1, 1, true);
+    EXPECT_TRUE(client->setRegEntryValue(1, 1, true));
     EXPECT_EQ(storedInt("CC Map Recall isolate"), 1);
     EXPECT_EQ(client->parameters.ccMapRecallIsolate, 1.0f);
 
@@ -263,6 +263,14 @@ TEST_F(RecordsTest, AGlobalSettingChangesTheEngineAndOnlyWhenAskedTheStore)
     client->setRegEntryValue(0, 0, true);
     EXPECT_EQ(storedInt("ignorePrgChange"), 0);
     EXPECT_EQ(client->parameters.ignoreProgramChange, 0.0f);
+
+    // A settings file the store cannot read whole is never rewritten: the engine takes
+    // the value, and the answer says it was not kept.
+    const std::string file = homeFile("Library/Preferences/com.quintavelle.Zelvatrem.plist");
+    ASSERT_TRUE(kxtest::writeFile(file, "not a settings file"));
+    EXPECT_FALSE(client->setRegEntryValue(1, 0, true));
+    EXPECT_EQ(client->parameters.ccMapRecallIsolate, 0.0f);
+    EXPECT_EQ(kxtest::readFile(file), "not a settings file");
 }
 
 TEST_F(RecordsTest, AGlobalSettingReachesTheRecordsThatMirrorIt)

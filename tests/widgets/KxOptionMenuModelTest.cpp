@@ -39,7 +39,7 @@ TEST(KxOptionMenuModel, TheFirstEntryOfAFreshMenuAndOfAClearedMenuBecomesCurrent
     EXPECT_EQ(menu.current, 0);
 }
 
-TEST(KxOptionMenuModel, InsertingBeforeTheCurrentEntryKeepsItAndAppendingLeavesIt) {
+TEST(KxOptionMenuModel, InsertingBeforeOrAtTheCurrentEntryKeepsItAndAppendingLeavesIt) {
     KxOptionMenu menu(CRect(0, 0, 100, 20), nullptr, 1, nullptr, nullptr, 0);
     menu.addEntry("a");
     menu.addEntry("b");
@@ -55,6 +55,9 @@ TEST(KxOptionMenuModel, InsertingBeforeTheCurrentEntryKeepsItAndAppendingLeavesI
     EXPECT_EQ(menu.current, 2);
     ASSERT_TRUE(menu.addEntry("after", 3));
     EXPECT_EQ(menu.current, 2) << "inserted after the current entry";
+    ASSERT_TRUE(menu.addEntry("in its place", 2));
+    EXPECT_EQ(menu.getCurrent(text, true), 3) << "inserted at the current entry's own index";
+    EXPECT_STREQ(text, "b");
 }
 
 TEST(KxOptionMenuModel, RelativePositionsSkipSeparatorsAndTitlesAndAbsoluteOnesRefuseSeparators) {

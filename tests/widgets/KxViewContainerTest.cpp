@@ -78,6 +78,63 @@ TEST(KxViewContainer, AChildDeletedOnItsOwnLeavesTheContainer) {
     EXPECT_EQ(s.frame.controls.size(), 1u);
 }
 
+// The ways a child outlives its place in a container, and who deletes the two.
+enum class LeftBehind { Removed, NotOwnedAtRemoveAll, NotOwnedAtDeletion };
+
+struct LeftBehindCase {
+    const char* name;
+    LeftBehind how;
+    bool frameDeletes; // else the container is deleted first, then the child
+};
+
+TEST(KxViewContainer, AChildLeftBehindHasNoParentAndOutlivesItsFormerContainer) {
+    const LeftBehindCase cases[] = {
+        {"removeControl, deleted by hand", LeftBehind::Removed, false},
+        {"removeControl, deleted by the frame", LeftBehind::Removed, true},
+        {"removeAll of a record not owned, deleted by hand", LeftBehind::NotOwnedAtRemoveAll, false},
+        {"removeAll of a record not owned, deleted by the frame", LeftBehind::NotOwnedAtRemoveAll, true},
+        {"a record not owned at the container's deletion", LeftBehind::NotOwnedAtDeletion, false},
+    };
+    for (const LeftBehindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxtest::ProbeLog log;
+        {
+            KxFrame frame(CRect(0, 0, 300, 200), nullptr, nullptr, nullptr, nullptr, nullptr);
+            auto* container = new KxViewContainer(CRect(50, 40, 150, 140), nullptr, 1, &frame);
+            auto* child = new Probe("child", CRect(0, 0, 10, 10), &frame, &log);
+            container->addControl(child, 10, 20);
+            ASSERT_EQ(child->getParentView(), container);
+            if (c.how == LeftBehind::Removed) {
+                container->removeControl(child);
+            } else {
+                container->children.back()->owned = false;
+                if (c.how == LeftBehind::NotOwnedAtRemoveAll) container->removeAll();
+            }
+            if (c.how != LeftBehind::NotOwnedAtDeletion) {
+                EXPECT_EQ(child->getParentView(), nullptr);
+                EXPECT_TRUE(container->getChildren().empty());
+            }
+            if (!c.frameDeletes) {
+                delete container;
+                EXPECT_EQ(child->getParentView(), nullptr);
+                EXPECT_TRUE(log.deleted.empty());
+                delete child;
+            }
+        }
+        EXPECT_EQ(log.deleted, std::vector<std::string>{"child"});
+    }
+}
+
+TEST(KxViewContainer, AChildAddedTwiceKeepsItsParentUntilItsLastRecordGoes) {
+    Placed s;
+    s.container->addControl(s.b, 0, 0);
+    s.container->removeControl(s.b);
+    EXPECT_EQ(s.b->getParentView(), s.container);
+    s.container->removeControl(s.b);
+    EXPECT_EQ(s.b->getParentView(), nullptr);
+    delete s.b;
+}
+
 TEST(KxViewContainer, HiddenContainersAskTheFrameForAFullRedraw) {
     Placed s;
     s.frame.addView(s.container);
