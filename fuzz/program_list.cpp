@@ -14,13 +14,14 @@
 
 namespace {
 
+// A slot without words is stored as empty, so only filled slots keep their names.
 bool sameLists(const KxMidiPrgList& a, const KxMidiPrgList& b) {
     if (a.fileName != b.fileName) return false;
     for (int k = 0; k < KxMidiPrgList::kSlots; ++k) {
         const KxMidiPrgList::Slot& x = a.slots[static_cast<size_t>(k)];
         const KxMidiPrgList::Slot& y = b.slots[static_cast<size_t>(k)];
         const uint32_t n = x.storedWords();
-        if (x.name != y.name || n != y.storedWords() ||
+        if ((n > 0 && x.name != y.name) || n != y.storedWords() ||
             (n > 0 && std::memcmp(x.data->words, y.data->words, static_cast<size_t>(n) * 4) != 0))
             return false;
     }
