@@ -65,7 +65,8 @@ void KxPresetStorage::addPreset(KxPresetDescription* d) {
 
 void KxPresetStorage::alloc() {
     presetCapacity = presetCapacity == 0 ? 128 : presetCapacity * 2;
-    auto records = std::make_unique<KxPresetDescription[]>(presetCapacity);
+    // Default-initialised: the records' own defaults, without clearing the memory first.
+    std::unique_ptr<KxPresetDescription[]> records(new KxPresetDescription[presetCapacity]);
     for (unsigned k = 0; k < presetCount; ++k) records[k] = std::move(presets[k]);
     presets = std::move(records);
 }
