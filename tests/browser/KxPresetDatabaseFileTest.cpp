@@ -6,11 +6,11 @@
 
 #include "KxFileSizeLimit.h"
 #include "KxNoticeRecorder.h"
+#include "KxOddEntries.h"
 #include "KxRandStart.h"
 
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 
 using namespace kxtest;
 
@@ -202,7 +202,8 @@ TEST_F(DatabaseFile, EachKindOfFileIsTakenOrPassedOverAsItsKindSays) {
 TEST_F(DatabaseFile, APipeOrALinkOutOfABankIsNeverOpened) {
     preset("Synth/Lead.kxe");
     preset("../Outside/Out.kxe");
-    ASSERT_EQ(mkfifo((presets() + "Synth/Pipe.kxe").c_str(), 0600), 0);
+    FifoWatch pipe(presets() + "Synth/Pipe.kxe");
+    ASSERT_TRUE(pipe.created());
     std::filesystem::create_symlink(home() + "/Outside/Out.kxe", presets() + "Synth/Out.kxe");
     const auto start = std::chrono::steady_clock::now();
     NoticeRecorder notices;
@@ -214,6 +215,7 @@ TEST_F(DatabaseFile, APipeOrALinkOutOfABankIsNeverOpened) {
     EXPECT_EQ(wordsOf(readFile(dbPath())),
               databaseWords({{"Lead.kxe", "Synth", "Quintavelle", "Synth", "", "Komisch", "", 0}}));
     EXPECT_TRUE(notices.texts().empty());
+    EXPECT_EQ(pipe.readersSeen(), 0);
 }
 
 // Every cut of a database file, by bytes, and string counts past its end: only
