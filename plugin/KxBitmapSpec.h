@@ -10,7 +10,7 @@ struct KxBitmapSpec
 {
     int id;            // 1000 + slot index
     const char* name;  // file name exactly as the bundle stores it
-    int width;         // as wide as the widest control that draws it
+    int width;         // as wide as the widest control that draws it (menu rows: less the caret)
     int frameHeight;   // one frame; frames are stacked vertically
     int frameCount;
 
@@ -21,6 +21,11 @@ struct KxBitmapSpec
     static constexpr int kReservedId = 1171; // its slot never holds a picture
     static constexpr int kSlotCount = kLastId - kFirstId + 1;
     static constexpr int kPictureCount = kSlotCount - 1;
+    // The picture rows of an option menu draw both the closed menu and the rows of its
+    // open list, which is as wide as they are. They leave this many pixels of the closed
+    // menu's right end to the picture under it, which shows the caret there that the
+    // rows of the open list must not repeat.
+    static constexpr int kMenuCaretWidth = 13;
 
     // Id order, the reserved id left out. [any thread]
     static const std::array<KxBitmapSpec, kPictureCount> rows;

@@ -23,8 +23,8 @@ struct KxModSlot
     static constexpr int kMaxDestinations = 6;
 
     float listValue = 0.0f;   // raw value of the slot's destination list
-    float destIndexF = 0.0f;
-    int destIndex = 0;        // 0: no destination
+    float destIndexF = 0.0f;  // the selector entry picked, which the menu shows
+    int destIndex = 0;        // the destination it drives; 0: none
     float glideValue = 0.0f;  // raw value of the slot's Smooth record
     float glideMs = 0.0f;
     float destValue = 0.0f;   // what the selected destination publishes

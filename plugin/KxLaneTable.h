@@ -43,6 +43,10 @@ struct KxLaneRow
     int selectorSize;            // n of the destination selectors
     int destinationCount;        // entries 1..destinationCount exist
     std::array<int, 6> destinationIds; // the parameter behind each entry, in entry order
+
+    // The destination a selector entry drives. X-Loop's selectors have a seventh entry
+    // beyond its destinations: like entry 0 it drives none.
+    constexpr int destinationOf(int entry) const { return entry > destinationCount ? 0 : entry; }
 };
 
 struct KxLaneTable

@@ -119,6 +119,7 @@ KxUniClient::KxUniClient(audioMasterCallback audioMaster, bool embeddedHost)
 
     allNotesOffAfterLoad = getkeyvalue("allnotesoffafterload") != 0;
     masterOutputGain = masterGain;
+    mergesSend = true;
 }
 
 KxUniClient::~KxUniClient()

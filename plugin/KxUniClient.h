@@ -399,6 +399,10 @@ public:
         unsigned long tableChanges = 0;
     } modulationStill;
     std::atomic<unsigned> modulationEdits{0};
+    // Until the constructor ends the destination merges only keep their books: the
+    // slots' start outputs exist to force the first tick's write, and the parameters
+    // keep their start values until then. [main thread, before the object is shared]
+    bool mergesSend = false;
 
     // Global wet/dry: linear, or equal-power while powerlaw is on.
     float globalWetSqrt = 0.0f;

@@ -227,11 +227,28 @@ void KxUniClientEditor::idle()
     if (!loads.owns_lock())
         return;
     followPresetNames();
+    followLaneSwitches();
     if (fx->systemInfo.redrawRequest.exchange(false))
         frameDirty.store(true, std::memory_order_relaxed);
     if (frameDirty.exchange(false, std::memory_order_relaxed))
         f->redrawAll = true;
     AEffGUIEditor::idle();
+}
+
+void KxUniClientEditor::followLaneSwitches()
+{
+    KxUniClient* fx = client();
+    if (fx == nullptr)
+        return;
+    for (const KxLaneRow& row : KxLaneTable::rows) {
+        const auto i = static_cast<std::size_t>(row.lane);
+        KxLaneZones* zones = fx->laneZones[i].get();
+        const int group = get(fx->lanes[i].enable.stateF) != 0.0f ? 0 : 1;
+        if (zones == nullptr || zones->getStateOffset() == group)
+            continue;
+        zones->setStateOffset(group);
+        zones->changed.store(true);
+    }
 }
 
 void KxUniClientEditor::followPresetNames()

@@ -156,6 +156,9 @@ private:
     // [main thread] Copies the plug-in object's layer names unless a load holds them now
     // (then the next idle does); a changed name redraws its menus.
     void followPresetNames();
+    // [main thread] A lane switched off draws its zones from the second group of its
+    // zone pictures, a running lane from the first.
+    void followLaneSwitches();
     void contentNotice();
 
     std::map<int, KxControl*> handles;

@@ -221,8 +221,9 @@ void KxUniClient::wireLane(const KxLaneRow& row)
     tableB.setPosY(0ul);
     const float recordStep = row.lane == KxLane::Stutter ? -1.0f : 0.0f;
     for (KxModSlot* slot : {&l.slotA, &l.slotB}) {
-        slot->destIndex = kxparam::selectorIndex(slot->listValue, row.selectorSize);
-        slot->destIndexF = static_cast<float>(slot->destIndex);
+        const int entry = kxparam::selectorIndex(slot->listValue, row.selectorSize);
+        slot->destIndex = row.destinationOf(entry);
+        slot->destIndexF = static_cast<float>(entry);
         slot->recordStep = recordStep;
         for (std::size_t i = 0; i < slot->slotValues.size(); ++i)
             slot->slotValuePtrs[i] = &slot->slotValues[i];

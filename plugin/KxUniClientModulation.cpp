@@ -27,13 +27,11 @@ void KxUniClient::setModulationParameter(int index, float value)
         KxLaneState& l = lane(row.lane);
         KxModSlot& slot = index == row.listA ? l.slotA : l.slotB;
         put(slot.listValue, value);
-        int i = kxparam::selectorIndex(value, row.selectorSize);
-        // X-Loop's selectors have a seventh position without a destination: like no
-        // destination, its output goes to the spare entry.
-        if (i > row.destinationCount)
-            i = 0;
+        // The menu reads the entry picked; the slot drives the entry's destination.
+        const int entry = kxparam::selectorIndex(value, row.selectorSize);
+        const int i = row.destinationOf(entry);
         put(slot.destIndex, i);
-        put(slot.destIndexF, static_cast<float>(i));
+        put(slot.destIndexF, static_cast<float>(entry));
         float touch = 0.0f;
         if (i >= 1) {
             const KxDestination& entry = l.destinations[static_cast<std::size_t>(i - 1)];
@@ -68,7 +66,8 @@ void KxUniClient::mergeDestinations(KxLane which)
         const float merged = get(m.merged);
         if (merged != get(m.applied)) {
             put(m.applied, merged);
-            setParameter(row.destinationIds[at - 1], merged);
+            if (mergesSend)
+                setParameter(row.destinationIds[at - 1], merged);
         }
     }
 }

@@ -2,13 +2,14 @@
 #include "KxGoldenImage.h"
 #include "KxHostViewPixels.h"
 #include "KxOpenEditorFixture.h"
+#include "KxOptionMenu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 // The whole window as a host shows it, at the display scales 1 and 2, against golden images:
-// the start-up window, pages and the about screen. A pixel differs when one of its channels
+// the start-up window, pages, the about screen and a window being edited. A pixel differs when one of its channels
 // differs by more than 8; at most 0.5 % of the pixels may differ (text antialiasing moves
 // between library versions). README says how to renew the goldens.
 
@@ -20,6 +21,7 @@ struct WindowCase
     const char* name;
     int page; // -1: as the window opens
     bool about;
+    bool editing = false; // zones drawn, a lane switched off and an option list open
 };
 
 class EditorGoldensTest : public kxtest::OpenEditorTest, public ::testing::WithParamInterface<float>
@@ -50,6 +52,7 @@ TEST_P(EditorGoldensTest, TheWindowLooksAsItsGoldens)
     const WindowCase cases[] = {
         {"startup", -1, false}, {"loop", 1, false},    {"stutter", 7, false},
         {"filter", 9, false},   {"reverb", 13, false}, {"about", -1, true},
+        {"editing", 9, false, true},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +62,16 @@ TEST_P(EditorGoldensTest, TheWindowLooksAsItsGoldens)
             client->setParameter(470, (static_cast<float>(c.page) + 0.5f) / 14.0f);
         if (c.about)
             client->openAbout();
+        if (c.editing) {
+            // Zones over steps 5 to 8 of the Filter and Phaser lanes, the Filter lane
+            // switched off, and the filter type list open over the page.
+            drag(CPoint(265, 280), CPoint(319, 280));
+            drag(CPoint(265, 262), CPoint(319, 262));
+            click(CPoint(173, 262));
+            ASSERT_EQ(client->lanes[static_cast<std::size_t>(KxLane::Filter)].enable.state, 0);
+            click(CPoint(340, 453));
+            ASSERT_TRUE(as<KxOptionMenu>(477)->isOpen);
+        }
         turn();
         turn();
         ASSERT_GT(window.record.drawCount, 0u);

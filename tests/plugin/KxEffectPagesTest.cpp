@@ -149,14 +149,17 @@ TEST_F(EffectPagesTest, EveryPageControlIsBuiltOnItsPictureAsItsRowSays)
             EXPECT_EQ(c->getParentView(), &frame());
             EXPECT_EQ(c->visibleKeyMask, editor->visibleKeyMask);
             EXPECT_EQ(c->visibleKey, row.key);
-            // The picture: at least as wide as the control, with the row's frames.
+            // The picture: at least as wide as the control (a menu's rows leave its caret
+            // to the picture under it), with the row's frames.
             const KxBitmapSpec& spec = pictureSpec(row.bitmap);
-            EXPECT_GE(spec.width, row.rect.right - row.rect.left);
+            const int width = row.rect.right - row.rect.left -
+                              (row.kind == KxControlKind::OptionMenu ? KxBitmapSpec::kMenuCaretWidth : 0);
+            EXPECT_GE(spec.width, width);
             EXPECT_EQ(spec.frameCount, row.frames);
             EXPECT_EQ(spec.frameHeight, row.frameHeight);
             CBitmap* loaded = KxBitmapFactory::getBmp(row.bitmap);
             ASSERT_NE(loaded, nullptr);
-            EXPECT_GE(loaded->getWidth(), row.rect.right - row.rect.left);
+            EXPECT_GE(loaded->getWidth(), width);
             EXPECT_EQ(loaded->getHeight(), row.frames * row.frameHeight);
             CBitmap* shown = nullptr;
             switch (row.kind) {

@@ -186,6 +186,33 @@ TEST_F(LaneBlockTest, AZoneIsDrawnStepByStepFromItsPiecesOverItsSteps)
     expectNear(windowPixel(184 + 18 * 10 + 3, kLoopBarTop), {128, 128, 128, 255}, "loop bar outline");
 }
 
+TEST_F(LaneBlockTest, ALaneSwitchedOffDrawsItsZonesFromTheSecondGroup)
+{
+    dragSteps(4, 7, kCrushTop);
+    const int crushPicture = 1175; // "zonecrush.bmp": group 0 pieces 0..3, group 1 pieces 4..7
+    const int background = 1000;
+    const auto zonePixel = [&](int group) {
+        return blended(picturePixel(crushPicture, 8, 17 * (4 * group + 2) + 5),
+                       picturePixel(background, 300, kCrushTop + 5), 180);
+    };
+    // The two groups look apart: the second is the greyed one.
+    const Rgba running = zonePixel(0), off = zonePixel(1);
+    EXPECT_GT(std::abs(running.r - off.r) + std::abs(running.g - off.g) + std::abs(running.b - off.b), 60);
+    const auto zones = [&] { return client->laneZones[static_cast<std::size_t>(KxLane::Crush)].get(); };
+    for (const bool on : {false, true, false}) {
+        click(CPoint(173, kCrushTop + 8));
+        EXPECT_EQ(get(client->lanes[static_cast<std::size_t>(KxLane::Crush)].enable.stateF), on ? 1.0f : 0.0f);
+        EXPECT_EQ(zones()->getStateOffset(), on ? 0 : 1);
+        static_cast<CFrame&>(frame()).redrawAll();
+        expectNear(windowPixel(300, kCrushTop + 5), on ? running : off, on ? "running" : "off");
+    }
+    // Host automation switches it the same way; the other lanes stay as they were.
+    set(110, 1.0f);
+    EXPECT_EQ(zones()->getStateOffset(), 0);
+    for (const auto& other : client->laneZones)
+        EXPECT_EQ(other->getStateOffset(), 0);
+}
+
 TEST_F(LaneBlockTest, ClicksCreateDeleteMoveAndResizeZones)
 {
     click(step(4, kCrushTop));

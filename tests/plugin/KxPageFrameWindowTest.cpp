@@ -1,3 +1,4 @@
+#include "CFRunLoop.h"
 #include "KxBitmapFactory.h"
 #include "KxBitmapSpec.h"
 #include "KxButton.h"
@@ -361,6 +362,65 @@ TEST_F(PageFrameTest, ListMenusStartAtThePlugInsEntriesAndSendTheirStep)
                                                 : KxEditorRouting::kSevenEntries;
             EXPECT_EQ(row->step, step) << tag;
         }
+}
+
+TEST_F(PageFrameTest, AnOpenListsRowsStopShortOfTheClosedMenusCaret)
+{
+    // The closed menu shows its caret on the picture under its right end; the open list
+    // is as wide as the rows' picture and so never repeats it.
+    struct MenuCase
+    {
+        int page, tag;
+        CPoint at;
+    };
+    for (const MenuCase c : {MenuCase{9, 458, CPoint(40, 388)}, MenuCase{9, 477, CPoint(340, 453)},
+                             MenuCase{0, 461, CPoint(40, 388)}}) {
+        SCOPED_TRACE(c.tag);
+        showPage(c.page);
+        auto* m = as<KxOptionMenu>(c.tag);
+        ASSERT_TRUE(m->isVisible());
+        const CRect closed = m->getViewSize();
+        EXPECT_EQ(m->getBackground()->getWidth(), closed.width() - KxBitmapSpec::kMenuCaretWidth);
+        EXPECT_EQ(m->rowBitmap->getWidth(), closed.width() - KxBitmapSpec::kMenuCaretWidth);
+        click(c.at);
+        ASSERT_TRUE(m->isOpen);
+        EXPECT_EQ(m->listRect.left, closed.left);
+        EXPECT_EQ(m->listRect.right, closed.right - KxBitmapSpec::kMenuCaretWidth);
+        click(CPoint(closed.left + 5, m->listRect.top + 7));
+        EXPECT_FALSE(m->isOpen);
+    }
+}
+
+TEST_F(PageFrameTest, TheXLoopListKeepsShowingItsSeventhEntryThatDrivesNothing)
+{
+    kxmac::ManualClock clock;
+    KxOptionMenu::resetWheelThrottle();
+    // The X-Loop page opens on sub-page B, whose list starts on XloopMix.
+    showPage(0);
+    auto* m = as<KxOptionMenu>(461);
+    ASSERT_TRUE(m->isVisible());
+    KxModSlot& b = slot(KxLane::XLoop, false);
+    click(CPoint(50, 388));
+    ASSERT_TRUE(m->isOpen);
+    click(CPoint(50, 381 + 17 + 6 * 15 + 7));
+    ASSERT_FALSE(m->isOpen);
+    // The pick stays on show through the idles that follow the plug-in's float.
+    for (int i = 0; i < 3; ++i)
+        editor->idle();
+    EXPECT_EQ(get(b.listValue), 6 * KxEditorRouting::kSevenEntries);
+    EXPECT_EQ(get(b.destIndexF), 6.0f);
+    EXPECT_EQ(m->getValue(), 6.0f);
+    EXPECT_EQ(m->current, 6);
+    // The seventh entry drives no parameter: the slot's output goes to the spare entry.
+    EXPECT_EQ(get(b.destIndex), 0);
+    EXPECT_EQ(get(b.destValue), 0.0f);
+    // One wheel step back lands on the sixth entry, XloopPitchChng.
+    clock.advanceMs(1000);
+    EXPECT_TRUE(frame().injectWheel(CPoint(50, 388), -1.0f));
+    editor->idle();
+    EXPECT_EQ(m->getValue(), 5.0f);
+    EXPECT_EQ(get(b.destIndexF), 5.0f);
+    EXPECT_EQ(get(b.destIndex), 5);
 }
 
 TEST_F(PageFrameTest, ADragOverTheSmoothDisplayTurnsItsHiddenKnob)

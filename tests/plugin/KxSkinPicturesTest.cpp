@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -101,8 +102,8 @@ TEST(KxBitmapSpec, GivesTheStripsTheFramesTheLayoutDraws)
         {"synclist.BMP", 39, 15, 27},      {"synclist_delay.BMP", 39, 15, 16}, {"synclist10noP.BMP", 39, 15, 10},
         {"stutterlist8.BMP", 39, 15, 8},   {"VOWELDP.BMP", 39, 15, 9},        {"tempo.BMP", 156, 17, 6},
         {"keyboard.BMP", 105, 15, 13},     {"scenen.BMP", 39, 15, 12},        {"tracklist.BMP", 16, 252, 14},
-        {"levelmeter.BMP", 2, 101, 35},    {"zonetonal.bmp", 18, 17, 8},      {"filtertypes.BMP", 57, 15, 4},
-        {"SEND XLOOP.BMP", 77, 15, 7},     {"SEND RVB.bmp", 77, 15, 6},       {"SEND CRUSH.bmp", 77, 15, 5},
+        {"levelmeter.BMP", 2, 101, 35},    {"zonetonal.bmp", 18, 17, 8},      {"filtertypes.BMP", 44, 15, 4},
+        {"SEND XLOOP.BMP", 64, 15, 7},     {"SEND RVB.bmp", 64, 15, 6},       {"SEND CRUSH.bmp", 64, 15, 5},
         {"modulatortrack.BMP", 41, 17, 2}, {"MIDILEARN.BMP", 80, 16, 2},      {"BG STUTTER.BMP", 529, 113, 1},
         {"BG LOOPER.bmp", 529, 106, 1},    {"background.bmp", 770, 525, 1},   {"readpos.BMP", 17, 322, 1},
     };
@@ -206,6 +207,32 @@ TEST_F(KxSkinPicturesTest, PicturesThatLieOverOthersAreTransparentAroundTheirSha
     const Decoded background = decode(KxBitmapSpec::rows.front());
     for (std::size_t i = 3; i < background.rgba.size(); i += 4)
         ASSERT_EQ(background.rgba[i], 255);
+}
+
+TEST_F(KxSkinPicturesTest, TheMiniDisplayLeavesTheMasterKnobsRingFree)
+{
+    // The display lies at (721, 505), the master knob's centre at (697, 484) with its ring
+    // and seat within 38 pixels: no shown pixel of the display may lie there.
+    const KxBitmapSpec* spec = nullptr;
+    for (const KxBitmapSpec& row : KxBitmapSpec::rows)
+        if (std::strcmp(row.name, "mini.BMP") == 0)
+            spec = &row;
+    ASSERT_NE(spec, nullptr);
+    const Decoded d = decode(*spec);
+    ASSERT_FALSE(d.rgba.empty());
+    const int shownRows = 15;
+    int covered = 0, drawn = 0;
+    for (const int frame : {0, 64, 127})
+        for (int y = 0; y < shownRows; ++y)
+            for (int x = 0; x < spec->width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(frame * spec->frameHeight + y) * spec->width + x) * 4;
+                const double dx = 721.0 + x + 0.5 - 697.0, dy = 505.0 + y + 0.5 - 484.0;
+                const bool onRing = std::hypot(dx, dy) < 38.0;
+                covered += onRing && d.rgba[at + 3] != 0;
+                drawn += !onRing && d.rgba[at + 3] == 255;
+            }
+    EXPECT_EQ(covered, 0);
+    EXPECT_GT(drawn, 3 * 200);
 }
 
 TEST(KxSkinPictures, AContactSheetOfAllPicturesLiesInTheBuildFolder)

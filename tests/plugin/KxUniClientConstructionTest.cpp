@@ -159,10 +159,7 @@ TEST_F(UniClientTest, EveryRecordIsBoundAndEveryFloatHoldsItsStartValue)
         if (row.boundToFloat()) {
             ASSERT_NE(r.value, nullptr);
             EXPECT_EQ(r.object, nullptr);
-            // X-Loop's second slot starts on XloopMix: the sample-rate preparation's merge
-            // hands it the slot's start output.
-            const float start = row.paramId == 6 ? 0.000321f : row.startValue;
-            EXPECT_EQ(std::memcmp(r.value, &start, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(r.value, &row.startValue, sizeof(float)), 0);
         } else {
             EXPECT_EQ(r.value, nullptr);
             ASSERT_NE(r.object, nullptr);
@@ -364,6 +361,24 @@ TEST_F(UniClientTest, ModulationSlotsStartOnTheirListsDestinations)
             EXPECT_EQ(m.applied, m.merged);
         }
     }
+}
+
+TEST_F(UniClientTest, TheConstructionsMergesLeaveTheDestinationsAtTheirStartValues)
+{
+    // X-Loop's second slot starts on XloopMix with its start output, which the merge
+    // books as sent; the parameter and what the window shows keep the start value
+    // until the first control tick.
+    const KxLaneState& xloop = client->lanes[static_cast<std::size_t>(KxLane::XLoop)];
+    ASSERT_EQ(xloop.slotB.destIndex, 1);
+    EXPECT_EQ(xloop.merge[0].applied, 0.000321f);
+    const float start = KxParameterTable::rows[static_cast<std::size_t>(KxParameterTable::rowOfParamId(6))].startValue;
+    EXPECT_EQ(start, 1.0f);
+    EXPECT_EQ(client->getParameter(6), start);
+    char shown[KxUniClient::kDisplayBufferSize] = {};
+    char expected[KxUniClient::kDisplayBufferSize] = {};
+    client->getParameterDisplay(6, shown);
+    client->getParameterDisplayByValue(6, start, expected);
+    EXPECT_STREQ(shown, expected);
 }
 
 TEST_F(UniClientTest, MouseAreasStoreSevenFloatsOfThePlugin)

@@ -18,24 +18,25 @@ TEST_F(ProbedClientTest, DestinationSelectorsDivideTheirRangeIntoNPlusOnePositio
         bool slotA;
         float value;
         int index;
+        int entry; // what the menu shows
     };
     const Case cases[] = {
-        {434, L::Reverb, true, 0.8333333f, 5},   {434, L::Reverb, true, 0.833333f, 4},
-        {434, L::Reverb, true, 0.83338335f, 5},  {434, L::Reverb, true, 1.7f, 5},
-        {435, L::Reverb, false, 0.16667667f, 1}, {435, L::Reverb, false, 0.0f, 0},
-        {442, L::Crush, true, 0.20001f * 4, 4},  {443, L::Crush, false, 0.79f, 3},
-        {444, L::Tonal, true, 0.14286715f * 6, 6}, {456, L::Scratch, true, 0.2857143f, 2},
-        {450, L::Reverse, true, 0.8f, 4},        {450, L::Reverse, true, -0.5f, 0},
-        {452, L::Stretch, true, kNaN, 0},        {461, L::XLoop, false, 0.14285715f, 1},
-        {460, L::XLoop, true, 0.71428573f, 5},
-        // X-Loop's seventh position has no destination: it acts as none.
-        {460, L::XLoop, true, 0.9f, 0},          {461, L::XLoop, false, 1.0f, 0},
+        {434, L::Reverb, true, 0.8333333f, 5, 5},     {434, L::Reverb, true, 0.833333f, 4, 4},
+        {434, L::Reverb, true, 0.83338335f, 5, 5},    {434, L::Reverb, true, 1.7f, 5, 5},
+        {435, L::Reverb, false, 0.16667667f, 1, 1},   {435, L::Reverb, false, 0.0f, 0, 0},
+        {442, L::Crush, true, 0.20001f * 4, 4, 4},    {443, L::Crush, false, 0.79f, 3, 3},
+        {444, L::Tonal, true, 0.14286715f * 6, 6, 6}, {456, L::Scratch, true, 0.2857143f, 2, 2},
+        {450, L::Reverse, true, 0.8f, 4, 4},          {450, L::Reverse, true, -0.5f, 0, 0},
+        {452, L::Stretch, true, kNaN, 0, 0},          {461, L::XLoop, false, 0.14285715f, 1, 1},
+        {460, L::XLoop, true, 0.71428573f, 5, 5},
+        // X-Loop's seventh entry has no destination: it drives none, and the menu shows it.
+        {460, L::XLoop, true, 0.9f, 0, 6},            {461, L::XLoop, false, 1.0f, 0, 6},
     };
     for (const Case& c : cases) {
         client->setParameter(c.id, c.value);
         const KxModSlot& slot = c.slotA ? laneOf(c.lane).slotA : laneOf(c.lane).slotB;
         EXPECT_EQ(slot.destIndex, c.index) << c.id << " " << c.value;
-        EXPECT_EQ(slot.destIndexF, static_cast<float>(c.index)) << c.id << " " << c.value;
+        EXPECT_EQ(slot.destIndexF, static_cast<float>(c.entry)) << c.id << " " << c.value;
         if (c.index == 0) {
             EXPECT_EQ(slot.destValue, 0.0f);
             EXPECT_EQ(slot.destTouch, 0.0f);

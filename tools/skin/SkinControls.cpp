@@ -10,6 +10,9 @@ namespace skin
 namespace
 {
 
+const Rgb kMenuRow = hex(0x121418);
+const Rgb kMenuRowEdge = hex(0x1e2126);
+
 constexpr double kArcStart = 0.75 * M_PI; // bottom left
 constexpr double kArcSweep = 1.5 * M_PI;  // to bottom right, clockwise
 
@@ -126,16 +129,41 @@ void paintFader(Canvas& c, const KxBitmapSpec& spec)
 
 void paintMiniGauge(Canvas& c, const KxBitmapSpec& spec)
 {
+    // The display sits on the lower right of the master knob's ring (its corner at
+    // (721, 505), the knob's centre at (697, 484), the ring's seat 38 pixels round):
+    // the gauge leaves the ring free by a notch one and a half pixels clear of it.
+    const double ringX = -24.0;
+    const double ringY = -21.0;
+    const double notch = 39.5;
+    cairo_t* cr = c.cr();
     const double w = spec.width;
+    const double h = spec.frameHeight / 2.0;
     for (int f = 0; f < spec.frameCount; ++f) {
         const double v = frameValue(f, spec.frameCount);
         // Two halves of the frame, the upper one on show: a gauge and its mirror.
         for (int half = 0; half < 2; ++half) {
-            const double top = f * spec.frameHeight + half * (spec.frameHeight / 2.0);
-            well(c, 0.0, top, w, spec.frameHeight / 2.0, 2.0);
-            const double fillWidth = v * (w - 6.0);
+            const double top = f * spec.frameHeight + half * h;
+            well(c, 0.0, top, w, h, 2.0);
+            const double fillWidth = v * (w - 12.0);
             if (fillWidth > 0.0)
-                c.fill(3.0, top + 5.0, fillWidth, 5.0, half == 0 ? palette::gold : palette::dim);
+                c.fill(9.0, top + 5.0, fillWidth, 5.0, half == 0 ? palette::gold : palette::dim);
+            cairo_save(cr);
+            cairo_rectangle(cr, 0.0, top, w, h);
+            cairo_clip(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, ringX, top + ringY, notch, 0.0, 2.0 * M_PI);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            // The notch's own edge, inside what is left of the well.
+            c.roundRect(0.0, top, w, h, 2.0);
+            cairo_clip(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, ringX, top + ringY, notch + 0.5, 0.0, 0.5 * M_PI);
+            cairo_set_line_width(cr, 1.0);
+            c.colour(palette::wellEdge);
+            cairo_stroke(cr);
+            cairo_restore(cr);
         }
     }
 }
@@ -324,9 +352,8 @@ void paintDisplayStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<st
 }
 
 void paintMenuStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::string>& entries, Rgb accent,
-                    bool highlighted, bool caret)
+                    bool highlighted)
 {
-    cairo_t* cr = c.cr();
     for (int f = 0; f < spec.frameCount; ++f) {
         const double top = f * spec.frameHeight;
         const double cy = top + spec.frameHeight / 2.0;
@@ -334,24 +361,33 @@ void paintMenuStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::
             c.fill(0.0, top, spec.width, spec.frameHeight, accent);
             c.fill(0.0, top, spec.width, 1.0, lighter(accent, 0.4));
         } else {
-            c.fill(0.0, top, spec.width, spec.frameHeight, hex(0x121418));
-            c.fill(0.0, top + spec.frameHeight - 1.0, spec.width, 1.0, hex(0x1e2126));
+            c.fill(0.0, top, spec.width, spec.frameHeight, kMenuRow);
+            c.fill(0.0, top + spec.frameHeight - 1.0, spec.width, 1.0, kMenuRowEdge);
             c.fill(0.0, top, 2.0, spec.frameHeight, accent);
         }
-        if (!highlighted && caret) {
-            // The closed menu shows this row: a caret says it opens.
-            const double x = spec.width - 7.0;
-            cairo_move_to(cr, x - 3.0, cy - 1.5);
-            cairo_line_to(cr, x + 3.0, cy - 1.5);
-            cairo_line_to(cr, x, cy + 2.0);
-            cairo_close_path(cr);
-            c.colour(palette::dim);
-            cairo_fill(cr);
-        }
         const std::string& s = entries[static_cast<std::size_t>(f) % entries.size()];
-        c.fitText(s, 6.0, cy, spec.width - 18.0, 9.5, highlighted ? palette::ink : lighter(accent, 0.35),
+        c.fitText(s, 6.0, cy, spec.width - 8.0, 9.5, highlighted ? palette::ink : lighter(accent, 0.35),
                   Align::Left, highlighted);
     }
+}
+
+void paintMenuCaret(Canvas& c, double x, double y, double height)
+{
+    // The end of the closed menu beyond its rows' picture: the row's colours, parted
+    // from the entry by a line, and the caret that says the menu opens.
+    const double w = KxBitmapSpec::kMenuCaretWidth;
+    c.fill(x, y, w, height, kMenuRow);
+    c.fill(x, y + height - 1.0, w, 1.0, kMenuRowEdge);
+    c.fill(x, y + 2.0, 1.0, height - 4.0, kMenuRowEdge);
+    cairo_t* cr = c.cr();
+    const double cx = x + w / 2.0 + 0.5;
+    const double cy = y + height / 2.0;
+    cairo_move_to(cr, cx - 3.0, cy - 1.5);
+    cairo_line_to(cr, cx + 3.0, cy - 1.5);
+    cairo_line_to(cr, cx, cy + 2.0);
+    cairo_close_path(cr);
+    c.colour(palette::label);
+    cairo_fill(cr);
 }
 
 void paintSegmentStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::string>& entries)
@@ -454,7 +490,8 @@ void paintZonePieces(Canvas& c, const KxBitmapSpec& spec, Rgb accent, bool loopB
             cairo_line_to(cr, left, y + height);
         }
         cairo_close_path(cr);
-        const Rgb base = loopBar ? hex(0xe8ecf0) : accent;
+        // The second group stands for a lane that is switched off: its zones greyed.
+        const Rgb base = loopBar ? hex(0xe8ecf0) : (group == 0 ? accent : mix(accent, hex(0x5c6169), 0.75));
         cairo_pattern_t* p = cairo_pattern_create_linear(0.0, y, 0.0, y + height);
         const Rgb topColour = lighter(base, 0.3);
         const Rgb bottomColour = darker(base, group == 0 ? 0.15 : 0.45);
@@ -464,7 +501,7 @@ void paintZonePieces(Canvas& c, const KxBitmapSpec& spec, Rgb accent, bool loopB
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);
         if (group > 0) {
-            // The second group: the same block, hatched, so the two read apart.
+            // Hatched besides, so that an idle lane reads apart from a running one.
             cairo_save(cr);
             cairo_clip(cr);
             cairo_set_line_width(cr, 1.5);

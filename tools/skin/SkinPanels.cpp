@@ -21,6 +21,9 @@ constexpr int kReleaseCentreX = 511;
 constexpr int kKnobTop = 453;
 constexpr int kPageLeft = 4;
 constexpr int kPageTop = 405;
+// Right ends of the List menus and of the filter type menu.
+constexpr double kListMenuRight = 89.0;
+constexpr double kFilterTypeRight = 379.0;
 
 // The parameter each page shows in knob slots 1 to 7 (0: slot unused). The Vinyl
 // page's slot 3 lies on its extras picture, which labels it itself.
@@ -111,8 +114,9 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
     // Lane block and step-table area.
     section(c, 4.0, 72.0, w - 8.0, 330.0);
     stepRow(c, 184.0, 73.0, 576.0, 17.0);
+    // The beat numbers lie under the loop bar's veil: drawn light, they read through it.
     for (int beat = 0; beat < 8; ++beat)
-        c.text(std::to_string(beat + 1), 184.0 + beat * 72.0 + 4.0, 81.5, 8.0, palette::dim, Align::Left, true);
+        c.text(std::to_string(beat + 1), 184.0 + beat * 72.0 + 4.0, 81.5, 8.0, palette::text, Align::Left, true);
     for (int lane = 0; lane < kLaneCount; ++lane) {
         const double y = 92.0 + 18.0 * lane;
         const Rgb accent = laneAccent(lane);
@@ -130,6 +134,7 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
         {185, 345, 576, 51}};
     for (const auto& r : lowerControls)
         seat(c, r[0], r[1], r[2], r[3], 2.5);
+    paintMenuCaret(c, kListMenuRight - KxBitmapSpec::kMenuCaretWidth, 381.0, 15.0);
     caption(c, "MOD TABLE", 131.0, 354.5, Align::Right);
     caption(c, "TARGET", 12.0, 372.0, Align::Left);
     caption(c, "RND", 102.5, 372.0, Align::Centre);
@@ -143,7 +148,6 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
     caption(c, "MASTER", 697.0, 437.0, Align::Centre);
     caption(c, "OUT", 755.0, 407.0, Align::Centre);
     c.panel(750.0, 412.0, 10.0, 105.0, 1.5, palette::well, palette::wellEdge);
-    seat(c, 721.0, 505.0, 26.0, 15.0, 2.0);
     for (double x : {558.0, 660.0}) {
         cairo_arc(c.cr(), x + 37.0, 484.0, 37.5, 0.0, 2.0 * M_PI);
         c.colour(hex(0x0b0c0f));
@@ -187,8 +191,10 @@ void paintPage(Canvas& c, const KxBitmapSpec& spec, int lane)
         c.text("Snap", 100.5 - kPageLeft, 452.0 - kPageTop, 9.5, palette::text, Align::Centre);
     if (lane == kVinylLane)
         c.text("Tape", 353.5 - kPageLeft, 459.0 - kPageTop, 9.5, palette::text, Align::Centre);
-    if (lane == kFilterLane)
+    if (lane == kFilterLane) {
         c.text("Type", 350.5 - kPageLeft, 439.5 - kPageTop, 9.5, palette::text, Align::Centre);
+        paintMenuCaret(c, kFilterTypeRight - KxBitmapSpec::kMenuCaretWidth - kPageLeft, 446.0 - kPageTop, 15.0);
+    }
     if (lane == kStutterLane) {
         c.panel(236.0 - kPageLeft, 436.0 - kPageTop, 146.0, 34.0, 2.0, palette::well, darker(accent, 0.4));
         c.panel(236.0 - kPageLeft, 480.0 - kPageTop, 146.0, 34.0, 2.0, palette::well, darker(accent, 0.4));

@@ -103,11 +103,11 @@ const std::map<std::string, Painter>& namedPainters()
         {"FILTERENVMODE.BMP", button("ENVELOPE", "FOLLOWER", filter)},
         {"filtertypes.BMP",
          [filter](Canvas& c, const KxBitmapSpec& s) {
-             paintMenuStrip(c, s, exactly(filterTypeEntries(), s), filter, false, true);
+             paintMenuStrip(c, s, exactly(filterTypeEntries(), s), filter, false);
          }},
         {"filtertypes_use.bmp",
          [filter](Canvas& c, const KxBitmapSpec& s) {
-             paintMenuStrip(c, s, exactly(filterTypeEntries(), s), filter, true, false);
+             paintMenuStrip(c, s, exactly(filterTypeEntries(), s), filter, true);
          }},
         {"init.BMP", button("INIT", "INIT", gold)},
         {"invparam.BMP", paintSmoothStrip},
@@ -117,11 +117,11 @@ const std::map<std::string, Painter>& namedPainters()
         {"manual.BMP", button("MANUAL", "MANUAL", gold)},
         {"MIDILEARN.BMP",
          [gold](Canvas& c, const KxBitmapSpec& s) {
-             paintMenuStrip(c, s, exactly({"Midi Learn", "Clear"}, s), gold, false, false);
+             paintMenuStrip(c, s, exactly({"Midi Learn", "Clear"}, s), gold, false);
          }},
         {"MIDILEARNUSE.BMP",
          [gold](Canvas& c, const KxBitmapSpec& s) {
-             paintMenuStrip(c, s, exactly({"Midi Learn", "Clear"}, s), gold, true, false);
+             paintMenuStrip(c, s, exactly({"Midi Learn", "Clear"}, s), gold, true);
          }},
         {"mini.BMP", paintMiniGauge},
         {"MIXCURVE.BMP", button("LINEAR", "POWER", gold)},
@@ -170,9 +170,9 @@ bool paintLanePicture(Canvas& c, const KxBitmapSpec& spec)
         else if (name == p.page)
             paintPage(c, spec, lane);
         else if (name == p.list)
-            paintMenuStrip(c, spec, listEntries(lane, spec.frameCount), accent, false, true);
+            paintMenuStrip(c, spec, listEntries(lane, spec.frameCount), accent, false);
         else if (name == p.listHighlight)
-            paintMenuStrip(c, spec, listEntries(lane, spec.frameCount), accent, true, false);
+            paintMenuStrip(c, spec, listEntries(lane, spec.frameCount), accent, true);
         else if (name == p.snapshotMenu)
             paintSnapshotMenu(c, spec, accent);
         else if (name == p.snapshotPrevious)

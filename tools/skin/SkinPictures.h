@@ -49,7 +49,10 @@ void paintSubPageSwitch(Canvas& c, const KxBitmapSpec& spec);
 void paintDisplayStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::string>& entries);
 void paintDisplayBackground(Canvas& c, const KxBitmapSpec& spec);
 void paintMenuStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::string>& entries, Rgb accent,
-                    bool highlighted, bool caret);
+                    bool highlighted);
+// The caret end of a closed menu whose rows are pictures, at (x, y) on the picture
+// under the menu (KxBitmapSpec::kMenuCaretWidth wide).
+void paintMenuCaret(Canvas& c, double x, double y, double height);
 void paintSegmentStrip(Canvas& c, const KxBitmapSpec& spec, const std::vector<std::string>& entries);
 void paintPatternKeys(Canvas& c, const KxBitmapSpec& spec);
 void paintLevelMeter(Canvas& c, const KxBitmapSpec& spec);
