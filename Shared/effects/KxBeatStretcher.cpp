@@ -198,7 +198,7 @@ void KxBeatStretcher::blockprocess(float* left, float* right, int frames) {
     if (frames < 1) return;
     const bool plainInput = noteInput(left, right, frames);
     record(left, right, frames);
-    if (!gateOpen) return;
+    if (!gateOpen && !fadingOut()) return;
     // The engine passes at most one control tick; a longer block goes through the
     // grain buffers in pieces.
     const int piece = static_cast<int>(std::max<size_t>(scratchLeft.capacity, 1));

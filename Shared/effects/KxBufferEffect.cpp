@@ -19,12 +19,27 @@ bool KxBufferEffect::needsClock() const { return true; }
 
 void KxBufferEffect::setdrywet(float amount) { wetGain = amount; }
 
-void KxBufferEffect::clock() { wet.clock(wetGain, systemInfo->tickRecip, -1e-7f, wetSnapHigh_); }
+void KxBufferEffect::clock() {
+    wet.clock(wetGain, systemInfo->tickRecip, -1e-7f, wetSnapHigh_);
+    if (fade_ == Fade::closed)
+        fade_ = fadeAhead() ? Fade::lastTick : Fade::none;
+    else if (fade_ == Fade::lastTick)
+        fade_ = Fade::none;
+}
 
 void KxBufferEffect::takeGate(float value) {
     const KxGateChange change = gate.change(value);
-    if (change == KxGateChange::open) internalprepare();
-    if (change == KxGateChange::close) unprepare();
+    if (change == KxGateChange::open) {
+        // A new start, also within a fade-out: the effect captures afresh.
+        fade_ = Fade::none;
+        internalprepare();
+    }
+    if (change == KxGateChange::close) {
+        // A close while the wet level is still wanted (an owner other than the engine)
+        // stops at once.
+        fade_ = fadeAhead() ? Fade::closed : Fade::none;
+        unprepare();
+    }
 }
 
 unsigned KxBufferEffect::syncIndex(float v) const {

@@ -1,7 +1,8 @@
 // What the effects that record and replay their input share: the linear wet target
-// they ramp once per control tick, the gate whose changes start and stop them, the
-// tempo-listener registration that keeps their buffers sized to the tempo, and the
-// sync-list knob (parameter 0) that chooses their lengths.
+// they ramp once per control tick, the gate whose changes start and stop them (and
+// the last tick they play on after a close), the tempo-listener registration that
+// keeps their buffers sized to the tempo, and the sync-list knob (parameter 0) that
+// chooses their lengths.
 #pragma once
 
 #include "KxArray.h"
@@ -27,13 +28,18 @@ public:
     // [audio thread] True when the engine's tick for a closed gate and no wet level
     // (setParameter(gateIndex, 0), clock(), setdrywet(0)) would change nothing: the
     // gate and its record are +0, so is the wet target, the wet ramp would keep its
-    // level and step, and no sweep is open. Not for an effect whose clock() does more
-    // than the wet ramp.
+    // level and step, no sweep is open and no fade-out is under way. Not for an effect
+    // whose clock() does more than the wet ramp.
     bool atRest(unsigned gateIndex) const {
         return kxIsPositiveZero(gate.last) && kxIsPositiveZero(values[gateIndex].load()) &&
-               kxIsPositiveZero(wetGain.load()) && wet.sweepLeft == 0 &&
+               kxIsPositiveZero(wetGain.load()) && wet.sweepLeft == 0 && fade_ == Fade::none &&
                kxramp::holds(wet.current, wetGain.load(), wet.step, systemInfo->tickRecip, -1e-7f, wetSnapHigh_);
     }
+    // [audio thread] True from a close that finds the wet target at 0 but the wet level
+    // still up, through the control tick whose ramp takes the level to 0. An effect that
+    // stops when its gate closes plays on meanwhile, so that it leaves the sound at a
+    // wet gain of 0 instead of cutting off at the last step of the lane's release.
+    bool fadingOut() const { return fade_ != Fade::none; }
 
     KxWetRamp wet;
     KxGate gate;
@@ -64,6 +70,19 @@ protected:
     static void prepareArray(KxArray<float>& array, KxMemoryManager* registry, size_t n);
 
 private:
+    // The engine closes the gate one tick after the lane's level, and so the wet
+    // target, reached 0: at the close the wet level still stands at the release's last
+    // step, and the clock() that follows ramps it to 0 over that tick.
+    enum class Fade {
+        none,
+        closed,    // closed, the clock() of the closing tick still to come
+        lastTick,  // the tick whose ramp ends at 0
+    };
+    // A fade-out needs a wet target of 0, which the next clock() ramps to within one
+    // tick, and a wet level not yet there.
+    bool fadeAhead() const { return wetGain.load() == 0.0f && !wet.silent(); }
+
     float wetSnapHigh_;
     SyncKnob knob_;
+    Fade fade_ = Fade::none;
 };

@@ -159,7 +159,7 @@ void KxLooperX::blockcontinuescall(float* left, float* right, int frames) {
 void KxLooperX::blockprocess(float* left, float* right, int frames) {
     if (frames < 1) return;
     blockcontinuescall(left, right, frames);
-    if (!playing) return;
+    if (!playing && !fadingOut()) return;
 
     wet.sweep(frames, systemInfo->tickLengthInt);
     KxEqualPowerGains gains = wet.gains;

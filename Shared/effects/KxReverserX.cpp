@@ -140,7 +140,7 @@ void KxReverserX::takeWindow() {
 bool KxReverserX::startBlock(float* left, float* right, int frames, KxEqualPowerGains& gains) {
     if (frames < 1) return false;
     recordAlwaysBuffer(left, right, frames);
-    if (!playing || ringLength == 0) return false;
+    if ((!playing && !fadingOut()) || ringLength == 0) return false;
     if (wet.sweep(frames, systemInfo->tickLengthInt)) takeWindow();
     gains = wet.gains;
     kxApplyDryGain(gains, left, right, frames);

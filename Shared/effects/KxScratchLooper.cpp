@@ -263,7 +263,7 @@ void KxScratchLooper::recordAlwaysBuffer(float* left, float* right, int frames) 
 void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     if (frames < 1) return;
     recordAlwaysBuffer(left, right, frames);
-    if (!playing) return;
+    if (!playing && !fadingOut()) return;
 
     // A re-arm is latched where a control tick begins, wherever the host's block ends.
     const bool tickBegins = wet.sweep(frames, systemInfo->tickLengthInt);

@@ -2,6 +2,7 @@
 // opening captures once, a new non-zero value re-triggers with the effect's own
 // crossfade, and closing returns to the input as each effect states.
 #include "BufferLanes.h"
+#include "KxBufferEffect.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using namespace fx3;
@@ -145,6 +147,58 @@ INSTANTIATE_TEST_SUITE_P(EveryBufferEffect, BufferGate, ::testing::ValuesIn(kCas
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// The effects that stop when their gate closes, as the engine closes it: one tick after
+// the lane's level (and so the wet target) reached 0. They play on through that tick,
+// in which their wet level ramps to 0, and from the next one the input passes as it is.
+std::vector<GateCase> casesThatStopAtTheClose() {
+    std::vector<GateCase> cases;
+    for (const GateCase& c : kCases)
+        if (c.onClose == OnClose::inputAtOnce) cases.push_back(c);
+    return cases;
+}
+
+class BufferFadeOut : public BufferGate {};
+
+TEST_P(BufferFadeOut, AfterTheReleaseACloseFadesOutOverOneTickThenPassesTheInput) {
+    const GateCase& c = GetParam();
+    KxEffectDriver d;
+    KxEffect& fx = c.add(d);
+    auto& buffer = static_cast<KxBufferEffect&>(fx);
+    render(d, kxtest::noise(312 * 64, 1, 0.5f));
+    d.openGate();
+    render(d, kxtest::noise(6400, 2, 0.5f));
+    d.setLevel(0.0f);  // the release's last tick
+    render(d, kxtest::noise(64, 3, 0.5f));
+    d.closeGate();
+    const std::vector<float> in = kxtest::noise(64 * 4, 4, 0.5f);
+    std::vector<float> out = in;
+    std::vector<float> right = in;
+    d.process(out.data(), right.data(), 64);
+    EXPECT_TRUE(buffer.fadingOut()) << c.name;
+    EXPECT_FALSE(buffer.atRest(c.gate)) << c.name;
+    EXPECT_NE(std::vector<float>(out.begin(), out.begin() + 64), std::vector<float>(in.begin(), in.begin() + 64))
+        << c.name;
+    d.process(out.data() + 64, right.data() + 64, 64 * 3);
+    EXPECT_FALSE(buffer.fadingOut()) << c.name;
+    EXPECT_TRUE(buffer.atRest(c.gate)) << c.name;
+    EXPECT_EQ(std::vector<float>(out.begin() + 64, out.end()), std::vector<float>(in.begin() + 64, in.end()))
+        << c.name;  // bit for bit, from the first sample after the fade
+}
+
+TEST_P(BufferFadeOut, TheStartUpRampOfTheWetLevelStartsNoFadeOut) {
+    const GateCase& c = GetParam();
+    KxEffectDriver d;
+    KxEffect& fx = c.add(d);
+    d.setLevel(0.0f);
+    for (int tick = 0; tick < 4; ++tick) {
+        runTicks(d, 1, 0.25f);
+        EXPECT_FALSE(static_cast<KxBufferEffect&>(fx).fadingOut()) << c.name << " tick " << tick;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEffectThatStops, BufferFadeOut, ::testing::ValuesIn(casesThatStopAtTheClose()),
+                         [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BufferEffectTest, TheVinylGateOnlyRestartsItsSweepAndNeverStopsIt) {
     KxEffectDriver d;

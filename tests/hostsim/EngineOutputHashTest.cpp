@@ -86,9 +86,9 @@ const std::vector<EngineEvent> kFollowerEvents = {
 };
 
 const EngineCase kCases[] = {
-    {"DemoPreset", &demoPresetPlan, true, 0xe9b5f81b6a38f24eull},
+    {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
-    {"EveryLaneBusy", &everyLaneBusy, false, 0x09ec67bfc96bddceull},
+    {"EveryLaneBusy", &everyLaneBusy, false, 0x714e657bc1c5e24eull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
     {"FilterFollowsInput", &filterFollowsInput, true, 0x893c71ea69385757ull, kFollowerEvents},
 };
