@@ -98,9 +98,14 @@ private:
 
 void KxPresetStorage::addPreset(KxPresetDescription* d) {
     if (d == nullptr) return;
-    if (presetCount == presetCapacity) alloc();
     d->index = presetCount;
-    presets[presetCount] = *d;
+    appendRecord(KxPresetDescription(*d));
+}
+
+void KxPresetStorage::appendRecord(KxPresetDescription&& d) {
+    if (presetCount == presetCapacity) alloc();
+    d.index = presetCount;
+    presets[presetCount] = std::move(d);
     ++presetCount;
 }
 

@@ -90,6 +90,8 @@ public:
     bool keepCase = false; // set by the owner: names as stored, else upper-cased
 
 private:
+    // addPreset for a description the caller gives up: its texts move into the record.
+    void appendRecord(KxPresetDescription&& d);
     const char* extension() const { return presetExtension != nullptr ? presetExtension : ""; }
 };
 

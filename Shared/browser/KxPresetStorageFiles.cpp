@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -113,7 +114,7 @@ bool KxPresetStorage::readDirect() {
         d.fileName = getFileNameWithoutExtension(file);
         d.displayName = d.fileName;
         if (!keepCase) kx_ToUpper(d.displayName.data());
-        addPreset(&d);
+        appendRecord(std::move(d));
     });
     buildTagLists();
     g__storage = this;
@@ -183,7 +184,7 @@ bool KxPresetStorage::readDatabaseFile() {
             readText(db, d.tag4);
             d.rating = db.getInt();
             if (db.hasError()) break;
-            addPreset(&d);
+            appendRecord(std::move(d));
         }
     }
     buildTagLists();
