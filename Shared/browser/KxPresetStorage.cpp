@@ -109,8 +109,16 @@ void KxPresetStorage::appendRecord(KxPresetDescription&& d) {
     ++presetCount;
 }
 
-void KxPresetStorage::alloc() {
-    presetCapacity = presetCapacity == 0 ? 128 : presetCapacity * 2;
+void KxPresetStorage::alloc() { growTo(presetCapacity == 0 ? 128 : presetCapacity * 2); }
+
+void KxPresetStorage::allocFor(unsigned count) {
+    unsigned capacity = presetCapacity;
+    while (capacity < count && capacity <= ~0u / 2) capacity = capacity == 0 ? 128 : capacity * 2;
+    if (capacity != presetCapacity) growTo(capacity);
+}
+
+void KxPresetStorage::growTo(unsigned capacity) {
+    presetCapacity = capacity;
     // Default-initialised: the records' own defaults, without clearing the memory first.
     std::unique_ptr<KxPresetDescription[]> records(new KxPresetDescription[presetCapacity]);
     for (unsigned k = 0; k < presetCount; ++k) records[k] = std::move(presets[k]);

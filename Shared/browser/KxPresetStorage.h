@@ -92,6 +92,10 @@ public:
 private:
     // addPreset for a description the caller gives up: its texts move into the record.
     void appendRecord(KxPresetDescription&& d);
+    // The capacity the doublings of alloc() would reach for count records, taken
+    // in one step when the count is known before the records are added.
+    void allocFor(unsigned count);
+    void growTo(unsigned capacity);
     const char* extension() const { return presetExtension != nullptr ? presetExtension : ""; }
 };
 

@@ -14,6 +14,8 @@
 #include "KxStrings.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -66,6 +68,41 @@ bool readDescription(KxStreamChunk& stream, KxPresetDescription& d, bool keepCas
 void readText(KxChunk& chunk, std::string& text) {
     text.clear();
     chunk.getString(text);
+}
+
+// The whole words left in the stream, as a chunk in memory: the records are
+// read twice, and a word at a time from a file is slow. False when the words
+// cannot be had.
+bool loadRest(KxStreamChunk& stream, KxChunk& out) {
+    const size_t bytes = stream.file.remaining() / 4 * 4;
+    if (bytes == 0 || bytes / 4 >= std::numeric_limits<uint32_t>::max()) return false;
+    auto* words = new (std::nothrow) uint32_t[bytes / 4];
+    if (words == nullptr) return false;
+    out.setBuffer(words, static_cast<uint32_t>(bytes / 4), false);
+    constexpr size_t kPiece = size_t{1} << 30; // a byte count the stream takes
+    for (size_t at = 0; at < bytes && !stream.hasError(); at += kPiece)
+        stream.readNextBytes(reinterpret_cast<char*>(words) + at, static_cast<unsigned>(std::min(kPiece, bytes - at)));
+    return !stream.hasError();
+}
+
+// Reads the record at the cursor of "db.kx"'s body into d. False at the end
+// marker (atEnd set) and for a record cut short, which is not taken.
+bool readRecord(KxChunk& body, KxPresetDescription& d, bool& atEnd) {
+    const auto magic = static_cast<uint32_t>(body.getInt());
+    if (body.hasError()) return false;
+    if (magic == KxPresetStorage::kEndMarker) {
+        atEnd = true;
+        return false;
+    }
+    readText(body, d.displayName);
+    readText(body, d.folder);
+    readText(body, d.author);
+    readText(body, d.tag1);
+    readText(body, d.tag2);
+    readText(body, d.tag3);
+    readText(body, d.tag4);
+    d.rating = body.getInt();
+    return !body.hasError();
 }
 
 // A counted text as "db.kx" stores it: the fill up to a whole word repeats the
@@ -167,24 +204,22 @@ bool KxPresetStorage::readDatabaseFile() {
     bool whole = false;
     if (db.LoadFromFile((presetFolder() + kDatabaseFileName).c_str())) {
         db.getInt(); // the body version says nothing the reader needs
-        for (;;) {
-            const auto magic = static_cast<uint32_t>(db.getInt());
-            if (db.hasError()) break;
-            if (magic == kEndMarker) {
-                whole = true;
-                break;
+        KxChunk body;
+        if (loadRest(db, body)) {
+            // Counted first, so that the preset array is made once at the size the
+            // records need instead of passing through every smaller one.
+            KxPresetDescription scratch;
+            unsigned records = 0;
+            bool counted = false;
+            while (readRecord(body, scratch, counted)) ++records;
+            allocFor(presetCount + records);
+            body.pos = 0;
+            body.clearError();
+            for (;;) {
+                KxPresetDescription d;
+                if (!readRecord(body, d, whole)) break;
+                appendRecord(std::move(d));
             }
-            KxPresetDescription d;
-            readText(db, d.displayName);
-            readText(db, d.folder);
-            readText(db, d.author);
-            readText(db, d.tag1);
-            readText(db, d.tag2);
-            readText(db, d.tag3);
-            readText(db, d.tag4);
-            d.rating = db.getInt();
-            if (db.hasError()) break;
-            appendRecord(std::move(d));
         }
     }
     buildTagLists();
