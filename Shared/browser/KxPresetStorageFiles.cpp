@@ -105,14 +105,16 @@ bool readRecord(KxChunk& body, KxPresetDescription& d, bool& atEnd) {
     return !body.hasError();
 }
 
-// A counted text as "db.kx" stores it: the fill up to a whole word repeats the
+void addWord(std::string& record, uint32_t word) { record.append(reinterpret_cast<const char*>(&word), 4); }
+
+// Appends a counted text as "db.kx" stores it to a record being put together
+// (which always ends on a whole word): the fill up to a whole word repeats the
 // text's first bytes.
-void addFilledText(KxChunk& chunk, const std::string& text) {
-    chunk.addInt(static_cast<int>(text.size()));
+void addFilledText(std::string& record, const std::string& text) {
+    addWord(record, static_cast<uint32_t>(text.size()));
     if (text.empty()) return;
-    std::string filled = text;
-    for (size_t k = 0; filled.size() % 4 != 0; ++k) filled += k < text.size() ? text[k] : '\0';
-    chunk.writeBytes(filled.data(), static_cast<unsigned>(filled.size()));
+    record += text;
+    for (size_t k = 0; record.size() % 4 != 0; ++k) record += k < text.size() ? text[k] : '\0';
 }
 
 // The word a plain preset gets as its third tag, drawn from the shared generator.
@@ -168,6 +170,7 @@ bool KxPresetStorage::createDatabaseFile() {
     KxStreamChunk db;
     if (!db.WriteToFile((root + kDatabaseFileName).c_str(), false)) return false;
     db.addInt(kDatabaseVersion);
+    std::string record;
     forEachBankFile(root, [&](const std::string& bank, const std::string& bankPath, const std::string& file) {
         if (!Kx_isRegularFileIn(bankPath, file)) return;
         KxStreamChunk stream;
@@ -185,15 +188,18 @@ bool KxPresetStorage::createDatabaseFile() {
         } else {
             return;
         }
-        db.addInt(static_cast<int>(kRecordMagic));
-        addFilledText(db, d.displayName);
-        addFilledText(db, bank);
-        addFilledText(db, d.author);
-        addFilledText(db, d.tag1);
-        addFilledText(db, d.tag2);
-        addFilledText(db, d.tag3);
-        addFilledText(db, d.tag4);
-        db.addInt(d.rating);
+        // One write per record: the stream writes each piece it is given on its own.
+        record.clear();
+        addWord(record, kRecordMagic);
+        addFilledText(record, d.displayName);
+        addFilledText(record, bank);
+        addFilledText(record, d.author);
+        addFilledText(record, d.tag1);
+        addFilledText(record, d.tag2);
+        addFilledText(record, d.tag3);
+        addFilledText(record, d.tag4);
+        addWord(record, static_cast<uint32_t>(d.rating));
+        db.writeBytes(record.data(), static_cast<unsigned>(record.size()));
     });
     db.addInt(static_cast<int>(kEndMarker));
     return db.finish();
