@@ -30,19 +30,36 @@ std::string presetFolder() {
     return path;
 }
 
+// One bank folder of the preset folder: its name, its path with a closing "/"
+// and its file entries in directory order.
+struct Bank {
+    std::string name;
+    std::string path;
+    std::vector<std::string> files;
+};
+
+// The bank folders of root, in directory order. Files directly in root are
+// never listed.
+std::vector<Bank> scanBanks(const std::string& root) {
+    std::vector<std::string> names;
+    Kx_ScanFolder(root.c_str(), names, kKxFolderFolders);
+    std::vector<Bank> banks(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        Bank& bank = banks[k];
+        bank.name = std::move(names[k]);
+        bank.path = root + bank.name;
+        if (bank.path.back() != '/') bank.path += '/';
+        Kx_ScanFolder(bank.path.c_str(), bank.files, kKxFolderFiles);
+    }
+    return banks;
+}
+
 // Calls visit(bank, bankPath, file) for every file entry of every bank folder of
-// root, in directory order. Files directly in root are never visited.
+// root, in directory order.
 template <class Visit>
 void forEachBankFile(const std::string& root, Visit visit) {
-    std::vector<std::string> banks;
-    Kx_ScanFolder(root.c_str(), banks, kKxFolderFolders);
-    for (const std::string& bank : banks) {
-        std::string bankPath = root + bank;
-        if (bankPath.back() != '/') bankPath += '/';
-        std::vector<std::string> files;
-        Kx_ScanFolder(bankPath.c_str(), files, kKxFolderFiles);
-        for (const std::string& file : files) visit(bank, bankPath, file);
-    }
+    for (const Bank& bank : scanBanks(root))
+        for (const std::string& file : bank.files) visit(bank.name, bank.path, file);
 }
 
 // Opens a bank file and reads its header, leaving the stream after it; 0 for a
@@ -133,28 +150,38 @@ bool isCompressed(uint32_t type) {
 
 bool KxPresetStorage::readDirect() {
     const std::string root = presetFolder();
-    forEachBankFile(root, [&](const std::string& bank, const std::string& bankPath, const std::string& file) {
-        if (allowList != nullptr && std::find(allowList->begin(), allowList->end(), file) == allowList->end())
-            return;
-        // The extension is tested before the file is opened: a file of another kind
-        // beside the presets is neither read nor noticed. Only regular files of the
-        // bank are opened: a pipe would hold the walk, a link may lead anywhere.
-        if (!compareextension(file.c_str(), extension()) || !Kx_isRegularFileIn(bankPath, file)) return;
+    // The files taken are chosen first, so that the preset array is made once at
+    // the size they need instead of passing through every smaller one.
+    const std::vector<Bank> banks = scanBanks(root);
+    std::vector<std::pair<const Bank*, const std::string*>> taken;
+    for (const Bank& bank : banks) {
+        for (const std::string& file : bank.files) {
+            if (allowList != nullptr && std::find(allowList->begin(), allowList->end(), file) == allowList->end())
+                continue;
+            // The extension is tested before the file is opened: a file of another kind
+            // beside the presets is neither read nor noticed. Only regular files of the
+            // bank are opened: a pipe would hold the walk, a link may lead anywhere.
+            if (!compareextension(file.c_str(), extension()) || !Kx_isRegularFileIn(bank.path, file)) continue;
+            taken.emplace_back(&bank, &file);
+        }
+    }
+    allocFor(presetCount + static_cast<unsigned>(taken.size()));
+    for (const auto& [bank, file] : taken) {
         KxPresetDescription d;
         KxStreamChunk stream;
-        const uint32_t type = readPresetHeader(stream, bankPath, file);
+        const uint32_t type = readPresetHeader(stream, bank->path, *file);
         if (type == KxChunk::kTypePlain) {
             d.author = "NOAUTHOR";
             d.tag1 = d.tag2 = d.tag3 = d.tag4 = "UNTAGGED";
         } else if (type == KxChunk::kTypeWithDescription && !readDescription(stream, d, keepCase)) {
             d = KxPresetDescription{};
         }
-        d.folder = bank;
-        d.fileName = getFileNameWithoutExtension(file);
+        d.folder = bank->name;
+        d.fileName = getFileNameWithoutExtension(*file);
         d.displayName = d.fileName;
         if (!keepCase) kx_ToUpper(d.displayName.data());
         appendRecord(std::move(d));
-    });
+    }
     buildTagLists();
     g__storage = this;
     result.resize(presetCount);

@@ -329,3 +329,22 @@ TEST_F(DatabaseFile, ReadRecordsFollowThePresetsHeldAndTheArrayEndsAtADoubledCap
         }
     }
 }
+
+// The walk into a database that already holds presets: the array ends at the
+// capacity its doublings from 128 reach for the files taken (a file of another
+// kind beside them taking no room), and every record's index is its place.
+TEST_F(DatabaseFile, ReadDirectEndsAtTheCapacityTheDoublingsReachForTheFilesTaken) {
+    for (int k = 0; k < 100; ++k) preset("Bank " + std::to_string(k % 3) + "/P" + std::to_string(k) + ".kxe");
+    ASSERT_TRUE(writeFile(presets() + "Bank 0/readme.txt", "not a preset"));
+    for (int k = 0; k < 30; ++k) {
+        KxPresetDescription d;
+        db.addPreset(&d);
+    }
+    ASSERT_TRUE(db.readDirect());
+    EXPECT_EQ(db.presetCount, 130u);
+    EXPECT_EQ(db.presetCapacity, 256u);
+    for (unsigned k = 0; k < db.presetCount; ++k) {
+        EXPECT_EQ(db.presets[k].index, k);
+        EXPECT_EQ(db.presets[k].author, k < 30 ? "author" : "NOAUTHOR");
+    }
+}
