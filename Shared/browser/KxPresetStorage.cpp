@@ -1,6 +1,8 @@
 #include "KxPresetStorage.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 KxPresetStorage* g__storage = nullptr;
@@ -51,20 +53,72 @@ void startEntry(KxTagEntry& entry, const char* name, unsigned preset) {
     entry.selected = false;
 }
 
+// The entries of one list by name, for a pass that enters many presets: each
+// name is found through a table rather than a scan of the list, and a preset
+// above every index an entry holds is known not to be in it without a search.
+// Names are taken as C strings, as the entry operations receive them.
+class EntryTable {
+public:
+    static constexpr unsigned kNone = ~0u;
+
+    EntryTable(const KxTagEntry* entries, unsigned count) {
+        byName.reserve(count * 2 + 64);
+        above.resize(count, 0);
+        for (unsigned k = 0; k < count; ++k) {
+            // The first of equal names is the one a scan would find.
+            byName.emplace(entries[k].name, k);
+            for (unsigned p : entries[k].presets) above[k] = std::max(above[k], p + 1);
+        }
+    }
+
+    unsigned find(const std::string& name) const {
+        const auto it = byName.find(std::string_view(name.c_str()));
+        return it != byName.end() ? it->second : kNone;
+    }
+    void added(unsigned entry, const std::string& name, unsigned preset) {
+        if (entry >= above.size()) above.resize(entry + 1, 0);
+        byName.emplace(std::string(name.c_str()), entry);
+        entered(entry, preset);
+    }
+    void entered(unsigned entry, unsigned preset) { above[entry] = std::max(above[entry], preset + 1); }
+    bool mayHold(unsigned entry, unsigned preset) const { return preset < above[entry]; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, unsigned, Hash, std::equal_to<>> byName;
+    std::vector<unsigned> above; // per entry: one past its highest preset index
+};
+
 } // namespace
 
 // ---- preset array ----
 
 void KxPresetStorage::addPreset(KxPresetDescription* d) {
     if (d == nullptr) return;
-    if (presetCount == presetCapacity) alloc();
     d->index = presetCount;
-    presets[presetCount] = *d;
+    appendRecord(KxPresetDescription(*d));
+}
+
+void KxPresetStorage::appendRecord(KxPresetDescription&& d) {
+    if (presetCount == presetCapacity) alloc();
+    d.index = presetCount;
+    presets[presetCount] = std::move(d);
     ++presetCount;
 }
 
-void KxPresetStorage::alloc() {
-    presetCapacity = presetCapacity == 0 ? 128 : presetCapacity * 2;
+void KxPresetStorage::alloc() { growTo(presetCapacity == 0 ? 128 : presetCapacity * 2); }
+
+void KxPresetStorage::allocFor(unsigned count) {
+    unsigned capacity = presetCapacity;
+    while (capacity < count && capacity <= ~0u / 2) capacity = capacity == 0 ? 128 : capacity * 2;
+    if (capacity != presetCapacity) growTo(capacity);
+}
+
+void KxPresetStorage::growTo(unsigned capacity) {
+    presetCapacity = capacity;
     // Default-initialised: the records' own defaults, without clearing the memory first.
     std::unique_ptr<KxPresetDescription[]> records(new KxPresetDescription[presetCapacity]);
     for (unsigned k = 0; k < presetCount; ++k) records[k] = std::move(presets[k]);
@@ -125,13 +179,37 @@ bool KxPresetStorage::removeAuthorPreset(KxPresetDescription* d) {
 // ---- whole database ----
 
 void KxPresetStorage::buildTagLists() {
+    // Entered exactly as addTagToList(i, tag, false) and addTagToAuthorList(i,
+    // author) would, with the lookups through the tables.
+    EntryTable tags(tagList.get(), tagCount);
+    EntryTable authors(authorList.get(), authorCount);
+    const auto addTag = [&](unsigned i, const std::string& tag) {
+        const unsigned k = tags.find(tag);
+        if (k == EntryTable::kNone) {
+            allocMoreTaglist();
+            startEntry(tagList[tagCount - 1], tag.c_str(), i);
+            tags.added(tagCount - 1, tag, i);
+            return;
+        }
+        std::vector<unsigned>& list = tagList[k].presets;
+        if (tags.mayHold(k, i) && std::find(list.begin(), list.end(), i) != list.end()) return;
+        list.push_back(i);
+        tags.entered(k, i);
+    };
     for (unsigned i = 0; i < presetCount; ++i) {
         const KxPresetDescription& p = presets[i];
-        addTagToList(i, p.tag1.c_str(), false);
-        if (p.tag2 != p.tag1) addTagToList(i, p.tag2.c_str(), false);
-        if (p.tag3 != p.tag1 && p.tag3 != p.tag2) addTagToList(i, p.tag3.c_str(), false);
-        if (p.tag4 != p.tag1 && p.tag4 != p.tag2 && p.tag4 != p.tag3) addTagToList(i, p.tag4.c_str(), false);
-        addTagToAuthorList(i, p.author.c_str());
+        addTag(i, p.tag1);
+        if (p.tag2 != p.tag1) addTag(i, p.tag2);
+        if (p.tag3 != p.tag1 && p.tag3 != p.tag2) addTag(i, p.tag3);
+        if (p.tag4 != p.tag1 && p.tag4 != p.tag2 && p.tag4 != p.tag3) addTag(i, p.tag4);
+        const unsigned k = authors.find(p.author);
+        if (k != EntryTable::kNone) {
+            authorList[k].presets.push_back(i);
+        } else {
+            allocMoreAuthorTaglist();
+            startEntry(authorList[authorCount - 1], p.author.c_str(), i);
+            authors.added(authorCount - 1, p.author, i);
+        }
     }
 }
 

@@ -90,6 +90,12 @@ public:
     bool keepCase = false; // set by the owner: names as stored, else upper-cased
 
 private:
+    // addPreset for a description the caller gives up: its texts move into the record.
+    void appendRecord(KxPresetDescription&& d);
+    // The capacity the doublings of alloc() would reach for count records, taken
+    // in one step when the count is known before the records are added.
+    void allocFor(unsigned count);
+    void growTo(unsigned capacity);
     const char* extension() const { return presetExtension != nullptr ? presetExtension : ""; }
 };
 

@@ -14,7 +14,10 @@
 #include "KxStrings.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -27,19 +30,36 @@ std::string presetFolder() {
     return path;
 }
 
+// One bank folder of the preset folder: its name, its path with a closing "/"
+// and its file entries in directory order.
+struct Bank {
+    std::string name;
+    std::string path;
+    std::vector<std::string> files;
+};
+
+// The bank folders of root, in directory order. Files directly in root are
+// never listed.
+std::vector<Bank> scanBanks(const std::string& root) {
+    std::vector<std::string> names;
+    Kx_ScanFolder(root.c_str(), names, kKxFolderFolders);
+    std::vector<Bank> banks(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        Bank& bank = banks[k];
+        bank.name = std::move(names[k]);
+        bank.path = root + bank.name;
+        if (bank.path.back() != '/') bank.path += '/';
+        Kx_ScanFolder(bank.path.c_str(), bank.files, kKxFolderFiles);
+    }
+    return banks;
+}
+
 // Calls visit(bank, bankPath, file) for every file entry of every bank folder of
-// root, in directory order. Files directly in root are never visited.
+// root, in directory order.
 template <class Visit>
 void forEachBankFile(const std::string& root, Visit visit) {
-    std::vector<std::string> banks;
-    Kx_ScanFolder(root.c_str(), banks, kKxFolderFolders);
-    for (const std::string& bank : banks) {
-        std::string bankPath = root + bank;
-        if (bankPath.back() != '/') bankPath += '/';
-        std::vector<std::string> files;
-        Kx_ScanFolder(bankPath.c_str(), files, kKxFolderFiles);
-        for (const std::string& file : files) visit(bank, bankPath, file);
-    }
+    for (const Bank& bank : scanBanks(root))
+        for (const std::string& file : bank.files) visit(bank.name, bank.path, file);
 }
 
 // Opens a bank file and reads its header, leaving the stream after it; 0 for a
@@ -67,14 +87,51 @@ void readText(KxChunk& chunk, std::string& text) {
     chunk.getString(text);
 }
 
-// A counted text as "db.kx" stores it: the fill up to a whole word repeats the
+// The whole words left in the stream, as a chunk in memory: the records are
+// read twice, and a word at a time from a file is slow. False when the words
+// cannot be had.
+bool loadRest(KxStreamChunk& stream, KxChunk& out) {
+    const size_t bytes = stream.file.remaining() / 4 * 4;
+    if (bytes == 0 || bytes / 4 >= std::numeric_limits<uint32_t>::max()) return false;
+    auto* words = new (std::nothrow) uint32_t[bytes / 4];
+    if (words == nullptr) return false;
+    out.setBuffer(words, static_cast<uint32_t>(bytes / 4), false);
+    constexpr size_t kPiece = size_t{1} << 30; // a byte count the stream takes
+    for (size_t at = 0; at < bytes && !stream.hasError(); at += kPiece)
+        stream.readNextBytes(reinterpret_cast<char*>(words) + at, static_cast<unsigned>(std::min(kPiece, bytes - at)));
+    return !stream.hasError();
+}
+
+// Reads the record at the cursor of "db.kx"'s body into d. False at the end
+// marker (atEnd set) and for a record cut short, which is not taken.
+bool readRecord(KxChunk& body, KxPresetDescription& d, bool& atEnd) {
+    const auto magic = static_cast<uint32_t>(body.getInt());
+    if (body.hasError()) return false;
+    if (magic == KxPresetStorage::kEndMarker) {
+        atEnd = true;
+        return false;
+    }
+    readText(body, d.displayName);
+    readText(body, d.folder);
+    readText(body, d.author);
+    readText(body, d.tag1);
+    readText(body, d.tag2);
+    readText(body, d.tag3);
+    readText(body, d.tag4);
+    d.rating = body.getInt();
+    return !body.hasError();
+}
+
+void addWord(std::string& record, uint32_t word) { record.append(reinterpret_cast<const char*>(&word), 4); }
+
+// Appends a counted text as "db.kx" stores it to a record being put together
+// (which always ends on a whole word): the fill up to a whole word repeats the
 // text's first bytes.
-void addFilledText(KxChunk& chunk, const std::string& text) {
-    chunk.addInt(static_cast<int>(text.size()));
+void addFilledText(std::string& record, const std::string& text) {
+    addWord(record, static_cast<uint32_t>(text.size()));
     if (text.empty()) return;
-    std::string filled = text;
-    for (size_t k = 0; filled.size() % 4 != 0; ++k) filled += k < text.size() ? text[k] : '\0';
-    chunk.writeBytes(filled.data(), static_cast<unsigned>(filled.size()));
+    record += text;
+    for (size_t k = 0; record.size() % 4 != 0; ++k) record += k < text.size() ? text[k] : '\0';
 }
 
 // The word a plain preset gets as its third tag, drawn from the shared generator.
@@ -93,28 +150,38 @@ bool isCompressed(uint32_t type) {
 
 bool KxPresetStorage::readDirect() {
     const std::string root = presetFolder();
-    forEachBankFile(root, [&](const std::string& bank, const std::string& bankPath, const std::string& file) {
-        if (allowList != nullptr && std::find(allowList->begin(), allowList->end(), file) == allowList->end())
-            return;
-        // The extension is tested before the file is opened: a file of another kind
-        // beside the presets is neither read nor noticed. Only regular files of the
-        // bank are opened: a pipe would hold the walk, a link may lead anywhere.
-        if (!compareextension(file.c_str(), extension()) || !Kx_isRegularFileIn(bankPath, file)) return;
+    // The files taken are chosen first, so that the preset array is made once at
+    // the size they need instead of passing through every smaller one.
+    const std::vector<Bank> banks = scanBanks(root);
+    std::vector<std::pair<const Bank*, const std::string*>> taken;
+    for (const Bank& bank : banks) {
+        for (const std::string& file : bank.files) {
+            if (allowList != nullptr && std::find(allowList->begin(), allowList->end(), file) == allowList->end())
+                continue;
+            // The extension is tested before the file is opened: a file of another kind
+            // beside the presets is neither read nor noticed. Only regular files of the
+            // bank are opened: a pipe would hold the walk, a link may lead anywhere.
+            if (!compareextension(file.c_str(), extension()) || !Kx_isRegularFileIn(bank.path, file)) continue;
+            taken.emplace_back(&bank, &file);
+        }
+    }
+    allocFor(presetCount + static_cast<unsigned>(taken.size()));
+    for (const auto& [bank, file] : taken) {
         KxPresetDescription d;
         KxStreamChunk stream;
-        const uint32_t type = readPresetHeader(stream, bankPath, file);
+        const uint32_t type = readPresetHeader(stream, bank->path, *file);
         if (type == KxChunk::kTypePlain) {
             d.author = "NOAUTHOR";
             d.tag1 = d.tag2 = d.tag3 = d.tag4 = "UNTAGGED";
         } else if (type == KxChunk::kTypeWithDescription && !readDescription(stream, d, keepCase)) {
             d = KxPresetDescription{};
         }
-        d.folder = bank;
-        d.fileName = getFileNameWithoutExtension(file);
+        d.folder = bank->name;
+        d.fileName = getFileNameWithoutExtension(*file);
         d.displayName = d.fileName;
         if (!keepCase) kx_ToUpper(d.displayName.data());
-        addPreset(&d);
-    });
+        appendRecord(std::move(d));
+    }
     buildTagLists();
     g__storage = this;
     result.resize(presetCount);
@@ -130,6 +197,7 @@ bool KxPresetStorage::createDatabaseFile() {
     KxStreamChunk db;
     if (!db.WriteToFile((root + kDatabaseFileName).c_str(), false)) return false;
     db.addInt(kDatabaseVersion);
+    std::string record;
     forEachBankFile(root, [&](const std::string& bank, const std::string& bankPath, const std::string& file) {
         if (!Kx_isRegularFileIn(bankPath, file)) return;
         KxStreamChunk stream;
@@ -147,15 +215,18 @@ bool KxPresetStorage::createDatabaseFile() {
         } else {
             return;
         }
-        db.addInt(static_cast<int>(kRecordMagic));
-        addFilledText(db, d.displayName);
-        addFilledText(db, bank);
-        addFilledText(db, d.author);
-        addFilledText(db, d.tag1);
-        addFilledText(db, d.tag2);
-        addFilledText(db, d.tag3);
-        addFilledText(db, d.tag4);
-        db.addInt(d.rating);
+        // One write per record: the stream writes each piece it is given on its own.
+        record.clear();
+        addWord(record, kRecordMagic);
+        addFilledText(record, d.displayName);
+        addFilledText(record, bank);
+        addFilledText(record, d.author);
+        addFilledText(record, d.tag1);
+        addFilledText(record, d.tag2);
+        addFilledText(record, d.tag3);
+        addFilledText(record, d.tag4);
+        addWord(record, static_cast<uint32_t>(d.rating));
+        db.writeBytes(record.data(), static_cast<unsigned>(record.size()));
     });
     db.addInt(static_cast<int>(kEndMarker));
     return db.finish();
@@ -166,24 +237,22 @@ bool KxPresetStorage::readDatabaseFile() {
     bool whole = false;
     if (db.LoadFromFile((presetFolder() + kDatabaseFileName).c_str())) {
         db.getInt(); // the body version says nothing the reader needs
-        for (;;) {
-            const auto magic = static_cast<uint32_t>(db.getInt());
-            if (db.hasError()) break;
-            if (magic == kEndMarker) {
-                whole = true;
-                break;
+        KxChunk body;
+        if (loadRest(db, body)) {
+            // Counted first, so that the preset array is made once at the size the
+            // records need instead of passing through every smaller one.
+            KxPresetDescription scratch;
+            unsigned records = 0;
+            bool counted = false;
+            while (readRecord(body, scratch, counted)) ++records;
+            allocFor(presetCount + records);
+            body.pos = 0;
+            body.clearError();
+            for (;;) {
+                KxPresetDescription d;
+                if (!readRecord(body, d, whole)) break;
+                appendRecord(std::move(d));
             }
-            KxPresetDescription d;
-            readText(db, d.displayName);
-            readText(db, d.folder);
-            readText(db, d.author);
-            readText(db, d.tag1);
-            readText(db, d.tag2);
-            readText(db, d.tag3);
-            readText(db, d.tag4);
-            d.rating = db.getInt();
-            if (db.hasError()) break;
-            addPreset(&d);
         }
     }
     buildTagLists();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 class KxStreamableFile {
 public:
@@ -40,4 +41,11 @@ private:
     // Reading only: the size at opening and the bytes read since.
     unsigned long long readSize = 0;
     unsigned long long readPos = 0;
+    // Reading only: readers take a word at a time, so the file is read in pieces
+    // of up to kPiece bytes and handed out from here.
+    static constexpr size_t kPiece = 64 * 1024;
+    std::unique_ptr<unsigned char[]> piece;
+    size_t pieceCapacity = 0;
+    size_t pieceAt = 0;
+    size_t pieceEnd = 0;
 };

@@ -292,3 +292,59 @@ TEST_F(DatabaseFile, ADatabaseFileThatCannotBeCreatedGetsNoRecord) {
     EXPECT_FALSE(fileExists(home() + "/Missing"));
     EXPECT_EQ(KxLIB::randStart, kxNextRandStart(64523)) << "only the first walk drew";
 }
+
+// Reading a database file into a database that already holds presets: the array
+// ends at the capacity its doublings from 128 reach, the presets held keep their
+// places and every record read follows them in file order.
+TEST_F(DatabaseFile, ReadRecordsFollowThePresetsHeldAndTheArrayEndsAtADoubledCapacity) {
+    struct Case {
+        unsigned held, records, capacity;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{0, 1, 128}, Case{0, 128, 128}, Case{0, 129, 256}, Case{100, 200, 512},
+                         Case{128, 1, 256}, Case{5, 0, 128}}) {
+        std::vector<Record> records;
+        for (unsigned k = 0; k < c.records; ++k)
+            records.push_back({"P" + std::to_string(k) + ".kxe", "Bank", "Author " + std::to_string(k % 7),
+                               "Tag " + std::to_string(k % 5), "", "", "", k % 6});
+        ASSERT_TRUE(writeFile(dbPath(), bytesOf(databaseWords(records))));
+        KxPresetStorage filled;
+        for (unsigned k = 0; k < c.held; ++k) {
+            KxPresetDescription d;
+            d.displayName = "Held " + std::to_string(k);
+            filled.addPreset(&d);
+        }
+        EXPECT_TRUE(filled.readDatabaseFile()) << c.held << " " << c.records;
+        EXPECT_EQ(filled.presetCount, c.held + c.records);
+        EXPECT_EQ(filled.presetCapacity, c.capacity) << c.held << " " << c.records;
+        for (unsigned k = 0; k < filled.presetCount; ++k) {
+            const KxPresetDescription& d = filled.presets[k];
+            EXPECT_EQ(d.index, k);
+            if (k < c.held) {
+                EXPECT_EQ(d.displayName, "Held " + std::to_string(k));
+                continue;
+            }
+            const Record& r = records[k - c.held];
+            EXPECT_EQ(fields(d), r.name + "|name|" + r.folder + "|" + r.author + "|" + r.tag1 + "||||" +
+                                     std::to_string(r.rating));
+        }
+    }
+}
+
+// The walk into a database that already holds presets: the array ends at the
+// capacity its doublings from 128 reach for the files taken (a file of another
+// kind beside them taking no room), and every record's index is its place.
+TEST_F(DatabaseFile, ReadDirectEndsAtTheCapacityTheDoublingsReachForTheFilesTaken) {
+    for (int k = 0; k < 100; ++k) preset("Bank " + std::to_string(k % 3) + "/P" + std::to_string(k) + ".kxe");
+    ASSERT_TRUE(writeFile(presets() + "Bank 0/readme.txt", "not a preset"));
+    for (int k = 0; k < 30; ++k) {
+        KxPresetDescription d;
+        db.addPreset(&d);
+    }
+    ASSERT_TRUE(db.readDirect());
+    EXPECT_EQ(db.presetCount, 130u);
+    EXPECT_EQ(db.presetCapacity, 256u);
+    for (unsigned k = 0; k < db.presetCount; ++k) {
+        EXPECT_EQ(db.presets[k].index, k);
+        EXPECT_EQ(db.presets[k].author, k < 30 ? "author" : "NOAUTHOR");
+    }
+}
