@@ -73,7 +73,9 @@ bool KxChunk::LoadFromFile(const char* path, bool quiet) {
 
 // ---- KxStreamChunk ----
 
-void KxStreamChunk::finishFile() {
+bool KxStreamChunk::finish() { return finishFile(); }
+
+bool KxStreamChunk::finishFile() {
     bool ok = !hasError();
     if (writing && file.isOpen()) {
         const uint32_t count = static_cast<uint32_t>(static_cast<unsigned long>(file.getSize()) / 4);
@@ -82,9 +84,10 @@ void KxStreamChunk::finishFile() {
         writing = false;
     }
     ok = file.close() && ok;
-    if (!tempPath.empty()) replaceFileWith(tempPath, targetPath, ok);
+    const bool placed = !tempPath.empty() && replaceFileWith(tempPath, targetPath, ok);
     tempPath.clear();
     targetPath.clear();
+    return placed;
 }
 
 bool KxStreamChunk::WriteToFile(const char* path, bool withDescription) {

@@ -52,7 +52,10 @@ public:
     std::string tag2;
     std::string tag3;
     std::string tag4;
+    // Stored as a signed word; databases compare ratings as unsigned.
     int rating = 0;
+    // The record's position in a preset database's array (set when it is added).
+    unsigned index = 0;
 
 private:
     // The joined path for the setting key, or "" when it does not fit.

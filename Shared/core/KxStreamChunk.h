@@ -23,6 +23,11 @@ public:
     // [main thread] Opens the file and reads its header; true only for type
     // 26101977 (other types are read, and unknown ones noticed).
     bool LoadFromFile(const char* path);
+    // [main thread] Ends the file now, as the destructor would: a file being
+    // written gets its word count and is put in place when every write
+    // succeeded. True only when a written file now stands at its path; a failed
+    // write leaves the previous file there and no temporary file behind.
+    bool finish();
 
     void addFloat(float v) override;
     float getFloat() override;
@@ -48,8 +53,8 @@ public:
 
 protected:
     // Ends a file being written (word 0 patched, file closed, put in place) or
-    // closes a file being read.
-    void finishFile();
+    // closes a file being read; true when a written file was put in place.
+    bool finishFile();
     std::string targetPath; // the file a write replaces when it is done
     std::string tempPath; // the file being written beside it
 

@@ -19,6 +19,8 @@ bool KxStreamableFile::open(const char* path, const char* mode) {
     // Reading takes a regular file only: a named pipe must not hold the reader.
     KxRegularFile regular;
     if (!regular.open(path)) return false;
+    readSize = regular.size();
+    readPos = 0;
     const int fd = regular.release();
     file = fdopen(fd, mode);
     if (file == nullptr) ::close(fd);
@@ -31,7 +33,10 @@ bool KxStreamableFile::openForWrite(const char* path) { return open(path, "w+b")
 bool KxStreamableFile::read(void* buffer, size_t n) {
     if (file == nullptr) return false;
     if (n == 0) return true;
-    return std::fread(buffer, 1, n, file) == n;
+    const bool ok = std::fread(buffer, 1, n, file) == n;
+    // After a short read the position is unknown: nothing more counts as left.
+    readPos = ok ? readPos + n : readSize;
+    return ok;
 }
 
 bool KxStreamableFile::write(const void* buffer, size_t n) {
@@ -42,6 +47,7 @@ bool KxStreamableFile::write(const void* buffer, size_t n) {
 
 void KxStreamableFile::rewind() {
     if (file != nullptr) std::rewind(file);
+    readPos = 0;
 }
 
 long KxStreamableFile::getSize() {
@@ -52,8 +58,11 @@ long KxStreamableFile::getSize() {
 
 size_t KxStreamableFile::remaining() {
     if (file == nullptr) return 0;
+    // A file opened for reading counts its own position against the size it had
+    // when opened: readers ask before every word, and asking the system is slow.
+    if (!writable) return readPos < readSize ? static_cast<size_t>(readSize - readPos) : 0;
     // Pending writes must reach the descriptor before its size is asked.
-    if (writable) std::fflush(file);
+    std::fflush(file);
     struct stat st {};
     if (fstat(fileno(file), &st) != 0) return 0;
     long p = std::ftell(file);

@@ -37,4 +37,7 @@ private:
     bool open(const char* path, const char* mode);
     FILE* file = nullptr;
     bool writable = false;
+    // Reading only: the size at opening and the bytes read since.
+    unsigned long long readSize = 0;
+    unsigned long long readPos = 0;
 };

@@ -1,6 +1,7 @@
 #include "KxChunk.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"
+#include "KxFileSizeLimit.h"
 #include "KxLIB.h"
 #include "KxNoticeRecorder.h"
 #include "KxRegistry.h"
@@ -9,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -57,26 +56,6 @@ std::vector<uint32_t> bytesAsWords(const std::string& b) {
 std::vector<uint32_t> header(uint32_t length, uint32_t type) {
     return {length, 9, std::bit_cast<uint32_t>(120.0f), std::bit_cast<uint32_t>(44100.0f), type};
 }
-
-// Makes every file write beyond `bytes` fail (EFBIG) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class ChunkFileTest : public kxtest::TempHomeTest {
 protected:
@@ -301,7 +280,7 @@ TEST_F(ChunkFileTest, AFailedSaveIsNoticedAndKeepsThePreviousFile) {
     big.values.assign(20000, 7);
     {
         kxtest::NoticeRecorder notices;
-        FileSizeLimit limit(4096);
+        kxtest::FileSizeLimit limit(4096);
         EXPECT_FALSE(saveClassWithPath(&big, path.c_str()));
         EXPECT_EQ(notices.texts(), std::vector<std::string>{"saving preset to " + path + " failed"});
     }
@@ -323,6 +302,8 @@ TEST_F(ChunkFileTest, AStreamFilePatchesItsWordCountAndAppearsOnlyWhenDone) {
         ASSERT_TRUE(c.WriteToFile(path.c_str(), false));
         for (int k = 0; k < 7; ++k) c.addInt(k);
         EXPECT_EQ(kxtest::readFile(path), "previous");
+        EXPECT_TRUE(c.finish());
+        EXPECT_FALSE(c.finish()); // nothing is being written any more
     }
     auto w = bytesAsWords(kxtest::readFile(path));
     ASSERT_EQ(w.size(), 12u);
@@ -365,11 +346,12 @@ TEST_F(ChunkFileTest, AFailedStreamWriteKeepsThePreviousFile) {
     const std::string path = homeFile("stream.kxe");
     ASSERT_TRUE(kxtest::writeFile(path, "previous"));
     {
-        FileSizeLimit limit(1024);
+        kxtest::FileSizeLimit limit(1024);
         KxStreamChunk c;
         ASSERT_TRUE(c.WriteToFile(path.c_str(), false));
         for (int k = 0; k < 5000; ++k) c.addInt(k);
         EXPECT_TRUE(c.hasError());
+        EXPECT_FALSE(c.finish());
     }
     EXPECT_EQ(kxtest::readFile(path), "previous");
     EXPECT_EQ(filesIn(home()), 1u);

@@ -35,12 +35,16 @@ bool writePresetFile(const std::string& path, const PresetFileSpec& spec) {
     KxStreamChunk file;
     if (!file.WriteToFile(path.c_str(), true)) return false;
     KxPresetDescription description;
-    description.author = "fixture";
-    description.tag1 = "bass";
-    description.folder = "Fixture Folder";
+    description.author = spec.author;
+    description.tag1 = spec.tags[0];
+    description.tag2 = spec.tags[1];
+    description.tag3 = spec.tags[2];
+    description.tag4 = spec.tags[3];
+    description.rating = spec.rating;
+    description.folder = spec.folder;
     description.addToChunk(file);
     body.write(file);
-    return !file.hasError();
+    return file.finish();
 }
 
 } // namespace kxtest

@@ -4,6 +4,7 @@
 // plain chunk or after a description block.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace kxtest {
@@ -14,6 +15,11 @@ struct PresetFileSpec {
     int productCode = 110108;
     int payloadWords = 8; // words after the four body words
     bool withDescription = false; // type 26101978 with a description block
+    // The description block's fields (only with withDescription).
+    std::string author = "fixture";
+    std::array<std::string, 4> tags = {"bass", "", "", ""};
+    int rating = 0;
+    std::string folder = "Fixture Folder";
 };
 
 // [main thread] Writes the preset file (creating its folders); true on success.
