@@ -2,7 +2,8 @@
 // names, authors and ratings in no order. Timed: listing all presets sorted by
 // one column (setResult, target under 10 ms per column), sorting the listed
 // result again by a column in either direction (under 10 ms), and drawing a
-// full list of 50 rows in the kit's font and in a picture font (under 1 ms).
+// full list as the browser builds it (380 x 480, 34 rows) in the kit's font and
+// in a picture font (under 1 ms).
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "COffscreenContext.h"
@@ -20,11 +21,10 @@
 namespace {
 
 constexpr int kPresets = 10000;
-constexpr int kRows = 50;
 
 struct Library {
-    Library() : browser(CRect(0, 0, 400, 14 * kRows), nullptr, 0, nullptr, &db),
-                list(CRect(0, 0, 260, 14 * kRows), nullptr, 1, nullptr, &db, &browser) {
+    Library() : browser(CRect(0, 0, 800, 500), nullptr, 0, nullptr, &db),
+                list(CRect(0, 0, 380, 480), nullptr, 1, nullptr, &db, &browser) {
         std::mt19937 random(7);
         const char* words[] = {"Lead", "Bass", "Pad", "Keys", "Arp", "Bell", "Drone", "Pluck", "Brass", "Choir"};
         for (int i = 0; i < kPresets; ++i) {
@@ -98,7 +98,7 @@ void BM_DrawFullList(benchmark::State& state) {
     font.bitmap = glyphBitmap;
     l.list.pictureFont = pictureFont ? &font : nullptr;
     l.list.ratingBitmap = ratingBitmap;
-    CDrawContext context(260, 14 * kRows);
+    CDrawContext context(380, 480);
     for (auto _ : state) {
         l.list.draw(&context);
         benchmark::ClobberMemory();
