@@ -12,6 +12,17 @@
 //   EXPECT_EQ(rig.listener.count("changed"), 1);
 //   EXPECT_EQ(rig.host.count(audioMasterUpdateDisplay), 0u);
 //
+// One include brings the whole widget kit; beside the rig's members a test uses:
+// - frameOf, RecordingListener, MenuRecorder, stripBitmap / stripColour,
+//   blockBitmap, solidBitmap, glyphStrip, shownAt and UndoPluginWithManager
+//   (KxControlTestKit.h, KxDrawingFixtures.h); Probe and ProbeLog
+//   (KxWidgetProbe.h), a control that logs what reaches it;
+// - the frame's inject* calls and setCurrentMouseLocation (rig.frame), drags
+//   through a CDragContainer the test builds (CDragContainer.h), the scripted
+//   file chooser CNewFileSelector::setAnswerer (CNewFileSelector.h);
+// - NoticeRecorder (message boxes), TempHome / TempHomeTest (a private home
+//   and preferences), AllocationGuard (no allocation in a scope) and
+//   matchesGolden (golden PNGs under tests/<area>/goldens/).
 // Members are built in declaration order: host, plug-in, editor, clock,
 // listener, frame; the frame (and every control still registered) goes first,
 // the plug-in deletes the editor as the kit's effect base does.
@@ -19,11 +30,18 @@
 // starts empty (the plug-in's vendor query at construction is cleared).
 #pragma once
 
+#include "CDragContainer.h"
 #include "CFRunLoop.h"
+#include "CNewFileSelector.h"
+#include "KxAllocGuard.h"
 #include "KxControlTestKit.h"
 #include "KxEditorBase.h"
 #include "KxFakeHost.h"
 #include "KxFrame.h"
+#include "KxGoldenImage.h"
+#include "KxNoticeRecorder.h"
+#include "KxTestHome.h"
+#include "KxWidgetProbe.h"
 
 #include <memory>
 #include <vector>
