@@ -25,8 +25,8 @@ TEST(WidgetRig, ThePluginCallsTheRigsHostAndTheEditorRecordsKeyGrabs) {
 }
 
 TEST(WidgetRig, IdleTicksMoveTheFrameClockAndUpdateTheControls) {
+    ProbeLog log; // outlives the probe, which the rig's frame deletes
     WidgetRig rig;
-    ProbeLog log;
     auto* probe = new Probe("p", CRect(10, 10, 50, 50), rig.frame.get(), &log);
     rig.frame->addView(probe);
     const std::int64_t before = rig.frame->clock;
@@ -36,8 +36,8 @@ TEST(WidgetRig, IdleTicksMoveTheFrameClockAndUpdateTheControls) {
 }
 
 TEST(WidgetRig, GesturesReachTheControlUnderThePointer) {
+    ProbeLog log; // outlives the probe, which the rig's frame deletes
     WidgetRig rig;
-    ProbeLog log;
     auto* probe = new Probe("p", CRect(10, 10, 50, 50), rig.frame.get(), &log);
     rig.frame->addView(probe);
     rig.drag(CPoint(20, 20), {CPoint(25, 20)});
