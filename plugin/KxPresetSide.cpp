@@ -23,7 +23,7 @@ const char* snapshotExtension(int layer)
 
 KxPresetSide::KxPresetSide(KxUniClient& owner)
     : files(host, owner.hostChunk, owner.programChunk, owner.programChunkName), browser(host, files),
-      loader(owner.programLoaderRunning, owner.requestedProgram, owner.lifeState, owner.workerHelper)
+      loader(owner.programLoaderRunning, owner.requestedProgram, owner.guiBusy, owner.lifeState, owner.workerHelper)
 {
     host.model = &owner.parameters;
     host.links = &owner.controllerLinks;

@@ -2,10 +2,14 @@
 
 #include "KxThreadHelper.h"
 
+#include <thread>
+
 KxProgramLoader::KxProgramLoader(std::atomic<std::int32_t>& running_, std::atomic<std::int32_t>& requested_,
-                                 std::atomic<int>& lifeState_, KxThreadHelper& thread)
+                                 std::atomic<std::int32_t>& guiBusy_, std::atomic<int>& lifeState_,
+                                 KxThreadHelper& thread)
     : startThread([&thread](void (*entry)(void*), void* argument) { return thread.startThread(entry, argument); }),
-      running(running_), requested(requested_), lifeState(lifeState_)
+      waitTurn([] { std::this_thread::yield(); }), running(running_), requested(requested_), guiBusy(guiBusy_),
+      lifeState(lifeState_)
 {
 }
 
@@ -40,6 +44,13 @@ void KxProgramLoader::run(const std::function<void(int program)>& loadProgram)
         }
         if (lifeState.load() == kLifeEnding)
             return;
+        if (guiBusy.load() != 0) {
+            // The host is refreshing the editor's displays: wait it out, then take the
+            // request as it stands by then.
+            while (guiBusy.load() != 0 && lifeState.load() != kLifeEnding)
+                waitTurn();
+            continue;
+        }
         last = program;
         loadProgram(program);
     }

@@ -3,6 +3,8 @@
 // other until the request stops changing, then ends. While it runs the audio call stays out
 // of the engine, so the worker changes it without waiting. No request is lost: the worker
 // looks at the request once more after it has said it ends, and takes over again when needed.
+// While the editor marks the object busy (the host refreshes its displays) the worker waits
+// before its next load, and then loads the newest request.
 #pragma once
 
 #include <atomic>
@@ -17,10 +19,11 @@ public:
     static constexpr int kLifeRunning = 3;
     static constexpr int kLifeEnding = 6;
 
-    // The shared words: the loader-running flag and the requested program of the plug-in
-    // base, the plug-in object's life state, and the helper that owns the worker thread.
+    // The shared words: the loader-running flag, the requested program and the GUI-busy
+    // flag of the plug-in base, the plug-in object's life state, and the helper that owns
+    // the worker thread.
     KxProgramLoader(std::atomic<std::int32_t>& running, std::atomic<std::int32_t>& requested,
-                    std::atomic<int>& lifeState, KxThreadHelper& thread);
+                    std::atomic<std::int32_t>& guiBusy, std::atomic<int>& lifeState, KxThreadHelper& thread);
 
     // [audio thread] A program change the MIDI side does not ignore: records it and starts a
     // worker running entry(argument) when none runs and the object is not being destroyed.
@@ -33,9 +36,13 @@ public:
 
     // Starts a thread; the helper's own start unless a test replaces it.
     std::function<bool(void (*)(void*), void*)> startThread;
+    // [program loader] One turn of the wait while the GUI is busy; a yield unless a test
+    // replaces it.
+    std::function<void()> waitTurn;
 
 private:
     std::atomic<std::int32_t>& running;
     std::atomic<std::int32_t>& requested;
+    std::atomic<std::int32_t>& guiBusy;
     std::atomic<int>& lifeState;
 };

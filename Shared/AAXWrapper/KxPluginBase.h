@@ -63,6 +63,16 @@ public:
 
     // [main thread] stores the host's bypass switch and answers it.
     bool setBypass(bool bypass) override;
+    // [main thread] Asks the host to refresh its program names and parameter
+    // displays and answers what the host answered. The object counts as busy
+    // for exactly that call, so the program loader does not load under the
+    // host's refresh.
+    bool updateDisplay() override {
+        guiBusy.fetch_add(1);
+        const bool answer = AudioEffectX::updateDisplay();
+        guiBusy.fetch_sub(1);
+        return answer;
+    }
 
     // The maker's additions, in slot order; the product overrides most.
     virtual std::string getCurrentPresetName();
@@ -95,6 +105,7 @@ public:
     bool embeddedHost; // runs inside the maker's own host
     std::atomic<std::int32_t> programLoaderRunning{0}; // 1 while a loader thread exists
     std::atomic<std::int32_t> requestedProgram{-1}; // program for the loader; -1 none
+    std::atomic<std::int32_t> guiBusy{0}; // non-zero: the loader waits before its next load
     std::atomic<bool> hostBypass{false}; // written by the host's update, read by the audio thread
     std::int32_t hostVendor = kKxHostUnknown; // set once, during construction
 };

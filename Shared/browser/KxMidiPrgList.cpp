@@ -86,17 +86,20 @@ void KxMidiPrgList::move(int from, int to) {
 }
 
 bool KxMidiPrgList::addChunk(const char* path, int slot) {
+    if (loadIntoSlot(path, slot, getFileNameWithoutExtension(path))) return true;
+    clearEntry(slot);
+    return false;
+}
+
+bool KxMidiPrgList::loadIntoSlot(const char* path, int slot, const std::string& name) {
     if (!inRange(slot)) return false;
     // Loaded aside: a file that fails halfway never leaves a slot half-loaded.
     auto loaded = std::make_unique<KxChunk>();
-    if (!loaded->LoadFromFile(path, false)) {
-        clearEntry(slot);
-        return false;
-    }
+    if (!loaded->LoadFromFile(path, false)) return false;
     loaded->length = loaded->capacityWords(); // the whole file is kept
     Slot& s = slots[static_cast<size_t>(slot)];
     s.data = std::move(loaded);
-    s.name = getFileNameWithoutExtension(path);
+    s.name = name;
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
     // that does not load leaves the slot empty. False for a slot out of range or
     // a file that does not load.
     bool addChunk(const char* path, int slot);
+    // [main thread] Loads a whole preset file aside and, when it loaded, puts it
+    // into the slot under name. False, with the slot as it was, for a slot out
+    // of range or a file that does not load.
+    bool loadIntoSlot(const char* path, int slot, const std::string& name);
     // [main thread] Whether the slot (0 to 127) holds a preset.
     bool hasPrg(int slot) const;
     // [main thread] Empties the slot; false (and nothing changed) out of range.

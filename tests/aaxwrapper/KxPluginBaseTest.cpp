@@ -107,6 +107,7 @@ TEST(KxPluginBase, ConstructionGivesTheFieldsTheirStartValues) {
     EXPECT_FALSE(plugin.embeddedHost);
     EXPECT_EQ(plugin.programLoaderRunning.load(), 0);
     EXPECT_EQ(plugin.requestedProgram.load(), -1);
+    EXPECT_EQ(plugin.guiBusy.load(), 0);
     EXPECT_FALSE(plugin.hostBypass.load());
     EXPECT_EQ(plugin.hostVendor, 0);
     EXPECT_EQ(plugin.getAeffect()->numPrograms, 128);
@@ -284,4 +285,37 @@ TEST_F(KxPluginBasePaths, PrepareRegistryStoresThePathsInTheProductsDomain) {
     ASSERT_EQ(store.getkeyvalue("updatePathes", &update), 1);
     EXPECT_EQ(update, 0);
     EXPECT_EQ(store.getkeyvalue("InstrumentsPath", text), 0);
+}
+
+namespace {
+
+// The object under refresh and what its busy flag read while the host refreshed.
+TestPlugin* refreshing = nullptr;
+std::vector<std::int32_t> busyDuringRefresh;
+VstIntPtr refreshAnswer = 0;
+
+VstIntPtr refreshHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    if (opcode != audioMasterUpdateDisplay) return 0;
+    busyDuringRefresh.push_back(refreshing != nullptr ? refreshing->guiBusy.load() : -99);
+    return refreshAnswer;
+}
+
+} // namespace
+
+TEST(KxPluginBase, UpdateDisplayIsBusyExactlyAroundTheHostsRefreshAndAnswersForTheHost) {
+    TestPlugin plugin(&refreshHost);
+    refreshing = &plugin;
+    busyDuringRefresh.clear();
+    for (const VstIntPtr answer : {VstIntPtr{1}, VstIntPtr{0}}) {
+        refreshAnswer = answer;
+        EXPECT_EQ(plugin.guiBusy.load(), 0);
+        EXPECT_EQ(plugin.updateDisplay(), answer != 0);
+        EXPECT_EQ(plugin.guiBusy.load(), 0);
+    }
+    // A mark the editor already holds stays raised after the refresh.
+    plugin.guiBusy.store(1);
+    EXPECT_FALSE(plugin.updateDisplay());
+    EXPECT_EQ(plugin.guiBusy.load(), 1);
+    EXPECT_EQ(busyDuringRefresh, (std::vector<std::int32_t>{1, 1, 2}));
+    refreshing = nullptr;
 }

@@ -85,7 +85,8 @@ struct LoaderOwner
     std::atomic<std::int32_t> running{0};
     std::atomic<int> life{KxProgramLoader::kLifeRunning};
     KxThreadHelper thread;
-    KxProgramLoader loader{running, rig.requestedProgram, life, thread};
+    std::atomic<std::int32_t> guiBusy{0};
+    KxProgramLoader loader{running, rig.requestedProgram, guiBusy, life, thread};
     std::vector<int> loaded; // written by the worker only
     std::function<void(int)> onLoad;
     std::function<void(int)> beforeLoad; // on the worker, after it read the request

@@ -9,7 +9,7 @@ namespace {
 constexpr int kStateMagic = 0x55AA;
 }
 
-UndoTestPlugin::UndoTestPlugin() : KxPluginBase(nullptr, 1, kParams, false) {}
+UndoTestPlugin::UndoTestPlugin(audioMasterCallback host) : KxPluginBase(host, 1, kParams, false) {}
 
 void UndoTestPlugin::save(KxChunk& chunk, int, KxPresetDescription*) {
     ++saves;

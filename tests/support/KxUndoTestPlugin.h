@@ -18,7 +18,8 @@ class UndoTestPlugin : public KxPluginBase {
 public:
     static constexpr int kParams = 8;
 
-    UndoTestPlugin();
+    // host: the plug-in's host callback; none by default.
+    explicit UndoTestPlugin(audioMasterCallback host = nullptr);
 
     // The whole state in a fresh chunk by the two passes, or read back from a
     // chunk's header on; a chunk whose header is refused changes nothing.

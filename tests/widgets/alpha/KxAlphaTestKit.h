@@ -2,7 +2,7 @@
 // and writing its R, G, B, A pixels, and its picture as an image for goldens.
 #pragma once
 
-#include "../KxControlTestKit.h"
+#include "KxControlTestKit.h"
 #include "KxBufferAlpha.h"
 
 #include <cairo.h>

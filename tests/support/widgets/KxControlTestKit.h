@@ -119,7 +119,10 @@ namespace kxtest {
 // object has: controls with an undo mode open their steps here.
 class UndoPluginWithManager : public UndoTestPlugin {
 public:
-    UndoPluginWithManager() : info(1, nullptr, nullptr, &undo) { undo.setPluginBase(this); }
+    explicit UndoPluginWithManager(audioMasterCallback host = nullptr)
+        : UndoTestPlugin(host), info(1, nullptr, nullptr, &undo) {
+        undo.setPluginBase(this);
+    }
     KxSystemInfo* getSysInfo() override { return &info; }
     size_t steps() const { return undo.entries.size(); }
     KxUndoManager undo;
