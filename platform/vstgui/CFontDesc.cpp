@@ -77,19 +77,35 @@ std::string familyOf(FcPattern* match) {
 
 // Every family lands on a Liberation face: a family the machine lacks would
 // otherwise take the machine's default font, and text would differ between
-// machines. Monospaced and serif stand-ins keep their kind.
-std::string liberationFor(FcPattern* match) {
-    // Some monospaced faces (Noto Sans Mono) carry no spacing property, so the
-    // family name is asked as well.
-    int spacing = 0;
-    const std::string family = familyOf(match);
-    if (match != nullptr && ((FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
-                              spacing == FC_MONO) ||
-                             family.find("Mono") != std::string::npos))
-        return "Liberation Mono";
-    if (family.find("Serif") != std::string::npos && family.find("Sans") == std::string::npos)
-        return "Liberation Serif";
-    return "Liberation Sans";
+// machines. Monospaced and serif stand-ins keep their kind. The kind comes from
+// fontconfig's own rules for the family (its metric aliases and the generic
+// family it files the name under), not from whatever face the machine would
+// pick: faces such as Nimbus Roman or Noto Sans Mono say nothing of their kind
+// in their names, and some carry no spacing property.
+std::string liberationFor(const std::string& requested) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(requested.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    std::string stand = "Liberation Sans";
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        const std::string family = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+        if (family.rfind("Liberation ", 0) == 0) {
+            stand = family;
+            break;
+        }
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>("monospace")) == 0) {
+            stand = "Liberation Mono";
+            break;
+        }
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>("serif")) == 0) {
+            stand = "Liberation Serif";
+            break;
+        }
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>("sans-serif")) == 0) break;
+    }
+    FcPatternDestroy(pattern);
+    return stand;
 }
 
 ResolvedFace resolve(const std::string& family, long style) {
@@ -103,7 +119,7 @@ ResolvedFace resolve(const std::string& family, long style) {
     ResolvedFace out;
     FcPattern* match = matchFamily(family, style);
     if (familyOf(match).rfind("Liberation", 0) != 0) {
-        const std::string stand = liberationFor(match);
+        const std::string stand = liberationFor(family);
         if (match != nullptr) FcPatternDestroy(match);
         match = matchFamily(stand, style);
     }
