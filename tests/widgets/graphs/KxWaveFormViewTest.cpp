@@ -149,6 +149,28 @@ TEST(KxWaveFormView, ResizingTakesTheRendererAlong) {
     EXPECT_EQ(w.columns(), expectedColumns(getSineTable(), 1024.0f, 0.0f, 50));
 }
 
+TEST(KxWaveFormView, AnUpdateRectangleCopiesOnlyItsOwnPart) {
+    Wave w;
+    w.view->setViewSize(CRect(10, 5, 110, 45));
+    w.view->setColors(CColor{250, 220, 40, 255}, CColor{20, 30, 60, 255}, CColor{40, 140, 90, 255});
+    w.view->updateGraphBuffer(); // new colours show at the next render
+    const CColor white{255, 255, 255, 255};
+    CDrawContext whole(140, 60), part(140, 60);
+    for (CDrawContext* c : {&whole, &part}) {
+        c->setFillColor(white);
+        c->fillRect(CRect(0, 0, 140, 60));
+    }
+    w.view->draw(&whole);
+    EXPECT_EQ(whole.getPoint(CPoint(51, 6)), (CColor{20, 30, 60, 255}));
+    w.view->drawRect(&part, CRect(50, 0, 70, 20));
+    for (CCoord y = 0; y < 60; y += 3) {
+        for (CCoord x = 0; x < 140; x += 3) {
+            const bool inside = x >= 50 && x < 70 && y >= 5 && y < 20;
+            EXPECT_EQ(part.getPoint(CPoint(x, y)), inside ? whole.getPoint(CPoint(x, y)) : white) << x << ", " << y;
+        }
+    }
+}
+
 // A curve that answers a ramp and records every position it is asked for.
 struct RecordingCurve : KxTableFlexCurve {
     std::uint32_t points = 9;
