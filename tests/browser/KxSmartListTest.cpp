@@ -14,7 +14,6 @@ using namespace kxtest;
 
 namespace {
 
-const CColor kBlack{0, 0, 0, 255};
 const CColor kHighlightLeft{250, 200, 0, 255};
 const CColor kHighlightMiddle{200, 120, 0, 255};
 
@@ -32,15 +31,6 @@ struct ListPictures {
         list.highlightMiddle = middle.get();
         list.highlightRight = right.get();
     }
-};
-
-struct Canvas {
-    CDrawContext context;
-    Canvas(int w, int h) : context(w, h) {
-        context.setFillColor(kBlack);
-        context.fillRect(CRect(0, 0, w, h));
-    }
-    CColor at(CCoord x, CCoord y) { return context.getPoint(CPoint(x, y)); }
 };
 
 // A list of 240 x 140 at the frame's origin over the cloud rig's database:
@@ -185,8 +175,7 @@ TEST_F(SmartListTest, AListLowerThanARowDrawsAndTakesNothing) {
     list->pictureFont = &pictures.font.font;
     Canvas canvas(240, 20);
     list->draw(&canvas.context);
-    for (CCoord x = 0; x < 240; x += 3)
-        for (CCoord y = 0; y < 20; y += 2) ASSERT_EQ(canvas.at(x, y), kBlack) << x << "," << y;
+    EXPECT_TRUE(canvas.blank());
     CPoint p(5, 5);
     EXPECT_EQ(list->onMouseDown(p, kLButton, 0), kMouseEventNotHandled);
 }

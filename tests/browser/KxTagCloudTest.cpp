@@ -13,24 +13,6 @@ using namespace kxtest;
 
 namespace {
 
-const CColor kBlack{0, 0, 0, 255};
-
-// A black canvas over the whole frame.
-struct Canvas {
-    CDrawContext context{400, 300};
-    Canvas() {
-        context.setFillColor(kBlack);
-        context.fillRect(CRect(0, 0, 400, 300));
-    }
-    CColor at(CCoord x, CCoord y) { return context.getPoint(CPoint(x, y)); }
-    bool blank() {
-        for (int y = 0; y < 300; y += 2)
-            for (int x = 0; x < 400; x += 2)
-                if (!(at(x, y) == kBlack)) return false;
-        return true;
-    }
-};
-
 // A database of five tags: A on presets 0..2, B on 0, 1 and 3, C on 0 and 3, D on 2, E on 4.
 class TagCloudFilterTest : public TagCloudTest {
 protected:
