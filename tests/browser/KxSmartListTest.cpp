@@ -231,6 +231,18 @@ TEST_F(SmartListTest, KitFontTextIsTheNameAndCount) {
     EXPECT_TRUE(matchesGolden(canvas.context.getSurface(), "browser", "smart-list-text", meanBelow(0.5)));
 }
 
+TEST_F(SmartListTest, WithoutBitmapsOrFontsOnlyWhatIsSetIsDrawn) {
+    makeList();
+    Canvas canvas(240, 140);
+    list->draw(&canvas.context); // no font: the text goes in the context's own
+    pictures.dress(*list);
+    list->highlightMiddle = nullptr;
+    list->separatorBitmap = nullptr;
+    list->draw(&canvas.context);
+    EXPECT_EQ(canvas.at(1, 7), kHighlightLeft);
+    EXPECT_EQ(canvas.at(100, 7), CColor(40, 40, 90, 255)); // the stripe, no middle part over it
+}
+
 TEST_F(SmartListTest, TheAlphabeticalOrderAndRaisingCounts) {
     const auto named = [](const char* name) {
         KxTagInfo e;
