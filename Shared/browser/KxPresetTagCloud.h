@@ -38,7 +38,8 @@ public:
                      KxPresetBrowserView* browser);
     ~KxPresetTagCloud() override;
 
-    // [main thread] One word per database tag, in database order.
+    // [main thread] One word per database tag, in database order; the draw
+    // list, whose entries name words, is emptied with it.
     void initalSetup();
     // [main thread] Applies the tag selection to the words and the result list;
     // callers relayout afterwards.
