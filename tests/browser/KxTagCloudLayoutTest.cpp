@@ -239,6 +239,22 @@ TEST_F(TagCloudLayoutTest, TheSpiralsLevelDropsEveryFifthOfTheCountedWordsAndSto
     for (int k = 0; k < 20; ++k) EXPECT_EQ(levelOf(k), expected[k]) << k;
 }
 
+TEST_F(TagCloudLayoutTest, TheSpiralKeepsTheLargestLevelFromFiftyOneWordsOn) {
+    const struct {
+        int words;
+        int lastLevel;
+    } cases[] = {{50, 0}, {51, 4}};
+    for (const auto& c : cases) {
+        db.tagCount = 0; // each case starts from an empty database
+        db.presetCount = 0;
+        singleTags(c.words);
+        filter();
+        fonts.dress(*cloud);
+        cloud->setupTextSpiral();
+        EXPECT_EQ(levelOf(c.words - 1), c.lastLevel) << c.words;
+    }
+}
+
 TEST_F(TagCloudLayoutTest, TheAlphabeticalComparatorReadsTheWordsOfTheLaidOutCloud) {
     tagged("P0", {"BETA", "ALPHA", "ALPHABET", "GAMMA"});
     filter();
