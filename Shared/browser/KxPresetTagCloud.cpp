@@ -9,6 +9,7 @@
 #include "KxPresetStorage.h"
 #include "KxTextFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
