@@ -37,5 +37,6 @@ public:
     KxDisplay* dragDisplay = nullptr;         // owned as a child
     std::int32_t sortColumn = 0;              // 0 name, 1 author, 2 rating
     std::int64_t rowHeight = 14;              // the lists' row pitch
+    std::int32_t textOffset = 0;              // vertical text offset of the smart list's cells
     std::int32_t layoutVariant = 0;
 };

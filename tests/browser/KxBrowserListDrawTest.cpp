@@ -20,7 +20,6 @@ namespace {
 
 using Picture = std::unique_ptr<CBitmap, void (*)(CBitmap*)>;
 
-const CColor kBlack{0, 0, 0, 255};
 // The rating images: rating i is ratingColour[i].
 const CColor kRatingColours[5] = {{90, 90, 90, 255}, {0, 160, 255, 255}, {0, 220, 90, 255}, {230, 230, 0, 255},
                                   {255, 0, 200, 255}};
@@ -56,16 +55,6 @@ struct ListPictures {
         list.selectionMiddle = middle.get();
         list.selectionRight = right.get();
     }
-};
-
-// A black canvas the size of the list (which stands at its frame's origin).
-struct Canvas {
-    CDrawContext context;
-    Canvas(int w, int h) : context(w, h) {
-        context.setFillColor(kBlack);
-        context.fillRect(CRect(0, 0, w, h));
-    }
-    CColor at(CCoord x, CCoord y) { return context.getPoint(CPoint(x, y)); }
 };
 
 class BrowserListDrawTest : public BrowserListTest {

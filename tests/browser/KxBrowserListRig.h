@@ -3,6 +3,7 @@
 // program-change list of 20 rows (120 x 280 at (270, 0)), rows 14 pixels high.
 #pragma once
 
+#include "CDrawContext.h"
 #include "KxBrowserFixture.h"
 #include "KxPresetBrowserView.h"
 #include "KxPresetResultList.h"
@@ -12,6 +13,25 @@
 #include <string>
 
 namespace kxtest {
+
+inline const CColor kBlack{0, 0, 0, 255};
+
+// A black canvas of w x h pixels (a list standing at its frame's origin draws into it as it would into the frame).
+struct Canvas {
+    CDrawContext context;
+    explicit Canvas(int w = 400, int h = 300) : context(w, h) {
+        context.setFillColor(kBlack);
+        context.fillRect(CRect(0, 0, w, h));
+    }
+    CColor at(CCoord x, CCoord y) { return context.getPoint(CPoint(x, y)); }
+    // Every second pixel of every second row is still black.
+    bool blank() {
+        for (int y = 0; y < context.getHeight(); y += 2)
+            for (int x = 0; x < context.getWidth(); x += 2)
+                if (!(at(x, y) == kBlack)) return false;
+        return true;
+    }
+};
 
 class BrowserListTest : public BrowserTest {
 protected:
