@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+using kxalpha::unitOf;
+
 namespace {
 
 inline int trunc(float v) { return static_cast<int>(v); }
@@ -18,12 +20,6 @@ inline int trunc(float v) { return static_cast<int>(v); }
 inline int alphaOf(float v) {
     if (!(v > 0.0f)) return 0;
     return v < 255.0f ? static_cast<int>(v) : 255;
-}
-
-// A normalised graph value inside 0 .. 1 (NaN as 0).
-inline float unitOf(float v) {
-    if (!(v > 0.0f)) return 0.0f;
-    return v < 1.0f ? v : 1.0f;
 }
 
 // One tail from row position y; write(row, value) stores a value. Rows stay

@@ -1,14 +1,12 @@
 #include "KxBufferAlphaView.h"
 
+#include "KxAlphaPixel.h"
+
 #include <algorithm>
 
-namespace {
+using kxalpha::unitOf;
 
-// A fraction of the height inside 0 .. 1 (NaN as 0).
-float unitOf(float v) {
-    if (!(v > 0.0f)) return 0.0f;
-    return v < 1.0f ? v : 1.0f;
-}
+namespace {
 
 // A bound float as it stands now; a source that is not a number reads as 0.
 float polled(const float* source) {
