@@ -23,16 +23,18 @@ inline int alphaOf(float v) {
 }
 
 // One tail from row position y; write(row, value) stores a value. Rows stay
-// within -1 .. height - 1 by the tail's own bounds; write drops row -1.
+// within 0 .. height - 1 by the tail's own bounds; write drops any row its
+// target does not hold.
 template <typename Write>
 int tail(float slope, float y, int height, float shape, int startAlpha, Write write) {
     const int d = slope > 0.0f ? 1 : -1;
     float a = std::fabs(slope);
     if (!(a > 0.0f)) a = 0.0001f; // a flat (or undefined) slope still glows a little
     float w = a < 1.0f ? shape : (a >= 3.0f ? 1.0f : shape + (1.0f - shape) * (0.5f * a - 0.5f));
-    // Far outside the picture the position only decides that nothing shows.
-    y = std::clamp(y, -4.0f, static_cast<float>(height) + 4.0f);
+    // A position that is not a number is taken as 0; one beyond any picture
+    // only has to stay an int (it draws nothing and ends at once).
     if (!(y == y)) y = 0.0f;
+    y = std::clamp(y, -1e9f, 1e9f);
     const int r0 = trunc(y), r1 = r0 + d;
     if (r1 >= height - 1 || r1 < -1 || !(w > 0.0f)) return d < 0 ? std::max(r1, 0) : r0 + 2;
     const float inc = 1.0f / a;

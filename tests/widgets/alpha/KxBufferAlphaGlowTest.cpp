@@ -186,6 +186,14 @@ TEST(KxBufferAlphaGlow, OutOfRangeValuesAndRangesStayInsideThePicture) {
     r->lineWidth = nan;
     r->updateImage(0, 4);
     EXPECT_EQ(r->energyGradient(nan, nan, 0, 4, 9, nan, 1000), 0);
+    // Points beyond the picture write nothing and end where the tail would start.
+    AlphaRig empty(4, 9);
+    empty->clearAlpha();
+    EXPECT_EQ(empty->energyGradient(-2.0f, 1000.5f, 0, 4, 9, 0.5f, 0), 999);
+    EXPECT_EQ(empty->energyGradient(2.0f, -50.0f, 0, 4, 9, 0.5f, 0), -48);
+    empty->energyGradient(2.0f, 1e20f, 0, 4, 9, 0.5f, 0);
+    empty->energyGradientMulti(-2.0f, -1e20f, 0, 4, 9, 0.5f, 0);
+    EXPECT_EQ(kxtest::bytesOf(*empty), std::vector<unsigned char>(4 * 9 * 4, 0));
     // Not a number is drawn at the bottom row.
     EXPECT_EQ(pixelOf(*r, 0, 0)[3], 255);
 }
