@@ -1,7 +1,7 @@
 // The software renderer behind the library's animated graph widgets: it draws
-// anti-aliased graph lines, fills under or around them and single pixels byte
-// by byte into a picture that lives in the memory of a kit offscreen context,
-// which its widget then blits.
+// anti-aliased graph lines, fills under or around them, glow graphs, coverage
+// stamps and single pixels byte by byte into a picture that lives in the
+// memory of a kit offscreen context, which its widget then blits.
 //
 // Picture: width x height pixels, bytes red, green, blue, alpha, rows of
 // width x 4 bytes, row 0 first in memory and the base of the graph (a larger
