@@ -1,4 +1,5 @@
 #include "KxAIView.h"
+#include "KxBufferAlphaView.h"
 #include "KxAlphaTestKit.h"
 #include "KxRandStart.h"
 #include "KxWidgetRig.h"
@@ -268,6 +269,26 @@ TEST_F(KxAIViewTest, APictureNarrowerThanTheViewIsDarkenedOnlyInItsOwnColumns) {
     view->setViewSize(CRect(0, 0, 100, 41));
     EXPECT_EQ(b.width, 100);
     view->tick();
+}
+
+TEST_F(KxAIViewTest, EmptyAndInvertedSizesDrawNothingAndKeepRunning) {
+    KxAIView* brushes = makeView(CRect(5, 5, 5, 5));
+    auto* graph = new KxBufferAlphaView(CRect(5, 5, 5, 5), &rig.listener, 4, rig.frame.get());
+    rig.frame->addView(graph);
+    float values[] = {0.5f, 0.7f}, gain = 2.0f;
+    graph->setExternBuffer(values, 2);
+    graph->gainSource = &gain;
+    CDrawContext screen(20, 20);
+    for (const CRect& size : {CRect(5, 5, 5, 5), CRect(9, 9, 2, 3), CRect(0, 0, 1, 1)}) {
+        brushes->setViewSize(size);
+        graph->setViewSize(size);
+        rig.idle(2);
+        gain = gain == 2.0f ? 1.0f : 2.0f;
+        brushes->draw(&screen);
+        graph->draw(&screen);
+    }
+    EXPECT_EQ(KxAIView::count, 30);
+    EXPECT_EQ(graph->buffer->width, 1);
 }
 
 TEST_F(KxAIViewTest, ThreeHundredStepsFromTheFirstStateMatchTheirGolden) {
