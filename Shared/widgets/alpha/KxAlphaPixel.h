@@ -58,4 +58,10 @@ inline void fillBlend(unsigned char* p, const CColor& f) {
     p[3] = static_cast<unsigned char>(newA);
 }
 
+// A graph value as a fraction of the height inside 0 .. 1 (NaN as 0).
+inline float unitOf(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
 } // namespace kxalpha

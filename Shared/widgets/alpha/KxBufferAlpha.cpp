@@ -36,13 +36,21 @@ KxBufferAlpha::KxBufferAlpha(int w, int h, KxFrame* frame) {
     h = std::max(0, h);
     width = w;
     height = 0; // so that setDimension makes the height buffers
-    if (bitmap->getWidth() != w || bitmap->getHeight() != h) {
-        bitmap->setPictureSize(w, h);
-        bitmap->offscreen = new COffscreenContext(frame, w, h, kBlackCColor, true);
-        pixels = static_cast<unsigned char*>(bitmap->offscreen->getPixels());
-    }
     createInternBuffer();
     setGraphColor(kBrightBlue);
+    resizePicture(w, h, frame);
+}
+
+void KxBufferAlpha::resizePicture(int w, int h, KxFrame* frame) {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    if (bitmap->getWidth() != w || bitmap->getHeight() != h) {
+        delete bitmap->offscreen;
+        bitmap->offscreen = nullptr;
+        bitmap->setPictureSize(w, h);
+        bitmap->offscreen = new COffscreenContext(frame, w, h, kBlackCColor, true);
+    }
+    initUseBmpData();
     setDimension(w, h);
 }
 
@@ -73,6 +81,23 @@ void KxBufferAlpha::setDimension(int w, int h) {
     }
     // The table has one entry per column or row: a new size needs a new one.
     if (resized) buildGradientTable();
+}
+
+void KxBufferAlpha::blitTo(CDrawContext* context, const CRect& view, const CRect& area, bool mirrored) const {
+    if (context == nullptr || bitmap == nullptr || bitmap->offscreen == nullptr) return;
+    CRect part = area;
+    part.bound(view);
+    if (part.isEmpty()) return;
+    const CCoord dx = part.left - view.left, dy = part.top - view.top;
+    if (!mirrored) {
+        bitmap->offscreen->copyFrom(context, part, CPoint(dx, dy), false, -1);
+        return;
+    }
+    // The context mirrors within the band of the part: taking the picture
+    // rows that mirror onto it keeps the axis at the view's middle.
+    const CCoord band = part.getHeight();
+    bitmap->offscreen->copyFrom(context, part, CPoint(dx, view.getHeight() - dy - band), false,
+                                static_cast<int>(band));
 }
 
 void KxBufferAlpha::createInternBuffer() {

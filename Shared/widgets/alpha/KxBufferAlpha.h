@@ -1,7 +1,7 @@
 // The software renderer behind the library's animated graph widgets: it draws
-// anti-aliased graph lines, fills under or around them and single pixels byte
-// by byte into a picture that lives in the memory of a kit offscreen context,
-// which its widget then blits.
+// anti-aliased graph lines, fills under or around them, glow graphs, coverage
+// stamps and single pixels byte by byte into a picture that lives in the
+// memory of a kit offscreen context, which its widget then blits.
 //
 // Picture: width x height pixels, bytes red, green, blue, alpha, rows of
 // width x 4 bytes, row 0 first in memory and the base of the graph (a larger
@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+class CDrawContext;
 class KxFrame;
 
 // [any thread] A colour packed in 32 bits, red the lowest byte.
@@ -95,6 +96,48 @@ public:
     // renders it.
     void createTestBuffer();
 
+    // [main thread] Glow graphs: every column shows its point with soft tails
+    // towards its higher and its lower neighbour, whose length follows the
+    // slope and whose profile lineWidth shapes. Values are 0 (bottom row) to 1
+    // (top row). updateImage draws internBuffer replacing the pixels (columns
+    // from .. to - 1, reading entry to); updateImageMulti draws values[0 ..
+    // to - from] composited through the first column buffer, with the fill
+    // under the curve for fillType 1. No allocation.
+    void updateImage(int from, int to);
+    void updateImageMulti(int from, int to, const float* values);
+    // [main thread] One tail of a glow point at row position y, upwards for a
+    // positive slope: into pixel column `column` (rows `width` pixels apart),
+    // or into the first column buffer. Returns the row where it ends.
+    int energyGradient(float slope, float y, int column, int width, int height, float shape, int startAlpha);
+    int energyGradientMulti(float slope, float y, int column, int width, int height, float shape, int startAlpha);
+
+    // [main thread] Coverage stamps in a colour (its red, green and blue; the
+    // coverage comes from the map), over-blended onto the picture and cut to
+    // it. No allocation.
+    // A map of n x n bytes around (x, y); its centre cell lands on (x + 1, y - 1).
+    void drawAlphaMap(CColor colour, int x, int y, const unsigned char* map, unsigned n);
+    // The variant of a sheet of 10 x 10 sub-pixel shifted maps of size n for
+    // the fractions of (x, y), every coverage shifted right by shift.
+    void drawAlphaMap2(CColor colour, float x, float y, const unsigned char* sheet, unsigned n, unsigned char shift);
+    // The outline ring of a 7 x 7 sub-pixel sheet, halved when half is set.
+    void drawAlphaMap7x7(CColor colour, float x, float y, const unsigned char* sheet, bool half);
+    // An eight-pixel vertical stroke brightening downwards from (x, y),
+    // split between two columns by the fraction of x.
+    void drawAlphaLine(CColor colour, float x, float y, const unsigned char* unusedMap, unsigned unusedSize);
+    // A cross of the ramp's n coverages from (x, y): right, left and, blended
+    // twice, along increasing rows.
+    void drawGradient(CColor colour, float x, float y, const unsigned char* ramp, unsigned n);
+
+    // [main thread] A new offscreen context of width x height (opaque black)
+    // when the bitmap's size differs, the pixel pointer taken from it and the
+    // buffers sized by setDimension; allocates.
+    void resizePicture(int width, int height, KxFrame* frame);
+    // [main thread] Copies the picture into the part `area` of a view's
+    // rectangle `view` (the picture's (0, 0) on the view's top-left corner).
+    // Mirrored, the picture's first row shows at the view's bottom row, also
+    // when only a part is redrawn.
+    void blitTo(CDrawContext* context, const CRect& view, const CRect& area, bool mirrored) const;
+
     KxBitmap* bitmap = nullptr;
     unsigned char* pixels = nullptr;
     int fillType = 2;
@@ -143,6 +186,13 @@ private:
     void drawLine(LineRule rule, int from, int to, const float* values);
     // Writes rows lo .. hi of a finished column buffer into a picture column.
     void emitColumn(LineRule rule, const uint16_t* q, int lo, int hi, int column);
+    // Over-blends the colour at coverage k onto (x, y) when k is not 0 and
+    // the pixel lies inside the picture.
+    void blendAt(const CColor& colour, long x, long y, unsigned k);
+    // The stamp of a map with rows `stride` bytes apart, its cell (0, 0) on
+    // (left, top), cut to the picture.
+    void stampMap(const CColor& colour, long left, long top, const unsigned char* map, unsigned n, long stride,
+                  unsigned shift);
 
     // Per column of the frame being drawn, the lowest and highest row the
     // line covers, so that the frame's fill need not search for them.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using namespace kxtest::alpha;
@@ -69,6 +72,24 @@ TEST(KxBufferAlpha, OverBlendDividesTheSourceByTheNewAlphaAndPremultipliesTheDes
     r->setGraphColor(CColor{255, 0, 0, 255});
     r->drawVertLine(0, 0, 0, 128);
     EXPECT_EQ(pixelOf(*r, 0, 0), (Rgba{254, 126, 126, 254}));
+}
+
+TEST(KxBufferAlpha, PremultiplyingColumnsGivesEveryColourAndAlphaByteTheSingleRule) {
+    // Every colour byte under every alpha, over runs of every length modulo four.
+    for (const auto& [x0, x1] : {std::pair{0, 256}, std::pair{3, 254}, std::pair{5, 6}, std::pair{1, 4}}) {
+        SCOPED_TRACE(std::to_string(x0) + ".." + std::to_string(x1));
+        AlphaRig r(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) setPixel(*r, x, y, Rgba{x, 255 - x, (x * 7 + y) & 255, y});
+        r->premult(x0, x1);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                Rgba expected{x, 255 - x, (x * 7 + y) & 255, y};
+                if (x >= x0 && x < x1 && y != 0)
+                    for (int c = 0; c < 3; ++c) expected[c] = (expected[c] * y) >> 8;
+                ASSERT_EQ(pixelOf(*r, x, y), expected) << x << "," << y;
+            }
+    }
 }
 
 TEST(KxBufferAlpha, PremultiplyFormsDifferOnPixelsWithoutAlpha) {
