@@ -6,6 +6,7 @@
 #include "KxKeyboardPlay.h"
 #include "KxMessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 KxKeyboardView3::KxKeyboardView3(CRect size, CControlListener* listener, int tag, KxFrame* frame)
@@ -25,7 +26,8 @@ void KxKeyboardView3::pullBaseDown() {
 }
 
 void KxKeyboardView3::setNumWhiteKeys(float n) {
-    whiteKeyCount = kxTruncInt(n);
+    // MIDI has 75 white keys; a count from a stray float must not make the drawing loop for ever.
+    whiteKeyCount = std::clamp(kxTruncInt(n), 0, 75);
     pullBaseDown();
 }
 
@@ -95,7 +97,8 @@ void KxKeyboardView3::onMouseCancelled(unsigned pointer) {
 void KxKeyboardView3::update(CDrawContext*) {
     if (!isVisible()) return;
     bool changed = isDirty() || (noteBlock != nullptr && !noteBlock->soundingEquals(shownMask));
-    if (whiteKeyCountSource != nullptr && kxTruncInt(kxPollBound(whiteKeyCountSource)) != whiteKeyCount) {
+    if (whiteKeyCountSource != nullptr &&
+        std::clamp(kxTruncInt(kxPollBound(whiteKeyCountSource)), 0, 75) != whiteKeyCount) {
         setNumWhiteKeys(kxPollBound(whiteKeyCountSource));
         changed = true;
     }

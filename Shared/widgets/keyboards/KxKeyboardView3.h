@@ -30,8 +30,8 @@ public:
 
     // The MIDI key under where, -1 for none; sets *onBlackKey for a black key.
     int mouseToKey(CPoint& where, bool* onBlackKey) const;
-    // White key count = trunc(n); the base note then drops by octaves until the
-    // keys fit below 128.
+    // White key count = trunc(n), held to 0..75; the base note then drops by
+    // octaves until the keys fit below 128.
     void setNumWhiteKeys(float n);
     // A note-off for every sounding key, in one writer section.
     void sendPseudoAllNoteOff();

@@ -10,7 +10,8 @@
 #include <cmath>
 
 KxListViewDetail::KxListViewDetail(CRect size, CControlListener* listener, int tag, KxFrame* frame)
-    : KxControl(size, listener, tag, frame), visibleRows(static_cast<std::uint64_t>(size.getHeight()) / 16) {}
+    : KxControl(size, listener, tag, frame),
+      visibleRows(static_cast<std::uint64_t>(std::max<CCoord>(size.getHeight(), 0)) / 16) {}
 
 void KxListViewDetail::setEntryHeight(std::uint64_t h) {
     entryHeight = std::max<std::uint64_t>(h, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using kxtest::noteOffKeys;
@@ -47,6 +49,13 @@ TEST(KxKeyboardView3, SixtyWhiteKeysPullTheBaseDownToTwelve) {
     count = 40.0f;
     r.rig.idle();
     EXPECT_EQ(r.keyboard->baseNote, 48) << "a span of 69.8";
+    for (float stray : {1.0e9f, -5.0f, std::nanf("")}) {
+        r.keyboard->setNumWhiteKeys(stray);
+        EXPECT_GE(r.keyboard->whiteKeyCount, 0);
+        EXPECT_LE(r.keyboard->whiteKeyCount, 75);
+        CDrawContext context(260, 110);
+        r.keyboard->draw(&context);
+    }
 }
 
 TEST(KxKeyboardView3, KeysFollowTheWhiteStripsAndTheBlackZone) {
