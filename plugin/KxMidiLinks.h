@@ -3,6 +3,8 @@
 // the lists; the audio thread follows them, and edits from elsewhere go through the engine lock.
 #pragma once
 
+#include "KxIntShort.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -10,13 +12,6 @@
 #include <vector>
 
 class KxChunk;
-
-// A MIDI-learn link: the parameter a controller drives and the sub-index inside it.
-struct intshort
-{
-    short parameter;
-    short subIndex;
-};
 
 // Entries 0..127: controller numbers; entry kPressureLinks: channel pressure.
 constexpr std::size_t kControllerCount = 128;
