@@ -182,7 +182,8 @@ CMouseEventResult KxMappingEditor::onMouseDown(CPoint& where, const long& button
             listener->valueChanged(this);
     }
     setDirty(true);
-    for (KxControl* c : children())
+    // The pad lies over the ends of both bars: it takes the presses there.
+    for (KxControl* c : kxScrollChildren(scrollPad, hScrollbar, vScrollbar, extraChild))
         if (c->hitTest(where, buttons))
             return c->onMouseDown(where, buttons, pointerIndex);
     lastPointer = where;
@@ -199,7 +200,9 @@ CMouseEventResult KxMappingEditor::onMouseMoved(CPoint& where, const long& butto
         if (w > 0.0f && h > 0.0f) {
             KxSampleZone& z = *selectedZone;
             const auto lowKey = static_cast<std::int32_t>(static_cast<float>(where.x - grabOffset.x - graphRect.left) * 127.0f / w);
-            const auto highVel = static_cast<std::int32_t>(static_cast<float>(grabOffset.y - where.y + graphRect.bottom) * 127.0f / h);
+            // The zone's top edge is the edge of the velocity above its highest.
+            const auto highVel =
+                static_cast<std::int32_t>(static_cast<float>(grabOffset.y - where.y + graphRect.bottom) * 127.0f / h) - 1;
             const std::int32_t keys = lowKey - z.lowKey;
             const std::int32_t velocities = highVel - z.highVel;
             z.lowKey = lowKey;
