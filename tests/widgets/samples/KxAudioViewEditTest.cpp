@@ -6,6 +6,7 @@
 #include "KxLabel.h"
 #include "KxOptionMenu.h"
 #include "KxRegistry.h"
+#include "KxSamplerPlusData.h"
 #include "KxScrollbarX.h"
 
 #include <algorithm>
@@ -203,6 +204,51 @@ TEST_F(KxAudioViewEdit, TheLabelCountdownsShowTheSamplesNameAndHideItAgain)
     v->showLabelCountdown = 0;
     rig->idle();
     EXPECT_FALSE(label->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class KxAudioViewAnalysed : public kxtest::AudioViewTest {};
+
+TEST_F(KxAudioViewAnalysed, AnAnalysedSampleIsLoadedByClickOrDropDrawnOverItsPlayRangeAndItsChangesReported)
+{
+    KxSamplerPlusData analysed;
+    KxAudioView* v = addView(CRect(10, 10, 110, 70), true);
+    v->setData(&analysed);
+    answer(wavFile("An/tone.wav", 4400));
+    rig->click(CPoint(50, 30));
+    ASSERT_EQ(analysed.frames, 4400u);
+    EXPECT_EQ(rig->listener.values, std::vector<float>{4400.0f});
+    EXPECT_EQ(stored("audiofilepath"), "<none>") << "the analysed sample's folder is not stored";
+    rig->idle();
+    EXPECT_EQ(rig->listener.values.back(), 4400.0f) << "the tick sees the new name and range";
+    EXPECT_EQ(v->shownName, "tone");
+
+    analysed.playStart = 2200;
+    analysed.playEnd = 3200;
+    rig->idle();
+    EXPECT_EQ(rig->listener.values.back(), 1000.0f);
+    CDrawContext canvas(120, 80);
+    v->draw(&canvas);
+    EXPECT_EQ(v->sampleCount, 1000u);
+    // Column 0 covers samples 2200 .. 2209 of the file.
+    float high = 0.0f;
+    float low = 0.0f;
+    for (int i = 2200; i < 2210; ++i) {
+        high = std::max(high, analysed.left[i]);
+        low = std::min(low, analysed.left[i]);
+    }
+    EXPECT_EQ(v->columnPeaks[0], std::fabs(high) > std::fabs(low) ? high : low);
+
+    // A file that fails to load leaves the view as it was.
+    rig->listener.clear();
+    const std::string garbage = homeFile("bad.wav");
+    ASSERT_TRUE(kxtest::writeFile(garbage, "RIFF1234WAVEjunk"));
+    CDragContainer drag({{CDragContainer::kFile, garbage}});
+    EXPECT_TRUE(v->onDrop(&drag, CPoint(50, 30)));
+    EXPECT_TRUE(rig->listener.values.empty());
 }
 
 } // namespace
