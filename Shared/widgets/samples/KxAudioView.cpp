@@ -1,6 +1,7 @@
 #include "KxAudioView.h"
 
 #include "CDragContainer.h"
+#include "COffscreenContext.h"
 #include "KxFileChooser.h"
 #include "KxFrame.h"
 #include "KxLIB.h"
@@ -62,6 +63,7 @@ KxAudioView::~KxAudioView()
     delete vScrollbar;
     delete scrollPad;
     delete extraChild;
+    delete picture;
 }
 
 void KxAudioView::layoutGraph(const CRect& r)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class COffscreenContext;
 class KxOptionMenu;
 class KxSampleData;
 class KxSamplerPlusData;
@@ -96,6 +97,7 @@ public:
     std::uint64_t showLabelCountdown = ~std::uint64_t{0};
     std::uint64_t peakBuilds = 0;            // how often the column peaks were rebuilt
     std::atomic<std::uint64_t> drawCount{0}; // finished drawings of a source
+    COffscreenContext* picture = nullptr;    // owned: the waveform as last painted
     bool plain;
     bool noLabel = false;
     bool showLoop = false;
@@ -104,12 +106,40 @@ public:
 private:
     // One source as the column painter reads it.
     struct Wave;
+    // The shown window: first sample position, samples per column, columns.
+    struct Window {
+        double p0 = 0.0;
+        float s = 0.0f;
+        long width = 0;
+    };
+    // What the kept waveform picture was painted from.
+    struct PictureKey {
+        const float* floats = nullptr;
+        const std::int16_t* shorts = nullptr;
+        std::uint64_t n = 0;
+        std::uint64_t base = 0;
+        std::uint64_t usable = 0;
+        std::int32_t loopStart = -1;
+        std::int32_t loopEnd = -1;
+        CRect graph;
+        CColor wave;
+        CColor loop;
+        CColor back;
+        CBitmap* background = nullptr;
+        double p0 = 0.0;
+        float s = 0.0f;
+        float verticalZoom = 0.0f;
+        float verticalPosition = 0.0f;
+        bool operator==(const PictureKey&) const = default;
+    };
 
     void layoutGraph(const CRect& r);
     void drawBackground(CDrawContext* context, const CRect& r);
     // Picks the source and reads it under its handshake.
     void drawSource(CDrawContext* context);
     void drawWave(CDrawContext* context, const Wave& wave);
+    void paintPicture(const Wave& wave, const Window& window);
+    void paintColumns(CDrawContext* context, const Wave& wave, const Window& window);
     void drawChildren(CDrawContext* context);
     void redraw(CDrawContext* context);
     void tellListener(float value);
@@ -123,4 +153,6 @@ private:
     void chooseAnalysedFile();
     void menuChanged(CControl* menu);
     std::vector<KxControl*> children() const;
+
+    PictureKey pictureKey;
 };

@@ -9,6 +9,7 @@
 #include "KxWaveColumns.h"
 
 #include "CBitmap.h"
+#include "COffscreenContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,53 +206,99 @@ void KxAudioView::drawSource(CDrawContext* context)
 
 void KxAudioView::drawWave(CDrawContext* context, const Wave& wave)
 {
+    const long width = static_cast<long>(graphRect.getWidth());
+    const int offset = *offsetSource;
+    sampleCount = wave.n;
+    if (wave.n == 0 || width <= 0 || graphRect.getHeight() <= 0 || offset < 0) {
+        drawBackground(context, size);
+        return;
+    }
+    drawChildren(context);
+
+    const float zoom = std::isfinite(horizontalZoom) ? std::clamp(horizontalZoom, 0.0f, 1.0f) : 0.0f;
+    const float along = std::isfinite(horizontalPosition) ? std::clamp(horizontalPosition, 0.0f, 1.0f) : 0.0f;
+    const auto shown = static_cast<std::uint64_t>((1.0f - zoom) * static_cast<float>(wave.n));
+    Window window;
+    window.p0 = static_cast<double>(offset) + static_cast<double>(wave.n - std::min(shown, wave.n)) * along;
+    window.s = static_cast<float>(shown) / static_cast<float>(width);
+    window.width = width;
+
+    // The waveform is kept as a picture: a moved play marker is drawn over it
+    // without painting the columns again.
+    const PictureKey key{wave.floats, wave.shorts, wave.n, wave.base, wave.usable,
+                         wave.loops != nullptr ? wave.loops->loopStart : -1,
+                         wave.loops != nullptr ? wave.loops->loopEnd : -1, graphRect, waveColor, loopColor, backColor,
+                         getBackground(), window.p0, window.s, verticalZoom, verticalPosition};
+    if (recomputePeaks || picture == nullptr || !(key == pictureKey)) {
+        paintPicture(wave, window);
+        pictureKey = key;
+    }
+    if (picture != nullptr)
+        picture->copyFrom(context, graphRect, CPoint(0, 0), false, -1);
+    else
+        paintColumns(context, wave, window);
+
+    long markerColumn = -1;
+    for (long i = 0; i < width; ++i)
+        if (std::fabs(static_cast<double>(shownPosition) - (window.p0 + static_cast<double>(i) * window.s)) <= window.s)
+            markerColumn = i;
+    if (markerColumn >= 0 && wave.marker) {
+        const CCoord x = graphRect.left + static_cast<CCoord>(markerColumn);
+        context->setLineWidth(1);
+        context->setFrameColor(markerColor);
+        context->moveTo(CPoint(x, graphRect.top + 1));
+        context->lineTo(CPoint(x, graphRect.bottom - 1));
+    }
+    drawCount.fetch_add(1);
+}
+
+void KxAudioView::paintPicture(const Wave& wave, const Window& window)
+{
+    delete picture;
+    picture = new COffscreenContext(frame, static_cast<long>(graphRect.getWidth()),
+                                    static_cast<long>(graphRect.getHeight()), kTransparentCColor);
+    if (picture->getWidth() <= 0) {
+        delete picture;
+        picture = nullptr;
+        return;
+    }
+    // The picture is drawn in the view's own coordinates.
+    picture->setOffset(CPoint(-graphRect.left, -graphRect.top));
+    paintColumns(picture, wave, window);
+}
+
+void KxAudioView::paintColumns(CDrawContext* context, const Wave& wave, const Window& window)
+{
     const CCoord gl = graphRect.left;
     const CCoord gt = graphRect.top;
     const CCoord gr = graphRect.right;
     const CCoord gb = graphRect.bottom;
-    const long width = static_cast<long>(gr - gl);
     const float height = static_cast<float>(gb - gt);
-    const int offset = *offsetSource;
-    sampleCount = wave.n;
-    if (wave.n == 0 || width <= 0 || offset < 0) {
-        drawBackground(context, size);
-        return;
-    }
+    const float g = std::isfinite(verticalZoom) ? verticalZoom : 0.0f;
+    const float o = std::isfinite(verticalPosition) ? verticalPosition : 0.5f;
+    const float s = window.s;
+    const std::uint64_t perColumn = s > 0.0f ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(s))) : 0;
 
-    drawChildren(context);
     drawBackground(context, graphRect);
     context->setLineWidth(1);
     context->setFrameColor(waveColor);
-
-    const float zoom = std::isfinite(horizontalZoom) ? std::clamp(horizontalZoom, 0.0f, 1.0f) : 0.0f;
-    const float along = std::isfinite(horizontalPosition) ? std::clamp(horizontalPosition, 0.0f, 1.0f) : 0.0f;
-    const float g = std::isfinite(verticalZoom) ? verticalZoom : 0.0f;
-    const float o = std::isfinite(verticalPosition) ? verticalPosition : 0.5f;
-    const auto shown = static_cast<std::uint64_t>((1.0f - zoom) * static_cast<float>(wave.n));
-    const double p0 = static_cast<double>(offset) + static_cast<double>(wave.n - std::min(shown, wave.n)) * along;
-    const float s = static_cast<float>(shown) / static_cast<float>(width);
-    const std::uint64_t perColumn = s > 0.0f ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(s))) : 0;
-
-    const float v0 = wave.value(static_cast<std::uint64_t>(p0) % wave.n);
+    const float v0 = wave.value(static_cast<std::uint64_t>(window.p0) % wave.n);
     context->moveTo(CPoint(gl, gb - (v0 * 0.5f + 0.5f) * height));
 
-    if (columnPeaks.size() != static_cast<std::size_t>(width)) {
-        columnPeaks.assign(static_cast<std::size_t>(width), 0.0f);
+    if (columnPeaks.size() != static_cast<std::size_t>(window.width)) {
+        columnPeaks.assign(static_cast<std::size_t>(window.width), 0.0f);
         recomputePeaks = true;
     }
     if (recomputePeaks)
         ++peakBuilds;
     const CCoord centre = gt + (gb - gt) / 2;
-    long markerColumn = -1;
-    for (long i = 0; i < width; ++i) {
+    for (long i = 0; i < window.width; ++i) {
         const CCoord x = gl + static_cast<CCoord>(i);
-        const double p = p0 + static_cast<double>(i) * s;
+        const double p = window.p0 + static_cast<double>(i) * s;
         if (recomputePeaks)
             columnPeaks[static_cast<std::size_t>(i)] =
                 perColumn > 0 ? wave.peak(static_cast<std::uint64_t>(p), perColumn) : 0.0f;
         const float peak = columnPeaks[static_cast<std::size_t>(i)];
-        if (std::fabs(static_cast<double>(shownPosition) - p) <= s)
-            markerColumn = i;
         if (wave.loops != nullptr && wave.loops->loopStart < p && p < wave.loops->loopEnd) {
             context->setFrameColor(loopColor);
             if (p - s < wave.loops->loopStart || p + s > wave.loops->loopEnd) {
@@ -273,11 +320,4 @@ void KxAudioView::drawWave(CDrawContext* context, const Wave& wave)
         context->moveTo(CPoint(gl, centre));
         context->lineTo(CPoint(gr, centre));
     }
-    if (markerColumn >= 0 && wave.marker) {
-        const CCoord x = gl + static_cast<CCoord>(markerColumn);
-        context->setFrameColor(markerColor);
-        context->moveTo(CPoint(x, gt + 1));
-        context->lineTo(CPoint(x, gb - 1));
-    }
-    drawCount.fetch_add(1);
 }

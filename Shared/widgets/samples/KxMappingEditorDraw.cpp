@@ -1,14 +1,12 @@
 // The mapping editor's picture: key columns, velocity lines, the zones, the
-// selected zone and the drop preview, drawn offscreen and copied in one piece.
+// selected zone and the drop preview.
 #include "KxMappingEditor.h"
 
-#include "COffscreenContext.h"
 #include "CBitmap.h"
 #include "KxFrame.h"
 #include "KxSampleZone.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -41,29 +39,31 @@ bool blackKey(long k)
 
 } // namespace
 
+// Drawn straight into the context under a clip to the view: the result is the
+// same as painting a picture of the view and copying it, without making and
+// converting a picture of the frame's size at every draw.
 void KxMappingEditor::draw(CDrawContext* context)
 {
     if (!isVisible() || zones == nullptr)
         return;
-    CRect frameRect = size;
-    if (frame != nullptr)
-        frame->getSize(&frameRect);
-    const auto width = static_cast<long>(std::max(frameRect.right, size.right));
-    const auto height = static_cast<long>(std::max(frameRect.bottom, size.bottom));
-    auto offscreen = std::make_unique<COffscreenContext>(frame, width, height, backgroundColor);
-    COffscreenContext* ctx = offscreen.get();
+    CRect previousClip;
+    context->getClipRect(previousClip);
+    CRect clip = size;
+    context->setClipRect(clip.bound(previousClip));
+    context->setFillColor(backgroundColor);
+    context->fillRect(size);
     for (KxControl* c : children())
         if (c->isVisible())
-            c->draw(ctx);
-    drawGrid(ctx);
-    ctx->setFont(font, 16);
-    ctx->setFontColor(fontColor);
-    drawZones(ctx);
-    drawSelected(ctx);
+            c->draw(context);
+    drawGrid(context);
+    context->setFont(font, 16);
+    context->setFontColor(fontColor);
+    drawZones(context);
+    drawSelected(context);
     if (previewShown)
-        drawPreview(ctx);
+        drawPreview(context);
     setDirty(false);
-    ctx->copyFrom(context, size, CPoint(size.left, size.top), false, -1);
+    context->setClipRect(previousClip);
 }
 
 void KxMappingEditor::drawGrid(CDrawContext* context)
