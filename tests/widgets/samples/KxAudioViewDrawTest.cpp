@@ -65,6 +65,31 @@ TEST_F(KxAudioViewDraw, ColumnShapesFollowTheSamplesPerColumn)
     }
 }
 
+TEST_F(KxAudioViewDraw, TheLoopRegionIsDrawnInTheLoopColourWithALineAtEachLoopPoint)
+{
+    kxtest::fillSample(sample, kxtest::fallingSine(1000, 3.0));
+    sample.loopStart = 305;
+    sample.loopEnd = 695;
+    KxAudioView* v = plainView();
+    v->setData(&sample);
+    v->loopColor = CColor{255, 0, 255, 255};
+    for (bool shown : {false, true}) {
+        v->showLoop = shown;
+        Canvas canvas;
+        v->draw(&canvas.context);
+        // Ten samples a column: the columns starting at 310 and 690 hold the loop points.
+        for (CCoord x : {41, 79})
+            for (CCoord y = 10; y < 70; y += 7)
+                EXPECT_EQ(canvas.at(x, y) == v->loopColor, shown) << x << "," << y;
+        EXPECT_EQ(canvas.at(60, 12), kBack);
+        // The wave's own line takes the loop colour inside the loop only.
+        bool loopColoured = false;
+        for (CCoord y = 10; y < 70; ++y) loopColoured = loopColoured || canvas.at(60, y) == v->loopColor;
+        EXPECT_EQ(loopColoured, shown);
+        for (CCoord y = 10; y < 70; ++y) ASSERT_NE(canvas.at(25, y), v->loopColor);
+    }
+}
+
 TEST_F(KxAudioViewDraw, HalfZoomAtTheEndShowsTheSecondHalf)
 {
     // The first half is silent, the second a steady half level.
