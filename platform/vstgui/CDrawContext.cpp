@@ -100,17 +100,38 @@ void CDrawContext::drawLineFrom(const CPoint& a, const CPoint& b, bool skipFirst
     cairo_fill(cr);
 }
 
-// Adds the Bresenham pixels from a to b to the path (dashed when asked).
+// Adds the Bresenham pixels from a to b to the path (dashed when asked). Pixels
+// that continue a straight run of one column or one row join its rectangle, so
+// a long steep or flat line costs a few rectangles, not one per pixel.
 void CDrawContext::linePixels(CPoint a, CPoint b, bool skipFirst) {
     long x0 = devicePixel(a.x + offset.x), y0 = devicePixel(a.y + offset.y);
     const long x1 = devicePixel(b.x + offset.x), y1 = devicePixel(b.y + offset.y);
     const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
     const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const long dashRun = static_cast<long>(3 * lineWidth);
+    struct Run {
+        long x = 0, y = 0, w = 0, h = 0;
+    } run;
+    auto add = [&](long px, long py) {
+        if (run.w > 0) {
+            if (run.w == 1 && px == run.x && (py == run.y + run.h || py == run.y - 1)) {
+                run.y = std::min(run.y, py);
+                ++run.h;
+                return;
+            }
+            if (run.h == 1 && py == run.y && (px == run.x + run.w || px == run.x - 1)) {
+                run.x = std::min(run.x, px);
+                ++run.w;
+                return;
+            }
+            cairo_rectangle(cr, run.x, run.y, run.w, run.h);
+        }
+        run = Run{px, py, 1, 1};
+    };
     long err = dx + dy;
     for (long i = 0;; ++i) {
         const bool on = lineStyle == kLineSolid || (i / dashRun) % 2 == 0;
-        if (on && !(skipFirst && i == 0)) cairo_rectangle(cr, x0, y0, 1, 1);
+        if (on && !(skipFirst && i == 0)) add(x0, y0);
         if (x0 == x1 && y0 == y1) break;
         const long e2 = 2 * err;
         if (e2 >= dy) {
@@ -122,6 +143,7 @@ void CDrawContext::linePixels(CPoint a, CPoint b, bool skipFirst) {
             y0 += sy;
         }
     }
+    if (run.w > 0) cairo_rectangle(cr, run.x, run.y, run.w, run.h);
 }
 
 void CDrawContext::strokeWide(CPoint a, CPoint b) {

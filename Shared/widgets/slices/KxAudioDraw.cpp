@@ -3,6 +3,7 @@
 #include "CBitmap.h"
 #include "COffscreenContext.h"
 #include "KxFrame.h"
+#include "KxWaveColumns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,24 +17,6 @@ KxAudioDraw::~KxAudioDraw()
 {
     delete offscreen;
 }
-
-namespace {
-
-// The extreme of samples [from, to) read every `step`: the larger magnitude of
-// the largest and the smallest value (both starting at 0), the smallest on a tie.
-float columnValue(const float* samples, unsigned long from, unsigned long to, unsigned long step)
-{
-    float high = 0.0f;
-    float low = 0.0f;
-    for (unsigned long i = from; i < to; i += step) {
-        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-        high = std::max(high, v);
-        low = std::min(low, v);
-    }
-    return std::fabs(high) > std::fabs(low) ? high : low;
-}
-
-} // namespace
 
 void KxAudioDraw::preDraw(CRect rect, float* samples, unsigned long count, KxFrame* frame, CBitmap* windowBitmap,
                           int selStart, int selEnd, CBitmap* overlay)
@@ -81,15 +64,15 @@ void KxAudioDraw::preDraw(CRect rect, float* samples, unsigned long count, KxFra
                 // A column narrower than the scan step reads every sample it covers,
                 // so a few samples per pixel still show each pixel's extreme.
                 const unsigned long step = to - from < k ? 1 : k;
-                v = columnValue(samples, from, to, step);
+                float high = 0.0f;
+                float low = 0.0f;
+                kxColumnExtremes(samples, from, to, step, high, low);
+                v = kxColumnPeak(high, low);
             }
             const long y = std::clamp(static_cast<long>(static_cast<float>(h) * (0.5f * std::clamp(v, -1.0f, 1.0f) + 0.5f)),
                                       0L, h);
             ctx->lineTo(CPoint(x, h - y));
-            if (s > 128.0f)
-                ctx->lineTo(CPoint(x, y));
-            else if (s > 32.0f)
-                ctx->lineTo(CPoint(x, h / 2));
+            kxFinishColumn(ctx, x, y, h / 2, s);
         }
     }
 
