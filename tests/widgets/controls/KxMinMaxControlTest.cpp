@@ -210,3 +210,14 @@ TEST(KxMinMaxControl, Picture) {
     r.rig.pixel(CPoint(0, 0));
     EXPECT_TRUE(matchesGolden(r.rig.frame->getBackBuffer()->getSurface(), "widgets", "range-control", exactWithin(0)));
 }
+
+TEST(KxMinMaxControl, ACancelledDragEndsTheHostGestureItBegan) {
+    RangeRig r(0.2f, 0.5f);
+    r.rig.press(CPoint(29, 20));
+    r.range->onMouseCancelled(0);
+    EXPECT_EQ(r.rig.host.count(audioMasterBeginEdit), 1u);
+    EXPECT_EQ(r.rig.host.count(audioMasterEndEdit), 1u);
+    EXPECT_FALSE(r.range->tracking);
+    r.range->onMouseCancelled(0);
+    EXPECT_EQ(r.rig.host.count(audioMasterEndEdit), 1u) << "only a gesture that began ends";
+}
