@@ -18,6 +18,11 @@ KxBPMControl::KxBPMControl(KxSystemInfo& c, CRect const& r, int t, KxFrame* f, C
     textEdit.setParentFrame(f);
 }
 
+KxBPMControl::~KxBPMControl() {
+    // The frame must not keep the field as its focus once it is gone.
+    if (frame != nullptr && frame->getFocusView() == &textEdit) frame->setFocusView(nullptr);
+}
+
 void KxBPMControl::draw(CDrawContext* drawContext) {
     if (drawContext == nullptr || !isVisible()) return;
     if (CBitmap* background = textEdit.getBackground()) {

@@ -17,6 +17,7 @@ public:
     static constexpr float kMinTypedTempo = 45.0f;
 
     KxBPMControl(KxSystemInfo& context, CRect const& size, int tag, KxFrame* frame, CBitmap* background);
+    ~KxBPMControl() override;
 
     // The text field reports typed text here.
     void valueChanged(CControl* field) override;

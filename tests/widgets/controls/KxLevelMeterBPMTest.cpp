@@ -201,3 +201,11 @@ TEST(KxBPMControl, Picture) {
     t.rig.pixel(CPoint(0, 0));
     EXPECT_TRUE(matchesGolden(t.rig.frame->getBackBuffer()->getSurface(), "widgets", "tempo-field", meanBelow(0.5)));
 }
+
+TEST(KxBPMControl, DeletedWhileEditingItLeavesTheFramesFocus) {
+    TempoRig t;
+    t.field->takeFocus();
+    ASSERT_EQ(t.rig.frame->getFocusView(), &t.field->textEdit);
+    delete t.field;
+    EXPECT_EQ(t.rig.frame->getFocusView(), nullptr);
+}
