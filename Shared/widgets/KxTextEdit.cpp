@@ -139,18 +139,22 @@ void KxTextEdit::setViewSize(CRect rect) {
     setMouseableArea(area);
 }
 
-long KxTextEdit::editControlRect(CDrawContext* context, CPoint& delta, long& buttons) {
-    CRect r = size;
-    if (buttons == kRButton) {
+long editTextFieldRect(KxControl& control, CTextEdit& field, CDrawContext* context, const CPoint& delta, long mode) {
+    CRect r = control.getViewSize();
+    if (mode == kRButton) {
         r.right += delta.x;
         r.bottom += delta.y;
-    } else if (buttons == kLButton) {
+    } else if (mode == kLButton) {
         r.offset(delta.x, delta.y);
     }
-    CView::setViewSize(r, true);
-    if (context != nullptr) draw(context);
-    textEdit.setViewSize(r, true);
-    textEdit.setMouseableArea(r);
-    setMouseableArea(r);
+    control.CView::setViewSize(r, true);
+    if (context != nullptr) control.draw(context);
+    field.setViewSize(r, true);
+    field.setMouseableArea(r);
+    control.setMouseableArea(r);
     return 1;
+}
+
+long KxTextEdit::editControlRect(CDrawContext* context, CPoint& delta, long& buttons) {
+    return editTextFieldRect(*this, textEdit, context, delta, buttons);
 }

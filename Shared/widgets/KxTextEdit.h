@@ -11,6 +11,13 @@
 
 #include <string>
 
+// The layout aid of the controls that carry a kit text field: mode 8 (the
+// right button) moves the right and bottom edges by delta, mode 2 (the left
+// button) the whole rectangle, others neither; then the control draws into
+// the context (when given), and the field, its mouseable area and the
+// control's take the rectangle. Answers 1.
+long editTextFieldRect(KxControl& control, CTextEdit& field, CDrawContext* context, const CPoint& delta, long mode);
+
 class KxTextEdit : public KxControl {
 public:
     KxTextEdit(const CRect& size, CControlListener* listener, int tag, KxFrame* frame, CBitmap* background,
