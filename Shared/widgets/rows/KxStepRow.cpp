@@ -204,7 +204,7 @@ void KxStepRow::write(KxChunk& chunk) {
     chunk.addInt(static_cast<int>(dims));
     chunk.addInt(static_cast<int>(steps));
     chunk.addInt(static_cast<int>(currentDimension));
-    chunk.addInt(maximum > -2147483648.0f && maximum < 2147483648.0f ? static_cast<int>(maximum) : 0);
+    chunk.addInt(maximum >= -2147483648.0f && maximum < 2147483648.0f ? static_cast<int>(maximum) : 0);
     for (std::uint64_t d = 0; d < dims; ++d)
         for (std::uint64_t s = 0; s < steps; ++s) chunk.addFloat(rows != nullptr ? rows[d][s] : 0.0f);
 }

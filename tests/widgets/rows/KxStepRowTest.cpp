@@ -7,6 +7,7 @@
 #include "KxLIB.h"
 #include "KxLibraryStartup.h"
 #include "KxListLine.h"
+#include "KxStepRowFeed.h"
 #include "KxSystemInfo.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,7 @@ void setRow(KxStepRow& r, const std::vector<float>& v) {
     for (std::size_t s = 0; s < v.size(); ++s) r.setValueAt(s, v[s]);
 }
 
-std::vector<std::uint32_t> written(KxStepRow& r) {
-    KxChunk chunk;
-    r.write(chunk);
-    const std::uint32_t n = chunk.pos;
-    chunk.allocateWords(n);
-    chunk.countOnly = false;
-    r.write(chunk);
-    return std::vector<std::uint32_t>(chunk.words, chunk.words + n);
-}
+std::vector<std::uint32_t> written(KxStepRow& r) { return kxtest::stepRowWords(r); }
 
 struct ReadResult {
     int result;
@@ -46,11 +39,10 @@ struct ReadResult {
 };
 
 ReadResult readWords(KxStepRow& r, const std::vector<std::uint32_t>& words, bool skip = false) {
-    KxChunk chunk;
-    chunk.setBytes(words.data(), words.size() * 4);
-    chunk.countOnly = false;
-    const int result = r.read(chunk, skip);
-    return {result, chunk.pos};
+    ReadResult out{0, 0};
+    out.result = kxtest::readStepRowBytes(r, reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 4,
+                                          skip, &out.pos);
+    return out;
 }
 
 std::uint32_t bitsOf(float f) {
