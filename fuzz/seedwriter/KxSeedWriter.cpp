@@ -9,6 +9,7 @@
 #include "KxPresetRig.h"
 #include "KxPresetSeeds.h"
 #include "KxPresetSide.h"
+#include "KxStepRowFeed.h"
 #include "KxUniClient.h"
 
 #include <algorithm>
@@ -156,6 +157,13 @@ void hostsimAudioSeeds()
     save(".wav", "mono-not-finite.wav");
 }
 
+// Blocks of the button and list step rows, as their own write makes them.
+void stepRowSeeds()
+{
+    for (const kxtest::StepRowSeed& seed : kxtest::stepRowSeeds())
+        write("step_rows", seed.name, bytesOf(seed.words));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,5 +178,6 @@ int main(int argc, char** argv)
     presetFileSeeds();
     midiMapSeeds();
     hostsimAudioSeeds();
+    stepRowSeeds();
     return 0;
 }
