@@ -16,8 +16,11 @@ constexpr const char* kListFileType = "MIDI Program List";
 constexpr const char* kListExtension = "kxmp";
 constexpr const char* kListFolderKey = "midiprglistpath";
 
-// A chooser answers "EMPTY" when nothing was chosen.
-bool chosen(bool answered, const std::string& path) { return answered && path != "EMPTY"; }
+// A chooser answers "EMPTY" when nothing was chosen. Its paths are absolute;
+// anything else would be taken from wherever the host process happens to run.
+bool chosen(bool answered, const std::string& path) {
+    return answered && path != "EMPTY" && !path.empty() && path.front() == '/';
+}
 
 } // namespace
 
