@@ -24,7 +24,7 @@ KxPresetBrowserView::KxPresetBrowserView(CRect size, CControlListener* listener,
     if (buildChildren) build();
 }
 
-KxPresetBrowserView::~KxPresetBrowserView() = default;
+KxPresetBrowserView::~KxPresetBrowserView() { kxdesc::deleteChildrenQuietly(*this); }
 
 void KxPresetBrowserView::build() {
     drawFlags = kKxDrawBackColor;

@@ -134,13 +134,22 @@ void rebuildCloud(KxPresetTagCloud* cloud) {
     cloud->setDirty();
 }
 
+void deleteChildrenQuietly(KxViewContainer& panel) {
+    for (KxCtrlPos* child : panel.getChildren()) {
+        if (child->control == nullptr) continue;
+        child->control->setListener(nullptr);
+        if (auto* field = dynamic_cast<KxTextEdit*>(child->control)) field->textEdit.setListener(nullptr);
+    }
+    panel.removeAll();
+}
+
 } // namespace kxdesc
 
 KxPresetDescriptionScreen::KxPresetDescriptionScreen(CRect size, CControlListener* listener, int tag, KxFrame* frame,
                                                      KxPresetBrowserView* browser_, KxPresetStorage* database_)
     : KxViewContainer(size, listener, tag, frame), browser(browser_), database(database_) {}
 
-KxPresetDescriptionScreen::~KxPresetDescriptionScreen() = default;
+KxPresetDescriptionScreen::~KxPresetDescriptionScreen() { kxdesc::deleteChildrenQuietly(*this); }
 
 void KxPresetDescriptionScreen::doSetup() {
     drawFlags = kKxDrawNoBackground;

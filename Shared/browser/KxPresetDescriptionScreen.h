@@ -75,5 +75,10 @@ void releaseKeys(KxFrame* frame);
 // [main thread] The cloud's words rebuilt and refiltered, laid out again in
 // its list modes and redrawn.
 void rebuildCloud(KxPresetTagCloud* cloud);
+// [main thread] Deletes panel's children after taking itself away as their
+// listener: a child still editing when it is deleted reports its last edit,
+// and the panel's listener part is gone by the time the container part
+// would delete them.
+void deleteChildrenQuietly(KxViewContainer& panel);
 
 } // namespace kxdesc

@@ -10,7 +10,7 @@ KxPresetDesriptionSaveDialog::KxPresetDesriptionSaveDialog(CRect size, CControlL
                                                            KxFrame* frame, KxPresetStorage* database_)
     : KxViewContainer(size, listener, tag, frame), database(database_) {}
 
-KxPresetDesriptionSaveDialog::~KxPresetDesriptionSaveDialog() = default;
+KxPresetDesriptionSaveDialog::~KxPresetDesriptionSaveDialog() { kxdesc::deleteChildrenQuietly(*this); }
 
 void KxPresetDesriptionSaveDialog::doSetup() {
     drawFlags = kKxDrawBackColor;

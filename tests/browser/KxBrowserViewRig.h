@@ -108,7 +108,8 @@ protected:
         for (const char* t : tags) *fields[k++] = t;
         db.addPreset(&d);
         const unsigned p = db.presetCount - 1;
-        for (const char* t : tags) db.addTagToList(p, t, true);
+        for (const char* t : tags)
+            if (*t != 0) db.addTagToList(p, t, true);
         db.addTagToAuthorList(p, author.c_str());
         if (file) {
             PresetFileSpec spec;
