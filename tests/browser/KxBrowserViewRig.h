@@ -18,6 +18,7 @@
 #include "KxPresetResultList.h"
 #include "KxPresetTagCloud.h"
 #include "KxPrgChangeList.h"
+#include "KxScrollbarX.h"
 #include "KxSmartListView.h"
 #include "KxTextEdit.h"
 #include "KxWidgetRig.h"
@@ -79,6 +80,13 @@ protected:
             browser->addControl(new KxButton(CRect(0, 0, w, 15), browser, buttons[i].first, frame, buttons[i].second,
                                              false, 0),
                                 xs[i], 0);
+        }
+        for (KxCtrlPos* c : browser->getChildren()) {
+            if (auto* b = dynamic_cast<KxButton*>(c->control)) {
+                b->fontColor = kWhiteCColor;
+                b->textAlign = 1;
+            }
+            if (auto* bar = dynamic_cast<KxScrollbarX*>(c->control)) bar->thumbColor = CColor{120, 120, 140, 255};
         }
         cloud()->selectedFontLarge = &selectedLarge.font;
         cloud()->selectedFont = &selected.font;
