@@ -59,7 +59,11 @@ public:
                         bool build = false);
     ~KxPresetBrowserView() override;
 
+    // [main thread] Back and Delete empty the program list's selected slot
+    // (one undo step, the host told to re-read its program names); 0 for any
+    // other key or when there is nothing to empty.
     long onKeyDown(VstKeyCode& key) override;
+    // [main thread] 1.
     long onKeyUp(VstKeyCode& key) override;
     // [main thread] Shows the dragged preset or slot beside the pointer and
     // marks the program-list row it would drop on.
