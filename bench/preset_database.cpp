@@ -5,7 +5,7 @@
 // writing it from the walk (under 500 ms) and building the tag and author
 // indexes of a filled database (under 20 ms). The tree is written once into a
 // temporary folder, which is the private HOME of the run, and removed at exit.
-#include "KxLIB.h"
+#include "KxBenchPresetHome.h"
 #include "KxPresetStorage.h"
 #include "KxRegistry.h"
 #include "KxStreamChunk.h"
@@ -25,13 +25,7 @@ constexpr int kAuthors = 300;
 
 struct PresetTree {
     PresetTree() {
-        char pattern[] = "/tmp/kx-bench-presetdbXXXXXX";
-        root = mkdtemp(pattern);
-        setenv("HOME", root.c_str(), 1);
-        KxLIB::setApplicationName("Zelvatrem");
-        KxLIB::setPresetVersion(9);
-        const std::string presets = root + "/Presets/";
-        setkeyvalue("presetpath0", presets.c_str());
+        const std::string& presets = home.presets;
         int n = 0;
         for (int b = 0; b < kBanks; ++b) {
             const std::string bank = presets + "Bank " + std::to_string(b) + "/";
@@ -54,8 +48,7 @@ struct PresetTree {
         KxPresetStorage db;
         db.createDatabaseFile();
     }
-    ~PresetTree() { std::filesystem::remove_all(root); }
-    std::string root;
+    KxBenchPresetHome home{"presetdb"};
 };
 
 PresetTree& tree() {

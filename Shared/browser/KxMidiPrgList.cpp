@@ -18,6 +18,11 @@ void readText(KxChunk& chunk, std::string& text) {
     chunk.getString(text);
 }
 
+bool isKnownChunkType(uint32_t type) {
+    return type == KxChunk::kTypePlain || type == KxChunk::kTypeWithDescription ||
+           type == KxChunk::kTypeCompressed || type == KxChunk::kTypeCompressedWithDescription;
+}
+
 } // namespace
 
 uint32_t KxMidiPrgList::Slot::storedWords() const {
@@ -64,8 +69,18 @@ void KxMidiPrgList::write(KxChunk& chunk) {
 }
 
 int KxMidiPrgList::read(const char* path) {
+    bool formatNoticed = false;
+    return read(path, formatNoticed);
+}
+
+int KxMidiPrgList::read(const char* path, bool& formatNoticed) {
     KxStreamChunk stream;
-    if (!stream.LoadFromFile(path)) return kReadBadElement;
+    formatNoticed = false;
+    if (!stream.LoadFromFile(path)) {
+        // The stream notices a header it knows nothing of, and only that.
+        formatNoticed = stream.file.isOpen() && !isKnownChunkType(stream.type);
+        return kReadBadElement;
+    }
     const int result = read(stream, false);
     if (result == kReadOk) fileName = getFileNameWithExtension(path);
     return result;

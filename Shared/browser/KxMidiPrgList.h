@@ -38,6 +38,9 @@ public:
     // read whole and the list now bears the file's name, else 3 and the list
     // unchanged.
     virtual int read(const char* path);
+    // As read(path); formatNoticed tells whether the chunk layer has already
+    // told the user that the file is of no known format.
+    int read(const char* path, bool& formatNoticed);
     // [main thread] Saves the list through a file beside path; true when the file
     // now stands at path and the list bears its name. A failed save keeps the
     // previous file.
