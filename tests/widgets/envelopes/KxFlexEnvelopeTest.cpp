@@ -2,6 +2,7 @@
 // relative slope, the point rules, the whole-envelope transforms and the chunk
 // body with its refusals.
 #include "KxFlexEnvelopeTestKit.h"
+#include "KxFuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,27 @@ TEST_F(FlexEnvelopeTest, EmptyAndFullBodiesAreTaken) {
         EXPECT_EQ(envelope.getValueByPosition(1000), 0.0f);
         EXPECT_EQ(envelope.hitSlope(-1, 10000), count >= 2 ? 1 : -1);
     }
+}
+
+TEST_F(FlexEnvelopeTest, FuzzSeedsAreBodiesTheEnvelopeWritesAndTakes) {
+    const std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("envelope");
+    ASSERT_GE(seeds.size(), 4u);
+    KxChunk written;
+    written.allocateWords(6 + 3 * 4);
+    written.countOnly = false;
+    envelope.savetochunk(written);
+    bool defaultFound = false;
+    for (const kxtest::SeedFile& seed : seeds) {
+        if (seed.name == "default") {
+            defaultFound = true;
+            EXPECT_EQ(seed.bytes, std::string(reinterpret_cast<const char*>(written.words), written.pos * 4));
+        }
+        KxChunk chunk;
+        chunk.setBytes(seed.bytes.data(), seed.bytes.size());
+        KxFlexEnvelope read(context.info);
+        EXPECT_TRUE(read.loadfromchunk(chunk)) << seed.name;
+    }
+    EXPECT_TRUE(defaultFound);
 }
 
 } // namespace
