@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (envelope.numPoints < 0 || envelope.numPoints > KxFlexEnvelope::kSlots) std::abort();
-    if (static_cast<std::size_t>(6 + 3 * envelope.numPoints) * 4 > size) std::abort();
+    // The chunk pads the bytes to whole words.
+    if (static_cast<std::size_t>(6 + 3 * envelope.numPoints) * 4 > (size + 3) / 4 * 4) std::abort();
     for (int k = 1; k < envelope.numPoints; ++k)
         if (envelope.points[k].position < envelope.points[k - 1].position) std::abort();
 

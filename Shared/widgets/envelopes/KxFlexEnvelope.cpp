@@ -87,10 +87,12 @@ bool KxFlexEnvelope::loadfromchunk(KxChunk& chunk) {
     if (chunk.hasError()) return false;
 
     std::copy(std::begin(read), std::end(read), std::begin(points));
+    // A marker past the points marks nothing; kept, it would later be stepped past its type's range.
+    const auto marker = [count](std::int32_t m) { return m >= -1 && m < count ? m : -1; };
     flags = readFlags;
     syncLength = readSync;
-    sustainStart = readStart;
-    sustainEnd = readEnd;
+    sustainStart = marker(readStart);
+    sustainEnd = marker(readEnd);
     numPoints = count;
     calcinc();
     return true;

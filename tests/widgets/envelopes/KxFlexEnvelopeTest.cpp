@@ -422,6 +422,20 @@ TEST_F(FlexEnvelopeTest, BrokenBodiesAreRefusedAndLeaveTheEnvelopeAsItWas) {
     }
 }
 
+TEST_F(FlexEnvelopeTest, MarkersPastThePointsAreDroppedWhenRead) {
+    std::vector<std::uint32_t> words = kxtest::bodyOf(4, {{0.0f, 1.0f, 0}, {1.0f, 2.0f, 10}, {0.5f, 2.0f, 20}, {0.0f, 2.0f, 30}});
+    words[3] = 0x7FFFFFFFu;
+    words[4] = 3u;
+    KxChunk chunk;
+    kxtest::readWords(chunk, words);
+    ASSERT_TRUE(envelope.loadfromchunk(chunk));
+    EXPECT_EQ(envelope.sustainStart, -1);
+    EXPECT_EQ(envelope.sustainEnd, 3);
+    envelope.insertpoint(5, 0.5f);
+    EXPECT_EQ(envelope.sustainStart, -1);
+    EXPECT_EQ(envelope.sustainEnd, 4);
+}
+
 TEST_F(FlexEnvelopeTest, EmptyAndFullBodiesAreTaken) {
     for (int count : {0, 1, 64}) {
         std::vector<BodyPoint> points;
