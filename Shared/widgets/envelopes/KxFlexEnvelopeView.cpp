@@ -2,6 +2,7 @@
 // children and the envelope files of its edit menu.
 #include "KxFlexEnvelopeView.h"
 
+#include "COffscreenContext.h"
 #include "KxChunk.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"

@@ -14,7 +14,9 @@
 #include "KxControl.h"
 
 #include <cstdint>
+#include <memory>
 
+class COffscreenContext;
 class KxDisplay;
 class KxFlexEnvelope;
 class KxOptionMenu;
@@ -116,5 +118,9 @@ private:
     void drawToggle(CDrawContext* context, const CRect& r, bool on, const char* label);
     bool inGraphX(long x) const { return x >= graphRect.left && x <= graphRect.right; }
 
-    KxControl* pressedChild = nullptr;      // a child that took the press gets its moves and release
+    KxControl* pressedChild = nullptr; // a child that took the press gets its moves and release
+    // The picture of the frame's size, kept from draw to draw while that size stays.
+    std::unique_ptr<COffscreenContext> picture;
+    // The kept picture, as a new one would be: cleared to the background colour and framed with it.
+    COffscreenContext* freshPicture(long width, long height);
 };

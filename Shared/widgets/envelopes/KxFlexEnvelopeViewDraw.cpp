@@ -11,7 +11,9 @@
 #include "KxOptionMenu.h"
 #include "KxTruncate.h"
 
-#include <memory>
+#include <cairo.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,8 +25,7 @@ void KxFlexEnvelopeView::draw(CDrawContext* context) {
     if (context == nullptr || !isVisible() || envelope == nullptr || childIsModal()) return;
     const long width = frame != nullptr ? static_cast<long>(frame->getWidth()) : context->getWidth();
     const long height = frame != nullptr ? static_cast<long>(frame->getHeight()) : context->getHeight();
-    auto off = std::make_unique<COffscreenContext>(frame, width, height, backgroundColor);
-    COffscreenContext* c = off.get();
+    COffscreenContext* c = freshPicture(width, height);
     for (long t = kPositionTag; t <= kEditTag; ++t) {
         KxControl* kid = child(t);
         if (kid->isVisible() && !kid->getViewSize().isEmpty()) kid->draw(c);
@@ -48,6 +49,29 @@ void KxFlexEnvelopeView::draw(CDrawContext* context) {
 
     setDirty(false);
     c->copyFrom(context, size, CPoint(size.left, size.top), false, -1);
+}
+
+COffscreenContext* KxFlexEnvelopeView::freshPicture(long width, long height) {
+    // A new picture of the frame's size for every draw costs more than the whole drawing.
+    if (picture == nullptr || picture->getWidth() != width || picture->getHeight() != height) {
+        picture = std::make_unique<COffscreenContext>(frame, width, height, backgroundColor);
+        return picture.get();
+    }
+    COffscreenContext* c = picture.get();
+    c->setOffset(CPoint(0, 0));
+    c->resetClipRect();
+    const CRect all(0, 0, width, height);
+    c->setFillColor(backgroundColor);
+    c->setFrameColor(backgroundColor);
+    c->setLineWidth(1);
+    c->setLineStyle(kLineSolid);
+    cairo_t* cr = c->getCairo();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE); // the fill replaces the last picture instead of blending over it
+    c->fillRect(all);
+    cairo_restore(cr);
+    c->frameRect(all);
+    return c;
 }
 
 void KxFlexEnvelopeView::update(CDrawContext* context) {
@@ -95,10 +119,14 @@ void KxFlexEnvelopeView::drawCurve(CDrawContext* c) {
     const bool filled = (envelope->flags & kFlexFilled) != 0;
     const long left = static_cast<long>(graphRect.left);
     const long right = static_cast<long>(graphRect.right);
+    const long bottom = static_cast<long>(graphRect.bottom);
+    c->setFillColor(curveColor);
     for (long x = left; x < right; ++x) {
         const CPoint at(x, val2pix(envelope->getValueByPosition(pix2pos(x))));
         if (filled) {
-            if (x > left) c->drawLine(at, CPoint(x, graphRect.bottom));
+            // The pixels of a vertical line from the curve to the bottom, as one rectangle.
+            const long y = static_cast<long>(at.y);
+            if (x > left) c->fillRect(CRect(x, std::min(y, bottom), x + 1, std::max(y, bottom) + 1));
         } else if (x == left) {
             c->moveTo(at);
         } else {

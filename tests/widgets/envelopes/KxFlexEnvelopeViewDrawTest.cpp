@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <string>
+
 namespace {
 
 class FlexEnvelopeDrawTest : public ::testing::Test {
@@ -66,6 +70,24 @@ TEST_F(FlexEnvelopeDrawTest, InfoAndZoomBarsWithACentredEnd) {
     EXPECT_TRUE(kxtest::matchesGolden(picture(), "widgets", "flex-envelope-info-zoom",
                                       kxtest::fewPixelsDiffer(0, 0.0, CRect(0, graph.top - 1, 320, 160))));
     EXPECT_TRUE(kxtest::matchesGolden(picture(), "widgets", "flex-envelope-info-zoom", kxtest::meanBelow(0.5)));
+}
+
+TEST_F(FlexEnvelopeDrawTest, TheKeptPictureDrawsTheSameAsANewOne) {
+    envelope.beatLength = &beat;
+    show(kFlexSideBar | kFlexGrid | kFlexInfoBar | kFlexZoomBar);
+    const auto drawn = [this] {
+        CDrawContext screen(320, 160);
+        view->draw(&screen);
+        cairo_surface_flush(screen.getSurface());
+        const unsigned char* data = cairo_image_surface_get_data(screen.getSurface());
+        return std::string(reinterpret_cast<const char*>(data),
+                           static_cast<size_t>(cairo_image_surface_get_stride(screen.getSurface())) * 160);
+    };
+    const std::string first = drawn();
+    envelope.mirror();
+    EXPECT_NE(drawn(), first);
+    envelope.mirror();
+    EXPECT_EQ(drawn(), first);
 }
 
 } // namespace
