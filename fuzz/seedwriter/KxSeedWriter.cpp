@@ -4,12 +4,15 @@
 #include "AAX_CControlChunk.h"
 #include "HsAudioFile.h"
 #include "KxAAXDescription.h"
+#include "KxChunk.h"
+#include "KxFlexEnvelope.h"
 #include "KxFuzzSupport.h"
 #include "KxMidiLinks.h"
 #include "KxPresetRig.h"
 #include "KxPresetSeeds.h"
 #include "KxPresetSide.h"
 #include "KxStepRowFeed.h"
+#include "KxSystemInfo.h"
 #include "KxUniClient.h"
 
 #include <algorithm>
@@ -162,6 +165,40 @@ void stepRowSeeds()
 {
     for (const kxtest::StepRowSeed& seed : kxtest::stepRowSeeds())
         write("step_rows", seed.name, bytesOf(seed.words));
+// Envelope bodies as the envelope writes them: the default envelope, one grown
+// to the editing limit, one with every flag and a changed grid, and one cut down
+// to three points.
+void envelopeSeeds()
+{
+    KxSystemInfo info(1, nullptr, nullptr, nullptr);
+    float beat = 120.0f;
+    const auto save = [](KxFlexEnvelope& envelope, const char* name) {
+        KxChunk chunk;
+        chunk.allocateWords(static_cast<std::uint32_t>(6 + 3 * envelope.numPoints));
+        chunk.countOnly = false;
+        envelope.savetochunk(chunk);
+        if (chunk.hasError() || chunk.pos != chunk.capacityWords())
+            kxfuzz::finding("an envelope body could not be written");
+        write("envelope", name, std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(chunk.words),
+                                                           reinterpret_cast<const unsigned char*>(chunk.words) + chunk.pos * 4));
+    };
+    KxFlexEnvelope envelope(info);
+    save(envelope, "default");
+    for (long p = 1601; envelope.numPoints < KxFlexEnvelope::kMaxPoints; p += 20)
+        envelope.insertpoint(p, static_cast<float>(p % 1000) / 1000.0f);
+    save(envelope, "sixty-three-points");
+    envelope.reset();
+    envelope.beatLength = &beat;
+    envelope.flags = 0xDFF;
+    envelope.resyncTo(0.25f);
+    envelope.insertpoint(500, 0.3f);
+    envelope.setSlopeRelativ(2, 0.95f);
+    envelope.sustainStart = envelope.sustainEnd = -1;
+    save(envelope, "every-flag-quarter-grid");
+    envelope.reset();
+    envelope.sustainStart = envelope.sustainEnd = -1;
+    envelope.removepoint(1);
+    save(envelope, "three-points");
 }
 
 } // namespace
@@ -179,5 +216,6 @@ int main(int argc, char** argv)
     midiMapSeeds();
     hostsimAudioSeeds();
     stepRowSeeds();
+    envelopeSeeds();
     return 0;
 }
