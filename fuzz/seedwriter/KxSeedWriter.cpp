@@ -165,6 +165,8 @@ void stepRowSeeds()
 {
     for (const kxtest::StepRowSeed& seed : kxtest::stepRowSeeds())
         write("step_rows", seed.name, bytesOf(seed.words));
+}
+
 // Envelope bodies as the envelope writes them: the default envelope, one grown
 // to the editing limit, one with every flag and a changed grid, and one cut down
 // to three points.
