@@ -336,7 +336,9 @@ void KxCableView::renderPass() {
     dirtyRect[2] = x1;
     dirtyRect[3] = ylast + 2;
     area = Area{x0, y0, x1, ylast + 2};
-    target.premult(x0, x1, y0, ylast);
+    // Every pixel without alpha here is a cleared one (a stamp always leaves
+    // alpha), so leaving those out changes no byte.
+    target.premultRuns(x0, x1, y0, ylast);
 }
 
 float KxCableView::spreadOf(int left, int right, float ly, float ry, int iy1, int iy2) {
