@@ -407,7 +407,10 @@ void KxCableView::drawCable(KxBufferAlpha& target, unsigned i, unsigned char shi
         const float step = n > 0 ? 1.0f / static_cast<float>(n) : 0.0f;
         const auto r = static_cast<float>(indexResolution);
         const bool mapped = indexMap != nullptr && indexResolution != 0;
-        long qPrev = mapped ? std::clamp<long>(truncOf(ly / r), 0, static_cast<long>(mapRows) - 1) : 0;
+        // Cell rows count from the top, as every reader of the map (the
+        // query, evaluateIndex, the overlay) counts them.
+        long qPrev =
+            mapped ? std::clamp<long>(truncOf((fh + 1.0f - ly) / r), 0, static_cast<long>(mapRows) - 1) : 0;
         float t = 0.0f;
         for (int k = 0; k <= n; ++k) {
             float y;
@@ -425,7 +428,7 @@ void KxCableView::drawCable(KxBufferAlpha& target, unsigned i, unsigned char shi
             maxRow = std::max(maxRow, static_cast<int>(y));
             if (!mapped) continue;
             const long cc = truncOf(static_cast<float>(left + k) / r - 0.5f);
-            const long q = truncOf((fh - y) / r - 0.5f);
+            const long q = truncOf(y / r - 0.5f);
             const auto value = static_cast<float>(i);
             if (cellAt(cc, q) != value) {
                 setCell(cc, q, value);

@@ -312,15 +312,19 @@ TEST_F(KxCableViewTest, TheIndexMapNamesTheCableOfACell) {
     c.bind(*view);
     EXPECT_EQ(view->evaluateIndex(200, 110), -1.0f); // no map
     view->setIndexResolution(10);
-    float qx = 200, qy = 90, result = 5;
+    // The cable sags from y 100 at its ends to about 93 (picture row 107) in
+    // its middle; the query counts y from the top, evaluateIndex from the bottom.
+    float qx = 200, qy = 107, result = 5;
     view->setIndexPtr(&qx, &qy, &result);
     rig.idle();
-    EXPECT_EQ(view->evaluateIndex(200, 110), 0.0f);
+    EXPECT_EQ(view->evaluateIndex(200, 93), 0.0f);
     // The query is answered before the update renders: from the next one on.
     EXPECT_EQ(result, -1.0f);
     rig.idle();
     EXPECT_EQ(result, 0.0f);
-    EXPECT_EQ(view->evaluateIndex(200, 180), -1.0f); // an empty cell
+    EXPECT_EQ(view->evaluateIndex(110, 99), 0.0f);
+    EXPECT_EQ(view->evaluateIndex(200, 60), -1.0f); // an empty cell
+    EXPECT_EQ(view->evaluateIndex(200, 140), -1.0f);
     EXPECT_EQ(view->evaluateIndex(500, 110), -1.0f); // outside
     EXPECT_EQ(view->evaluateIndex(200, 500), -1.0f);
     for (float x : {-5.0f, 401.0f, NAN}) {
@@ -330,6 +334,34 @@ TEST_F(KxCableViewTest, TheIndexMapNamesTheCableOfACell) {
     }
     view->clearIndexMap();
     EXPECT_EQ(view->evaluateIndex(200, 110), -1.0f);
+}
+
+TEST_F(KxCableViewTest, TheDebugOverlayFramesTheQueriedCableInRed) {
+    Cables c(2);
+    c.set(0, 100, 150, 300, 150);
+    c.set(1, 100, 40, 300, 40);
+    KxCableView* view = makeView();
+    c.bind(*view);
+    view->setIndexResolution(20);
+    float qx = 200, qy = 55, result = -1; // cable 0 hangs from row 51 to about 60
+    view->setIndexPtr(&qx, &qy, &result);
+    rig.idle(2);
+    ASSERT_EQ(result, 0.0f);
+    CDrawContext screen(400, 200);
+    view->draw(&screen);
+    int red = 0, white = 0;
+    for (int col = 0; col < 20; ++col)
+        for (int q = 0; q < 10; ++q) {
+            const float v = view->indexMap[col][q];
+            const CColor corner = screen.getPoint(CPoint(col * 20, q * 20));
+            if (v == 0.0f) red += corner == kRedCColor ? 1 : 0;
+            if (v == 1.0f) white += corner == kWhiteCColor ? 1 : 0;
+            if (v < 0.0f) {
+                EXPECT_NE(corner, kRedCColor);
+            }
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(white, 0);
 }
 
 TEST_F(KxCableViewTest, AStaleMapSteepJumpsAndAMissingQueryStayInsideTheirMemory) {
