@@ -217,26 +217,52 @@ void CDrawContext::drawRect(const CRect& r, CDrawStyle style) {
     if (style != kDrawFilled) frameRect(r);
 }
 
-void CDrawContext::drawEllipse(const CRect& r, CDrawStyle style) {
+void CDrawContext::drawEllipse(const CRect& r, CDrawStyle style) { drawEllipsePart(r, 0.0, 360.0, style, false); }
+
+void CDrawContext::drawArc(const CRect& r, float startAngle, float span, CDrawStyle style) {
+    if (!(std::isfinite(startAngle) && std::isfinite(span)) || span == 0.0f) return;
+    drawEllipsePart(r, startAngle, span, style, true);
+}
+
+// Cairo measures angles clockwise on the screen, the kit counter-clockwise.
+void CDrawContext::drawEllipsePart(const CRect& r, double startDegrees, double spanDegrees, CDrawStyle style,
+                                   bool arc) {
     if (r.isEmpty()) return;
     beforeDrawing();
-    auto path = [&](double inset) {
+    const double from = -startDegrees * M_PI / 180.0, to = -(startDegrees + spanDegrees) * M_PI / 180.0;
+    const double cx = r.left + offset.x + r.width() / 2, cy = r.top + offset.y + r.height() / 2;
+    auto path = [&](double inset, bool closed) {
         cairo_save(cr);
-        cairo_translate(cr, r.left + offset.x + r.width() / 2, r.top + offset.y + r.height() / 2);
+        cairo_translate(cr, cx, cy);
         cairo_scale(cr, std::max(r.width() / 2 - inset, 0.01), std::max(r.height() / 2 - inset, 0.01));
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        if (closed) cairo_move_to(cr, 0, 0);
+        if (!arc) {
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        } else if (to < from) {
+            cairo_arc_negative(cr, 0, 0, 1, from, to);
+        } else {
+            cairo_arc(cr, 0, 0, 1, from, to);
+        }
+        if (closed) cairo_close_path(cr);
         cairo_restore(cr);
     };
     if (style != kDrawStroked && fillColor.alpha != 0) {
-        path(0);
+        path(0, arc);
         setSource(fillColor);
         cairo_fill(cr);
     }
     if (style != kDrawFilled && frameColor.alpha != 0) {
-        path(lineWidth / 2);
+        cairo_new_path(cr);
+        path(lineWidth / 2, false);
+        cairo_save(cr);
         cairo_set_line_width(cr, lineWidth);
+        if (arc && lineStyle == kLineOnOffDash) {
+            const double dash = 3 * lineWidth;
+            cairo_set_dash(cr, &dash, 1, 0);
+        }
         setSource(frameColor);
         cairo_stroke(cr);
+        cairo_restore(cr);
     }
 }
 

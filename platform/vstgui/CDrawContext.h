@@ -94,6 +94,13 @@ public:
     void frameRect(const CRect& r);
     void drawRect(const CRect& r, CDrawStyle style = kDrawStroked);
     void drawEllipse(const CRect& r, CDrawStyle style = kDrawStroked);
+    // A part of the ellipse that fills r. Angles are in degrees, 0 pointing
+    // right (3 o'clock) and growing counter-clockwise as seen on the screen,
+    // so 90 points up; the arc runs from startAngle over span degrees (a
+    // negative span runs clockwise). Stroked draws the curve alone, in the
+    // line width and style, inside r as drawEllipse does; filled fills the
+    // pie between the curve and the centre.
+    void drawArc(const CRect& r, float startAngle, float span, CDrawStyle style = kDrawStroked);
     void drawPolygon(const CPoint* points, long count, CDrawStyle style = kDrawStroked);
     void drawPoint(const CPoint& p, const CColor& color);
     // The colour of a device pixel (straight, not premultiplied alpha).
@@ -137,6 +144,10 @@ private:
     void drawLineFrom(const CPoint& a, const CPoint& b, bool skipFirst);
     void linePixels(CPoint a, CPoint b, bool skipFirst);
     void strokeWide(CPoint a, CPoint b);
+    // The ellipse filling r, or with arc its part from startDegrees over
+    // spanDegrees, whose fill closes through the centre and whose stroke
+    // follows the line style (a whole ellipse is always solid).
+    void drawEllipsePart(const CRect& r, double startDegrees, double spanDegrees, CDrawStyle style, bool arc);
     void drawGlyphRun(const char* utf8, double x, double y);
     void drawUnderline(double x, double y, double w);
 

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <filesystem>
 
 using kittest::allPixels;
@@ -163,6 +164,70 @@ TEST(KitDrawing, ShapesMatchTheirGoldenExactly) {
     ctx.setFillColor(CColor{250, 200, 0, 128});
     ctx.fillRect(CRect(20, 10, 44, 30));
     EXPECT_TRUE(kxtest::matchesGolden(ctx.getSurface(), "platform", "kit-shapes", kxtest::exactWithin(0)));
+}
+
+// Quarter arcs of the circle filling (0, 0, 20, 20): angles count
+// counter-clockwise from 3 o'clock, so each case names the quadrant it covers.
+struct ArcCase {
+    float start, span;
+    bool right, below; // the quadrant
+};
+
+class QuarterArcs : public ::testing::TestWithParam<ArcCase> {};
+
+TEST_P(QuarterArcs, StrokeAndFillExactlyTheirQuadrant) {
+    const ArcCase k = GetParam();
+    const CColor kFill{40, 120, 220, 255};
+    const auto inQuadrant = [&](int x, int y) { return (x >= 10) == k.right && (y >= 10) == k.below; };
+    // Pixel centres' distance from the circle's centre.
+    const auto distance = [](int x, int y) { return std::hypot(x + 0.5 - 10.0, y + 0.5 - 10.0); };
+    for (CDrawStyle style : {kDrawStroked, kDrawFilled, kDrawFilledAndStroked}) {
+        CDrawContext ctx(20, 20);
+        clearWhite(ctx);
+        ctx.setFrameColor(kInk);
+        ctx.setFillColor(kFill);
+        ctx.drawArc(CRect(0, 0, 20, 20), k.start, k.span, style);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const double d = distance(x, y);
+                CColor want = kWhite;
+                if (inQuadrant(x, y)) {
+                    if (style != kDrawStroked && d < 10.0) want = kFill;
+                    if (style != kDrawFilled && d >= 9.0 && d < 10.0) want = kInk;
+                }
+                ASSERT_EQ(at(ctx, x, y), want) << "style " << style << " at " << x << ", " << y;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, QuarterArcs,
+                         ::testing::Values(ArcCase{90, 90, false, false}, ArcCase{0, 90, true, false},
+                                           ArcCase{180, 90, false, true}, ArcCase{270, 90, true, true},
+                                           ArcCase{180, -90, false, false}));
+
+TEST(KitDrawing, AnArcFollowsTheLineWidthAndDashAndAnEmptySpanDrawsNothing) {
+    CDrawContext ctx(40, 40);
+    clearWhite(ctx);
+    ctx.setFrameColor(kInk);
+    ctx.drawArc(CRect(0, 0, 40, 40), 90, 0);
+    ctx.drawArc(CRect(0, 0, 40, 40), NAN, 90);
+    EXPECT_TRUE(allPixels(ctx, CRect(0, 0, 40, 40), kWhite));
+    // Width 3: the three outermost rings of the top-left quarter.
+    ctx.setLineWidth(3);
+    ctx.drawArc(CRect(0, 0, 40, 40), 90, 90);
+    EXPECT_EQ(at(ctx, 19, 0), kInk);
+    EXPECT_EQ(at(ctx, 19, 2), kInk);
+    EXPECT_EQ(at(ctx, 19, 3), kWhite);
+    EXPECT_EQ(at(ctx, 20, 1), kWhite);
+    // Dashed: the top of the circle has gaps where the solid one has none.
+    CDrawContext dashed(40, 40);
+    clearWhite(dashed);
+    dashed.setFrameColor(kInk);
+    dashed.setLineStyle(kLineOnOffDash);
+    dashed.drawArc(CRect(0, 0, 40, 40), 0, 180);
+    int gaps = 0;
+    for (int x = 14; x < 26; ++x) gaps += at(dashed, x, 0) == kWhite ? 1 : 0;
+    EXPECT_GT(gaps, 0);
 }
 
 class StripBlits : public ::testing::TestWithParam<int> {};

@@ -66,6 +66,8 @@ public:
     void clearAlpha(int x0, int x1, int y0, int y1);
     // Columns x0 .. x1 - 1, pixels whose alpha is not 0.
     void premult(int x0, int x1);
+    // The same within rows y0 .. y1 - 1.
+    void premultRuns(int x0, int x1, int y0, int y1);
     // Rows y0 .. y1 - 1 of column x, whatever their alpha.
     void premult(int x, int y0, int y1);
     void premult(int x0, int x1, int y0, int y1);

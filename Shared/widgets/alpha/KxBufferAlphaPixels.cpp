@@ -77,10 +77,17 @@ void KxBufferAlpha::clearAlpha(int x0, int x1, int y0, int y1) {
 
 void KxBufferAlpha::premult(int x0, int x1) {
     if (!pictureReady()) return;
+    premultRuns(x0, x1, 0, height);
+}
+
+void KxBufferAlpha::premultRuns(int x0, int x1, int y0, int y1) {
+    if (!pictureReady()) return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height);
     if (x0 >= x1) return;
-    for (int y = 0; y < height; ++y) premultiplyRun(pixelAt(x0, y), x1 - x0);
+    for (int y = y0; y < y1; ++y) premultiplyRun(pixelAt(x0, y), x1 - x0);
 }
 
 void KxBufferAlpha::premult(int x, int y0, int y1) { premult(x, x + 1, y0, y1); }
