@@ -13,23 +13,6 @@ const double kDefaultPath[] = {0.0, 0.0, 0.25, 0.5, 0.5, 1.0, 0.75, 0.5, 1.0, 0.
 
 bool inUnit(double v) { return v >= 0.0 && v <= 1.0; }
 
-// The anchor two steps away, or null.
-KxBezierPoint* anchorBefore(const KxBezierPoint* p) { return p->prev != nullptr ? p->prev->prev : nullptr; }
-KxBezierPoint* anchorAfter(const KxBezierPoint* p) { return p->next != nullptr ? p->next->next : nullptr; }
-
-void toMidpoint(KxBezierPoint* p, const KxBezierPoint& a, const KxBezierPoint& b) {
-    p->x = (a.x + b.x) / 2.0;
-    p->y = (a.y + b.y) / 2.0;
-    p->relX = 0.5;
-    p->relY = 0.5;
-}
-
-void updateRel(KxBezierPoint* p, const KxBezierPoint* l, const KxBezierPoint* r) {
-    if (p == nullptr || l == nullptr || r == nullptr) return;
-    p->relX = kxBezierUpdateRel(p->x, l->x, r->x);
-    p->relY = kxBezierUpdateRel(p->y, l->y, r->y);
-}
-
 void link(KxBezierPoint* a, KxBezierPoint* b) {
     if (a != nullptr) a->next = b;
     if (b != nullptr) b->prev = a;
@@ -52,6 +35,32 @@ void releaseList(KxBezierPoint* p) {
 }
 
 } // namespace
+
+using kxbezier::anchorAfter;
+using kxbezier::anchorBefore;
+using kxbezier::toMidpoint;
+using kxbezier::updateRel;
+
+KxBezierPoint* kxbezier::anchorBefore(const KxBezierPoint* p) { return p->prev != nullptr ? p->prev->prev : nullptr; }
+KxBezierPoint* kxbezier::anchorAfter(const KxBezierPoint* p) { return p->next != nullptr ? p->next->next : nullptr; }
+KxBezierPoint* kxbezier::leftRef(const KxBezierPoint* p) { return p->isControl ? p->prev : anchorBefore(p); }
+KxBezierPoint* kxbezier::rightRef(const KxBezierPoint* p) { return p->isControl ? p->next : anchorAfter(p); }
+
+void kxbezier::updateRel(KxBezierPoint* p) {
+    const KxBezierPoint* l = p != nullptr ? leftRef(p) : nullptr;
+    const KxBezierPoint* r = p != nullptr ? rightRef(p) : nullptr;
+    if (l == nullptr || r == nullptr) return;
+    p->relX = kxBezierUpdateRel(p->x, l->x, r->x);
+    p->relY = kxBezierUpdateRel(p->y, l->y, r->y);
+}
+
+void kxbezier::toMidpoint(KxBezierPoint* c) {
+    if (c == nullptr || !c->isControl || c->prev == nullptr || c->next == nullptr) return;
+    c->x = (c->prev->x + c->next->x) / 2.0;
+    c->y = (c->prev->y + c->next->y) / 2.0;
+    c->relX = 0.5;
+    c->relY = 0.5;
+}
 
 double kxBezierBuildRel(double v, double l, double r) {
     if (l == r) return 0.5;
@@ -121,8 +130,8 @@ bool KxBezierPath::initWithPoints(const double* xy, int count) {
     if (head == nullptr) return false;
     adopt(head);
     for (KxBezierPoint* p = head->next; p != nullptr && p->next != nullptr; p = p->next) {
-        const KxBezierPoint* l = p->isControl ? p->prev : anchorBefore(p);
-        const KxBezierPoint* r = p->isControl ? p->next : anchorAfter(p);
+        const KxBezierPoint* l = kxbezier::leftRef(p);
+        const KxBezierPoint* r = kxbezier::rightRef(p);
         if (l == nullptr || r == nullptr) continue;
         p->relX = kxBezierBuildRel(p->x, l->x, r->x);
         p->relY = kxBezierBuildRel(p->y, l->y, r->y);
@@ -249,15 +258,15 @@ KxBezierPoint* KxBezierPath::addPoint(double x, double y) {
         if (A == nullptr) return nullptr;
         N = newPoint(x, y, false);
         KxBezierPoint* M = newPoint(0.0, 0.0, true);
-        toMidpoint(M, *N, *Q);
         link(P, N);
         link(N, M);
         link(M, Q);
-        updateRel(A, anchorBefore(A), N);
-        updateRel(N, A, Q);
-        updateRel(Q, N, anchorAfter(Q));
+        toMidpoint(M);
+        updateRel(A);
+        updateRel(N);
+        updateRel(Q);
         if (P->y < std::min(A->y, y) || P->y > std::max(A->y, y)) {
-            toMidpoint(P, *A, *N);
+            toMidpoint(P);
         } else {
             P->relX = N->x != A->x ? (P->x - A->x) / (N->x - A->x) : 0.0;
             P->relY = N->y != A->y ? (P->y - A->y) / (N->y - A->y) : 0.0;
@@ -267,13 +276,13 @@ KxBezierPoint* KxBezierPath::addPoint(double x, double y) {
         if (B == nullptr) return nullptr;
         N = newPoint(x, y, false);
         KxBezierPoint* M = newPoint(0.0, 0.0, true);
-        toMidpoint(M, *P, *N);
-        toMidpoint(Q, *N, *B);
         link(P, M);
         link(M, N);
         link(N, Q);
-        updateRel(P, anchorBefore(P), N);
-        updateRel(N, P, B);
+        toMidpoint(M);
+        toMidpoint(Q);
+        updateRel(P);
+        updateRel(N);
     }
     calculate(nullptr);
     return N;
@@ -286,7 +295,7 @@ bool KxBezierPath::deletePoint(KxBezierPoint* a) {
     KxBezierPoint* B = after->next;
     if (before->prev == nullptr || B == nullptr || numPoints() < 4) return false;
     link(before, B);
-    toMidpoint(before, *before->prev, *B);
+    toMidpoint(before);
     delete a;
     delete after;
     calculate(nullptr);

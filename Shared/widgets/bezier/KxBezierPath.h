@@ -32,6 +32,20 @@ enum KxBezierShift {
 double kxBezierBuildRel(double v, double l, double r);
 double kxBezierUpdateRel(double v, double l, double r);
 
+// Neighbourhood of a point in a well-linked path; null where a neighbour is missing.
+namespace kxbezier {
+// The anchors two steps away.
+KxBezierPoint* anchorBefore(const KxBezierPoint* p);
+KxBezierPoint* anchorAfter(const KxBezierPoint* p);
+// A point's references: a control's anchors, an anchor's neighbouring anchors.
+KxBezierPoint* leftRef(const KxBezierPoint* p);
+KxBezierPoint* rightRef(const KxBezierPoint* p);
+// The update rule against the point's references, where both exist.
+void updateRel(KxBezierPoint* p);
+// A control back to the middle of its anchors, relative position (0.5, 0.5).
+void toMidpoint(KxBezierPoint* control);
+} // namespace kxbezier
+
 class KxBezierPath {
 public:
     // Stored paths carry at most this many points; more is taken as garbage.
