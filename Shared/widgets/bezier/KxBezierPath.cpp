@@ -94,7 +94,7 @@ void KxBezierPath::cleanPoints() {
 KxBezierPoint* KxBezierPath::buildList(const double* data, int count, int stride) {
     if (data == nullptr || count <= 0 || count % 2 == 0 || count > kMaxPoints) return nullptr;
     // A stored x outside 0..1 or running backwards would address outside the
-    // table, so such a path is refused as a whole.
+    // table, so such a path is refused as a whole; so is anything not a number.
     double lastX = 0.0;
     for (int k = 0; k < count; ++k) {
         const double* d = data + static_cast<size_t>(k) * static_cast<size_t>(stride);
