@@ -431,9 +431,11 @@ void KxBezierPath::normalize() {
     const KxBezierPoint* top = points;
     for (const KxBezierPoint* p = points; p != nullptr; p = p->next)
         if (p->y > top->y) top = p;
-    // Nothing to scale to at a highest y of 0 or below.
+    // Nothing to scale to at a highest y of 0 or below, nor at one so small
+    // that its inverse overflows (which would turn zeros into NaN).
     if (top == nullptr || top->y == 1.0 || !(top->y > 0.0)) return;
     const double k = 1.0 / top->y;
+    if (!std::isfinite(k)) return;
     for (KxBezierPoint* p = points; p != nullptr; p = p->next) p->y *= k;
     for (KxBezierPoint* p = points; p != nullptr; p = p->next) {
         if (!p->isControl || p->prev == nullptr || p->next == nullptr) continue;

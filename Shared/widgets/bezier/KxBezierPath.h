@@ -93,7 +93,7 @@ public:
     // caller recalculates after a rotation.
     void shift(int kind);
     // Scales every y so that the highest lies at 1; nothing at a highest y of
-    // 1, 0 or below.
+    // 1, 0 or below, or too small to be inverted.
     void normalize();
     void validatePoints() {}
 

@@ -242,7 +242,10 @@ TEST(KxBezierPath, NormalizeScalesTheHighestPointToOne) {
     const struct {
         std::vector<double> xy;
         double factor; // 1: unchanged
-    } cases[] = {{{0, 0, 0.5, 0.25, 1, 0.5}, 2.0}, {{0, 0, 0.5, 1, 1, 0.5}, 1.0}, {{0, 0, 0.5, 0, 1, 0}, 1.0}};
+    } cases[] = {{{0, 0, 0.5, 0.25, 1, 0.5}, 2.0},
+                 {{0, 0, 0.5, 1, 1, 0.5}, 1.0},
+                 {{0, 0, 0.5, 0, 1, 0}, 1.0},
+                 {{0, 0, 0.5, 2e-310, 1, 0}, 1.0}}; // its inverse overflows
     for (const auto& c : cases) {
         auto path = pathOf(c.xy);
         const auto before = recordsOf(*path);

@@ -53,6 +53,9 @@ TEST(KxBezierSeeds, TheSeedsAreWhatThePathWrites) {
     many.calculate(nullptr);
     const auto rotated = wordsOf(many);
 
+    // A highest y too small to scale up to 1.
+    const auto tiny = wordsOf(*pathOf({0, 0, 0.5, 2e-310, 1, 0}));
+
     auto outside = plain;
     const double beyond = 1.5; // the x of the second anchor
     __builtin_memcpy(&outside[2 + 8 * 2], &beyond, 8);
@@ -65,7 +68,8 @@ TEST(KxBezierSeeds, TheSeedsAreWhatThePathWrites) {
                                            {"later-version.bzp", bytesOf(withWord(plain, 0, 4))},
                                            {"hostile-cut-short.bzp", bytesOf(plain).substr(0, 70)},
                                            {"hostile-count-past-the-end.bzp", bytesOf(withWord(plain, 1, 0x7FFFFFF1))},
-                                           {"hostile-x-outside.bzp", bytesOf(outside)}});
+                                           {"hostile-x-outside.bzp", bytesOf(outside)},
+                                           {"hostile-tiny-values.bzp", bytesOf(tiny)}});
     // Each of them reads without harm; the good ones give their paths back.
     for (const auto& seed : kxtest::readSeeds("bezier_path")) {
         SCOPED_TRACE(seed.name);

@@ -128,6 +128,31 @@ TEST(KxBezierView, AColumnPressSetsTheNearestColumnsAnchorAndClearsItsNeighbourh
     }
 }
 
+TEST(KxBezierView, AColumnDragSetsEveryColumnItPasses) {
+    BezierRig r;
+    anchorsAt(r.path, {0, 1});
+    r.path.editFlags = 1;
+    r.press(0.5, 0.6);
+    r.rig.move(BezierRig::at(0.75, 0.3));
+    EXPECT_EQ(r.anchorXs(), (std::vector<double>{0, 0.5, 0.5625, 0.625, 0.6875, 0.75, 1}));
+    ASSERT_TRUE(wellLinked(r.path));
+    for (const KxBezierPoint* p = r.path.points->next->next->next->next; p != nullptr && p->x <= 0.75; p = p->next) {
+        EXPECT_NEAR(p->y, 0.3, 1e-6) << p->x;
+        if (p->isControl) {
+            EXPECT_EQ(p->relX, 0.5);
+        }
+    }
+    EXPECT_NEAR(r.path.points->next->next->y, 0.6, 1e-6);
+    // Staying in the column changes only its height.
+    r.rig.move(BezierRig::at(0.76, 0.9));
+    EXPECT_EQ(r.view->activePoint->x, 0.75);
+    EXPECT_NEAR(r.view->activePoint->y, 0.9, 1e-6);
+    EXPECT_NEAR(r.path.getY(0.625), 0.3, 1e-6);
+    EXPECT_EQ(r.anchorXs().size(), 7u);
+    r.rig.release(BezierRig::at(0.76, 0.9));
+    EXPECT_EQ(r.view->activePoint, nullptr);
+}
+
 TEST(KxBezierView, AStepPressDrawsAFlatBarOverItsGridCell) {
     for (const long buttons : {long(kLButton), long(kLButton | kShift | kAlt)}) {
         SCOPED_TRACE(buttons);
