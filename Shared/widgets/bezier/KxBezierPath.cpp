@@ -99,8 +99,10 @@ KxBezierPoint* KxBezierPath::buildList(const double* data, int count, int stride
     for (int k = 0; k < count; ++k) {
         const double* d = data + static_cast<size_t>(k) * static_cast<size_t>(stride);
         if (!inUnit(d[0]) || !inUnit(d[1]) || d[0] < lastX) return nullptr;
+        // Relative positions may be infinite (a ratio over a vanishing span, as
+        // the build rule itself can give); only NaN has no place to put a point.
         for (int j = 2; j < stride; ++j)
-            if (!std::isfinite(d[j])) return nullptr;
+            if (std::isnan(d[j])) return nullptr;
         lastX = d[0];
     }
     KxBezierPoint* head = nullptr;

@@ -66,7 +66,7 @@ public:
     // square, not a number or with a decreasing x. Allocates.
     bool initWithPoints(const double* xy, int count);
     // [main thread] The same from (x, y, relX, relY) quadruples, keeping the
-    // stored relative positions (which must be finite).
+    // stored relative positions (which must be numbers).
     bool initWithPointsV3(const double* data, int count);
 
     // [main thread] Resamples the whole table (null) or the segments around

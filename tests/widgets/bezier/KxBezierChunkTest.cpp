@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -73,6 +74,21 @@ TEST(KxBezierPathChunk, OlderVersionsComputeRelativePositionsAndClearSnapping) {
         EXPECT_EQ(path.points->next->relY, 0.0); // at its left reference: the build rule's 0
         EXPECT_EQ(path.points->relX, 0.0);
     }
+}
+
+TEST(KxBezierPathChunk, APathReadInAnOlderLayoutReadsBackFromTheWordsItWrites) {
+    // The middle anchor's neighbours differ in y by the smallest double: its
+    // relative y by the build rule is infinite.
+    KxBezierPath path(128);
+    WordChunk in(oldLayout(1, {0, 0, 0.25, 0.5, 0.5, 0.5, 0.75, 0.5, 1, 5e-324}, 0));
+    path.loadFromChunk(in.chunk);
+    ASSERT_EQ(path.numPoints(), 5);
+    EXPECT_TRUE(std::isinf(path.points->next->next->relY));
+    const auto words = wordsOf(path);
+    KxBezierPath back(128);
+    WordChunk again(words);
+    back.loadFromChunk(again.chunk);
+    EXPECT_EQ(wordsOf(back), words);
 }
 
 TEST(KxBezierPathChunk, ALaterVersionReadsOnlyItsVersionWord) {

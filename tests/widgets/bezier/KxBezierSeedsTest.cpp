@@ -53,6 +53,8 @@ TEST(KxBezierSeeds, TheSeedsAreWhatThePathWrites) {
     many.calculate(nullptr);
     const auto rotated = wordsOf(many);
 
+    // A middle anchor whose relative y is infinite.
+    const auto vanishing = olderLayout(1, *pathOf({0, 0, 0.25, 0.5, 0.5, 0.5, 0.75, 0.5, 1, 5e-324}));
     // A highest y too small to scale up to 1.
     const auto tiny = wordsOf(*pathOf({0, 0, 0.5, 2e-310, 1, 0}));
 
@@ -69,7 +71,8 @@ TEST(KxBezierSeeds, TheSeedsAreWhatThePathWrites) {
                                            {"hostile-cut-short.bzp", bytesOf(plain).substr(0, 70)},
                                            {"hostile-count-past-the-end.bzp", bytesOf(withWord(plain, 1, 0x7FFFFFF1))},
                                            {"hostile-x-outside.bzp", bytesOf(outside)},
-                                           {"hostile-tiny-values.bzp", bytesOf(tiny)}});
+                                           {"hostile-tiny-values.bzp", bytesOf(tiny)},
+                                           {"version-1-vanishing-span.bzp", bytesOf(vanishing)}});
     // Each of them reads without harm; the good ones give their paths back.
     for (const auto& seed : kxtest::readSeeds("bezier_path")) {
         SCOPED_TRACE(seed.name);
