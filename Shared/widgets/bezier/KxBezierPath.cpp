@@ -78,6 +78,13 @@ double kxBezierUpdateRel(double v, double l, double r) {
 
 KxBezierPath::KxBezierPath(int res) : resolution(std::max(res, 1)) {
     table = new double[static_cast<size_t>(resolution)]();
+    // Every segment is sampled at the same t, stepped by repeated addition;
+    // the cubic's weights at those t are the same for all of them.
+    const double dt = 1.0 / static_cast<double>(resolution);
+    for (double t = 0.0; t <= 1.0; t += dt) {
+        const double u = 1.0 - t;
+        samples.push_back({t, u * t * 3.0 * t + u * u * 3.0 * t, u * u * u, t * t * t});
+    }
     initWithPoints(kDefaultPath, 5);
 }
 
@@ -189,22 +196,31 @@ void KxBezierPath::calculate(const KxBezierPoint* point) {
 
 void KxBezierPath::sampleSegment(const KxBezierPoint& a, const KxBezierPoint& c, const KxBezierPoint& b) {
     const double n = static_cast<double>(resolution - 1);
-    const double dt = 1.0 / static_cast<double>(resolution);
+    const double dc = c.x - a.x, db = b.x - a.x;
     int last = indexOf(a.x);
-    for (double t = 0.0; t <= 1.0; t += dt) {
-        const double u = 1.0 - t;
-        const double w = u * t * 3.0 * t + u * u * 3.0 * t;
-        const double x = a.x + (c.x - a.x) * w + (b.x - a.x) * t * t * t;
-        const double y = u * u * u * a.y + w * c.y + t * t * t * b.y;
+    // Most samples of a segment share their entry with the next one, and only
+    // the last of a run stays: its y is computed when the run ends.
+    int run = -1;
+    const Sample* runSample = nullptr;
+    const auto yAt = [&](const Sample& k) { return k.u3 * a.y + k.w * c.y + k.t3 * b.y; };
+    for (const Sample& k : samples) {
+        const double x = a.x + dc * k.w + db * k.t * k.t * k.t;
         // A well-formed segment never leaves the table; anything else is dropped.
         const double p = x * n;
         if (!(p >= 0.0 && p <= n)) continue;
         const int i = static_cast<int>(p);
-        table[i] = y;
-        if (i >= last + 2)
-            for (int j = last + 1; j < i; ++j) table[j] = (table[j - 1] + y) / 2.0;
-        last = i;
+        if (i != run) {
+            if (run >= 0) table[run] = yAt(*runSample);
+            const double y = yAt(k);
+            table[i] = y;
+            if (i >= last + 2)
+                for (int j = last + 1; j < i; ++j) table[j] = (table[j - 1] + y) / 2.0;
+            last = i;
+            run = i;
+        }
+        runSample = &k;
     }
+    if (run >= 0) table[run] = yAt(*runSample);
 }
 
 double KxBezierPath::getY(int i) const {

@@ -7,6 +7,8 @@
 // Everything here runs on the main (GUI) thread; nothing is shared.
 #pragma once
 
+#include <vector>
+
 class KxChunk;
 
 struct KxBezierPoint {
@@ -111,6 +113,13 @@ public:
     int tableOffset = 0;
 
 private:
+    // One sample of a segment: its t and the cubic's weights there (the two
+    // middle ones summed, as both inner control points are the same point).
+    struct Sample {
+        double t, w, u3, t3;
+    };
+    std::vector<Sample> samples;
+
     // Points from count records of stride doubles; null when refused.
     static KxBezierPoint* buildList(const double* data, int count, int stride);
     void adopt(KxBezierPoint* head);

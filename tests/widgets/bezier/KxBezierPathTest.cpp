@@ -12,6 +12,25 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// FNV-1a over the table's bytes.
+uint64_t tableHash(const KxBezierPath& path) {
+    uint64_t h = 1469598103934665603ull;
+    const auto* b = reinterpret_cast<const unsigned char*>(path.table);
+    for (size_t k = 0; k < static_cast<size_t>(path.resolution) * sizeof(double); ++k) h = (h ^ b[k]) * 1099511628211ull;
+    return h;
+}
+
+// A wave of anchors with controls off their straight lines.
+std::unique_ptr<KxBezierPath> wave(int anchors, int resolution) {
+    std::vector<double> xy;
+    const int points = 2 * anchors - 1;
+    for (int k = 0; k < points; ++k) {
+        const double x = static_cast<double>(k) / (points - 1);
+        xy.insert(xy.end(), {x, 0.5 + 0.45 * std::sin(x * 23.0) * (k % 2 == 0 ? 1.0 : 0.6)});
+    }
+    return pathOf(xy, resolution);
+}
+
 } // namespace
 
 TEST(KxBezierPath, TheDefaultTriangleIsSampledIntoItsTable) {
@@ -34,6 +53,18 @@ TEST(KxBezierPath, TheDefaultTriangleIsSampledIntoItsTable) {
         EXPECT_EQ(path.getY(i), 0.0) << i;
     // Between entries the value is interpolated.
     EXPECT_DOUBLE_EQ(path.getY(63.5 / 127.0), (path.table[63] + path.table[64]) / 2.0);
+}
+
+TEST(KxBezierPath, TablesKeepTheirExactSamples) {
+    const struct {
+        const char* name;
+        std::unique_ptr<KxBezierPath> path;
+        uint64_t hash;
+    } cases[] = {{"default", std::make_unique<KxBezierPath>(128), 14735404345462384760ull},
+                 {"wave of 64 at 1024", wave(64, 1024), 2872799348765250998ull},
+                 {"wave of 5 at 1000", wave(5, 1000), 8750864907993025561ull},
+                 {"steep", pathOf({0, 0, 0.001, 1, 0.002, 0.3, 0.9, 0.9, 1, 0}, 4096), 4334560009773198229ull}};
+    for (const auto& c : cases) EXPECT_EQ(tableHash(*c.path), c.hash) << c.name;
 }
 
 TEST(KxBezierPath, TheOffsetRotatesTheReadoutWithItsOwnWrapOnEachSide) {
