@@ -110,8 +110,11 @@ void KxBezierView::curveChanged() {
 
 void KxBezierView::update(CDrawContext* context) {
     if (!isVisible() || !updateCondition.isTrue()) return;
-    const double step = static_cast<double>(path->resolution) * (1.0 / static_cast<double>(valueCount));
-    for (int i = 0; i < valueCount; ++i) values[i] = static_cast<float>(path->getY(static_cast<int>(i * step)));
+    if (valueCount > 0) {
+        const double perColumn = 1.0 / static_cast<double>(valueCount);
+        const double res = path->resolution;
+        for (int i = 0; i < valueCount; ++i) values[i] = static_cast<float>(path->getY(static_cast<int>(i * res * perColumn)));
+    }
     graphView->update(context);
     setDirty(true);
 }
