@@ -113,7 +113,8 @@ void KxBezierView::update(CDrawContext* context) {
     if (valueCount > 0) {
         const double perColumn = 1.0 / static_cast<double>(valueCount);
         const double res = path->resolution;
-        for (int i = 0; i < valueCount; ++i) values[i] = static_cast<float>(path->getY(static_cast<int>(i * res * perColumn)));
+        for (int i = 0; i < valueCount; ++i)
+            values[i] = static_cast<float>(path->getY(static_cast<int>(i * res * perColumn)));
     }
     graphView->update(context);
     setDirty(true);

@@ -51,7 +51,8 @@ void KxBezierView::unitOf(const CPoint& where, bool wrapOver, double& fx, double
         else if (x < in.l) x += in.w;
     }
     fx = static_cast<float>(x - std::min(in.l, in.r)) / static_cast<float>(std::abs(in.r - in.l));
-    fy = 1.0f - static_cast<float>(static_cast<int>(where.y) - std::min(in.t, in.b)) / static_cast<float>(std::abs(in.b - in.t));
+    const int y = static_cast<int>(where.y);
+    fy = 1.0f - static_cast<float>(y - std::min(in.t, in.b)) / static_cast<float>(std::abs(in.b - in.t));
 }
 
 void KxBezierView::edited() {
@@ -69,7 +70,8 @@ bool KxBezierView::removeAnchor(KxBezierPoint* anchor) {
 }
 
 CMouseEventResult KxBezierView::onMouseDown(CPoint& where, const long& buttons, unsigned) {
-    if (mode == kBezierDisplayOnly || empty() || !insideWithEdges(getMouseableArea(), where)) return kMouseEventNotHandled;
+    if (mode == kBezierDisplayOnly || empty() || !insideWithEdges(getMouseableArea(), where))
+        return kMouseEventNotHandled;
     double fx = 0.0, fy = 0.0;
     unitOf(where, false, fx, fy);
     const bool shift = (buttons & kShift) != 0, alt = (buttons & kAlt) != 0, command = (buttons & kControl) != 0;

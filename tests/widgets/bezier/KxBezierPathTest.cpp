@@ -16,7 +16,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 uint64_t tableHash(const KxBezierPath& path) {
     uint64_t h = 1469598103934665603ull;
     const auto* b = reinterpret_cast<const unsigned char*>(path.table);
-    for (size_t k = 0; k < static_cast<size_t>(path.resolution) * sizeof(double); ++k) h = (h ^ b[k]) * 1099511628211ull;
+    const size_t n = static_cast<size_t>(path.resolution) * sizeof(double);
+    for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
     return h;
 }
 
