@@ -9,6 +9,10 @@ public:
     virtual ~KxCondition() = default;
     // [main thread]
     virtual bool isTrue() = 0;
+    // [main thread] Makes the next isTrue report a change; nothing here.
+    virtual void forceUpdate() {}
+    // [main thread] Whether the watched state last seen is non-zero; false here.
+    virtual bool isNonZero() { return false; }
 };
 
 // True while the watched control is visible.
