@@ -169,6 +169,24 @@ TEST(KxOverSampler, TheMonoDecimatorKeepsItsOutputToTheBitAcrossBlocks) {
     EXPECT_EQ(hash.value(), 0x66497bbd0d489cb0ull) << std::hex << hash.value();
 }
 
+// The upsampler too, from the same signal at the plain rate.
+TEST(KxOverSampler, TheUpsamplerKeepsItsOutputToTheBitAcrossBlocks) {
+    const Signal input = noiseAndClicks(200000, 48000.0, 78);
+    KxOverSampler os;
+    os.checkBufferSize(700);
+    float state[2] = {};
+    KxAudioHash hash;
+    KxHashRandom blocks(6);
+    for (size_t k = 0; k < input.size();) {
+        const size_t n = std::min<size_t>(1 + blocks.below(700), input.size() - k);
+        os.resampleNto2N(input.data() + k, os.workBuffer1, static_cast<unsigned>(n), state);
+        hash.add(os.workBuffer1, 2 * n);
+        k += n;
+    }
+    hash.add(state, 2);
+    EXPECT_EQ(hash.value(), 0xc97424c73b2c14f0ull) << std::hex << hash.value();
+}
+
 TEST(KxOverSampler, EmptyBlocksWriteNothingAndLeaveEveryMemoryAsItWas) {
     KxOverSampler os;
     os.init(0);
