@@ -48,13 +48,17 @@ void KxOverSampler::resampleNto2N(const float* in, float* out, unsigned n, float
     if (n > capacity / 2) init(n);
     // Each interpolated sample is worked out from the one two places before it, so the
     // recursion runs on across blocks through the state.
-    out[0] = state[0] + 0.5f * (in[0] - state[1]);
+    // (The last interpolated sample stays in a register rather than being read back
+    // from `out`, which would put a store and a load into the recursion.)
+    float interpolated = state[0] + 0.5f * (in[0] - state[1]);
+    out[0] = interpolated;
     out[1] = in[0];
     for (unsigned k = 0; k + 1 < n; ++k) {
-        out[2 * k + 2] = in[k] + 0.5f * (in[k + 1] - out[2 * k]);
+        interpolated = in[k] + 0.5f * (in[k + 1] - interpolated);
+        out[2 * k + 2] = interpolated;
         out[2 * k + 3] = in[k + 1];
     }
-    state[1] = out[2 * n - 2];
+    state[1] = interpolated;
     state[0] = in[n - 1];
 }
 
