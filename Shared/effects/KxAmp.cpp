@@ -115,23 +115,31 @@ void KxAmp::blockprocess(float* left, float* right, int frames) {
         }
         return;
     }
+    // The ramps and gains as locals: the stores into the channels could alias the
+    // members, which would then be stored and reloaded at every sample.
+    float g0 = gain, s = step, level = gateLevel;
+    const float panL = gainL, panR = gainR;
+    const bool open = gateOpen != 0;
     for (int i = 0; i < frames; ++i) {
-        const float g = gain * gateLevel;
-        left[i] = (g * gainL + dry) * left[i];
-        right[i] = (g * gainR + dry) * right[i];
-        if (step != 0.0f) {
-            gain += step;
+        const float g = g0 * level;
+        left[i] = (g * panL + dry) * left[i];
+        right[i] = (g * panR + dry) * right[i];
+        if (s != 0.0f) {
+            g0 += s;
             // The ramp ends on its target instead of running on until the next value.
-            if ((step > 0.0f && gain >= aim) || (step < 0.0f && gain <= aim)) {
-                gain = aim;
-                step = 0.0f;
+            if ((s > 0.0f && g0 >= aim) || (s < 0.0f && g0 <= aim)) {
+                g0 = aim;
+                s = 0.0f;
             }
         }
-        if (gateOpen)
-            gateLevel = std::min(gateLevel + 0.05f, 1.0f);
+        if (open)
+            level = std::min(level + 0.05f, 1.0f);
         else
-            gateLevel = gateLevel * gateLevel + 1e-10f;
+            level = level * level + 1e-10f;
     }
+    gain = g0;
+    step = s;
+    gateLevel = level;
 }
 
 void KxAmp::getParameterValueString(unsigned index, float v, char* out) {

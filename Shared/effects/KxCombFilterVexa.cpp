@@ -2,6 +2,7 @@
 
 #include "KxFinite.h"
 #include "KxRamp.h"
+#include "KxStereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,18 +11,18 @@
 namespace {
 
 // Soft clip of the fed-back signal: linear within ±0.501187 (-6 dB), then bending
-// towards a slope of a quarter.
-inline float softClip(float y) {
+// towards a slope of a quarter. Both channels side by side and without a branch: where
+// the signal wanders about the knee, a guessed branch would fail at random. Each lane
+// works out both bends and keeps the one of the side it is on.
+inline KxLanes softClip(KxLanes y) {
     constexpr float kT = 0.501187f;
-    if (y > kT) {
-        const float e = std::min(y - kT, 0.997626f);
-        return kT + 0.2512f * (y - kT) + 0.7488f * e * (1.0f - 0.5011898f * e);
-    }
-    if (y < -kT) {
-        const float e = std::max(y + kT, -0.997626f);
-        return -kT + 0.2512f * (y + kT) + 0.7488f * e * (1.0f - 0.5011898f * std::fabs(e));
-    }
-    return y;
+    const KxLanes over = y - kT;
+    const KxLanes e = kxLanesMin(over, 0.997626f);
+    const KxLanes high = kT + 0.2512f * over + 0.7488f * e * (1.0f - 0.5011898f * e);
+    const KxLanes under = y + kT;
+    const KxLanes f = kxLanesMax(under, -0.997626f);
+    const KxLanes low = -kT + 0.2512f * under + 0.7488f * f * (1.0f - 0.5011898f * kxLanesAbs(f));
+    return y > kT ? high : (y < -kT ? low : y);
 }
 
 // The line's output d samples back (1 = the slot written last).
@@ -116,8 +117,9 @@ void KxCombFilterVexa::blockprocess(float* left, float* right, int n) {
         const float frac = held - static_cast<float>(i);
         const float yL = readBack(ringL, length, w, i, frac);
         const float yR = readBack(ringR, length, w, i, frac);
-        ringL[w] = kxFiniteOrZero(left[k]) + fb * softClip(yL);
-        ringR[w] = kxFiniteOrZero(right[k]) + fb * softClip(yR);
+        const KxLanes fed = kxLanesFiniteOrZero(kxLanes(left[k], right[k])) + fb * softClip(kxLanes(yL, yR));
+        ringL[w] = fed[0];
+        ringR[w] = fed[1];
         if (++w >= length) w = 0;
         left[k] = yL;
         right[k] = yR;

@@ -283,6 +283,19 @@ inline float loopStep(KxDirectLoopState& s, float r, float g, float m, float K) 
     return s.y;
 }
 
+// The band-pass's coefficients, taken into locals for a block.
+struct BandPassCoefficients {
+    float b0, b1, a1, a2;
+};
+
+inline float bandPass(const BandPassCoefficients& c, float x, float& x1, float& y1, float& y2) {
+    const float y = c.b0 * x + c.b1 * x1 + c.a1 * y1 + c.a2 * y2;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
 inline uint32_t readSlot(uint32_t w, float d, uint32_t length) {
     int rd = static_cast<int>(static_cast<float>(w) - d);
     if (rd < 0) rd += static_cast<int>(length);
@@ -292,11 +305,7 @@ inline uint32_t readSlot(uint32_t w, float d, uint32_t length) {
 } // namespace
 
 float KxDirectFilter::bandPassStep(float x, float& x1, float& y1, float& y2) const {
-    const float y = b0 * x + b1 * x1 + a1 * y1 + a2 * y2;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
+    return bandPass({b0, b1, a1, a2}, x, x1, y1, y2);
 }
 
 float KxDirectFilter::combStep(float* buffer, uint32_t slot, uint32_t rd, float x, float fb, KxDirectLoopState& loop) const {
@@ -357,12 +366,23 @@ void KxDirectFilter::blockprocessWet(float* left, float* right, int n, int m, fl
             right[i] = highPassStep(highPass[1], right[i], valueA, valueB);
         }
         break;
-    case kBandPass:
+    case kBandPass: {
+        // The memories and coefficients as locals: the stores into the channels could
+        // alias the members, which would then be reloaded and stored at every sample.
+        float lX1 = leftX1, lY1 = leftY1, lY2 = leftY2, rX1 = rightX1, rY1 = rightY1, rY2 = rightY2;
+        const BandPassCoefficients c{b0, b1, a1, a2};
         for (int i = 0; i < n; ++i) {
-            left[i] = bandPassStep(left[i], leftX1, leftY1, leftY2);
-            right[i] = bandPassStep(right[i], rightX1, rightY1, rightY2);
+            left[i] = bandPass(c, left[i], lX1, lY1, lY2);
+            right[i] = bandPass(c, right[i], rX1, rY1, rY2);
         }
+        leftX1 = lX1;
+        leftY1 = lY1;
+        leftY2 = lY2;
+        rightX1 = rX1;
+        rightY1 = rY1;
+        rightY2 = rY2;
         break;
+    }
     case kLowPass4:
         for (int i = 0; i < n; ++i) {
             advance(i);

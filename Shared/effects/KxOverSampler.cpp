@@ -48,34 +48,49 @@ void KxOverSampler::resampleNto2N(const float* in, float* out, unsigned n, float
     if (n > capacity / 2) init(n);
     // Each interpolated sample is worked out from the one two places before it, so the
     // recursion runs on across blocks through the state.
-    out[0] = state[0] + 0.5f * (in[0] - state[1]);
+    // (The last interpolated sample stays in a register rather than being read back
+    // from `out`, which would put a store and a load into the recursion.)
+    float interpolated = state[0] + 0.5f * (in[0] - state[1]);
+    out[0] = interpolated;
     out[1] = in[0];
     for (unsigned k = 0; k + 1 < n; ++k) {
-        out[2 * k + 2] = in[k] + 0.5f * (in[k + 1] - out[2 * k]);
+        interpolated = in[k] + 0.5f * (in[k + 1] - interpolated);
+        out[2 * k + 2] = interpolated;
         out[2 * k + 3] = in[k + 1];
     }
-    state[1] = out[2 * n - 2];
+    state[1] = interpolated;
     state[0] = in[n - 1];
 }
 
 void KxOverSampler::resample2NtoN(const float* in, float* out, unsigned n, float* state) {
-    static const float* const kB[4] = {b1, b2, b3, b4};
-    static const float* const kA[4] = {a1, a2, a3, a4};
+    // The sections' memories as locals: the stores into `out` could alias the caller's
+    // state, which would then go through memory at every sample, lengthening each
+    // section's recursion by a store and a load.
+    struct Section {
+        float x1, x2, y1, y2;
+        float run(float x, const float* b, const float* a) {
+            const float y = x + b[0] * x1 + b[1] * x2 - (a[0] * y1 + a[1] * y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    Section s1{state[0], state[1], state[2], state[3]}, s2{state[4], state[5], state[6], state[7]},
+        s3{state[8], state[9], state[10], state[11]}, s4{state[12], state[13], state[14], state[15]};
     for (unsigned k = 0; k < n; ++k) {
         float y = 0.0f;
-        for (unsigned phase = 0; phase < 2; ++phase) {
-            y = in[2 * k + phase];
-            for (int s = 0; s < 4; ++s) {
-                float* m = state + 4 * s;
-                const float x = y;
-                y = x + kB[s][0] * m[0] + kB[s][1] * m[1] - (kA[s][0] * m[2] + kA[s][1] * m[3]);
-                m[1] = m[0];
-                m[0] = x;
-                m[3] = m[2];
-                m[2] = y;
-            }
-        }
+        for (unsigned phase = 0; phase < 2; ++phase)
+            y = s4.run(s3.run(s2.run(s1.run(in[2 * k + phase], b1, a1), b2, a2), b3, a3), b4, a4);
         out[k] = y;
+    }
+    for (const Section* section : {&s1, &s2, &s3, &s4}) {
+        state[0] = section->x1;
+        state[1] = section->x2;
+        state[2] = section->y1;
+        state[3] = section->y2;
+        state += 4;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "KxScratchLooper.h"
 
 #include "DefSyncListCreator.h"
+#include "KxExactAdvance.h"
 #include "KxMessageBox.h"
 #include "KxRing.h"
 #include "KxStereoLanes.h"
@@ -61,6 +62,21 @@ inline void phasesOf(float& phase, int n, float forward, float backward, float* 
         else
             k = phasesInPart<kFalling>(phase, k, n, forward, phases);
     }
+}
+
+// The phase after n samples, stepped as phasesOf steps it. Within a part of the turn and
+// a binade the steps land exactly on multiples, so a run is taken at once up to the
+// sample whose step leaves them, which is taken as one sample alone.
+inline float phaseAfter(float p, float forward, float backward, int n) {
+    for (int j = 0; j < n; ++j) {
+        const bool stepsBack = p >= kHalfPi && p < kThreeHalfPi;
+        const float step = stepsBack ? backward : forward;
+        const float edge = stepsBack ? kThreeHalfPi : (p < kHalfPi ? kHalfPi : kTwoPi);
+        j += kxadvance::stepsBelow(p, step, edge, n - j - 1);
+        p += step;
+        if (p >= kTwoPi) p -= kTwoPi;
+    }
+    return p;
 }
 
 // The block's settings of the read head, one per lane.
@@ -277,14 +293,7 @@ void KxScratchLooper::blockprocess(float* left, float* right, int frames) {
     if (gains.wet == 0.0f && gains.wetIncrement == 0.0f && crossfadeCountdown == 0) {
         // Lane off and silent: every sample would add a zero. The scratch only moves on,
         // so that it turns where it would have when the lane comes in.
-        float p = phase;
-        const float forward = forwardStep, backwardS = backwardStep;
-        for (int j = 0; j < frames; ++j) {
-            const bool backward = p >= kHalfPi && p < kThreeHalfPi;
-            p += backward ? backwardS : forward;
-            if (p >= kTwoPi) p -= kTwoPi;
-        }
-        phase = p;
+        phase = phaseAfter(phase, forwardStep, backwardStep, frames);
         heldLeft = heldRight = 0.0f;
         wet.gains = gains;
         return;

@@ -176,13 +176,16 @@ void measure(const Pair& pair, const Options& o) {
                         bestOurs / bestPeer);
         else
             std::printf("  %6.3f %% of a core", 100.0 * bestOurs / o.seconds);
-        if (o.callgrind) {
+        // A processor without a peer (the whole engine) is judged by its share of a core,
+        // which this machine's load moves; its instruction count repeats exactly, so it
+        // is always given beside the time.
+        if (!peer) {
+            std::printf("  %7.1f Ir/frame", instructionsPerSample(pair, false, s));
+        } else if (o.callgrind) {
             const double irOurs = instructionsPerSample(pair, false, s);
             std::printf("  ours %7.1f Ir/sample", irOurs);
-            if (peer) {
-                const double irPeer = instructionsPerSample(pair, true, s);
-                std::printf("  peer %7.1f Ir/sample  Ir ratio %5.3f", irPeer, irOurs / irPeer);
-            }
+            const double irPeer = instructionsPerSample(pair, true, s);
+            std::printf("  peer %7.1f Ir/sample  Ir ratio %5.3f", irPeer, irOurs / irPeer);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -228,8 +231,9 @@ int runPeers(int argc, char** argv) {
             return 2;
         }
     }
-    std::printf("48 kHz stereo; time: least of %d rounds of %.1f s; Ir: callgrind, 2 s after 0.5 s%s\n", o.rounds,
-                o.seconds, o.callgrind ? "" : " (not asked: --callgrind)");
+    std::printf("48 kHz stereo; time: least of %d rounds of %.1f s; Ir: callgrind, 2 s after 0.5 s, the engine "
+                "always, the pairs %s; -1: valgrind did not run\n",
+                o.rounds, o.seconds, o.callgrind ? "too" : "when asked (--callgrind)");
     for (const Pair& p : registry())
         if (o.filter.empty() || p.name.find(o.filter) != std::string::npos) measure(p, o);
     return 0;

@@ -2,7 +2,9 @@
 // of its class get the same stereo input (noise with drum clicks, 48 kHz) in the same host
 // block schedule (64, 512, or seeded random sizes 1..1024), in one process. It prints
 // the ratio of their times (least of several rounds) and, when asked, the instructions
-// per stereo sample of each, counted by callgrind in a child process of this program.
+// per stereo sample of each, counted by callgrind in a child process of this program
+// (this machine's virtual processors offer no hardware counters; callgrind's counts
+// repeat exactly). A processor without a peer always gets its count.
 //
 //   bench_peers [--callgrind] [--seconds S] [--filter TEXT]
 #pragma once

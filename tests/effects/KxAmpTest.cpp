@@ -1,10 +1,12 @@
 #include "KxAmp.h"
 #include "KxBtest.h"
 #include "KxEffectDriver.h"
+#include "KxOutputHash.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -201,4 +203,29 @@ TEST(KxBtest, KeepsValuesAndLeavesTheAudioAlone) {
     fx.blockprocessWet(left.data(), right.data(), 512);
     EXPECT_EQ(left, in);
     EXPECT_EQ(right, in);
+}
+
+// The amp gives, to the bit, what it gave when this hash was taken: noise, silence and
+// clicks in ticks of 64 while its level ramps up and down, its pan and wet level move and
+// its gate closes and opens again with the level it follows.
+TEST(KxAmp, KeepsItsOutputToTheBit) {
+    AmpBench b(48000.0f);
+    Signal left = noiseAndClicks(240000, 48000.0, 95), right = noiseAndClicks(240000, 48000.0, 96);
+    KxHashRandom r(8);
+    for (size_t at = 0; at < left.size(); at += 64) {
+        if (at % 6400 == 0) {
+            b.amp.setParameter(0, r.unit());
+            b.amp.setParameter(1, r.unit());
+            b.amp.setdrywet(r.unit());
+            b.level = r.below(3) == 0 ? 0.0f : 95.0f;
+        }
+        b.amp.setParameter(2, 0.5f);
+        b.amp.clock();
+        const int n = static_cast<int>(std::min<size_t>(64, left.size() - at));
+        b.amp.blockprocess(left.data() + at, right.data() + at, n);
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    EXPECT_EQ(hash.value(), 0xa911853d1b0ee89dull) << std::hex << hash.value();
 }

@@ -2,9 +2,11 @@
 #include "KxCombFilterVexaEffect.h"
 #include "KxEffectDriver.h"
 #include "KxEffectMeasures.h"
+#include "KxOutputHash.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -197,4 +199,32 @@ TEST(KxCombFilterVexa, ItsOwnerMixesTheDelayedSignalWithTheDry) {
     const StereoSignal out = render(d, impulse(2000, 10), impulse(2000, 10));
     EXPECT_FLOAT_EQ(out.left[10], std::sqrt(0.5f));
     EXPECT_NEAR(echoCentroid(out.left, 1600, 1630), 10.0 + 44100.0 / 27.5, 0.01);
+}
+
+// The comb gives, to the bit, what it gave when this hash was taken: loud noise, silence,
+// clicks and non-finite samples through strong feedback (the clipper bends both ways),
+// a tuning that glides between blocks, and feedback changes.
+TEST(KxCombFilterVexa, KeepsItsOutputToTheBit) {
+    KxCombFilterVexa comb;
+    tune(comb, 48000.0f, 311.0f, 1.0f);
+    Signal left = noiseAndClicks(240000, 48000.0, 91), right = noiseAndClicks(240000, 48000.0, 92);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] *= 2.5f;
+        right[i] *= -1.7f;
+    }
+    left[1000] = std::numeric_limits<float>::infinity();
+    right[2000] = std::numeric_limits<float>::quiet_NaN();
+    for (size_t at = 0; at < left.size(); at += kTick) {
+        if (at % 24000 == 0) {
+            comb.setParameter(0, 120.0f + static_cast<float>(at % 7) * 150.0f);
+            comb.setParameter(1, 0.6f + 0.4f * static_cast<float>(at % 3) / 2.0f);
+        }
+        comb.clock();
+        const int n = static_cast<int>(std::min<size_t>(kTick, left.size() - at));
+        comb.blockprocess(left.data() + at, right.data() + at, n);
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    EXPECT_EQ(hash.value(), 0x22023ed62ce7f44cull) << std::hex << hash.value();
 }

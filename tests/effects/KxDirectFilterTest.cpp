@@ -4,6 +4,7 @@
 #include "KxAllocGuard.h"
 #include "KxDirectFilter.h"
 #include "KxEffectDriver.h"
+#include "KxOutputHash.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,27 @@ TEST(KxDirectFilter, ProcessesWithoutAllocatingOrLocking) {
     }
     EXPECT_EQ(guard.count(), 0u);
     EXPECT_EQ(guard.locks(), 0u);
+}
+
+// The band-pass gives, to the bit, what it gave when this hash was taken: noise, silence
+// and clicks on both channels in blocks of every length, its centre and resonance moving
+// between blocks.
+TEST(KxDirectFilter, TheBandPassKeepsItsOutputToTheBit) {
+    KxEffectDriver d(48000.0f);
+    KxDirectFilter f(d.info);
+    f.prepare(KxDirectFilter::kBandPass, 0.5f, 0.5f);
+    Signal left = noiseAndClicks(240000, 48000.0, 93), right = noiseAndClicks(240000, 48000.0, 94);
+    KxHashRandom blocks(7);
+    for (size_t at = 0; at < left.size();) {
+        const int n = static_cast<int>(std::min<size_t>(1 + blocks.below(700), left.size() - at));
+        const float freq = at < 120000 ? 0.5f : 0.3f + 0.4f * blocks.unit();
+        f.blockprocessWet(left.data() + at, right.data() + at, n, KxDirectFilter::kBandPass, freq, 0.2f + 0.7f * blocks.unit());
+        at += static_cast<size_t>(n);
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    EXPECT_EQ(hash.value(), 0x7137f8eb3c540dbeull) << std::hex << hash.value();
 }
 
 class KxDirectFilterResponse : public ::testing::TestWithParam<float> {};

@@ -2,10 +2,12 @@
 #include "KxEffectMeasures.h"
 #include "KxOverSampler.h"
 #include "KxOverSamplerRoundTrip.h"
+#include "KxOutputHash.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -145,6 +147,44 @@ TEST(KxOverSampler, TheMonoDecimatorHasTheStatedResponse) {
     for (double f : {0.0, 0.05, 0.1, 0.2, 0.3, 0.35}) EXPECT_NEAR(monoGainDb(f), 1.54, 0.01) << f;
     for (const Case& c : {Case{0.48, -37.0, 0.5}, Case{0.5, -1.46, 0.01}})
         EXPECT_NEAR(monoGainDb(c.fraction), c.db, c.tolerance) << c.fraction;
+}
+
+// The mono decimator gives, to the bit, what it gave when this hash was taken: noise,
+// silence and clicks in blocks of every length from 1 to 700, its memories carried
+// through the caller's state from block to block.
+TEST(KxOverSampler, TheMonoDecimatorKeepsItsOutputToTheBitAcrossBlocks) {
+    const Signal stream = noiseAndClicks(400000, 96000.0, 77);
+    KxOverSampler os;
+    float state[16] = {};
+    std::vector<float> out(stream.size() / 2, -7.0f);
+    KxHashRandom blocks(5);
+    for (size_t k = 0; k < out.size();) {
+        const size_t n = std::min<size_t>(1 + blocks.below(700), out.size() - k);
+        os.resample2NtoN(stream.data() + 2 * k, out.data() + k, static_cast<unsigned>(n), state);
+        k += n;
+    }
+    KxAudioHash hash;
+    hash.add(out);
+    hash.add(state, 16);
+    EXPECT_EQ(hash.value(), 0x66497bbd0d489cb0ull) << std::hex << hash.value();
+}
+
+// The upsampler too, from the same signal at the plain rate.
+TEST(KxOverSampler, TheUpsamplerKeepsItsOutputToTheBitAcrossBlocks) {
+    const Signal input = noiseAndClicks(200000, 48000.0, 78);
+    KxOverSampler os;
+    os.checkBufferSize(700);
+    float state[2] = {};
+    KxAudioHash hash;
+    KxHashRandom blocks(6);
+    for (size_t k = 0; k < input.size();) {
+        const size_t n = std::min<size_t>(1 + blocks.below(700), input.size() - k);
+        os.resampleNto2N(input.data() + k, os.workBuffer1, static_cast<unsigned>(n), state);
+        hash.add(os.workBuffer1, 2 * n);
+        k += n;
+    }
+    hash.add(state, 2);
+    EXPECT_EQ(hash.value(), 0xc97424c73b2c14f0ull) << std::hex << hash.value();
 }
 
 TEST(KxOverSampler, EmptyBlocksWriteNothingAndLeaveEveryMemoryAsItWas) {

@@ -1,8 +1,10 @@
 // The whole engine renders, to the bit, what it rendered when these hashes were taken:
 // 30 s at 48 kHz of noise, silence and clicks in random host blocks, with the transport
 // playing at 120 BPM, under the demo preset, a preset with every lane busy, and one with
-// no lane on (the silences let it fall asleep and the clicks wake it), and one whose
-// filter follows the input while its settings and the tempo change. Work on the frame
+// no lane on (the silences let it fall asleep and the clicks wake it), one whose
+// filter follows the input while its settings and the tempo change, one whose Stretch
+// gate opens after sitting closed, one whose lanes are switched in after long idles,
+// and the demo preset and no lane on in host blocks of fixed lengths. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -43,6 +45,7 @@ struct EngineCase {
     bool sleeps; // the silences are long enough for the engine to fall asleep
     std::uint64_t held;
     std::vector<EngineEvent> events = {};
+    int block = 0; // every host block this long; 0: random lengths of 1 to 1024
 };
 
 void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
@@ -85,12 +88,47 @@ const std::vector<EngineEvent> kFollowerEvents = {
     {27.0, [](KxUniClient& c, FakeTransport&) { c.setParameter(411, 1.0f); }},
 };
 
+// Stretch alone on two steps of the bar: its gate sits closed for most of every bar
+// (through noise and through silences) before it opens again.
+HsPresetPlan stretchNowAndThen() {
+    HsPresetPlan plan;
+    plan.zones = {{KxLane::Stretch, 0, 1, 0}, {KxLane::Stretch, 20, 20, 0}};
+    return plan;
+}
+
+// Every lane switched out for long stretches and in again: over noise, over silence
+// (where the engine falls asleep meanwhile) and straight into a click.
+void switchLanes(KxUniClient& c, float on) {
+    for (const KxLaneRow& row : KxLaneTable::rows)
+        c.setParameter(row.enableId, on);
+}
+const std::vector<EngineEvent> kLaneSwitchEvents = {
+    {1.3, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 0.0f); }},
+    {9.7, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 1.0f); }},
+    {12.1, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 0.0f); }},
+    {21.0, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 1.0f); }},
+    {23.5, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 0.0f); }},
+    {28.2, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 1.0f); }},
+};
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
     {"EveryLaneBusy", &everyLaneBusy, false, 0x714e657bc1c5e24eull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
     {"FilterFollowsInput", &filterFollowsInput, true, 0x893c71ea69385757ull, kFollowerEvents},
+    {"StretchNowAndThen", &stretchNowAndThen, true, 0x1989b3203f963ce9ull},
+    {"LanesSwitchedBackIn", &everyLaneBusy, true, 0x9ab544e256320820ull, kLaneSwitchEvents},
+    // Falling asleep and waking at every length of host block, shorter than a control
+    // tick, a tick, between ticks and many ticks long.
+    {"DemoInBlocksOf1", &demoPresetPlan, true, 0xa46dbadf40cbdd86ull, {}, 1},
+    {"DemoInBlocksOf17", &demoPresetPlan, true, 0x9dac70d1d621d066ull, {}, 17},
+    {"DemoInBlocksOf64", &demoPresetPlan, true, 0x23f0e1023275a0d5ull, {}, 64},
+    {"DemoInBlocksOf100", &demoPresetPlan, true, 0x5113e2aaf8fa2aefull, {}, 100},
+    {"DemoInBlocksOf512", &demoPresetPlan, true, 0x7fa028c580387467ull, {}, 512},
+    {"DemoInBlocksOf1024", &demoPresetPlan, true, 0x2f1009f8209297e3ull, {}, 1024},
+    {"NoLaneInBlocksOf64", &noLane, true, 0xbf60811e8f023686ull, {}, 64},
+    {"NoLaneInBlocksOf333", &noLane, true, 0x31de8ac5e6e9bfc1ull, {}, 333},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
@@ -124,7 +162,7 @@ TEST_P(EngineOutputHash, RendersTheHeldOutputToTheBit) {
     bool slept = false;
     std::size_t due = 0;
     renderInto(*client, transport, inL.data(), inR.data(), out.left.data(), out.right.data(), kFrames,
-               [&] { return size(generator); },
+               [&] { return c.block > 0 ? c.block : size(generator); },
                [&](size_t at) {
                    slept = slept || client->asleep;
                    for (; due < c.events.size() && c.events[due].seconds * kRate <= static_cast<double>(at); ++due)

@@ -1,5 +1,5 @@
-// The song position's shortcut must land on the very bits that adding the increment
-// frame by frame gives, or decline.
+// The song position's and the scratch phase's shortcuts must land on the very bits that
+// adding the step sample by sample gives, or decline.
 #include "KxExactAdvance.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,64 @@ TEST(ExactAdvance, DeclinesWhereTheAdditionsCouldRoundDifferently)
     // A step below half the spacing never moves the position.
     EXPECT_TRUE(agrees(3.0, 0.25 * spacing, 100));
     EXPECT_TRUE(agrees(3.0, 0.75 * spacing, 100));
+}
+
+// The additions a run below `limit` may take: each position reached stays below it.
+int addedBelow(float& at, float step, float limit, int most)
+{
+    int n = 0;
+    for (float p = at + step; n < most && p < limit; p += step) {
+        at = p;
+        ++n;
+    }
+    return n;
+}
+
+TEST(ExactAdvance, AFloatRunStopsJustBelowItsLimitOrItsBinadeOnTheAddedBits)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float limits[] = {1.5707964f, 4.712389f, 6.2831855f};
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float limit = limits[i % 3];
+        const float at = limit * unit(random);
+        // Steps of long and short scratch loops, and some that cross a limit at once.
+        const float step = i % 7 == 0 ? 2.0f * unit(random) : std::ldexp(unit(random), -(2 + i % 17));
+        const int most = static_cast<int>(unit(random) * 1200.0f);
+        float fast = at;
+        const int n = kxadvance::stepsBelow(fast, step, limit, most);
+        if (n == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(at));
+            continue;
+        }
+        ++taken;
+        float slow = at;
+        ASSERT_LE(n, addedBelow(slow, step, limit, n)) << "at " << at << " step " << step;
+        ASSERT_LT(fast, limit);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(slow))
+            << "at " << at << " step " << step << " n " << n;
+        // It stops only at `most`, at the limit or where the binade ends.
+        const float next = fast + step;
+        EXPECT_TRUE(n == most || !(next < limit) || std::ilogb(next) != std::ilogb(at)) << "at " << at;
+    }
+    EXPECT_GT(taken, 10000);
+    const struct {
+        const char* what;
+        float at, step, limit;
+    } declines[] = {
+        {"a NaN position", std::nanf(""), 1e-4f, 6.0f},
+        {"position zero", 0.0f, 1e-4f, 6.0f},
+        {"a negative position", -1.0f, 1e-4f, 6.0f},
+        {"at the limit", 4.712389f, 1e-4f, 4.712389f},
+        {"beyond the limit", 7.0f, 1e-4f, 6.2831855f},
+        {"a half-way step", 3.0f, 0x1p-22f * 1.5f, 3.5f},
+    };
+    for (const auto& c : declines) {
+        float at = c.at;
+        EXPECT_EQ(kxadvance::stepsBelow(at, c.step, c.limit, 100), 0) << c.what;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(at), std::bit_cast<std::uint32_t>(c.at)) << c.what;
+    }
 }
 
 } // namespace
