@@ -3,8 +3,11 @@
 #include "KxSystemInfo.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 float _eflevel = 0.0f;
@@ -24,6 +27,7 @@ KxAmp::~KxAmp() = default;
 void KxAmp::reset() {
     gainL = 0.0f;
     gainR = 0.0f;
+    clocked = false;
     gain = 0.0f;
     step = 0.0f;
     target = 0.0f;
@@ -96,6 +100,12 @@ void KxAmp::gateStep(float v) {
 void KxAmp::clock() {
     const float p = std::clamp(static_cast<float>(pan), 0.0f, 1.0f);
     const float wet = wetGain;
+    // Pan and wet level mostly hold from tick to tick; their square roots are the
+    // costliest part of a settled block.
+    const std::uint64_t from = std::bit_cast<std::uint64_t>(std::array<float, 2>{p, wet});
+    if (clocked && from == clockedFrom) return;
+    clocked = true;
+    clockedFrom = from;
     gainL = std::sqrt(1.0f - p) * 2.828426f * wet;
     gainR = std::sqrt(p) * 2.828426f * wet;
 }

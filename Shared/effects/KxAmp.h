@@ -7,6 +7,7 @@
 #include "KxEffect.h"
 
 #include <atomic>
+#include <cstdint>
 
 // The library-wide level that an amp built without a level of its own follows;
 // nothing writes it.
@@ -50,4 +51,8 @@ private:
     void gateStep(float value);
     void takeTarget();
     unsigned takenSerial_ = 0;
+    // The bits of the clamped pan and the wet level that gainL and gainR were last
+    // computed from, once a tick has computed them.
+    bool clocked = false;
+    std::uint64_t clockedFrom = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "KxBPMChangeManager.h"
 #include "KxFinite.h"
+#include "KxStereoLanes.h"
 #include "KxSystemInfo.h"
 #include "KxWaveTables.h"
 
@@ -138,42 +139,65 @@ void KxChorusXStereo::blockprocess(float* left, float* right, int frames) {
     // The rings hold one length; a centre delay from an earlier, higher rate waits
     // for its next depth value but never reads outside them.
     const float longest = static_cast<float>(length - 2);
-    float* r[4] = {rings[0].data, rings[1].data, rings[2].data, rings[3].data};
+    float* const r[4] = {rings[0].data, rings[1].data, rings[2].data, rings[3].data};
+    // The state as locals, the four taps side by side: the stores into the channels
+    // could alias the members, which would then be stored and reloaded at every sample.
     int w = writeIndex;
+    int ramp = rampLeft;
+    float mix = mixCurrent, mixRamp = mixStep;
+    float eL = emphasisL, eR = emphasisR;
+    KxLanes tap = {taps[0], taps[1], taps[2], taps[3]};
+    KxLanes tapRamp = {tapSteps[0], tapSteps[1], tapSteps[2], tapSteps[3]};
+    const KxLanes zero = {};
+    const KxLanesInt lengths = {length, length, length, length};
+    KxLanes out = {tapOut[0], tapOut[1], tapOut[2], tapOut[3]};
     for (int i = 0; i < frames; ++i) {
-        if (rampLeft > 0) {
-            mixCurrent += mixStep;
-            for (int k = 0; k < 4; ++k) taps[k] += tapSteps[k];
-            if (--rampLeft == 0) {
+        if (ramp > 0) {
+            mix += mixRamp;
+            tap += tapRamp;
+            if (--ramp == 0) {
                 // Landing exactly, so a host block longer than a tick cannot overshoot.
-                if (mixStep != 0.0f) mixCurrent = mixTarget;
-                for (int k = 0; k < 4; ++k)
-                    if (tapSteps[k] != 0.0f) taps[k] = tapTargets[k];
-                mixStep = 0.0f;
-                for (float& s : tapSteps) s = 0.0f;
+                if (mixRamp != 0.0f) mix = mixTarget;
+                const KxLanes aims = {tapTargets[0], tapTargets[1], tapTargets[2], tapTargets[3]};
+                tap = tapRamp != zero ? aims : tap;
+                mixRamp = 0.0f;
+                tapRamp = zero;
             }
         }
         const float inL = left[i], inR = right[i];
         const float xL = inL * kInputGain, xR = inR * kInputGain;
-        emphasisL = 1.53846f * kxFiniteOrZero(xL) - 0.35f * emphasisL;
-        emphasisR = 1.53846f * kxFiniteOrZero(xR) - 0.35f * emphasisR;
-        r[0][w] = emphasisL;
-        r[1][w] = emphasisL;
-        r[2][w] = emphasisR;
-        r[3][w] = emphasisR;
-        for (int k = 0; k < 4; ++k) {
-            const float delay = std::min(std::max(taps[k], 0.0f), longest);
-            const float whole = std::trunc(delay);
-            int j = w - static_cast<int>(whole);
-            if (j < 0) j += length;
-            const int before = j == 0 ? length - 1 : j - 1;
-            tapOut[k] = r[k][before] + (r[k][j] - r[k][before]) * (1.0f - (delay - whole));
-        }
+        eL = 1.53846f * kxFiniteOrZero(xL) - 0.35f * eL;
+        eR = 1.53846f * kxFiniteOrZero(xR) - 0.35f * eR;
+        r[0][w] = eL;
+        r[1][w] = eL;
+        r[2][w] = eR;
+        r[3][w] = eR;
+        const KxLanes delay = kxLanesMin(kxLanesMax(tap, 0.0f), longest);
+        // The delays lie in 0 .. longest, where converting towards zero truncates.
+        const KxLanesInt wholeInt = __builtin_convertvector(delay, KxLanesInt);
+        const KxLanes whole = __builtin_convertvector(wholeInt, KxLanes);
+        KxLanesInt j = w - wholeInt;
+        j += (j < 0) & lengths;
+        KxLanesInt before = j - 1;
+        before += (before < 0) & lengths;
+        const KxLanes newer = {r[0][j[0]], r[1][j[1]], r[2][j[2]], r[3][j[3]]};
+        const KxLanes older = {r[0][before[0]], r[1][before[1]], r[2][before[2]], r[3][before[3]]};
+        out = older + (newer - older) * (1.0f - (delay - whole));
         if (++w >= length) w = 0;
-        left[i] = inL + (xL + tapOut[0] + tapOut[1] - inL) * mixCurrent;
-        right[i] = inR + (xR + tapOut[2] + tapOut[3] - inR) * mixCurrent;
+        left[i] = inL + (xL + out[0] + out[1] - inL) * mix;
+        right[i] = inR + (xR + out[2] + out[3] - inR) * mix;
     }
     writeIndex = w;
+    rampLeft = ramp;
+    mixCurrent = mix;
+    mixStep = mixRamp;
+    emphasisL = eL;
+    emphasisR = eR;
+    for (int k = 0; k < 4; ++k) {
+        taps[k] = tap[k];
+        tapSteps[k] = tapRamp[k];
+        tapOut[k] = out[k];
+    }
 }
 
 void KxChorusXStereo::getParameterValueString(unsigned, float, char* out) {

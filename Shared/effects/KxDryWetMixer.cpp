@@ -77,12 +77,20 @@ void KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRig
         float delta[4];
         for (int g = 0; g < 4; ++g) delta[g] = end[g] - current[g];
         const float span = static_cast<float>(m);
+        // The gains as locals: the stores into the channels could alias the members,
+        // which would then be reloaded at every sample.
+        const float fromWL = current[kWetLeft], fromWR = current[kWetRight];
+        const float fromDL = current[kDryLeft], fromDR = current[kDryRight];
+        const float byWL = delta[kWetLeft], byWR = delta[kWetRight];
+        const float byDL = delta[kDryLeft], byDR = delta[kDryRight];
         for (unsigned int i = 0; i < m; ++i) {
             const float t = static_cast<float>(i);
-            wetLeft[i] *= current[kWetLeft] + t * delta[kWetLeft] / span;
-            wetRight[i] *= current[kWetRight] + t * delta[kWetRight] / span;
-            left[i] = left[i] * (current[kDryLeft] + t * delta[kDryLeft] / span) + wetLeft[i];
-            right[i] = right[i] * (current[kDryRight] + t * delta[kDryRight] / span) + wetRight[i];
+            const float wl = wetLeft[i] * (fromWL + t * byWL / span);
+            const float wr = wetRight[i] * (fromWR + t * byWR / span);
+            wetLeft[i] = wl;
+            wetRight[i] = wr;
+            left[i] = left[i] * (fromDL + t * byDL / span) + wl;
+            right[i] = right[i] * (fromDR + t * byDR / span) + wr;
         }
         std::copy(end, end + 4, current);
         rampCounter -= m;
@@ -108,10 +116,15 @@ void KxDryWetMixer::scaleAndAdd(float* left, float* right, float* wetLeft, float
         std::copy(wetRight, wetRight + n, right);
         return;
     }
+    // The gains as locals, as in the glide.
+    const float wetL = current[kWetLeft], wetR = current[kWetRight];
+    const float dryL = current[kDryLeft], dryR = current[kDryRight];
     for (unsigned int i = 0; i < n; ++i) {
-        wetLeft[i] *= current[kWetLeft];
-        wetRight[i] *= current[kWetRight];
-        left[i] = left[i] * current[kDryLeft] + wetLeft[i];
-        right[i] = right[i] * current[kDryRight] + wetRight[i];
+        const float wl = wetLeft[i] * wetL;
+        const float wr = wetRight[i] * wetR;
+        wetLeft[i] = wl;
+        wetRight[i] = wr;
+        left[i] = left[i] * dryL + wl;
+        right[i] = right[i] * dryR + wr;
     }
 }

@@ -1,12 +1,15 @@
 #include "KxChorusXStereo.h"
 #include "KxEffectDriver.h"
+#include "KxOutputHash.h"
 #include "KxSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -197,4 +200,36 @@ TEST(KxChorusXStereo, ARateDropKeepsEveryReadInsideTheShorterRings) {
     fx.blockprocess(left.data(), right.data(), 64);
     EXPECT_TRUE(allFinite(left));
     EXPECT_LT(peak(left), 8.0f);
+}
+
+// The chorus gives, to the bit, what it gave when this hash was taken: noise, silence,
+// clicks and non-finite samples in host blocks of 1 to 200 frames, some longer than a
+// tick so that the ramps land inside them, while rate, depth and mix move.
+TEST(KxChorusXStereo, KeepsItsOutputToTheBit) {
+    KxEffectDriver d(48000.0f);
+    auto& fx = makeChorus(d);
+    Signal left = noiseAndClicks(240000, 48000.0, 97), right = noiseAndClicks(240000, 48000.0, 98);
+    left[1000] = std::numeric_limits<float>::infinity();
+    right[2000] = std::numeric_limits<float>::quiet_NaN();
+    KxHashRandom r(9);
+    size_t sinceTick = 0;
+    for (size_t at = 0; at < left.size();) {
+        if (r.below(40) == 0) {
+            fx.setParameter(0, r.unit());
+            fx.setParameter(1, r.unit());
+            fx.setdrywet(r.unit());
+        }
+        if (sinceTick >= 64) {
+            fx.clock();
+            sinceTick = 0;
+        }
+        const size_t n = std::min<size_t>(1 + r.below(200), left.size() - at);
+        fx.blockprocess(left.data() + at, right.data() + at, static_cast<int>(n));
+        at += n;
+        sinceTick += n;
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    EXPECT_EQ(hash.value(), 0x5a63d282bfccf3fbull) << std::hex << hash.value();
 }

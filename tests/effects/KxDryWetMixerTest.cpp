@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KxAllocGuard.h"
+#include "KxOutputHash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,4 +187,31 @@ TEST(KxDryWetMixer, AmountsFromAControlThreadNeverTearAMixAndTheLastOneWins) {
     const Gains g = measure(mixer, 256, 64);
     EXPECT_NEAR(g.wet.back(), std::sqrt(0.81f), 1e-6f);
     EXPECT_NEAR(g.dry.back(), std::sqrt(0.19f), 1e-6f);
+}
+
+// The mixer gives, to the bit, what it gave when this hash was taken: noise, silence and
+// clicks against a swapped copy in blocks of 1 to 200 frames, through every law, the
+// dry-only switch and amounts that move in the middle of glides.
+TEST(KxDryWetMixer, KeepsItsOutputToTheBit) {
+    using namespace kxtest;
+    KxDryWetMixer mixer;
+    Signal left = noiseAndClicks(120000, 48000.0, 99), right = noiseAndClicks(120000, 48000.0, 100);
+    std::vector<float> wetLeft(200), wetRight(200);
+    KxHashRandom r(10);
+    for (size_t at = 0; at < left.size();) {
+        if (r.below(8) == 0) {
+            mixer.mode = r.below(8);
+            mixer.dryOnly = r.below(6) == 0 ? 1.0f : 0.0f;
+        }
+        if (r.below(3) == 0) mixer.setdrywet(r.below(5) == 0 ? static_cast<float>(r.below(2)) : r.unit());
+        const size_t n = std::min<size_t>(1 + r.below(200), left.size() - at);
+        std::copy_n(right.data() + at, n, wetLeft.data());
+        std::copy_n(left.data() + at, n, wetRight.data());
+        mixer.doMix(left.data() + at, right.data() + at, wetLeft.data(), wetRight.data(), static_cast<unsigned>(n));
+        at += n;
+    }
+    KxAudioHash hash;
+    hash.add(left);
+    hash.add(right);
+    EXPECT_EQ(hash.value(), 0xbeb51924961b6dd7ull) << std::hex << hash.value();
 }
