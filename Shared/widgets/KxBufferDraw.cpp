@@ -95,7 +95,19 @@ void KxBufferDraw::render(Mode mode, long first, long from, long to, bool clear)
         return top - v * span;
     };
     const long mid = static_cast<long>(std::trunc(top - static_cast<float>((H - 4) / 2)));
-    auto put = [&](long x, long r, const CColor& c) { blit->drawPixel(x, r, c); };
+    // The fades as pixel words, packed once a render rather than once a pixel.
+    uint32_t fadeBackgroundWords[256], fadeFillWords[256];
+    for (int i = 0; i < 256; ++i) {
+        fadeBackgroundWords[i] = kxPackColor(fadeBackground[i]);
+        fadeFillWords[i] = kxPackColor(fadeFill[i]);
+    }
+    const uint32_t lineWord = kxPackColor(lineColor);
+    uint32_t* const pixels = blit->pixels;
+    const long rowLength = blit->rowLength;
+    const long rows = blit->height;
+    auto put = [&](long x, long r, uint32_t w) {
+        if (x >= 0 && r >= 0 && x < rowLength && r < rows) pixels[r * rowLength + x] = w;
+    };
     for (long c = from; c < to; ++c) {
         const long j = c - first;
         const float level = y(j - 1);
@@ -122,12 +134,12 @@ void KxBufferDraw::render(Mode mode, long first, long from, long to, bool clear)
                 else if (mode == Mode::kTop) useFill = prev <= cur;
                 else useFill = (mid < r) != (cur < prev);
                 const int index = fadeIndex(static_cast<float>(i) / static_cast<float>(n + 1));
-                put(c, r, useFill ? fadeFill[index] : fadeBackground[index]);
+                put(c, r, useFill ? fadeFillWords[index] : fadeBackgroundWords[index]);
             }
         }
         // Level pixel.
         if (extreme) {
-            put(c, cur, lineColor);
+            put(c, cur, lineWord);
         } else {
             const long m = std::labs(next - cur), dir = sign(next - cur);
             for (long i = 0; i <= m; ++i) {
@@ -137,7 +149,7 @@ void KxBufferDraw::render(Mode mode, long first, long from, long to, bool clear)
                 else if (mode == Mode::kTop) useFill = next < cur;
                 else useFill = (r < mid) != (next < cur);
                 const int index = fadeIndex(1.0f - static_cast<float>(i) / static_cast<float>(m + 1));
-                put(c, r, useFill ? fadeFill[index] : fadeBackground[index]);
+                put(c, r, useFill ? fadeFillWords[index] : fadeBackgroundWords[index]);
             }
         }
         // Smoothing of a flat stretch by the level's fraction.
@@ -155,8 +167,8 @@ void KxBufferDraw::render(Mode mode, long first, long from, long to, bool clear)
                 aboveFill = mid < cur - 1;
                 belowFill = cur + 1 < mid;
             }
-            if (cur - 1 <= next) put(c, cur - 1, aboveFill ? fadeFill[above] : fadeBackground[above]);
-            if (next <= cur + 1) put(c, cur + 1, belowFill ? fadeFill[below] : fadeBackground[below]);
+            if (cur - 1 <= next) put(c, cur - 1, aboveFill ? fadeFillWords[above] : fadeBackgroundWords[above]);
+            if (next <= cur + 1) put(c, cur + 1, belowFill ? fadeFillWords[below] : fadeBackgroundWords[below]);
         }
     }
     if (mode == Mode::kMiddle && mid >= 0 && W > 0)
