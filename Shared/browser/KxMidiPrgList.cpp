@@ -18,11 +18,6 @@ void readText(KxChunk& chunk, std::string& text) {
     chunk.getString(text);
 }
 
-bool isKnownChunkType(uint32_t type) {
-    return type == KxChunk::kTypePlain || type == KxChunk::kTypeWithDescription ||
-           type == KxChunk::kTypeCompressed || type == KxChunk::kTypeCompressedWithDescription;
-}
-
 } // namespace
 
 uint32_t KxMidiPrgList::Slot::storedWords() const {
@@ -78,7 +73,7 @@ int KxMidiPrgList::read(const char* path, bool& formatNoticed) {
     formatNoticed = false;
     if (!stream.LoadFromFile(path)) {
         // The stream notices a header it knows nothing of, and only that.
-        formatNoticed = stream.file.isOpen() && !isKnownChunkType(stream.type);
+        formatNoticed = stream.file.isOpen() && !KxChunk::isKnownType(stream.type);
         return kReadBadElement;
     }
     const int result = read(stream, false);

@@ -29,6 +29,11 @@ public:
     static constexpr uint32_t kTypeCompressedWithDescription = 26453981u;
     static constexpr uint32_t kTypeFresh = 26453978u;
     static constexpr uint32_t kHeaderWords = 5;
+    // The types a stored chunk may carry; anything else is no chunk of ours.
+    static constexpr bool isKnownType(uint32_t type) {
+        return type == kTypePlain || type == kTypeWithDescription || type == kTypeCompressed ||
+               type == kTypeCompressedWithDescription;
+    }
 
     KxChunk() = default;
     virtual ~KxChunk();

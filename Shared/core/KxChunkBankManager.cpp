@@ -14,11 +14,6 @@ namespace {
 constexpr uint32_t kMinLengthWords = 10;
 constexpr uint32_t kMaxLengthWords = 500000;
 
-bool isAcceptedType(uint32_t type) {
-    return type == KxChunk::kTypePlain || type == KxChunk::kTypeWithDescription || type == KxChunk::kTypeCompressed ||
-           type == KxChunk::kTypeCompressedWithDescription;
-}
-
 void appendSlashIfMissing(std::string& s) {
     if (!s.empty() && s.back() != '/') s += '/';
 }
@@ -40,7 +35,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 // stay listed.
 uint32_t listedLength(const uint32_t (&header)[KxChunk::kHeaderWords], uint64_t fileBytes) {
     const uint32_t length = header[0];
-    if (!isAcceptedType(header[4]) || length < kMinLengthWords || length > kMaxLengthWords) return 0;
+    if (!KxChunk::isKnownType(header[4]) || length < kMinLengthWords || length > kMaxLengthWords) return 0;
     return static_cast<uint64_t>(length) * 4 <= fileBytes ? length : 0;
 }
 

@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kNoValidFormat = "\t This is no valid %s format!";
 
-bool isAcceptedType(uint32_t type) {
-    return type == KxChunk::kTypePlain || type == KxChunk::kTypeWithDescription || type == KxChunk::kTypeCompressed ||
-           type == KxChunk::kTypeCompressedWithDescription;
-}
-
 void noticeInvalidFormat() { KxMSGBOX(kNoValidFormat, KxLIB::getApplicationName()); }
 
 // The header words in their order, through the chunk's own get operations.
@@ -45,7 +40,7 @@ bool KxChunk::readHeader(bool quiet) {
     pos = 0;
     readHeaderWords(*this);
     if (isStream == 0) limitTo(length);
-    if (isAcceptedType(type)) return true;
+    if (KxChunk::isKnownType(type)) return true;
     if (!quiet) noticeInvalidFormat();
     return false;
 }
@@ -117,7 +112,7 @@ bool KxStreamChunk::LoadFromFile(const char* path) {
     if (!file.openForRead(path)) return false;
     clearError();
     readHeaderWords(*this);
-    if (!isAcceptedType(type)) noticeInvalidFormat();
+    if (!KxChunk::isKnownType(type)) noticeInvalidFormat();
     return type == kTypePlain;
 }
 

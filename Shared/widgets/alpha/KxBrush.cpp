@@ -1,5 +1,6 @@
 #include "KxBrush.h"
 
+#include "KxAlphaPixel.h"
 #include "KxRandStart.h"
 
 namespace {
@@ -7,8 +8,7 @@ namespace {
 // x plus every modulator's increment, kept in 0 .. 1 (NaN as 0).
 float moved(float x, const std::vector<std::unique_ptr<KxGenericModulator>>& modulators) {
     for (const auto& m : modulators) x += m->tick();
-    if (!(x > 0.0f)) return 0.0f;
-    return x < 1.0f ? x : 1.0f;
+    return kxalpha::unitOf(x);
 }
 
 } // namespace

@@ -34,6 +34,10 @@ CBitmap* kxWhiteKeyImage(int i, CBitmap* first, CBitmap* cf, CBitmap* dga, CBitm
     }
 }
 
+int kxKeyFrameOffset(const KxKeyboardNoteBlock* block, int key) {
+    return block != nullptr && KxKeyboardNoteBlock::isKey(key) ? block->frameOffsets[key].load() : 0;
+}
+
 bool kxKeySounding(const KxKeyboardNoteBlock* block, int key) { return block != nullptr && block->isSounding(key); }
 
 bool kxKeyStart(KxKeyboardNoteBlock* block, int& held, int key, int velocity, bool unlessSounding) {

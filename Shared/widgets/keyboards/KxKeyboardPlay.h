@@ -21,6 +21,8 @@ int kxWhiteKeyOffset(int j);
 CBitmap* kxWhiteKeyImage(int i, CBitmap* first, CBitmap* cf, CBitmap* dga, CBitmap* eb);
 // Key sounds in the block's mask; false without a block.
 bool kxKeySounding(const KxKeyboardNoteBlock* block, int key);
+// The frame offset the block gives a key's picture (0 without a block or key).
+int kxKeyFrameOffset(const KxKeyboardNoteBlock* block, int key);
 // One writer section: held = key, and the note-on unless that key waits already
 // (or, with unlessSounding, sounds); true when the note-on went in.
 bool kxKeyStart(KxKeyboardNoteBlock* block, int& held, int key, int velocity, bool unlessSounding);

@@ -150,7 +150,7 @@ void KxKeyboardView::draw(CDrawContext* context) {
         const int key = whiteKey(i);
         int f = 0;
         if (shown(key)) f = neighbourShading && i > 0 && shown(whiteKey(i - 1)) ? 2 : 1;
-        if (KxKeyboardNoteBlock::isKey(key)) f += noteBlock->frameOffsets[key].load();
+        f += kxKeyFrameOffset(noteBlock, key);
         if (drawMode == 1 && f == 0) f = -1;
         if (drawMode == 2) f -= 1;
         kxDrawKey(context, kxWhiteKeyImage(i, firstKeyImage, cfKeyImage, dgaKeyImage, ebKeyImage), CRect(i * W, 0, (i + 1) * W, height), CPoint(size.left, size.top), f, height);
@@ -161,7 +161,7 @@ void KxKeyboardView::draw(CDrawContext* context) {
             if (!blackKeyShown(o, b)) continue;
             const int key = baseNote() + 12 * o + kBlackOffsets[b];
             int f = shown(key) ? 1 : 0;
-            if (KxKeyboardNoteBlock::isKey(key)) f += noteBlock->frameOffsets[key].load();
+            f += kxKeyFrameOffset(noteBlock, key);
             if (drawMode == 1 && f == 0) f = shown(key + 1) || shown(key - 1) ? 0 : -1;
             if (drawMode == 2) f -= 1;
             kxDrawKey(context, blackKeyImage, blackKeyRects[b], CPoint(size.left + 7.0 * W * o, size.top), f,

@@ -18,7 +18,7 @@ KxKeyboardView2::KxKeyboardView2(CRect size, CControlListener* listener, int tag
 int KxKeyboardView2::baseNote() const { return kxTruncInt(kxPollBound(baseNoteSource)); }
 
 int KxKeyboardView2::frameOffset(int key) const {
-    return noteBlock != nullptr && KxKeyboardNoteBlock::isKey(key) ? noteBlock->frameOffsets[key].load() : 0;
+    return kxKeyFrameOffset(noteBlock, key);
 }
 
 int KxKeyboardView2::mouseToKey(CPoint& where) const {

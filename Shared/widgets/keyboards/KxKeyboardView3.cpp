@@ -17,7 +17,7 @@ float KxKeyboardView3::whiteWidth() const {
 }
 
 bool KxKeyboardView3::highlighted(int key) const {
-    return noteBlock != nullptr && KxKeyboardNoteBlock::isKey(key) && noteBlock->frameOffsets[key].load() != 0;
+    return kxKeyFrameOffset(noteBlock, key) != 0;
 }
 
 void KxKeyboardView3::pullBaseDown() {

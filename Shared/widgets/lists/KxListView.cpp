@@ -87,10 +87,8 @@ void KxListView::moveScrollToIndex(int index) {
     const int first = body->firstVisible();
     const std::int64_t rows = static_cast<std::int64_t>(body->visibleRows);
     if (index >= first && index <= first + rows - 1) return;
-    const std::int64_t n = static_cast<std::int64_t>(body->count()) - rows;
     // A list that fits its view stays at the top.
-    body->position = n <= 0 ? 0.0f
-                            : std::clamp(static_cast<float>(index) / static_cast<float>(n) + 0.0001f, 0.0f, 1.0f);
+    body->position = body->positionOf(index);
     markDirty();
 }
 

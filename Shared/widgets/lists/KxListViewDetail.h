@@ -90,11 +90,12 @@ public:
     float kineticFactor = 1.0f;
     bool rightClick = false;
 
+    // The position that shows first at the top (0 for a list that cannot scroll).
+    float positionOf(std::int64_t first) const;
+
 private:
     // Rows the entries exceed the view by (negative for a short list).
     std::int64_t hiddenRows() const { return static_cast<std::int64_t>(count()) - static_cast<std::int64_t>(visibleRows); }
-    // The position that shows first at the top (0 for a list that cannot scroll).
-    float positionOf(std::int64_t first) const;
     // The first index the view can show, at most.
     std::int64_t lastFirst() const;
     bool fitsView() const;
