@@ -49,6 +49,29 @@ inline void overBlend(unsigned char* p, unsigned r, unsigned g, unsigned b, unsi
 
 inline void overBlend(unsigned char* p, const CColor& c, unsigned a) { overBlend(p, c.red, c.green, c.blue, a); }
 
+// A block of coverage bytes over-blended in one colour: `rows` rows of `n`
+// pixels, `pitch` bytes apart in the picture, their coverages `stride` bytes
+// apart and taken >> shift (0 .. 31). Coverage bytes from `coverage` up to
+// `coverageEnd` may be read, so that a row may be fetched whole past its n.
+struct CoverageBlock {
+    unsigned char* pixels;
+    long pitch;
+    const unsigned char* coverage;
+    long stride;
+    const unsigned char* coverageEnd;
+    long rows, n;
+    unsigned shift;
+};
+
+// The ways through a block: pixel by pixel, four at a time (the build's
+// baseline), eight at a time where the processor has AVX2. All give the
+// bytes of overBlend.
+enum class BlendLanes { one, four, eight };
+bool lanesAvailable(BlendLanes lanes);
+void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes);
+// Through the widest way the processor has.
+void overBlendBlock(const CoverageBlock& block, const CColor& c);
+
 // A transparent pixel taking the fill colour, premultiplied.
 inline void fillPixel(unsigned char* p, const CColor& f) {
     const unsigned a = f.alpha;

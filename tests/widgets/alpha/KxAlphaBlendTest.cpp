@@ -49,4 +49,82 @@ TEST(KxAlphaBlend, EveryDestinationColourUnderEveryAlphaKeepsItsTerm) {
             }
 }
 
+using kxalpha::BlendLanes;
+
+constexpr BlendLanes kWideLanes[] = {BlendLanes::four, BlendLanes::eight};
+
+std::string nameOf(BlendLanes lanes) { return lanes == BlendLanes::four ? "four lanes" : "eight lanes"; }
+
+TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
+    // Rows of every destination alpha, columns of every coverage, for every
+    // source byte: each block is blended one pixel at a time and each wide way.
+    std::vector<unsigned char> coverage(255);
+    for (unsigned k = 0; k < 255; ++k) coverage[k] = static_cast<unsigned char>(k + 1);
+    const long n = 255, rows = 256;
+    std::vector<unsigned char> picture(static_cast<size_t>(n * rows * 4));
+    long mismatches = 0;
+    for (unsigned src = 0; src < 256; ++src) {
+        for (long y = 0; y < rows; ++y)
+            for (long x = 0; x < n; ++x) {
+                unsigned char* p = picture.data() + (y * n + x) * 4;
+                p[0] = static_cast<unsigned char>(x);
+                p[1] = static_cast<unsigned char>(255 - y);
+                p[2] = static_cast<unsigned char>(x ^ src);
+                p[3] = static_cast<unsigned char>(y);
+            }
+        const CColor c{static_cast<unsigned char>(src), static_cast<unsigned char>(255 - src),
+                       static_cast<unsigned char>(src / 2), 255};
+        const auto blended = [&](BlendLanes lanes) {
+            auto pixels = picture;
+            kxalpha::overBlendBlock({pixels.data(), n * 4, coverage.data(), 0, coverage.data() + n, rows, n, 0}, c,
+                                    lanes);
+            return pixels;
+        };
+        const auto one = blended(BlendLanes::one);
+        for (const BlendLanes lanes : kWideLanes)
+            if (kxalpha::lanesAvailable(lanes) && blended(lanes) != one && ++mismatches < 5)
+                ADD_FAILURE() << nameOf(lanes) << ", source " << src;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(KxAlphaBlend, BlocksOfEveryWidthTouchOnlyTheirPixelsAndReadOnlyTheirCoverage) {
+    // A picture wider than the block, its other pixels a guard; the coverage
+    // ends exactly where the block says, so a read past it shows.
+    const CColor c{250, 40, 131, 255};
+    for (const BlendLanes lanes : kWideLanes) {
+        if (!kxalpha::lanesAvailable(lanes)) continue;
+        for (long n = 1; n <= 19; ++n)
+            for (const long rows : {1L, 3L})
+                for (const unsigned shift : {0u, 1u, 7u})
+                    for (const long stride : {n, n + 5}) {
+                        SCOPED_TRACE(nameOf(lanes) + " n " + std::to_string(n) + " rows " + std::to_string(rows) +
+                                     " shift " + std::to_string(shift) + " stride " + std::to_string(stride));
+                        const long used = (rows - 1) * stride + n;
+                        std::vector<unsigned char> coverage(static_cast<size_t>(used));
+                        for (long k = 0; k < used; ++k) coverage[k] = static_cast<unsigned char>(k * 37 % 256);
+                        const long width = n + 10;
+                        std::vector<unsigned char> one(static_cast<size_t>(width * (rows + 2) * 4));
+                        for (size_t k = 0; k < one.size(); ++k) one[k] = static_cast<unsigned char>(k * 11 % 256);
+                        auto wide = one;
+                        const auto guard = one;
+                        const auto blockOf = [&](std::vector<unsigned char>& pixels) {
+                            return kxalpha::CoverageBlock{pixels.data() + (width + 4) * 4, width * 4, coverage.data(),
+                                                          stride, coverage.data() + used, rows, n, shift};
+                        };
+                        kxalpha::overBlendBlock(blockOf(one), c, BlendLanes::one);
+                        kxalpha::overBlendBlock(blockOf(wide), c, lanes);
+                        ASSERT_EQ(wide, one);
+                        for (long y = 0; y < rows + 2; ++y)
+                            for (long x = 0; x < width; ++x) {
+                                if (y >= 1 && y <= rows && x >= 4 && x < 4 + n) continue;
+                                for (long b = 0; b < 4; ++b) {
+                                    const auto at = static_cast<size_t>((y * width + x) * 4 + b);
+                                    ASSERT_EQ(wide[at], guard[at]) << x << "," << y;
+                                }
+                            }
+                    }
+    }
+}
+
 } // namespace
