@@ -115,9 +115,10 @@ void blendFour(const CoverageBlock& block, const CColor& c) {
     const Int colour[3] = {Int{} + c.red, Int{} + c.green, Int{} + c.blue};
     const auto shift = static_cast<int>(block.shift);
     forEachRun<4>(block, [&](unsigned char* p, const unsigned char* row, long j, long count) {
+        const auto bytes = static_cast<int32_t>(coverageWord<uint32_t>(block, row, j));
+        if (bytes == 0) return;
         Int px{};
         std::memcpy(&px, p, static_cast<size_t>(count) * 4);
-        const auto bytes = static_cast<int32_t>(coverageWord<uint32_t>(block, row, j));
         const Int a = (((Int{} + bytes) >> Int{0, 8, 16, 24}) & 0xFF) >> shift;
         blendLanes<4>(px, a, colour);
         std::memcpy(p, &px, static_cast<size_t>(count) * 4);
@@ -134,10 +135,12 @@ __attribute__((target("avx2"))) void blendEight(const CoverageBlock& block, cons
     const auto shift = static_cast<int>(block.shift);
     forEachRun<8>(block, [&](unsigned char* p, const unsigned char* row, long j, long count)
                              __attribute__((target("avx2"))) {
+        // The edges of a round stamp are often rows without coverage.
+        const auto bytes = static_cast<long long>(coverageWord<uint64_t>(block, row, j));
+        if (bytes == 0) return;
         auto* at = reinterpret_cast<int*>(p);
         const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - count));
         Int px = (Int)_mm256_maskload_epi32(at, mask);
-        const auto bytes = static_cast<long long>(coverageWord<uint64_t>(block, row, j));
         const Int a = (Int)_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(bytes)) >> shift;
         blendLanes<8>(px, a, colour);
         _mm256_maskstore_epi32(at, mask, (__m256i)px);

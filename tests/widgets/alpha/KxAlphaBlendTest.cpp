@@ -102,7 +102,9 @@ TEST(KxAlphaBlend, BlocksOfEveryWidthTouchOnlyTheirPixelsAndReadOnlyTheirCoverag
                                      " shift " + std::to_string(shift) + " stride " + std::to_string(stride));
                         const long used = (rows - 1) * stride + n;
                         std::vector<unsigned char> coverage(static_cast<size_t>(used));
-                        for (long k = 0; k < used; ++k) coverage[k] = static_cast<unsigned char>(k * 37 % 256);
+                        // The middle row without coverage.
+                        for (long k = 0; k < used; ++k)
+                            coverage[k] = static_cast<unsigned char>(k / stride == 1 ? 0 : k * 37 % 256);
                         const long width = n + 10;
                         std::vector<unsigned char> one(static_cast<size_t>(width * (rows + 2) * 4));
                         for (size_t k = 0; k < one.size(); ++k) one[k] = static_cast<unsigned char>(k * 11 % 256);
