@@ -6,7 +6,7 @@
 // One body serves four and eight lanes (the compiler's vector types), one
 // pixel per 32-bit lane. The products all stay below 2^16, so they run as
 // 16-bit multiplies of the lanes' low halves. The quotient floor(256 m / d)
-// (m < d <= 255) is trunc(256 m * s) with s = fl(fl(1 / d) * (1 + 2^-20)): s
+// (m < d <= 255) is trunc(256 m * s) with s = fl((1 + 2^-20) / d): s
 // lies above 1 / d by more than the float rounding of the product and below
 // it by far less than 1 / (256 d), so the product lands inside
 // [quotient, quotient + 1) and truncates to it.
@@ -61,7 +61,7 @@ template <int N>
     const Int keep = 255 - a;
     const Int newA = a + ((Int)((Half)keep * (Half)dstA) >> 8);
     // Lanes without coverage may have no alpha at all; they divide by 1.
-    const Real scale = (Real{} + 1.0f) / __builtin_convertvector(newA - (newA == 0), Real) * kQuotientMargin;
+    const Real scale = (Real{} + kQuotientMargin) / __builtin_convertvector(newA - (newA == 0), Real);
     Int out = newA << 24;
     for (int ch = 0; ch < 3; ++ch) {
         const int at = 8 * ch;
