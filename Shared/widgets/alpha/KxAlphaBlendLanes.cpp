@@ -82,7 +82,7 @@ template <typename Word>
     constexpr long kWidth = sizeof(Word);
     const long count = std::min(kWidth, block.n - j);
     Word word = 0;
-    if (j + kWidth <= block.n || row + j + kWidth <= block.coverageEnd) {
+    if (j + kWidth <= block.n || j + kWidth <= block.coverageEnd - row) {
         std::memcpy(&word, row + j, sizeof word);
         if (count < kWidth) word &= (Word{1} << (8 * count)) - 1;
     } else {
