@@ -156,12 +156,16 @@ void blendEight(const CoverageBlock& block, const CColor& c) { blendFour(block, 
 bool hasEightLanes() { return false; }
 #endif
 
+bool isEmpty(const CoverageBlock& block) {
+    return block.pixels == nullptr || block.coverage == nullptr || block.rows <= 0 || block.n <= 0;
+}
+
 } // namespace
 
 bool lanesAvailable(BlendLanes lanes) { return lanes != BlendLanes::eight || hasEightLanes(); }
 
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes) {
-    if (block.pixels == nullptr || block.coverage == nullptr || block.rows <= 0 || block.n <= 0) return;
+    if (isEmpty(block)) return;
     switch (lanes) {
     case BlendLanes::one: blendOne(block, c); break;
     case BlendLanes::four: blendFour(block, c); break;
@@ -169,8 +173,11 @@ void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lane
     }
 }
 
+// The stamps call this thousands of times a pass: the way is chosen once.
 void overBlendBlock(const CoverageBlock& block, const CColor& c) {
-    overBlendBlock(block, c, hasEightLanes() ? BlendLanes::eight : BlendLanes::four);
+    using Way = void (*)(const CoverageBlock&, const CColor&);
+    static const Way widest = hasEightLanes() ? blendEight : blendFour;
+    if (!isEmpty(block)) widest(block, c);
 }
 
 } // namespace kxalpha
