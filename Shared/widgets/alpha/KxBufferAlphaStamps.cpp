@@ -44,14 +44,16 @@ void KxBufferAlpha::stampMap(const CColor& colour, long left, long top, const un
     const long size = n;
     const long j0 = std::max(0L, -left), j1 = std::min(size, width - left);
     const long i0 = std::max(0L, -top), i1 = std::min(size, height - top);
-    for (long i = i0; i < i1; ++i) {
-        const unsigned char* row = map + i * stride;
-        unsigned char* p = pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i));
-        for (long j = j0; j < j1; ++j, p += 4) {
-            const unsigned k = static_cast<unsigned>(row[j]) >> shift;
-            if (k != 0) kxalpha::overBlend(p, colour, k);
-        }
-    }
+    if (i0 >= i1 || j0 >= j1) return;
+    const kxalpha::CoverageBlock block{pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i0)),
+                                       static_cast<long>(width) * 4,
+                                       map + i0 * stride + j0,
+                                       stride,
+                                       map + (size - 1) * stride + size,
+                                       i1 - i0,
+                                       j1 - j0,
+                                       shift};
+    kxalpha::overBlendBlock(block, colour);
 }
 
 void KxBufferAlpha::drawAlphaMap(CColor colour, int x, int y, const unsigned char* map, unsigned n) {
