@@ -24,25 +24,17 @@ KxPrgChangeList::~KxPrgChangeList() = default;
 
 long KxPrgChangeList::rowHeight() const { return KxPresetBrowserView::rowHeightOf(browser); }
 
-int KxPrgChangeList::visibleRows() const { return static_cast<int>(size.getHeight()) / static_cast<int>(rowHeight()); }
+int KxPrgChangeList::visibleRows() const { return scrollRows().visible(); }
 
 int KxPrgChangeList::firstVisibleRow() const { return static_cast<int>(relToAbs(scrollValue)); }
 
-float KxPrgChangeList::hiddenRows() const {
-    return static_cast<float>(kSlots) - static_cast<float>(size.getHeight()) / static_cast<float>(rowHeight());
-}
+kxrows::RowScroll KxPrgChangeList::scrollRows() const { return {kSlots, size, rowHeight()}; }
 
-int KxPrgChangeList::ypixtoindex(int y) const {
-    return static_cast<int>((y - static_cast<long>(size.top)) / rowHeight());
-}
+int KxPrgChangeList::ypixtoindex(int y) const { return scrollRows().indexAt(y); }
 
-unsigned KxPrgChangeList::relToAbs(float value) const {
-    const int beyond = kSlots - visibleRows();
-    if (beyond <= 0 || !std::isfinite(value)) return 0;
-    return static_cast<unsigned>(static_cast<float>(beyond) * std::clamp(value, 0.0f, 1.0f));
-}
+unsigned KxPrgChangeList::relToAbs(float value) const { return scrollRows().firstAt(value); }
 
-float KxPrgChangeList::absToRel(int row) const { return kxrows::scrollValueFor(static_cast<float>(row), hiddenRows()); }
+float KxPrgChangeList::absToRel(int row) const { return scrollRows().valueFor(static_cast<float>(row)); }
 
 long KxPrgChangeList::getVirtualHeight() { return kSlots * rowHeight(); }
 
@@ -136,7 +128,7 @@ void KxPrgChangeList::onMouseCancelled(unsigned /*pointer*/) {
 bool KxPrgChangeList::onWheel(const CPoint& /*where*/, const float& distance, const long& buttons) {
     if (!isVisible()) return false;
     const int f = firstVisibleRow() - kxrows::wheelRows(distance, buttons);
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(f), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(f));
     setDirty();
     return true;
 }
@@ -154,7 +146,7 @@ void KxPrgChangeList::update(CDrawContext* /*context*/) {
     int first = firstVisibleRow();
     if (size.top + static_cast<CCoord>((k + 2) * h) > size.bottom) ++first;
     else if (k == 0) --first;
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(first), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(first));
     setDirty();
 }
 

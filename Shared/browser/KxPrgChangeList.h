@@ -7,6 +7,7 @@
 // Main (editor) thread only.
 #pragma once
 
+#include "KxBrowserRows.h"
 #include "KxControl.h"
 #include "KxPresetResultList.h"
 
@@ -68,7 +69,7 @@ public:
     bool mouseActive = false;
 
 private:
-    float hiddenRows() const;
+    kxrows::RowScroll scrollRows() const;
     // The slot under a frame point, or -1 when no slot's row holds it.
     int slotAt(const CPoint& where) const;
     void openUndoStep();
