@@ -46,9 +46,10 @@ int KxPrgChangeList::slotAt(const CPoint& where) const {
     return slot < kSlots ? slot : -1;
 }
 
+KxUndoManager* KxPrgChangeList::browserUndo() const { return browser != nullptr ? browser->undoManager : nullptr; }
+
 void KxPrgChangeList::openUndoStep() {
-    if (browser != nullptr && browser->undoManager != nullptr && database != nullptr)
-        browser->undoManager->createUndo(&database->midiPrgList);
+    if (browserUndo() != nullptr && database != nullptr) browserUndo()->createUndo(&database->midiPrgList);
 }
 
 void KxPrgChangeList::refreshHost() {
@@ -62,16 +63,8 @@ CMessageResult KxPrgChangeList::notify(CBaseObject* /*sender*/, const char* mess
     if (frame != nullptr) frame->getCurrentMouseLocation(pointer);
     const int slot = slotAt(pointer);
     const int dragged = browser != nullptr && browser->resultList != nullptr ? browser->resultList->draggedEntry : -1;
-    if (slot >= 0 && dragged >= 0 && static_cast<unsigned>(dragged) < database->presetCount) {
-        const KxPresetDescription& preset = database->presets[static_cast<size_t>(dragged)];
-        char path[KxPresetDescription::kPathCapacity];
-        const char* extension = database->presetExtension != nullptr ? database->presetExtension : "";
-        if (preset.getFinalPath(path, extension, sizeof path)) {
-            openUndoStep();
-            // A file that does not load leaves the slot as it was.
-            database->midiPrgList.loadIntoSlot(path, slot, preset.displayName);
-        }
-    }
+    if (slot >= 0 && dragged >= 0)
+        database->loadPresetIntoSlot(static_cast<unsigned>(dragged), slot, browserUndo());
     // The host re-reads the program names even when nothing was dropped.
     refreshHost();
     setDirty();

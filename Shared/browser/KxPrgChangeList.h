@@ -15,6 +15,7 @@
 
 class KxPresetBrowserView;
 class KxPresetStorage;
+class KxUndoManager;
 
 class KxPrgChangeList : public KxControl {
 public:
@@ -72,6 +73,8 @@ private:
     kxrows::RowScroll scrollRows() const;
     // The slot under a frame point, or -1 when no slot's row holds it.
     int slotAt(const CPoint& where) const;
+    // The browser's undo manager; none without browser.
+    KxUndoManager* browserUndo() const;
     void openUndoStep();
     void refreshHost();
     void drawRow(CDrawContext* context, int slot, const CRect& rect);
