@@ -143,13 +143,6 @@ void KxAudioView::drawBackground(CDrawContext* context, const CRect& r)
     }
 }
 
-void KxAudioView::drawChildren(CDrawContext* context)
-{
-    for (KxControl* c : children())
-        if (c->isVisible())
-            c->draw(context);
-}
-
 void KxAudioView::drawSource(CDrawContext* context)
 {
     {
@@ -194,7 +187,7 @@ void KxAudioView::drawWave(CDrawContext* context, const Wave& wave)
         drawBackground(context, size);
         return;
     }
-    drawChildren(context);
+    children().draw(context);
 
     const float zoom = std::isfinite(horizontalZoom) ? std::clamp(horizontalZoom, 0.0f, 1.0f) : 0.0f;
     const float along = std::isfinite(horizontalPosition) ? std::clamp(horizontalPosition, 0.0f, 1.0f) : 0.0f;
