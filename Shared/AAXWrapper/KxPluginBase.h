@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AudioEffectX.h"
+#include "KxThreadHelper.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,10 +69,8 @@ public:
     // for exactly that call, so the program loader does not load under the
     // host's refresh.
     bool updateDisplay() override {
-        guiBusy.fetch_add(1);
-        const bool answer = AudioEffectX::updateDisplay();
-        guiBusy.fetch_sub(1);
-        return answer;
+        KxBusyScope busy(&guiBusy);
+        return AudioEffectX::updateDisplay();
     }
 
     // The maker's additions, in slot order; the product overrides most.

@@ -33,4 +33,20 @@ int wheelRows(float distance, long buttons) {
     return static_cast<int>(std::clamp(rows, -1.0e6f, 1.0e6f));
 }
 
+int RowScroll::visible() const { return static_cast<int>(view.getHeight()) / static_cast<int>(step()); }
+
+int RowScroll::indexAt(int y) const { return static_cast<int>((y - static_cast<long>(view.top)) / step()); }
+
+unsigned RowScroll::firstAt(float value) const {
+    const int beyond = count - visible();
+    if (beyond <= 0 || !std::isfinite(value)) return 0;
+    return static_cast<unsigned>(static_cast<float>(beyond) * std::clamp(value, 0.0f, 1.0f));
+}
+
+float RowScroll::valueFor(float row) const { return scrollValueFor(row, hidden()); }
+
+float RowScroll::hidden() const {
+    return static_cast<float>(count) - static_cast<float>(view.getHeight()) / static_cast<float>(step());
+}
+
 } // namespace kxrows

@@ -29,4 +29,29 @@ inline bool insideWithEdges(const CRect& r, const CPoint& p) {
 // [any thread] A wheel turn as rows: distance truncated, times 20 with shift.
 int wheelRows(float distance, long buttons);
 
+// A list of count rows h pixels high seen through a view: the scroll arithmetic
+// both row lists share, which differs only in the count. An h below 1 counts as
+// 1, so no quotient is taken by zero.
+struct RowScroll {
+    int count;
+    CRect view;
+    long h;
+
+    // [any thread] Whole rows the view holds.
+    int visible() const;
+    // [any thread] The view row of y counted from the view's top in steps of h.
+    int indexAt(int y) const;
+    // [any thread] The first row shown at a scroll value: its share of the rows
+    // beyond the visible ones, truncated; 0 when all rows fit.
+    unsigned firstAt(float value) const;
+    // [any thread] The scroll value that shows row first (see scrollValueFor).
+    float valueFor(float row) const;
+    // [any thread] The rows that do not fit, with the view's height over h as
+    // a float quotient.
+    float hidden() const;
+
+private:
+    long step() const { return h < 1 ? 1 : h; }
+};
+
 } // namespace kxrows

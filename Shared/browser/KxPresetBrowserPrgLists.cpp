@@ -55,15 +55,10 @@ bool KxPresetBrowserView::saveCallback(std::string path) {
 void KxPresetBrowserView::fillProgramList() {
     if (database == nullptr) return;
     if (undoManager != nullptr) undoManager->createUndo(&database->midiPrgList);
-    const char* extension = database->presetExtension != nullptr ? database->presetExtension : "";
     int slot = 0;
     for (const unsigned index : database->result) {
         if (slot >= KxMidiPrgList::kSlots) break;
-        if (index >= database->presetCount) continue;
-        const KxPresetDescription& preset = database->presets[index];
-        char path[KxPresetDescription::kPathCapacity];
-        if (!preset.getFinalPath(path, extension, sizeof path)) continue;
         // Missing or unreadable files are skipped and keep the slots consecutive.
-        if (database->midiPrgList.loadIntoSlot(path, slot, preset.displayName)) ++slot;
+        if (database->loadPresetIntoSlot(index, slot)) ++slot;
     }
 }

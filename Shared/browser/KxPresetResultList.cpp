@@ -58,33 +58,22 @@ KxPresetResultList::~KxPresetResultList() = default;
 
 long KxPresetResultList::rowHeight() const { return KxPresetBrowserView::rowHeightOf(browser); }
 
-int KxPresetResultList::visibleRows() const { return static_cast<int>(size.getHeight()) / static_cast<int>(rowHeight()); }
+int KxPresetResultList::visibleRows() const { return scrollRows().visible(); }
 
 int KxPresetResultList::resultSize() const {
     return database != nullptr ? static_cast<int>(database->result.size()) : 0;
 }
 
-int KxPresetResultList::firstVisibleRow() const {
-    const int n = resultSize();
-    const int v = visibleRows();
-    return n <= v ? 0 : static_cast<int>(relToAbs(scrollValue));
-}
+// No rows beyond the view (n <= v) give the first row 0.
+int KxPresetResultList::firstVisibleRow() const { return static_cast<int>(relToAbs(scrollValue)); }
 
-float KxPresetResultList::hiddenRows() const {
-    return static_cast<float>(resultSize()) - static_cast<float>(size.getHeight()) / static_cast<float>(rowHeight());
-}
+kxrows::RowScroll KxPresetResultList::scrollRows() const { return {resultSize(), size, rowHeight()}; }
 
-int KxPresetResultList::ypixtoindex(int y) const {
-    return static_cast<int>((y - static_cast<long>(size.top)) / rowHeight());
-}
+int KxPresetResultList::ypixtoindex(int y) const { return scrollRows().indexAt(y); }
 
-unsigned KxPresetResultList::relToAbs(float value) const {
-    const int beyond = resultSize() - visibleRows();
-    if (beyond <= 0 || !std::isfinite(value)) return 0;
-    return static_cast<unsigned>(static_cast<float>(beyond) * std::clamp(value, 0.0f, 1.0f));
-}
+unsigned KxPresetResultList::relToAbs(float value) const { return scrollRows().firstAt(value); }
 
-float KxPresetResultList::absToRel(int row) const { return kxrows::scrollValueFor(static_cast<float>(row), hiddenRows()); }
+float KxPresetResultList::absToRel(int row) const { return scrollRows().valueFor(static_cast<float>(row)); }
 
 long KxPresetResultList::getVirtualHeight() { return resultSize() * rowHeight(); }
 
@@ -139,7 +128,7 @@ void KxPresetResultList::scrollselectedToMiddle() {
     const int selection = database->selection;
     if (n < 36 || selection < 0) return;
     const int p = selection < n ? selection - 5 : 0;
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(p), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(p));
     setDirty();
 }
 
@@ -273,10 +262,10 @@ void KxPresetResultList::onMouseCancelled(unsigned /*pointer*/) {
 }
 
 bool KxPresetResultList::onWheel(const CPoint& /*where*/, const float& distance, const long& buttons) {
-    const float n = static_cast<float>(resultSize());
-    if (!isVisible() || static_cast<float>(size.getHeight()) / static_cast<float>(rowHeight()) > n) return false;
+    // A view taller than the rows (not one row hidden) leaves nothing to scroll.
+    if (!isVisible() || scrollRows().hidden() < 0.0f) return false;
     const int f = firstVisibleRow() - kxrows::wheelRows(distance, buttons);
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(f), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(f));
     setDirty();
     return true;
 }

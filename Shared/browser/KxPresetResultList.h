@@ -5,6 +5,7 @@
 // program-change list. Main (editor) thread only.
 #pragma once
 
+#include "KxBrowserRows.h"
 #include "KxControl.h"
 
 #include <cstdint>
@@ -88,8 +89,8 @@ public:
 
 private:
     int rowCount() const { return resultSize() + (extraRow ? 1 : 0); }
-    // The rows that do not fit, as the scroll value measures them.
-    float hiddenRows() const;
+    // The result's rows in the view, as the scroll value measures them.
+    kxrows::RowScroll scrollRows() const;
     // A release that is a click: chooses the preset of the row under where.
     void clickAt(const CPoint& where);
     void drawRow(CDrawContext* context, int row, const CRect& rect);

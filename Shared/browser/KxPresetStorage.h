@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class KxUndoManager;
+
 // One tag or one author: its name, the presets that carry it and the views'
 // selection mark.
 struct KxTagEntry {
@@ -69,6 +71,12 @@ public:
     // Rewrites "db.kx" from the bank folders; the database is not changed. True
     // when the new file is in place; a failed save keeps the old one.
     bool createDatabaseFile();
+    // Loads the file of the preset at index whole into a slot of the program
+    // list, named after the preset's display name. With undo given, one step of
+    // the whole program list is taken first, once the file is found. False, the
+    // slot as it was, when index names no preset, its file has no plain path or
+    // is missing, or the file does not load.
+    bool loadPresetIntoSlot(unsigned index, int slot, KxUndoManager* undo = nullptr);
 
     // --- fields, in the order the views know them ---
     KxPresetDescription placeholder; // stands for no preset

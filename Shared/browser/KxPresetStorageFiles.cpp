@@ -12,6 +12,7 @@
 #include "KxRegularFile.h"
 #include "KxStreamChunk.h"
 #include "KxStrings.h"
+#include "KxUndoManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -280,4 +281,14 @@ bool KxPresetStorage::updatePreset(KxPresetDescription* d) {
     for (uint32_t at = old.pos; at < end; at += std::min(kPiece, end - at))
         file.writeBytes(old.words + at, std::min(kPiece, end - at) * 4);
     return file.finish();
+}
+
+bool KxPresetStorage::loadPresetIntoSlot(unsigned index, int slot, KxUndoManager* undo) {
+    if (index >= presetCount) return false;
+    const KxPresetDescription& preset = presets[index];
+    char path[KxPresetDescription::kPathCapacity];
+    if (!preset.getFinalPath(path, extension(), sizeof path)) return false;
+    if (undo != nullptr) undo->createUndo(&midiPrgList);
+    // A file that does not load leaves the slot as it was.
+    return midiPrgList.loadIntoSlot(path, slot, preset.displayName);
 }

@@ -24,25 +24,17 @@ KxPrgChangeList::~KxPrgChangeList() = default;
 
 long KxPrgChangeList::rowHeight() const { return KxPresetBrowserView::rowHeightOf(browser); }
 
-int KxPrgChangeList::visibleRows() const { return static_cast<int>(size.getHeight()) / static_cast<int>(rowHeight()); }
+int KxPrgChangeList::visibleRows() const { return scrollRows().visible(); }
 
 int KxPrgChangeList::firstVisibleRow() const { return static_cast<int>(relToAbs(scrollValue)); }
 
-float KxPrgChangeList::hiddenRows() const {
-    return static_cast<float>(kSlots) - static_cast<float>(size.getHeight()) / static_cast<float>(rowHeight());
-}
+kxrows::RowScroll KxPrgChangeList::scrollRows() const { return {kSlots, size, rowHeight()}; }
 
-int KxPrgChangeList::ypixtoindex(int y) const {
-    return static_cast<int>((y - static_cast<long>(size.top)) / rowHeight());
-}
+int KxPrgChangeList::ypixtoindex(int y) const { return scrollRows().indexAt(y); }
 
-unsigned KxPrgChangeList::relToAbs(float value) const {
-    const int beyond = kSlots - visibleRows();
-    if (beyond <= 0 || !std::isfinite(value)) return 0;
-    return static_cast<unsigned>(static_cast<float>(beyond) * std::clamp(value, 0.0f, 1.0f));
-}
+unsigned KxPrgChangeList::relToAbs(float value) const { return scrollRows().firstAt(value); }
 
-float KxPrgChangeList::absToRel(int row) const { return kxrows::scrollValueFor(static_cast<float>(row), hiddenRows()); }
+float KxPrgChangeList::absToRel(int row) const { return scrollRows().valueFor(static_cast<float>(row)); }
 
 long KxPrgChangeList::getVirtualHeight() { return kSlots * rowHeight(); }
 
@@ -54,9 +46,10 @@ int KxPrgChangeList::slotAt(const CPoint& where) const {
     return slot < kSlots ? slot : -1;
 }
 
+KxUndoManager* KxPrgChangeList::browserUndo() const { return browser != nullptr ? browser->undoManager : nullptr; }
+
 void KxPrgChangeList::openUndoStep() {
-    if (browser != nullptr && browser->undoManager != nullptr && database != nullptr)
-        browser->undoManager->createUndo(&database->midiPrgList);
+    if (browserUndo() != nullptr && database != nullptr) browserUndo()->createUndo(&database->midiPrgList);
 }
 
 void KxPrgChangeList::refreshHost() {
@@ -70,16 +63,8 @@ CMessageResult KxPrgChangeList::notify(CBaseObject* /*sender*/, const char* mess
     if (frame != nullptr) frame->getCurrentMouseLocation(pointer);
     const int slot = slotAt(pointer);
     const int dragged = browser != nullptr && browser->resultList != nullptr ? browser->resultList->draggedEntry : -1;
-    if (slot >= 0 && dragged >= 0 && static_cast<unsigned>(dragged) < database->presetCount) {
-        const KxPresetDescription& preset = database->presets[static_cast<size_t>(dragged)];
-        char path[KxPresetDescription::kPathCapacity];
-        const char* extension = database->presetExtension != nullptr ? database->presetExtension : "";
-        if (preset.getFinalPath(path, extension, sizeof path)) {
-            openUndoStep();
-            // A file that does not load leaves the slot as it was.
-            database->midiPrgList.loadIntoSlot(path, slot, preset.displayName);
-        }
-    }
+    if (slot >= 0 && dragged >= 0)
+        database->loadPresetIntoSlot(static_cast<unsigned>(dragged), slot, browserUndo());
     // The host re-reads the program names even when nothing was dropped.
     refreshHost();
     setDirty();
@@ -136,7 +121,7 @@ void KxPrgChangeList::onMouseCancelled(unsigned /*pointer*/) {
 bool KxPrgChangeList::onWheel(const CPoint& /*where*/, const float& distance, const long& buttons) {
     if (!isVisible()) return false;
     const int f = firstVisibleRow() - kxrows::wheelRows(distance, buttons);
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(f), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(f));
     setDirty();
     return true;
 }
@@ -154,7 +139,7 @@ void KxPrgChangeList::update(CDrawContext* /*context*/) {
     int first = firstVisibleRow();
     if (size.top + static_cast<CCoord>((k + 2) * h) > size.bottom) ++first;
     else if (k == 0) --first;
-    scrollValue = kxrows::scrollValueFor(static_cast<float>(first), hiddenRows());
+    scrollValue = scrollRows().valueFor(static_cast<float>(first));
     setDirty();
 }
 

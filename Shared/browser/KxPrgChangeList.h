@@ -7,6 +7,7 @@
 // Main (editor) thread only.
 #pragma once
 
+#include "KxBrowserRows.h"
 #include "KxControl.h"
 #include "KxPresetResultList.h"
 
@@ -14,6 +15,7 @@
 
 class KxPresetBrowserView;
 class KxPresetStorage;
+class KxUndoManager;
 
 class KxPrgChangeList : public KxControl {
 public:
@@ -68,9 +70,11 @@ public:
     bool mouseActive = false;
 
 private:
-    float hiddenRows() const;
+    kxrows::RowScroll scrollRows() const;
     // The slot under a frame point, or -1 when no slot's row holds it.
     int slotAt(const CPoint& where) const;
+    // The browser's undo manager; none without browser.
+    KxUndoManager* browserUndo() const;
     void openUndoStep();
     void refreshHost();
     void drawRow(CDrawContext* context, int slot, const CRect& rect);

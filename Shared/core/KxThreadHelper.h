@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 class KxThreadHelper {
@@ -33,3 +34,22 @@ private:
 // [any thread] The same store as KxThreadHelper::setValue.
 void setVolatileInt(std::atomic<int>* target, int value);
 void setVolatileInt(int* target, int value);
+
+// [any thread] Raises a shared count for as long as it lives (nothing for a
+// null count): the editor is counted busy while it draws or has the host
+// refresh, and the program loader waits for the count to fall to zero before
+// it loads. Lock-free; it neither allocates nor blocks.
+class KxBusyScope {
+public:
+    explicit KxBusyScope(std::atomic<std::int32_t>* count) : count(count) {
+        if (count != nullptr) count->fetch_add(1);
+    }
+    ~KxBusyScope() {
+        if (count != nullptr) count->fetch_sub(1);
+    }
+    KxBusyScope(const KxBusyScope&) = delete;
+    KxBusyScope& operator=(const KxBusyScope&) = delete;
+
+private:
+    std::atomic<std::int32_t>* count;
+};

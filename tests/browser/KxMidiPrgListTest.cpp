@@ -8,6 +8,7 @@
 #include "KxMidiPrgList.h"
 #include "KxNoticeRecorder.h"
 #include "KxStreamChunk.h"
+#include "KxUndoManager.h"
 
 using namespace kxtest;
 
@@ -144,6 +145,43 @@ TEST_F(MidiPrgList, AFileThatDoesNotLoadLeavesItsSlotEmpty) {
     EXPECT_EQ(notices.texts(), std::vector<std::string>{kNoValidFormat});
     EXPECT_FALSE(list.addChunk((presets() + "Bass/Missing.kxe").c_str(), 7));
     EXPECT_FALSE(list.hasPrg(7));
+}
+
+TEST_F(MidiPrgList, ADatabasePresetLoadsIntoASlotUnderItsDisplayNameOnlyWhenItsFileLoads) {
+    const auto add = [this](const std::string& name, const std::string& display) {
+        KxPresetDescription d;
+        d.displayName = display;
+        d.fileName = name;
+        d.folder = "Bank";
+        db.addPreset(&d);
+    };
+    add("Lead", "Lead Bass");
+    add("Ghost", "Ghost"); // no file
+    add("Broken", "Broken");
+    add("../Lead", "Escaping"); // no plain name
+    preset("Bank/Lead.kxe", {.payloadWords = 20});
+    preset("Lead.kxe", {.payloadWords = 20});
+    ASSERT_TRUE(writeFile(presets() + "Bank/Broken.kxe", "no preset here, just words"));
+    NoticeRecorder notices;
+    KxUndoManager undo;
+    struct Case {
+        unsigned index;
+        bool loads;
+        size_t steps; // taken once a file is found, before it is loaded
+    };
+    const Case cases[] = {{4, false, 0}, {1, false, 0}, {3, false, 0}, {2, false, 1}, {0, true, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.loadPresetIntoSlot(c.index, 9, &undo), c.loads) << c.index;
+        EXPECT_EQ(undo.entries.size(), c.steps) << c.index;
+        EXPECT_EQ(db.midiPrgList.hasPrg(9), c.loads) << c.index;
+    }
+    EXPECT_EQ(db.midiPrgList.slots[9].name, "Lead Bass");
+    EXPECT_EQ(db.midiPrgList.slots[9].storedWords(), static_cast<uint32_t>(presetFileWords(20)));
+    // Without undo manager, and into a slot beyond the list.
+    EXPECT_TRUE(db.loadPresetIntoSlot(0, 127));
+    EXPECT_FALSE(db.loadPresetIntoSlot(0, 128));
+    EXPECT_FALSE(db.loadPresetIntoSlot(0, -1));
+    EXPECT_EQ(undo.entries.size(), 2u);
 }
 
 TEST_F(MidiPrgList, TheListsFolderFollowsTheContentFolder) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 using namespace kxtest;
@@ -177,6 +178,39 @@ TEST(BrowserRows, ARowBorderBelongsToTheUpperRow) {
     for (const auto& [y, row] : cases) EXPECT_EQ(kxrows::rowAt(y, 0, 14), row) << y;
     EXPECT_EQ(kxrows::rowAt(54, 40, 14), 0);
     EXPECT_EQ(kxrows::rowAt(55, 40, 14), 1);
+}
+
+TEST(BrowserRows, ScrollArithmeticDependsOnlyOnTheRowCount) {
+    struct Case {
+        int count;
+        long h;
+        int visible;
+        unsigned firstAtHalf;
+        float valueFor13;
+    };
+    // A view 140.5 pixels high at top 40: whole rows by integer division, the
+    // hidden rows by float division.
+    const Case cases[] = {
+        {128, 14, 10, 59, 13.0f / (128.0f - 140.5f / 14.0f)},
+        {36, 14, 10, 13, 13.0f / (36.0f - 140.5f / 14.0f)},
+        {11, 14, 10, 0, 1.0f}, // one row beyond the view, 0.96 rows hidden
+        {10, 14, 10, 0, 0.0f}, // as many rows as the view holds: nothing hidden
+        {5, 14, 10, 0, 0.0f},
+        {128, 0, 140, 0, 0.0f}, // a zero pitch counts as one pixel
+    };
+    for (const Case& c : cases) {
+        const kxrows::RowScroll rows{c.count, CRect(0, 40, 200, 180.5), c.h};
+        EXPECT_EQ(rows.visible(), c.visible) << c.count << " " << c.h;
+        EXPECT_EQ(rows.firstAt(0.5f), c.firstAtHalf) << c.count << " " << c.h;
+        EXPECT_FLOAT_EQ(rows.valueFor(13.0f), c.valueFor13) << c.count << " " << c.h;
+        EXPECT_EQ(rows.firstAt(std::nanf("")), 0u);
+        EXPECT_EQ(rows.firstAt(-3.0f), 0u);
+    }
+    const kxrows::RowScroll rows{128, CRect(0, 40, 200, 180), 14};
+    EXPECT_EQ(rows.firstAt(2.0f), 118u);
+    EXPECT_EQ(rows.indexAt(40), 0);
+    EXPECT_EQ(rows.indexAt(54), 1); // the plain quotient, without the border rule of rowAt
+    EXPECT_EQ(rows.indexAt(81), 2);
 }
 
 // --- gestures through the frame ---

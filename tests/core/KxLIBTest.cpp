@@ -167,3 +167,18 @@ TEST(ThreadHelper, StartsWorkersAndJoinsThem) {
     setVolatileInt(&plain, 9);
     EXPECT_EQ(plain, 9);
 }
+
+TEST(ThreadHelper, ABusyScopeRaisesItsCountForItsLifetimeAndNestedScopesAddUp) {
+    std::atomic<std::int32_t> count{3};
+    {
+        KxBusyScope outer(&count);
+        EXPECT_EQ(count.load(), 4);
+        {
+            KxBusyScope inner(&count);
+            KxBusyScope none(nullptr);
+            EXPECT_EQ(count.load(), 5);
+        }
+        EXPECT_EQ(count.load(), 4);
+    }
+    EXPECT_EQ(count.load(), 3);
+}

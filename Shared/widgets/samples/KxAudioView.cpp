@@ -59,10 +59,7 @@ KxAudioView::KxAudioView(CRect size, CControlListener* listener, int tag, KxFram
 
 KxAudioView::~KxAudioView()
 {
-    delete hScrollbar;
-    delete vScrollbar;
-    delete scrollPad;
-    delete extraChild;
+    children().destroy();
     delete picture;
 }
 
@@ -81,9 +78,9 @@ void KxAudioView::layoutGraph(const CRect& r)
     recomputePeaks = true;
 }
 
-std::vector<KxControl*> KxAudioView::children() const
+KxScrollChildren KxAudioView::children() const
 {
-    return kxScrollChildren(hScrollbar, vScrollbar, scrollPad, extraChild);
+    return {hScrollbar, vScrollbar, scrollPad, extraChild};
 }
 
 void KxAudioView::setData(float* samples, int count, float* position, int* offset)
@@ -201,8 +198,7 @@ void KxAudioView::update(CDrawContext* context)
         }
         redraw(context);
     } else {
-        for (KxControl* c : children())
-            c->update(context);
+        children().update(context);
         const float sourcePosition = kxPollBound(positionSource);
         if (floatSamples != nullptr && sourcePosition != shownPosition) {
             shownPosition = sourcePosition;
@@ -241,9 +237,7 @@ CMouseEventResult KxAudioView::onMouseDown(CPoint& where, const long& buttons, u
 {
     if (!size.pointInsideInclusive(where) || !isVisible())
         return kMouseEventNotHandled;
-    for (KxControl* c : children()) {
-        if (!c->hitTest(where, buttons))
-            continue;
+    if (KxControl* c = children().hit(where, buttons)) {
         // The child takes the press as the start of its drag.
         c->onMouseDown(where, buttons, pointerIndex);
         trackingChild = c;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "KxControl.h"
+#include "KxScrollChildren.h"
 
 #include <atomic>
 #include <cstdint>
@@ -140,7 +141,6 @@ private:
     void drawWave(CDrawContext* context, const Wave& wave);
     void paintPicture(const Wave& wave, const Window& window);
     void paintColumns(CDrawContext* context, const Wave& wave, const Window& window);
-    void drawChildren(CDrawContext* context);
     void redraw(CDrawContext* context);
     void tellListener(float value);
     // The sample under x for a loop-point click.
@@ -152,7 +152,7 @@ private:
     void analysedLoaded();
     void chooseAnalysedFile();
     void menuChanged(CControl* menu);
-    std::vector<KxControl*> children() const;
+    KxScrollChildren children() const;
 
     PictureKey pictureKey;
 };

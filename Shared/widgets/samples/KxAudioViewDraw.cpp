@@ -6,6 +6,7 @@
 #include "KxPluginBase.h"
 #include "KxSampleData.h"
 #include "KxSamplerPlusData.h"
+#include "KxThreadHelper.h"
 #include "KxWaveColumns.h"
 
 #include "CBitmap.h"
@@ -63,28 +64,6 @@ struct KxAudioView::Wave {
 
 namespace {
 
-// The plug-in object counts the editor as busy while it draws, so its program
-// loader does not start a load under the drawing.
-class GuiBusyScope {
-public:
-    explicit GuiBusyScope(KxPluginBase* plugin) : plugin(plugin) {
-        if (plugin == nullptr)
-            return;
-        int busy = plugin->guiBusy.load();
-        while (!plugin->guiBusy.compare_exchange_weak(busy, busy + 1)) {
-        }
-    }
-    ~GuiBusyScope() {
-        if (plugin != nullptr)
-            plugin->guiBusy.fetch_sub(1);
-    }
-    GuiBusyScope(const GuiBusyScope&) = delete;
-    GuiBusyScope& operator=(const GuiBusyScope&) = delete;
-
-private:
-    KxPluginBase* plugin;
-};
-
 bool loaderRuns(const KxPluginBase* plugin)
 {
     return plugin != nullptr && plugin->programLoaderRunning.load() != 0;
@@ -139,7 +118,9 @@ void KxAudioView::draw(CDrawContext* context)
     KxPluginBase* plugin = frame != nullptr ? frame->effect : nullptr;
     if (loaderRuns(plugin))
         return;
-    GuiBusyScope busy(plugin);
+    // The plug-in object counts the editor as busy while it draws, so its
+    // program loader does not start a load under the drawing.
+    KxBusyScope busy(plugin != nullptr ? &plugin->guiBusy : nullptr);
     // The loader may have started between the first look and the raise; it waits
     // for the busy count from here on.
     if (loaderRuns(plugin))
@@ -160,13 +141,6 @@ void KxAudioView::drawBackground(CDrawContext* context, const CRect& r)
         context->setFillColor(backColor);
         context->fillRect(r);
     }
-}
-
-void KxAudioView::drawChildren(CDrawContext* context)
-{
-    for (KxControl* c : children())
-        if (c->isVisible())
-            c->draw(context);
 }
 
 void KxAudioView::drawSource(CDrawContext* context)
@@ -213,7 +187,7 @@ void KxAudioView::drawWave(CDrawContext* context, const Wave& wave)
         drawBackground(context, size);
         return;
     }
-    drawChildren(context);
+    children().draw(context);
 
     const float zoom = std::isfinite(horizontalZoom) ? std::clamp(horizontalZoom, 0.0f, 1.0f) : 0.0f;
     const float along = std::isfinite(horizontalPosition) ? std::clamp(horizontalPosition, 0.0f, 1.0f) : 0.0f;

@@ -39,10 +39,7 @@ KxMappingEditor::KxMappingEditor(CRect size, CControlListener* listener, int tag
 
 KxMappingEditor::~KxMappingEditor()
 {
-    delete hScrollbar;
-    delete vScrollbar;
-    delete scrollPad;
-    delete extraChild;
+    children().destroy();
 }
 
 void KxMappingEditor::setViewSize(CRect r)
@@ -60,9 +57,9 @@ void KxMappingEditor::setViewSize(CRect r)
     graphRect = CRect(r.left, r.top, r.right - 14, r.bottom - 12);
 }
 
-std::vector<KxControl*> KxMappingEditor::children() const
+KxScrollChildren KxMappingEditor::children() const
 {
-    return kxScrollChildren(hScrollbar, vScrollbar, scrollPad, extraChild);
+    return {hScrollbar, vScrollbar, scrollPad, extraChild};
 }
 
 // The key's edge comes from key x width / 127: a product with a rounded 1/127
@@ -150,8 +147,7 @@ void KxMappingEditor::update(CDrawContext* context)
 {
     if (!isVisible() || zones == nullptr || isDirty())
         return;
-    for (KxControl* c : children())
-        c->update(context);
+    children().update(context);
 }
 
 CMouseEventResult KxMappingEditor::onMouseDown(CPoint& where, const long& buttons, unsigned pointerIndex)
@@ -182,10 +178,8 @@ CMouseEventResult KxMappingEditor::onMouseDown(CPoint& where, const long& button
             listener->valueChanged(this);
     }
     setDirty(true);
-    // The pad lies over the ends of both bars: it takes the presses there.
-    for (KxControl* c : kxScrollChildren(scrollPad, hScrollbar, vScrollbar, extraChild))
-        if (c->hitTest(where, buttons))
-            return c->onMouseDown(where, buttons, pointerIndex);
+    if (KxControl* c = children().hit(where, buttons))
+        return c->onMouseDown(where, buttons, pointerIndex);
     lastPointer = where;
     return kMouseEventHandled;
 }

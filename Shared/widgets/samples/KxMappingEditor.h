@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KxControl.h"
+#include "KxScrollChildren.h"
 
 #include <cstdint>
 #include <string>
@@ -87,7 +88,7 @@ public:
     bool stackDrops = false;
 
 private:
-    std::vector<KxControl*> children() const;
+    KxScrollChildren children() const;
     // The zone's rectangle on the grid; false for a zone beyond the valid ranges.
     bool zoneRect(const KxSampleZone& z, CRect& r) const;
     CRect rootMarker(const KxSampleZone& z) const;

@@ -52,9 +52,7 @@ void KxMappingEditor::draw(CDrawContext* context)
     context->setClipRect(clip.bound(previousClip));
     context->setFillColor(backgroundColor);
     context->fillRect(size);
-    for (KxControl* c : children())
-        if (c->isVisible())
-            c->draw(context);
+    children().draw(context);
     drawGrid(context);
     context->setFont(font, 16);
     context->setFontColor(fontColor);
