@@ -26,13 +26,7 @@ inline std::vector<float> whiteNoise(size_t frames, uint32_t seed) {
 
 // Builds the catalog's effect on the driver with every sound parameter at its
 // default, and opens its gate.
-inline void buildAtDefaults(kxtest::KxEffectDriver& driver, const kxtest::KxEffectEntry& entry) {
-    entry.build(driver);
-    KxEffect& fx = driver.effect();
-    for (unsigned i = 0; i < entry.soundParameters; ++i)
-        driver.setParameter(i, fx.getDefaultValue(static_cast<int>(i)));
-    driver.openGate();
-}
+using kxtest::buildAtDefaults;
 
 // Runs host blocks of noise through the driver while the state asks for more;
 // beforeBlock() is called ahead of each block (the lane changes of a test case).

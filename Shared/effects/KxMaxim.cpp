@@ -37,25 +37,55 @@ void KxMaxim::setParameter(unsigned index, float value) {
     }
 }
 
-double KxMaxim::curve(float level, float limit) {
-    const float g = std::clamp(20.0f * std::log10(level + 1e-8f) + 40.0f, 0.0f, 120.0f) * 0.025f + 1.0f;
-    const double u = static_cast<double>(std::min(limit, g) * 0.25f);
-    return std::pow(10.0, 2.0 * (4.0 * u * (1.0 - u) - static_cast<double>(g)) + 2.0);
+float KxMaxim::curvePlace(float level) {
+    return std::clamp(20.0f * std::log10(level + 1e-8f) + 40.0f, 0.0f, 120.0f) * 0.025f + 1.0f;
 }
+
+double KxMaxim::curveAt(float place, float limit) {
+    const double u = static_cast<double>(std::min(limit, place) * 0.25f);
+    // 10 to that power, as e to it times ln 10: for every place 1 .. 4 that the level
+    // can give, the nearest float is the one the power function of 10 gives, at well
+    // under its cost.
+    return std::exp((2.0 * (4.0 * u * (1.0 - u) - static_cast<double>(place)) + 2.0) * 2.302585092994045684);
+}
+
+double KxMaxim::curve(float level, float limit) { return curveAt(curvePlace(level), limit); }
 
 void KxMaxim::blockprocess(float* left, float* right, int frames) {
     const float factor = decayFactor;
     const float share = amount;
+    const float limit = curveLimit;
+    if (limit != lastLimit_) {
+        lastLimit_ = limit;
+        lastPeak_ = lastPlace_ = -1.0f;
+    }
+    // The follower and the cached curve as locals: the stores into the channels could
+    // alias the members, which would then be stored and reloaded at every sample.
+    float held = peak, fall = decay;
+    float seenPeak = lastPeak_, seenPlace = lastPlace_, seenCurve = lastCurve_;
     for (int i = 0; i < frames; ++i) {
-        peak = std::max(peak - decay, 0.0f);
+        held = std::max(held - fall, 0.0f);
         // A sample that is no finite number must not stick in the follower.
         const float a = std::fabs(kxFiniteOrZero(left[i]));
-        if (a > peak) {
-            peak = a;
-            decay = factor * a;
+        if (a > held) {
+            held = a;
+            fall = factor * a;
         }
-        const float gain = (static_cast<float>(curve(peak, curveLimit)) - unity) * share + unity;
+        if (held != seenPeak) {
+            seenPeak = held;
+            const float place = curvePlace(held);
+            if (place != seenPlace) {
+                seenPlace = place;
+                seenCurve = static_cast<float>(curveAt(place, limit));
+            }
+        }
+        const float gain = (seenCurve - unity) * share + unity;
         left[i] *= gain;
         right[i] *= gain;
     }
+    peak = held;
+    decay = fall;
+    lastPeak_ = seenPeak;
+    lastPlace_ = seenPlace;
+    lastCurve_ = seenCurve;
 }

@@ -22,6 +22,10 @@ public:
 
     // The gain curve at a peak level (linear): 31.62 up to -40 dBFS, 1.0 at 0 dBFS.
     static double curve(float peak, float limit = 2.0f);
+    // The curve's two steps: the level's place on the curve, 1 (up to -40 dBFS) to 4
+    // (+60 dBFS and above), and the curve at that place.
+    static float curvePlace(float peak);
+    static double curveAt(float place, float limit = 2.0f);
 
     KxShared<float> release = 0.0f;  // "rel"
     KxShared<float> amount = 0.6699f;  // "max"
@@ -32,4 +36,12 @@ public:
     float decay = 0.0f;
     KxShared<float> decayFactor = 0.0f;
     float curveLimit = 2.0f;
+
+private:
+    // The last peak and curve place with the curve value they gave: a held or silent
+    // peak, or one within the same place, costs no logarithm or exponential.
+    float lastPeak_ = -1.0f;
+    float lastPlace_ = -1.0f;
+    float lastCurve_ = 0.0f;
+    float lastLimit_ = 2.0f;
 };

@@ -210,11 +210,7 @@ const std::map<std::string, std::uint64_t>& heldToggleHashes() {
 
 std::uint64_t renderToggled(const KxEffectEntry& entry, std::uint32_t seed) {
     KxEffectDriver d(kRate, 120.0);
-    entry.build(d);
-    KxEffect& fx = d.effect();
-    for (unsigned i = 0; i < entry.soundParameters; ++i)
-        d.setParameter(i, fx.getDefaultValue(static_cast<int>(i)));
-    d.openGate();
+    buildAtDefaults(d, entry);
     const size_t frames = static_cast<size_t>(12 * 48000);
     const size_t toggleEvery = static_cast<size_t>(0.6 * 48000);
     Signal left = noiseAndClicks(frames, kRate, seed * 2 + 1);

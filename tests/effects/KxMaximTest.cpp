@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -62,6 +63,22 @@ TEST(KxMaxim, CurveLiftsQuietMaterialAndHoldsPeaksAtFullScale) {
         EXPECT_NEAR(left[1] / level, c.gain, 0.01 * c.gain) << c.dbfs;
         EXPECT_EQ(right[1], left[1]);
     }
+}
+
+// The curve is taken at its place through e to a power instead of through the power
+// function of 10: at every place 1 .. 4 that a level can give (every float there), the
+// gain it becomes is the same float.
+TEST(KxMaxim, CurveAtEveryPlaceGivesThePowerOfTensFloat) {
+    long differing = 0;
+    for (float place = 1.0f; place <= 4.0f; place = std::nextafter(place, 5.0f)) {
+        const double u = static_cast<double>(std::min(2.0f, place) * 0.25f);
+        const double power = std::pow(10.0, 2.0 * (4.0 * u * (1.0 - u) - static_cast<double>(place)) + 2.0);
+        differing += static_cast<float>(KxMaxim::curveAt(place)) != static_cast<float>(power);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(KxMaxim::curvePlace(0.0f), 1.0f);
+    EXPECT_EQ(KxMaxim::curvePlace(1.0f), 2.0f);
+    EXPECT_EQ(KxMaxim::curvePlace(std::numeric_limits<float>::max()), 4.0f);
 }
 
 TEST(KxMaxim, AFullScaleSampleAfterSilenceGetsUnityGainAtOnce) {

@@ -226,4 +226,14 @@ Fx& buildLibraryEffect(KxEffectDriver& driver, const char* name) {
     return static_cast<Fx&>(driver.effect());
 }
 
+// Builds the entry's effect on the driver with every sound parameter at its default,
+// and opens its gate.
+inline void buildAtDefaults(KxEffectDriver& driver, const KxEffectEntry& entry) {
+    entry.build(driver);
+    KxEffect& fx = driver.effect();
+    for (unsigned i = 0; i < entry.soundParameters; ++i)
+        driver.setParameter(i, fx.getDefaultValue(static_cast<int>(i)));
+    driver.openGate();
+}
+
 } // namespace kxtest
