@@ -1,0 +1,138 @@
+#include "KxPremultiplyRuns.h"
+
+#include "KxAlphaPixel.h"
+
+#include <cstddef>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KX_PREMULTIPLY_X86 1
+#endif
+
+namespace kxalpha {
+namespace {
+
+// A pixel keeps its bytes when its alpha is 0 (the rule skips it) or its
+// colour bytes are 0 (the rule keeps them 0), and an animated picture is
+// mostly such pixels. The widest form stores only the pixels that change, so
+// a block of them leaves its cache lines clean. No form branches on a block:
+// where such blocks lie is too irregular to predict, and the mispredicted
+// branches cost more than the work they would skip.
+constexpr unsigned kAlphaBytes = 0xFF000000u;
+constexpr unsigned kColourBytes = 0x00FFFFFFu;
+
+void plainRun(unsigned char* p, int n) {
+    for (int i = 0; i < n; ++i) {
+        unsigned char* q = p + static_cast<size_t>(i) * 4;
+        if (q[3] != 0) premultiply(q);
+    }
+}
+
+#if defined(KX_PREMULTIPLY_X86)
+
+// Four pixels at a time: each pixel's bytes widened to 16-bit lanes and
+// multiplied by its alpha.
+void sse2Run(unsigned char* p, int n) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(kAlphaBytes));
+    for (; i + 4 <= n; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(v, alphaBytes), zero);
+        const auto scaled = [&](__m128i half) {
+            // Each pixel's alpha in all four of its 16-bit lanes.
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(half, 0xFF), 0xFF);
+            const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(half, a), 8);
+            return _mm_or_si128(_mm_and_si128(alphaLanes, half), _mm_andnot_si128(alphaLanes, product));
+        };
+        const __m128i out = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(v, zero)), scaled(_mm_unpackhi_epi8(v, zero)));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, out)));
+    }
+    plainRun(p + static_cast<size_t>(i) * 4, n - i);
+}
+
+// The wider forms keep each pixel in its own 32-bit lane. Red and blue are
+// multiplied in place as the two 16-bit halves by the alpha spread into both
+// and shifted down; green is moved to the low half, and its product's high
+// byte is already where green belongs. Products of two bytes fit 16 bits.
+
+__attribute__((target("avx2"))) void avx2Run(unsigned char* p, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(kAlphaBytes));
+    const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i greenHigh = _mm256_set1_epi32(0xFF00);
+    const __m256i spreadAlpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, //
+                                                 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i lowerGreen = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, //
+                                                1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(p + static_cast<size_t>(i) * 4);
+        const __m256i v = _mm256_loadu_si256(at);
+        const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaBytes), zero);
+        const __m256i a = _mm256_shuffle_epi8(v, spreadAlpha);
+        const __m256i redBlue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, evenBytes), a), 8);
+        const __m256i green = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, lowerGreen), a), greenHigh);
+        const __m256i out = _mm256_or_si256(_mm256_or_si256(redBlue, green), _mm256_and_si256(v, alphaBytes));
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(out, v, keep));
+    }
+    sse2Run(p + static_cast<size_t>(i) * 4, n - i);
+}
+
+// Sixteen pixels at a time; the end of the run is a masked block.
+__attribute__((target("avx512bw"))) void avx512Run(unsigned char* p, int n) {
+    const __m512i alphaBytes = _mm512_set1_epi32(static_cast<int>(kAlphaBytes));
+    const __m512i colourBytes = _mm512_set1_epi32(static_cast<int>(kColourBytes));
+    const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i greenHigh = _mm512_set1_epi32(0xFF00);
+    // Byte picks within each 16-byte lane, as four little-endian words.
+    const __m512i spreadAlpha = _mm512_set4_epi32(0xFF0FFF0F, 0xFF0BFF0B, 0xFF07FF07, 0xFF03FF03);
+    const __m512i lowerGreen = _mm512_set4_epi32(0xFFFFFF0D, 0xFFFFFF09, 0xFFFFFF05, 0xFFFFFF01);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 inRun = n - i >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1);
+        unsigned char* at = p + static_cast<size_t>(i) * 4;
+        const __m512i v = _mm512_maskz_loadu_epi32(inRun, at);
+        const __mmask16 changes = _mm512_mask_test_epi32_mask(_mm512_mask_test_epi32_mask(inRun, v, alphaBytes), v,
+                                                              colourBytes);
+        const __m512i a = _mm512_shuffle_epi8(v, spreadAlpha);
+        const __m512i redBlue = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, evenBytes), a), 8);
+        const __m512i green = _mm512_and_si512(_mm512_mullo_epi16(_mm512_shuffle_epi8(v, lowerGreen), a), greenHigh);
+        const __m512i out = _mm512_or_si512(_mm512_or_si512(redBlue, green), _mm512_and_si512(v, alphaBytes));
+        _mm512_mask_storeu_epi32(at, changes, out);
+    }
+}
+
+#endif
+
+struct FormList {
+    PremultiplyForm list[4];
+    size_t count = 0;
+};
+
+FormList availableForms() {
+    FormList forms;
+    forms.list[forms.count++] = {"plain", plainRun};
+#if defined(KX_PREMULTIPLY_X86)
+    __builtin_cpu_init();
+    forms.list[forms.count++] = {"sse2", sse2Run};
+    if (__builtin_cpu_supports("avx2")) forms.list[forms.count++] = {"avx2", avx2Run};
+    if (__builtin_cpu_supports("avx512bw")) forms.list[forms.count++] = {"avx512bw", avx512Run};
+#endif
+    return forms;
+}
+
+} // namespace
+
+std::span<const PremultiplyForm> premultiplyForms() {
+    static const FormList forms = availableForms();
+    return {forms.list, forms.count};
+}
+
+void premultiplyRun(unsigned char* pixels, int count) {
+    static const PremultiplyRun fastest = premultiplyForms().back().run;
+    fastest(pixels, count);
+}
+
+} // namespace kxalpha
