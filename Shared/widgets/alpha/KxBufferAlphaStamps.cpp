@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -44,12 +45,19 @@ void KxBufferAlpha::stampMap(const CColor& colour, long left, long top, const un
     const long size = n;
     const long j0 = std::max(0L, -left), j1 = std::min(size, width - left);
     const long i0 = std::max(0L, -top), i1 = std::min(size, height - top);
+    // Full coverage gives the same pixel whatever lies under it, and most of
+    // a round dot is fully covered: that pixel is blended once and copied.
+    unsigned char covered[4] = {0, 0, 0, 0};
+    kxalpha::overBlend(covered, colour, 255);
     for (long i = i0; i < i1; ++i) {
         const unsigned char* row = map + i * stride;
         unsigned char* p = pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i));
         for (long j = j0; j < j1; ++j, p += 4) {
             const unsigned k = static_cast<unsigned>(row[j]) >> shift;
-            if (k != 0) kxalpha::overBlend(p, colour, k);
+            if (k == 255)
+                std::memcpy(p, covered, 4);
+            else if (k != 0)
+                kxalpha::overBlend(p, colour, k);
         }
     }
 }
