@@ -53,28 +53,27 @@ void sse2Run(unsigned char* p, int n) {
     plainRun(p + static_cast<size_t>(i) * 4, n - i);
 }
 
-// The wider forms keep each pixel in its own 32-bit lane. Red and blue are
-// multiplied in place as the two 16-bit halves by the alpha spread into both
-// and shifted down; green is moved to the low half, and its product's high
-// byte is already where green belongs. Products of two bytes fit 16 bits.
+// The wider forms keep each pixel in its own 32-bit lane and multiply its
+// halves as 16-bit numbers by the alpha spread into both as a * 256, keeping
+// the high half of each product: red and blue, masked in place, give
+// (c * a) >> 8 in their own bytes; green, masked in place as g * 256, gives
+// g * a, whose high byte is where green belongs.
 
 __attribute__((target("avx2"))) void avx2Run(unsigned char* p, int n) {
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(kAlphaBytes));
     const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i greenHigh = _mm256_set1_epi32(0xFF00);
-    const __m256i spreadAlpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, //
-                                                 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    const __m256i lowerGreen = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, //
-                                                1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const __m256i greenByte = _mm256_set1_epi32(0xFF00);
+    const __m256i spreadAlpha = _mm256_setr_epi8(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, //
+                                                 -1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15);
     for (; i + 8 <= n; i += 8) {
         auto* at = reinterpret_cast<__m256i*>(p + static_cast<size_t>(i) * 4);
         const __m256i v = _mm256_loadu_si256(at);
         const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(v, alphaBytes), zero);
         const __m256i a = _mm256_shuffle_epi8(v, spreadAlpha);
-        const __m256i redBlue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, evenBytes), a), 8);
-        const __m256i green = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(v, lowerGreen), a), greenHigh);
+        const __m256i redBlue = _mm256_mulhi_epu16(_mm256_and_si256(v, evenBytes), a);
+        const __m256i green = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(v, greenByte), a), greenByte);
         const __m256i out = _mm256_or_si256(_mm256_or_si256(redBlue, green), _mm256_and_si256(v, alphaBytes));
         _mm256_storeu_si256(at, _mm256_blendv_epi8(out, v, keep));
     }
@@ -86,10 +85,9 @@ __attribute__((target("avx512bw"))) void avx512Run(unsigned char* p, int n) {
     const __m512i alphaBytes = _mm512_set1_epi32(static_cast<int>(kAlphaBytes));
     const __m512i colourBytes = _mm512_set1_epi32(static_cast<int>(kColourBytes));
     const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i greenHigh = _mm512_set1_epi32(0xFF00);
+    const __m512i greenByte = _mm512_set1_epi32(0xFF00);
     // Byte picks within each 16-byte lane, as four little-endian words.
-    const __m512i spreadAlpha = _mm512_set4_epi32(0xFF0FFF0F, 0xFF0BFF0B, 0xFF07FF07, 0xFF03FF03);
-    const __m512i lowerGreen = _mm512_set4_epi32(0xFFFFFF0D, 0xFFFFFF09, 0xFFFFFF05, 0xFFFFFF01);
+    const __m512i spreadAlpha = _mm512_set4_epi32(0x0FFF0FFF, 0x0BFF0BFF, 0x07FF07FF, 0x03FF03FF);
     for (int i = 0; i < n; i += 16) {
         const __mmask16 inRun = n - i >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1);
         unsigned char* at = p + static_cast<size_t>(i) * 4;
@@ -97,8 +95,8 @@ __attribute__((target("avx512bw"))) void avx512Run(unsigned char* p, int n) {
         const __mmask16 changes = _mm512_mask_test_epi32_mask(_mm512_mask_test_epi32_mask(inRun, v, alphaBytes), v,
                                                               colourBytes);
         const __m512i a = _mm512_shuffle_epi8(v, spreadAlpha);
-        const __m512i redBlue = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, evenBytes), a), 8);
-        const __m512i green = _mm512_and_si512(_mm512_mullo_epi16(_mm512_shuffle_epi8(v, lowerGreen), a), greenHigh);
+        const __m512i redBlue = _mm512_mulhi_epu16(_mm512_and_si512(v, evenBytes), a);
+        const __m512i green = _mm512_and_si512(_mm512_mulhi_epu16(_mm512_and_si512(v, greenByte), a), greenByte);
         const __m512i out = _mm512_or_si512(_mm512_or_si512(redBlue, green), _mm512_and_si512(v, alphaBytes));
         _mm512_mask_storeu_epi32(at, changes, out);
     }
