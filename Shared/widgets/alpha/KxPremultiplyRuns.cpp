@@ -12,15 +12,6 @@
 namespace kxalpha {
 namespace {
 
-// A pixel keeps its bytes when its alpha is 0 (the rule skips it) or its
-// colour bytes are 0 (the rule keeps them 0), and an animated picture is
-// mostly such pixels. The widest form stores only the pixels that change, so
-// a block of them leaves its cache lines clean. No form branches on a block:
-// where such blocks lie is too irregular to predict, and the mispredicted
-// branches cost more than the work they would skip.
-constexpr unsigned kAlphaBytes = 0xFF000000u;
-constexpr unsigned kColourBytes = 0x00FFFFFFu;
-
 void plainRun(unsigned char* p, int n) {
     for (int i = 0; i < n; ++i) {
         unsigned char* q = p + static_cast<size_t>(i) * 4;
@@ -29,6 +20,16 @@ void plainRun(unsigned char* p, int n) {
 }
 
 #if defined(KX_PREMULTIPLY_X86)
+
+constexpr unsigned kAlphaBytes = 0xFF000000u;
+constexpr unsigned kColourBytes = 0x00FFFFFFu;
+
+// A pixel keeps its bytes when its alpha is 0 (the rule skips it) or its
+// colour bytes are 0 (the rule keeps them 0), and an animated picture is
+// mostly such pixels. The widest form stores only the pixels that change, so
+// a block of them leaves its cache lines clean. No form branches on a block:
+// where such blocks lie is too irregular to predict, and the mispredicted
+// branches cost more than the work they would skip.
 
 // Four pixels at a time: each pixel's bytes widened to 16-bit lanes and
 // multiplied by its alpha.
