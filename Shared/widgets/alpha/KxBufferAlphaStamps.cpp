@@ -4,10 +4,10 @@
 // nothing.
 #include "KxAlphaPixel.h"
 #include "KxBufferAlpha.h"
+#include "KxOverBlendRuns.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -45,21 +45,10 @@ void KxBufferAlpha::stampMap(const CColor& colour, long left, long top, const un
     const long size = n;
     const long j0 = std::max(0L, -left), j1 = std::min(size, width - left);
     const long i0 = std::max(0L, -top), i1 = std::min(size, height - top);
-    // Full coverage gives the same pixel whatever lies under it, and most of
-    // a round dot is fully covered: that pixel is blended once and copied.
-    unsigned char covered[4] = {0, 0, 0, 0};
-    kxalpha::overBlend(covered, colour, 255);
-    for (long i = i0; i < i1; ++i) {
-        const unsigned char* row = map + i * stride;
-        unsigned char* p = pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i));
-        for (long j = j0; j < j1; ++j, p += 4) {
-            const unsigned k = static_cast<unsigned>(row[j]) >> shift;
-            if (k == 255)
-                std::memcpy(p, covered, 4);
-            else if (k != 0)
-                kxalpha::overBlend(p, colour, k);
-        }
-    }
+    if (j0 >= j1) return;
+    for (long i = i0; i < i1; ++i)
+        kxalpha::overBlendRun(pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i)), map + i * stride + j0,
+                              static_cast<int>(j1 - j0), shift, colour);
 }
 
 void KxBufferAlpha::drawAlphaMap(CColor colour, int x, int y, const unsigned char* map, unsigned n) {

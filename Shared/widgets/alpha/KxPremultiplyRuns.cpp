@@ -105,19 +105,13 @@ __attribute__((target("avx512bw"))) void avx512Run(unsigned char* p, int n) {
 
 #endif
 
-struct FormList {
-    PremultiplyForm list[4];
-    size_t count = 0;
-};
-
-FormList availableForms() {
-    FormList forms;
-    forms.list[forms.count++] = {"plain", plainRun};
+RunForms<PremultiplyRun> availableForms() {
+    RunForms<PremultiplyRun> forms(plainRun);
 #if defined(KX_PREMULTIPLY_X86)
     __builtin_cpu_init();
-    forms.list[forms.count++] = {"sse2", sse2Run};
-    if (__builtin_cpu_supports("avx2")) forms.list[forms.count++] = {"avx2", avx2Run};
-    if (__builtin_cpu_supports("avx512bw")) forms.list[forms.count++] = {"avx512bw", avx512Run};
+    forms.add("sse2", sse2Run);
+    if (__builtin_cpu_supports("avx2")) forms.add("avx2", avx2Run);
+    if (__builtin_cpu_supports("avx512bw")) forms.add("avx512bw", avx512Run);
 #endif
     return forms;
 }
@@ -125,8 +119,8 @@ FormList availableForms() {
 } // namespace
 
 std::span<const PremultiplyForm> premultiplyForms() {
-    static const FormList forms = availableForms();
-    return {forms.list, forms.count};
+    static const auto forms = availableForms();
+    return forms.all();
 }
 
 void premultiplyRun(unsigned char* pixels, int count) {

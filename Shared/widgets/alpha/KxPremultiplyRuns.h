@@ -4,16 +4,15 @@
 // gives the bytes of kxalpha::premultiply.
 #pragma once
 
+#include "KxRunForms.h"
+
 #include <span>
 
 namespace kxalpha {
 
 using PremultiplyRun = void (*)(unsigned char* pixels, int count);
 
-struct PremultiplyForm {
-    const char* name;
-    PremultiplyRun run;
-};
+using PremultiplyForm = RunForm<PremultiplyRun>;
 
 // [any thread] The forms this processor can run, the plain per-pixel rule
 // first and the fastest last. No allocation.
