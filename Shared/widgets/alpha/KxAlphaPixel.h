@@ -6,6 +6,8 @@
 #include "CGeometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace kxalpha {
 
@@ -17,14 +19,27 @@ inline void premultiply(unsigned char* p) {
     p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
 }
 
+// 2^24 / d rounded up, for d = 1 .. 255 (0 for 0). For m < d, (m * q) >> 16 is
+// floor(256 m / d): rounding q up adds less than m / 2^16 to the quotient, and
+// m d < 2^16 makes that less than 1 / d, which never reaches the next whole
+// number.
+inline constexpr std::array<uint32_t, 256> kQuotientScale = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t d = 1; d < 256; ++d) t[d] = ((1u << 24) + d - 1) / d;
+    return t;
+}();
+
 // Colour (r, g, b) at coverage a (1 .. 255) over the pixel: the source term is
-// divided by the new alpha while the destination term is premultiplied.
+// divided by the new alpha while the destination term is premultiplied. The
+// source term's high byte, (src * a) >> 8, is below a and so below the new
+// alpha, which lets a multiply take the place of the division, exactly.
 inline void overBlend(unsigned char* p, unsigned r, unsigned g, unsigned b, unsigned a) {
     const unsigned dstA = p[3];
     const unsigned newA = a + (((255 - a) * dstA) >> 8);
     const unsigned keep = 255 - a;
+    const uint32_t scale = kQuotientScale[newA & 0xFF];
     const auto channel = [&](unsigned src, unsigned dst) {
-        return static_cast<unsigned char>(((src * a) & 0xFF00) / newA + ((((dst * dstA) >> 8) * keep) >> 8));
+        return static_cast<unsigned char>(((((src * a) >> 8) * scale) >> 16) + ((((dst * dstA) >> 8) * keep) >> 8));
     };
     p[0] = channel(r, p[0]);
     p[1] = channel(g, p[1]);
@@ -33,6 +48,29 @@ inline void overBlend(unsigned char* p, unsigned r, unsigned g, unsigned b, unsi
 }
 
 inline void overBlend(unsigned char* p, const CColor& c, unsigned a) { overBlend(p, c.red, c.green, c.blue, a); }
+
+// A block of coverage bytes over-blended in one colour: `rows` rows of `n`
+// pixels, `pitch` bytes apart in the picture, their coverages `stride` bytes
+// apart and taken >> shift (0 .. 31). Coverage bytes from `coverage` up to
+// `coverageEnd` may be read, so that a row may be fetched whole past its n.
+struct CoverageBlock {
+    unsigned char* pixels;
+    long pitch;
+    const unsigned char* coverage;
+    long stride;
+    const unsigned char* coverageEnd;
+    long rows, n;
+    unsigned shift;
+};
+
+// The ways through a block: pixel by pixel, four at a time (the build's
+// baseline), eight at a time where the processor has AVX2. All give the
+// bytes of overBlend.
+enum class BlendLanes { one, four, eight };
+bool lanesAvailable(BlendLanes lanes);
+void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes);
+// Through the widest way the processor has.
+void overBlendBlock(const CoverageBlock& block, const CColor& c);
 
 // A transparent pixel taking the fill colour, premultiplied.
 inline void fillPixel(unsigned char* p, const CColor& f) {

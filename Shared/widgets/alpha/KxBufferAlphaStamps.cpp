@@ -4,7 +4,6 @@
 // nothing.
 #include "KxAlphaPixel.h"
 #include "KxBufferAlpha.h"
-#include "KxOverBlendRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,10 +44,16 @@ void KxBufferAlpha::stampMap(const CColor& colour, long left, long top, const un
     const long size = n;
     const long j0 = std::max(0L, -left), j1 = std::min(size, width - left);
     const long i0 = std::max(0L, -top), i1 = std::min(size, height - top);
-    if (j0 >= j1) return;
-    for (long i = i0; i < i1; ++i)
-        kxalpha::overBlendRun(pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i)), map + i * stride + j0,
-                              static_cast<int>(j1 - j0), shift, colour);
+    if (i0 >= i1 || j0 >= j1) return;
+    const kxalpha::CoverageBlock block{pixelAt(static_cast<int>(left + j0), static_cast<int>(top + i0)),
+                                       static_cast<long>(width) * 4,
+                                       map + i0 * stride + j0,
+                                       stride,
+                                       map + (size - 1) * stride + size,
+                                       i1 - i0,
+                                       j1 - j0,
+                                       shift};
+    kxalpha::overBlendBlock(block, colour);
 }
 
 void KxBufferAlpha::drawAlphaMap(CColor colour, int x, int y, const unsigned char* map, unsigned n) {
