@@ -64,9 +64,9 @@ struct CoverageBlock {
 };
 
 // The ways through a block: pixel by pixel, four at a time (the build's
-// baseline), eight at a time where the processor has AVX2. All give the
-// bytes of overBlend.
-enum class BlendLanes { one, four, eight };
+// baseline), eight at a time where the processor has AVX2, sixteen where it
+// has AVX-512. All give the bytes of overBlend.
+enum class BlendLanes { one, four, eight, sixteen };
 bool lanesAvailable(BlendLanes lanes);
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes);
 // Through the widest way the processor has.

@@ -51,9 +51,11 @@ TEST(KxAlphaBlend, EveryDestinationColourUnderEveryAlphaKeepsItsTerm) {
 
 using kxalpha::BlendLanes;
 
-constexpr BlendLanes kWideLanes[] = {BlendLanes::four, BlendLanes::eight};
+constexpr BlendLanes kWideLanes[] = {BlendLanes::four, BlendLanes::eight, BlendLanes::sixteen};
 
-std::string nameOf(BlendLanes lanes) { return lanes == BlendLanes::four ? "four lanes" : "eight lanes"; }
+std::string nameOf(BlendLanes lanes) {
+    return lanes == BlendLanes::four ? "four lanes" : lanes == BlendLanes::eight ? "eight lanes" : "sixteen lanes";
+}
 
 TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
     // Rows of every destination alpha, columns of every coverage, for every
@@ -94,9 +96,10 @@ TEST(KxAlphaBlend, BlocksOfEveryWidthTouchOnlyTheirPixelsAndReadOnlyTheirCoverag
     const CColor c{250, 40, 131, 255};
     for (const BlendLanes lanes : kWideLanes) {
         if (!kxalpha::lanesAvailable(lanes)) continue;
-        for (long n = 1; n <= 19; ++n)
+        // Up to two whole blocks of the widest way and a part of a third.
+        for (long n = 1; n <= 35; ++n)
             for (const long rows : {1L, 3L})
-                for (const unsigned shift : {0u, 1u, 7u})
+                for (const unsigned shift : {0u, 1u, 7u, 31u})
                     for (const long stride : {n, n + 5}) {
                         SCOPED_TRACE(nameOf(lanes) + " n " + std::to_string(n) + " rows " + std::to_string(rows) +
                                      " shift " + std::to_string(shift) + " stride " + std::to_string(stride));

@@ -1,7 +1,6 @@
 #include "KxAlphaMaps.h"
 #include "KxAlphaPixel.h"
 #include "KxAlphaTestKit.h"
-#include "KxOverBlendRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -74,48 +73,6 @@ TEST(KxBufferAlphaStamps, EveryCoverageOverEveryKindOfPixelBlendsByTheOverBlendR
                     kxalpha::overBlend(&expected[(static_cast<size_t>(i + 1) * 18 + j + 1) * 4], colour, k);
         r->drawAlphaMap(colour, 8, 10, map.data(), 16); // map from (1, 1)
         EXPECT_EQ(kxtest::bytesOf(*r), expected);
-    }
-}
-
-TEST(KxBufferAlphaStamps, EveryVectorFormOfARowBlendGivesTheRulesBytes) {
-    // Every coverage over every alpha under it, in colours with and without
-    // 255s and with the halving and deeper shifts of the sheets, then rows of
-    // every length up to three blocks at every start; the pixels around a row
-    // keep their bytes.
-    std::mt19937 random(68);
-    std::vector<unsigned char> pixels(256 * 256 * 4), coverage(256 * 256);
-    for (size_t k = 0; k < 256 * 256; ++k) {
-        coverage[k] = static_cast<unsigned char>(k & 255);
-        for (size_t i = 0; i < 3; ++i) pixels[k * 4 + i] = static_cast<unsigned char>(random());
-        pixels[k * 4 + 3] = static_cast<unsigned char>(k >> 8);
-    }
-    const auto byRule = [&](std::vector<unsigned char> bytes, size_t from, size_t count, unsigned shift,
-                            const CColor& colour) {
-        for (size_t k = from; k < from + count; ++k)
-            if (const unsigned a = static_cast<unsigned>(coverage[k - from]) >> shift; a != 0)
-                kxalpha::overBlend(&bytes[k * 4], colour, a);
-        return bytes;
-    };
-    ASSERT_GE(kxalpha::overBlendForms().size(), 1u);
-    for (const kxalpha::OverBlendForm& form : kxalpha::overBlendForms()) {
-        SCOPED_TRACE(form.name);
-        for (const CColor colour : {kWhite, CColor{200, 17, 0, 0}, CColor{0, 0, 0, 255}, CColor{1, 254, 128, 9}})
-            for (const unsigned shift : {0u, 1u, 3u, 31u}) {
-                std::vector<unsigned char> bytes = pixels;
-                form.run(bytes.data(), coverage.data(), 256 * 256, shift, colour);
-                ASSERT_EQ(bytes, byRule(pixels, 0, 256 * 256, shift, colour)) << shift;
-            }
-        const std::vector<unsigned char> row(pixels.begin(), pixels.begin() + 64 * 4);
-        for (size_t from = 0; from < 16; ++from)
-            for (size_t count = 0; count <= 48 - from; ++count) {
-                std::vector<unsigned char> bytes = row;
-                form.run(&bytes[from * 4], coverage.data() + 240, static_cast<int>(count), 0, kWhite);
-                std::vector<unsigned char> expected = row;
-                for (size_t k = from; k < from + count; ++k)
-                    if (const unsigned a = coverage[240 + k - from]; a != 0)
-                        kxalpha::overBlend(&expected[k * 4], kWhite, a);
-                ASSERT_EQ(bytes, expected) << from << " + " << count;
-            }
     }
 }
 
