@@ -13,6 +13,7 @@
 #include "KxAlphaPixel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -172,21 +173,27 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void blendSixteen(const Cov
     });
 }
 
+// (Asked before the process's constructors may have run, hence the init.)
 bool hasEightLanes() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return has;
 }
 
 bool hasSixteenLanes() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl");
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                       __builtin_cpu_supports("avx512bw") &&
+                                                       __builtin_cpu_supports("avx512vl"));
     return has;
 }
+
+using Way = void (*)(const CoverageBlock&, const CColor&);
+constexpr std::array<Way, 4> kWays = {blendOne, blendFour, blendEight, blendSixteen};
 #else
-void blendEight(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
-void blendSixteen(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
 bool hasEightLanes() { return false; }
 bool hasSixteenLanes() { return false; }
+
+using Way = void (*)(const CoverageBlock&, const CColor&);
+constexpr std::array<Way, 4> kWays = {blendOne, blendFour, blendFour, blendFour};
 #endif
 
 bool isEmpty(const CoverageBlock& block) {
@@ -203,20 +210,17 @@ bool lanesAvailable(BlendLanes lanes) {
     }
 }
 
+BlendLanes widestLanes() {
+    return hasSixteenLanes() ? BlendLanes::sixteen : hasEightLanes() ? BlendLanes::eight : BlendLanes::four;
+}
+
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes) {
-    if (isEmpty(block)) return;
-    switch (lanes) {
-    case BlendLanes::one: blendOne(block, c); break;
-    case BlendLanes::four: blendFour(block, c); break;
-    case BlendLanes::eight: hasEightLanes() ? blendEight(block, c) : blendFour(block, c); break;
-    case BlendLanes::sixteen: hasSixteenLanes() ? blendSixteen(block, c) : blendFour(block, c); break;
-    }
+    if (!isEmpty(block)) wayFor(kWays, lanes)(block, c);
 }
 
 // The stamps call this thousands of times a pass: the way is chosen once.
 void overBlendBlock(const CoverageBlock& block, const CColor& c) {
-    using Way = void (*)(const CoverageBlock&, const CColor&);
-    static const Way widest = hasSixteenLanes() ? blendSixteen : hasEightLanes() ? blendEight : blendFour;
+    static const Way widest = wayFor(kWays, widestLanes());
     if (!isEmpty(block)) widest(block, c);
 }
 

@@ -2,6 +2,7 @@
 
 #include "KxAlphaPixel.h"
 
+#include <array>
 #include <cstddef>
 
 #if defined(__x86_64__)
@@ -105,27 +106,20 @@ __attribute__((target("avx512bw"))) void avx512Run(unsigned char* p, int n) {
 
 #endif
 
-RunForms<PremultiplyRun> availableForms() {
-    RunForms<PremultiplyRun> forms(plainRun);
+using Way = void (*)(unsigned char*, int);
 #if defined(KX_PREMULTIPLY_X86)
-    __builtin_cpu_init();
-    forms.add("sse2", sse2Run);
-    if (__builtin_cpu_supports("avx2")) forms.add("avx2", avx2Run);
-    if (__builtin_cpu_supports("avx512bw")) forms.add("avx512bw", avx512Run);
+constexpr std::array<Way, 4> kWays = {plainRun, sse2Run, avx2Run, avx512Run};
+#else
+constexpr std::array<Way, 4> kWays = {plainRun, plainRun, plainRun, plainRun};
 #endif
-    return forms;
-}
 
 } // namespace
 
-std::span<const PremultiplyForm> premultiplyForms() {
-    static const auto forms = availableForms();
-    return forms.all();
-}
+void premultiplyRun(unsigned char* pixels, int count, BlendLanes lanes) { wayFor(kWays, lanes)(pixels, count); }
 
 void premultiplyRun(unsigned char* pixels, int count) {
-    static const PremultiplyRun fastest = premultiplyForms().back().run;
-    fastest(pixels, count);
+    static const Way widest = wayFor(kWays, widestLanes());
+    widest(pixels, count);
 }
 
 } // namespace kxalpha

@@ -1,4 +1,5 @@
 #include "KxAlphaPixel.h"
+#include "KxAlphaTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,10 @@ TEST(KxAlphaBlend, EveryDestinationColourUnderEveryAlphaKeepsItsTerm) {
 
 using kxalpha::BlendLanes;
 
-constexpr BlendLanes kWideLanes[] = {BlendLanes::four, BlendLanes::eight, BlendLanes::sixteen};
+using kxtest::nameOf;
 
-std::string nameOf(BlendLanes lanes) {
-    return lanes == BlendLanes::four ? "four lanes" : lanes == BlendLanes::eight ? "eight lanes" : "sixteen lanes";
-}
+// The ways the tests hold against the per-pixel one.
+bool isWideAndAvailable(BlendLanes lanes) { return lanes != BlendLanes::one && kxalpha::lanesAvailable(lanes); }
 
 TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
     // Rows of every destination alpha, columns of every coverage, for every
@@ -83,8 +83,8 @@ TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
             return pixels;
         };
         const auto one = blended(BlendLanes::one);
-        for (const BlendLanes lanes : kWideLanes)
-            if (kxalpha::lanesAvailable(lanes) && blended(lanes) != one && ++mismatches < 5)
+        for (const BlendLanes lanes : kxtest::kEveryLanes)
+            if (isWideAndAvailable(lanes) && blended(lanes) != one && ++mismatches < 5)
                 ADD_FAILURE() << nameOf(lanes) << ", source " << src;
     }
     EXPECT_EQ(mismatches, 0);
@@ -94,8 +94,8 @@ TEST(KxAlphaBlend, BlocksOfEveryWidthTouchOnlyTheirPixelsAndReadOnlyTheirCoverag
     // A picture wider than the block, its other pixels a guard; the coverage
     // ends exactly where the block says, so a read past it shows.
     const CColor c{250, 40, 131, 255};
-    for (const BlendLanes lanes : kWideLanes) {
-        if (!kxalpha::lanesAvailable(lanes)) continue;
+    for (const BlendLanes lanes : kxtest::kEveryLanes) {
+        if (!isWideAndAvailable(lanes)) continue;
         // Up to two whole blocks of the widest way and a part of a third.
         for (long n = 1; n <= 35; ++n)
             for (const long rows : {1L, 3L})

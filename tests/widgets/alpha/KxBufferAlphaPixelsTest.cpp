@@ -97,9 +97,9 @@ TEST(KxBufferAlpha, PremultiplyingColumnsGivesEveryColourAndAlphaByteTheSingleRu
     }
 }
 
-TEST(KxBufferAlpha, EveryVectorFormOfThePremultiplyGivesTheRulesBytesOnEveryRun) {
+TEST(KxBufferAlpha, EveryWayOfThePremultiplyGivesTheRulesBytesOnEveryRun) {
     // Every colour byte under every alpha, then random pixels, through runs of
-    // every length up to four blocks of the widest form at every start within
+    // every length up to four blocks of the widest way at every start within
     // a block; the pixels around each run keep their bytes.
     std::vector<unsigned char> source(256 * 256 * 4);
     for (size_t k = 0; k < 256 * 256; ++k) {
@@ -122,16 +122,16 @@ TEST(KxBufferAlpha, EveryVectorFormOfThePremultiplyGivesTheRulesBytesOnEveryRun)
             if (bytes[k * 4 + 3] != 0) kxalpha::premultiply(&bytes[k * 4]);
         return bytes;
     };
-    ASSERT_GE(kxalpha::premultiplyForms().size(), 1u);
-    for (const kxalpha::PremultiplyForm& form : kxalpha::premultiplyForms()) {
-        SCOPED_TRACE(form.name);
+    for (const kxalpha::BlendLanes lanes : kxtest::kEveryLanes) {
+        if (!kxalpha::lanesAvailable(lanes)) continue;
+        SCOPED_TRACE(kxtest::nameOf(lanes));
         std::vector<unsigned char> bytes = source;
-        form.run(bytes.data(), 256 * 256);
+        kxalpha::premultiplyRun(bytes.data(), 256 * 256, lanes);
         ASSERT_EQ(bytes, byRule(source, 0, 256 * 256));
         for (size_t from = 0; from < 16; ++from)
             for (size_t count = 0; count <= 64; ++count) {
                 bytes = noise;
-                form.run(&bytes[from * 4], static_cast<int>(count));
+                kxalpha::premultiplyRun(&bytes[from * 4], static_cast<int>(count), lanes);
                 ASSERT_EQ(bytes, byRule(noise, from, count)) << from << " + " << count;
             }
     }
