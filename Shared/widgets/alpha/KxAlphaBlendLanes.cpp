@@ -4,8 +4,8 @@
 // pass spends its time on.
 //
 // One body serves four, eight and sixteen lanes (the compiler's vector
-// types), one pixel per 32-bit lane. The products all stay below 2^16, so they run as
-// 16-bit multiplies of the lanes' low halves. The quotient floor(256 m / d)
+// types), one pixel per 32-bit lane. The products all stay below 2^16, so
+// they run as 16-bit multiplies of the lanes' low halves. The quotient floor(256 m / d)
 // (m < d <= 255) is trunc(256 m * s) with s = fl((1 + 2^-20) / d): s
 // lies above 1 / d by more than the float rounding of the product and below
 // it by far less than 1 / (256 d), so the product lands inside
@@ -185,16 +185,15 @@ bool hasSixteenLanes() {
                                                        __builtin_cpu_supports("avx512vl"));
     return has;
 }
+#else
+void blendEight(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
+void blendSixteen(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
+bool hasEightLanes() { return false; }
+bool hasSixteenLanes() { return false; }
+#endif
 
 using Way = void (*)(const CoverageBlock&, const CColor&);
 constexpr std::array<Way, 4> kWays = {blendOne, blendFour, blendEight, blendSixteen};
-#else
-bool hasEightLanes() { return false; }
-bool hasSixteenLanes() { return false; }
-
-using Way = void (*)(const CoverageBlock&, const CColor&);
-constexpr std::array<Way, 4> kWays = {blendOne, blendFour, blendFour, blendFour};
-#endif
 
 bool isEmpty(const CoverageBlock& block) {
     return block.pixels == nullptr || block.coverage == nullptr || block.rows <= 0 || block.n <= 0;

@@ -27,8 +27,8 @@ constexpr unsigned kColourBytes = 0x00FFFFFFu;
 
 // A pixel keeps its bytes when its alpha is 0 (the rule skips it) or its
 // colour bytes are 0 (the rule keeps them 0), and an animated picture is
-// mostly such pixels. The widest form stores only the pixels that change, so
-// a block of them leaves its cache lines clean. No form branches on a block:
+// mostly such pixels. The widest way stores only the pixels that change, so
+// a block of them leaves its cache lines clean. No way branches on a block:
 // where such blocks lie is too irregular to predict, and the mispredicted
 // branches cost more than the work they would skip.
 
@@ -55,7 +55,7 @@ void sse2Run(unsigned char* p, int n) {
     plainRun(p + static_cast<size_t>(i) * 4, n - i);
 }
 
-// The wider forms keep each pixel in its own 32-bit lane and multiply its
+// The wider ways keep each pixel in its own 32-bit lane and multiply its
 // halves as 16-bit numbers by the alpha spread into both as a * 256, keeping
 // the high half of each product: red and blue, masked in place, give
 // (c * a) >> 8 in their own bytes; green, masked in place as g * 256, gives
