@@ -3,9 +3,9 @@
 // and one pixel at a time the blend's quotient by the new alpha is what the
 // pass spends its time on.
 //
-// One body serves four and eight lanes (the compiler's vector types), one
-// pixel per 32-bit lane. The products all stay below 2^16, so they run as
-// 16-bit multiplies of the lanes' low halves. The quotient floor(256 m / d)
+// One body serves four, eight and sixteen lanes (the compiler's vector
+// types), one pixel per 32-bit lane. The products all stay below 2^16, so
+// they run as 16-bit multiplies of the lanes' low halves. The quotient floor(256 m / d)
 // (m < d <= 255) is trunc(256 m * s) with s = fl((1 + 2^-20) / d): s
 // lies above 1 / d by more than the float rounding of the product and below
 // it by far less than 1 / (256 d), so the product lands inside
@@ -13,15 +13,17 @@
 #include "KxAlphaPixel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define KX_BLEND_EIGHT_LANES 1
+#define KX_BLEND_WIDE_LANES 1
 #endif
 
-// The eight-lane values never cross this file, inlined into its AVX2 loop,
-// so the note on their calling convention without AVX does not apply.
+// The wide values never cross this file, inlined into their AVX2 and
+// AVX-512 loops, so the note on their calling convention without AVX does
+// not apply.
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -45,6 +47,12 @@ struct Lanes<8> {
     using Int = int32_t __attribute__((vector_size(32)));
     using Half = uint16_t __attribute__((vector_size(32)));
     using Real = float __attribute__((vector_size(32)));
+};
+template <>
+struct Lanes<16> {
+    using Int = int32_t __attribute__((vector_size(64)));
+    using Half = uint16_t __attribute__((vector_size(64)));
+    using Real = float __attribute__((vector_size(64)));
 };
 
 // N pixels (one per lane) under coverages a (0 .. 255); a pixel without
@@ -125,7 +133,7 @@ void blendFour(const CoverageBlock& block, const CColor& c) {
     });
 }
 
-#if KX_BLEND_EIGHT_LANES
+#if KX_BLEND_WIDE_LANES
 // Eight at a time; the last pixels of a row are read and written under a
 // mask, which touches nothing beyond them.
 __attribute__((target("avx2"))) void blendEight(const CoverageBlock& block, const CColor& c) {
@@ -147,14 +155,45 @@ __attribute__((target("avx2"))) void blendEight(const CoverageBlock& block, cons
     });
 }
 
+// Sixteen at a time; the coverage and the pixels past the end of a row are
+// neither read nor written.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void blendSixteen(const CoverageBlock& block, const CColor& c) {
+    using Int = Lanes<16>::Int;
+    const Int colour[3] = {Int{} + c.red, Int{} + c.green, Int{} + c.blue};
+    const auto shift = static_cast<int>(block.shift);
+    forEachRun<16>(block, [&](unsigned char* p, const unsigned char* row, long j, long count)
+                              __attribute__((target("avx512f,avx512bw,avx512vl"))) {
+        const auto inRow = static_cast<__mmask16>(0xFFFFu >> (16 - count));
+        const __m128i bytes = _mm_maskz_loadu_epi8(inRow, row + j);
+        if (_mm_test_all_zeros(bytes, bytes)) return;
+        Int px = (Int)_mm512_maskz_loadu_epi32(inRow, p);
+        const Int a = (Int)_mm512_maskz_cvtepu8_epi32(inRow, bytes) >> shift;
+        blendLanes<16>(px, a, colour);
+        _mm512_mask_storeu_epi32(p, inRow, (__m512i)px);
+    });
+}
+
+// (Asked before the process's constructors may have run, hence the init.)
 bool hasEightLanes() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+
+bool hasSixteenLanes() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                       __builtin_cpu_supports("avx512bw") &&
+                                                       __builtin_cpu_supports("avx512vl"));
     return has;
 }
 #else
 void blendEight(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
+void blendSixteen(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
 bool hasEightLanes() { return false; }
+bool hasSixteenLanes() { return false; }
 #endif
+
+using Way = void (*)(const CoverageBlock&, const CColor&);
+constexpr std::array<Way, 4> kWays = {blendOne, blendFour, blendEight, blendSixteen};
 
 bool isEmpty(const CoverageBlock& block) {
     return block.pixels == nullptr || block.coverage == nullptr || block.rows <= 0 || block.n <= 0;
@@ -162,21 +201,25 @@ bool isEmpty(const CoverageBlock& block) {
 
 } // namespace
 
-bool lanesAvailable(BlendLanes lanes) { return lanes != BlendLanes::eight || hasEightLanes(); }
+bool lanesAvailable(BlendLanes lanes) {
+    switch (lanes) {
+    case BlendLanes::eight: return hasEightLanes();
+    case BlendLanes::sixteen: return hasSixteenLanes();
+    default: return true;
+    }
+}
+
+BlendLanes widestLanes() {
+    return hasSixteenLanes() ? BlendLanes::sixteen : hasEightLanes() ? BlendLanes::eight : BlendLanes::four;
+}
 
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes) {
-    if (isEmpty(block)) return;
-    switch (lanes) {
-    case BlendLanes::one: blendOne(block, c); break;
-    case BlendLanes::four: blendFour(block, c); break;
-    case BlendLanes::eight: hasEightLanes() ? blendEight(block, c) : blendFour(block, c); break;
-    }
+    if (!isEmpty(block)) wayFor(kWays, lanes)(block, c);
 }
 
 // The stamps call this thousands of times a pass: the way is chosen once.
 void overBlendBlock(const CoverageBlock& block, const CColor& c) {
-    using Way = void (*)(const CoverageBlock&, const CColor&);
-    static const Way widest = hasEightLanes() ? blendEight : blendFour;
+    static const Way widest = wayFor(kWays, widestLanes());
     if (!isEmpty(block)) widest(block, c);
 }
 

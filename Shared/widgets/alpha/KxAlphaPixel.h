@@ -63,11 +63,22 @@ struct CoverageBlock {
     unsigned shift;
 };
 
-// The ways through a block: pixel by pixel, four at a time (the build's
-// baseline), eight at a time where the processor has AVX2. All give the
-// bytes of overBlend.
-enum class BlendLanes { one, four, eight };
+// The ways of the renderer's vector routines, the over-blend of a block and
+// the premultiply: pixel by pixel, four at a time (the build's baseline),
+// eight at a time where the processor has AVX2, sixteen where it has
+// AVX-512. Every way gives the bytes of the per-pixel rule.
+enum class BlendLanes { one, four, eight, sixteen };
 bool lanesAvailable(BlendLanes lanes);
+// The widest way the processor has, asked once.
+BlendLanes widestLanes();
+
+// A routine's way for `lanes` from its ways in the order of BlendLanes; one
+// the processor lacks falls back to the per-pixel way.
+template <typename Way>
+Way wayFor(const std::array<Way, 4>& ways, BlendLanes lanes) {
+    return ways[static_cast<size_t>(lanesAvailable(lanes) ? lanes : BlendLanes::one)];
+}
+
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes);
 // Through the widest way the processor has.
 void overBlendBlock(const CoverageBlock& block, const CColor& c);

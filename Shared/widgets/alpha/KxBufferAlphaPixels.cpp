@@ -1,14 +1,12 @@
 #include "KxAlphaPixel.h"
 #include "KxBufferAlpha.h"
+#include "KxPremultiplyRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using kxalpha::overBlend;
 
@@ -25,37 +23,6 @@ int coordOf(double v) {
 // The row of a line position (inside +-2^30): trunc for the picture's rows,
 // floor below them so that the coverage keeps its 0 .. 254 range.
 int rowFloor(float y) { return static_cast<int>(std::floor(y)); }
-
-// Premultiplies n pixels whose alpha is not 0 (the others keep their bytes).
-// The animated views run this over most of their picture on every step, so
-// it takes four pixels at a time where the processor can; the results are
-// the same byte for byte.
-void premultiplyRun(unsigned char* p, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
-        const __m128i v = _mm_loadu_si128(at);
-        const auto scaled = [&](__m128i half) {
-            // Each pixel's alpha in all four of its 16-bit lanes.
-            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(half, 0xFF), 0xFF);
-            const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(half, a), 8);
-            return _mm_or_si128(_mm_and_si128(alphaLanes, half), _mm_andnot_si128(alphaLanes, product));
-        };
-        const __m128i out = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(v, zero)), scaled(_mm_unpackhi_epi8(v, zero)));
-        // Pixels without alpha stay as they were.
-        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(v, alphaBytes), zero);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, out)));
-    }
-#endif
-    for (; i < n; ++i) {
-        unsigned char* q = p + static_cast<size_t>(i) * 4;
-        if (q[3] != 0) kxalpha::premultiply(q);
-    }
-}
 
 } // namespace
 
@@ -87,7 +54,7 @@ void KxBufferAlpha::premultRuns(int x0, int x1, int y0, int y1) {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, height);
     if (x0 >= x1) return;
-    for (int y = y0; y < y1; ++y) premultiplyRun(pixelAt(x0, y), x1 - x0);
+    for (int y = y0; y < y1; ++y) kxalpha::premultiplyRun(pixelAt(x0, y), x1 - x0);
 }
 
 void KxBufferAlpha::premult(int x, int y0, int y1) { premult(x, x + 1, y0, y1); }

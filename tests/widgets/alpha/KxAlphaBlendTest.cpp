@@ -1,4 +1,5 @@
 #include "KxAlphaPixel.h"
+#include "KxAlphaTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,10 @@ TEST(KxAlphaBlend, EveryDestinationColourUnderEveryAlphaKeepsItsTerm) {
 
 using kxalpha::BlendLanes;
 
-constexpr BlendLanes kWideLanes[] = {BlendLanes::four, BlendLanes::eight};
+using kxtest::nameOf;
 
-std::string nameOf(BlendLanes lanes) { return lanes == BlendLanes::four ? "four lanes" : "eight lanes"; }
+// The ways the tests hold against the per-pixel one.
+bool isWideAndAvailable(BlendLanes lanes) { return lanes != BlendLanes::one && kxalpha::lanesAvailable(lanes); }
 
 TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
     // Rows of every destination alpha, columns of every coverage, for every
@@ -81,8 +83,8 @@ TEST(KxAlphaBlend, EveryWayThroughABlockGivesTheBytesOfTheSingleRule) {
             return pixels;
         };
         const auto one = blended(BlendLanes::one);
-        for (const BlendLanes lanes : kWideLanes)
-            if (kxalpha::lanesAvailable(lanes) && blended(lanes) != one && ++mismatches < 5)
+        for (const BlendLanes lanes : kxtest::kEveryLanes)
+            if (isWideAndAvailable(lanes) && blended(lanes) != one && ++mismatches < 5)
                 ADD_FAILURE() << nameOf(lanes) << ", source " << src;
     }
     EXPECT_EQ(mismatches, 0);
@@ -92,11 +94,12 @@ TEST(KxAlphaBlend, BlocksOfEveryWidthTouchOnlyTheirPixelsAndReadOnlyTheirCoverag
     // A picture wider than the block, its other pixels a guard; the coverage
     // ends exactly where the block says, so a read past it shows.
     const CColor c{250, 40, 131, 255};
-    for (const BlendLanes lanes : kWideLanes) {
-        if (!kxalpha::lanesAvailable(lanes)) continue;
-        for (long n = 1; n <= 19; ++n)
+    for (const BlendLanes lanes : kxtest::kEveryLanes) {
+        if (!isWideAndAvailable(lanes)) continue;
+        // Up to two whole blocks of the widest way and a part of a third.
+        for (long n = 1; n <= 35; ++n)
             for (const long rows : {1L, 3L})
-                for (const unsigned shift : {0u, 1u, 7u})
+                for (const unsigned shift : {0u, 1u, 7u, 31u})
                     for (const long stride : {n, n + 5}) {
                         SCOPED_TRACE(nameOf(lanes) + " n " + std::to_string(n) + " rows " + std::to_string(rows) +
                                      " shift " + std::to_string(shift) + " stride " + std::to_string(stride));

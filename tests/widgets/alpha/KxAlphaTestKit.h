@@ -2,6 +2,7 @@
 // and writing its R, G, B, A pixels, and its picture as an image for goldens.
 #pragma once
 
+#include "KxAlphaPixel.h"
 #include "KxControlTestKit.h"
 #include "KxBufferAlpha.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kxtest {
@@ -70,6 +72,15 @@ inline cairo_surface_t* pictureImage(const KxBufferAlpha& b) {
     }
     cairo_surface_mark_dirty(s);
     return s;
+}
+
+// The ways of the renderer's vector routines, each named for a trace.
+inline constexpr kxalpha::BlendLanes kEveryLanes[] = {kxalpha::BlendLanes::one, kxalpha::BlendLanes::four,
+                                                     kxalpha::BlendLanes::eight, kxalpha::BlendLanes::sixteen};
+
+inline std::string nameOf(kxalpha::BlendLanes lanes) {
+    constexpr const char* kNames[] = {"one lane", "four lanes", "eight lanes", "sixteen lanes"};
+    return kNames[static_cast<size_t>(lanes)];
 }
 
 // What the alpha tests take in unqualified.

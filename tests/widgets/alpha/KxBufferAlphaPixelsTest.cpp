@@ -1,10 +1,15 @@
 #include "COffscreenContext.h"
+#include "KxAlphaPixel.h"
 #include "KxAlphaTestKit.h"
+#include "KxPremultiplyRuns.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,46 @@ TEST(KxBufferAlpha, PremultiplyingColumnsGivesEveryColourAndAlphaByteTheSingleRu
                 if (x >= x0 && x < x1 && y != 0)
                     for (int c = 0; c < 3; ++c) expected[c] = (expected[c] * y) >> 8;
                 ASSERT_EQ(pixelOf(*r, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(KxBufferAlpha, EveryWayOfThePremultiplyGivesTheRulesBytesOnEveryRun) {
+    // Every colour byte under every alpha, then random pixels, through runs of
+    // every length up to four blocks of the widest way at every start within
+    // a block; the pixels around each run keep their bytes.
+    std::vector<unsigned char> source(256 * 256 * 4);
+    for (size_t k = 0; k < 256 * 256; ++k) {
+        const auto c = static_cast<unsigned>(k & 255), a = static_cast<unsigned>(k >> 8);
+        const unsigned char pixel[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
+                                        static_cast<unsigned char>(c * 7 + a), static_cast<unsigned char>(a)};
+        std::memcpy(&source[k * 4], pixel, 4);
+    }
+    std::mt19937 random(68);
+    std::vector<unsigned char> noise(4096 * 4);
+    // Mostly black or bare pixels, as an animated picture has them, among any bytes.
+    for (size_t k = 0; k < 4096; ++k) {
+        const unsigned kind = random() % 4;
+        for (size_t i = 0; i < 4; ++i) noise[k * 4 + i] = static_cast<unsigned char>(random());
+        if (kind == 0) noise[k * 4 + 3] = 0;
+        if (kind == 1) noise[k * 4] = noise[k * 4 + 1] = noise[k * 4 + 2] = 0;
+    }
+    const auto byRule = [](std::vector<unsigned char> bytes, size_t from, size_t count) {
+        for (size_t k = from; k < from + count; ++k)
+            if (bytes[k * 4 + 3] != 0) kxalpha::premultiply(&bytes[k * 4]);
+        return bytes;
+    };
+    for (const kxalpha::BlendLanes lanes : kxtest::kEveryLanes) {
+        if (!kxalpha::lanesAvailable(lanes)) continue;
+        SCOPED_TRACE(kxtest::nameOf(lanes));
+        std::vector<unsigned char> bytes = source;
+        kxalpha::premultiplyRun(bytes.data(), 256 * 256, lanes);
+        ASSERT_EQ(bytes, byRule(source, 0, 256 * 256));
+        for (size_t from = 0; from < 16; ++from)
+            for (size_t count = 0; count <= 64; ++count) {
+                bytes = noise;
+                kxalpha::premultiplyRun(&bytes[from * 4], static_cast<int>(count), lanes);
+                ASSERT_EQ(bytes, byRule(noise, from, count)) << from << " + " << count;
             }
     }
 }

@@ -1,4 +1,5 @@
 #include "KxAlphaMaps.h"
+#include "KxAlphaPixel.h"
 #include "KxAlphaTestKit.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +51,29 @@ TEST(KxBufferAlphaStamps, AMapAtTheCornerStampsOnlyItsPartInsideThePicture) {
         }
     // The source term keeps only the high byte of colour x coverage: 255 shows as 253.
     EXPECT_EQ(pixelOf(*r, 0, 0), (Rgba{253, 253, 253, map[8 * 14 + 6]}));
+}
+
+TEST(KxBufferAlphaStamps, EveryCoverageOverEveryKindOfPixelBlendsByTheOverBlendRule) {
+    // Full, partial and no coverage over pixels of every alpha, bare and opaque
+    // ones among them, in colours with and without 255s.
+    std::mt19937 random(68);
+    std::vector<unsigned char> map(16 * 16);
+    for (unsigned char& k : map) k = random() % 3 == 0 ? 255 : static_cast<unsigned char>(random());
+    for (const CColor colour : {kWhite, CColor{200, 17, 0, 0}, CColor{0, 0, 0, 255}}) {
+        AlphaRig r(18, 18);
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x) {
+                const int alpha = (x + y) % 4 == 0 ? 0 : (x + y) % 4 == 1 ? 255 : static_cast<int>(random() & 255);
+                setPixel(*r, x, y, Rgba{int(random() & 255), int(random() & 255), int(random() & 255), alpha});
+            }
+        std::vector<unsigned char> expected = kxtest::bytesOf(*r);
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+                if (const unsigned k = map[static_cast<size_t>(i) * 16 + j]; k != 0)
+                    kxalpha::overBlend(&expected[(static_cast<size_t>(i + 1) * 18 + j + 1) * 4], colour, k);
+        r->drawAlphaMap(colour, 8, 10, map.data(), 16); // map from (1, 1)
+        EXPECT_EQ(kxtest::bytesOf(*r), expected);
+    }
 }
 
 TEST(KxBufferAlphaStamps, AnEvenMapCentresOneColumnRightAndOneRowDown) {
