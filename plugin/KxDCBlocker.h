@@ -2,7 +2,14 @@
 // the last stage before the bypass cross-fade.
 #pragma once
 
+#include "KxEnvelopeFollower.h"
+#include "KxStereoLanes.h"
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 struct KxDCBlocker {
     // [audio thread] In place. A right channel that is the left buffer (a mono
@@ -17,6 +24,11 @@ struct KxDCBlocker {
     // the blocker's rather than after it.
     template <class Alongside>
     void process(float* left, float* right, int frames, Alongside&& alongside);
+    // [audio thread] process(left, right, frames) on two distinct channels, feeding the
+    // follower frames 0 .. fed - 1 of `input` under `c` as it goes, with the same bits;
+    // false, with nothing done, for a block whose bits only the general path promises.
+    bool processWithFollower(float* left, float* right, int frames, KxEnvelopeFollower& follower,
+                             const KxFollowerCoefficients& c, const float* input, int fed);
     // [audio thread] Both channels at rest: silence in is silence out.
     bool atRest() const
     {
@@ -51,7 +63,92 @@ private:
                 return false;
         return true;
     }
+    static std::uint32_t magnitudeBits(float x) { return std::bit_cast<std::uint32_t>(x) & 0x7fffffffu; }
+    // The magnitudes' bits ORed: at or above any of them, so a bound it stays below
+    // holds for every sample.
+    static std::uint32_t magnitudesOred(const float* x, int frames)
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < frames; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, x + i, sizeof b);
+            bits |= b;
+        }
+        return bits & 0x7fffffffu;
+    }
 };
+
+inline bool KxDCBlocker::processWithFollower(float* left, float* right, int frames, KxEnvelopeFollower& follower,
+                                             const KxFollowerCoefficients& c, const float* input, int fed)
+{
+    if (!left || !right || right == left || frames <= 0)
+        return false;
+    // Samples and states below 2^64 in magnitude keep every result far below the float
+    // range (the blocker's gain stays under 500), so no sample restarts a channel and the
+    // per-sample test can go.
+    constexpr std::uint32_t kBelow = 0x5f800000u; // 2^64
+    const std::uint32_t states = magnitudeBits(previousInputL) | magnitudeBits(previousOutputL) |
+                                 magnitudeBits(previousInputR) | magnitudeBits(previousOutputR);
+    if ((states | magnitudesOred(left, frames) | magnitudesOred(right, frames)) >= kBelow)
+        return false;
+    // A channel at rest over silence keeps its samples (a -0 among them) untouched.
+    if ((previousInputL == 0.0f && previousOutputL == 0.0f && silent(left, frames)) ||
+        (previousInputR == 0.0f && previousOutputR == 0.0f && silent(right, frames)))
+        return false;
+
+    // Three recurrences of one form side by side, s = (p - b s) a: the channels' with
+    // p = x - x1, b = -0.998 and a = 1 (0.998 y1 + (x - x1) to the bit: a subtraction
+    // of the negated product is the same addition), and the follower's low-pass with its
+    // peak for p.
+    const KxLanes b = {-0.998f, -0.998f, c.b, 0.0f};
+    const KxLanes a = {1.0f, 1.0f, c.a, 0.0f};
+    KxLanes s = {previousOutputL, previousOutputR, follower.followerW, 0.0f};
+    KxLanes before = s;
+    float xL = previousInputL, xR = previousInputR;
+    float peak = follower.followerPeak, step = follower.followerDecayStep;
+    const float decay = c.decay;
+    const int n = std::clamp(fed, 0, frames);
+    int i = 0;
+    for (; i < n; ++i) {
+        peak -= step;
+        if (!(peak > 0.0f))
+            peak = 0.0f;
+        const float in = input[i];
+        if (in > peak) {
+            peak = in;
+            step = in * decay;
+        }
+        const float l = left[i], r = right[i];
+        const KxLanes p = {l - xL, r - xR, peak, 0.0f};
+        xL = l;
+        xR = r;
+        before = s;
+        s = (p - b * s) * a;
+        left[i] = s[0];
+        right[i] = s[1];
+    }
+    if (n > 0) {
+        // Only the last frame's output is ever read.
+        follower.followerPeak = peak;
+        follower.followerDecayStep = step;
+        follower.followerW = s[2];
+        follower.followerOut = c.k * (s[2] + before[2]);
+    }
+    for (; i < frames; ++i) {
+        const float l = left[i], r = right[i];
+        const KxLanes p = {l - xL, r - xR, 0.0f, 0.0f};
+        xL = l;
+        xR = r;
+        s = (p - b * s) * a;
+        left[i] = s[0];
+        right[i] = s[1];
+    }
+    previousInputL = xL;
+    previousOutputL = s[0];
+    previousInputR = xR;
+    previousOutputR = s[1];
+    return true;
+}
 
 template <class Alongside>
 void KxDCBlocker::process(float* left, float* right, int frames, Alongside&& alongside)

@@ -367,10 +367,11 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
         const KxFollowerCoefficients c = followerBacklog.coefficients;
         const float* waiting = followerBacklog.input.data();
         const int fed = std::min(followerBacklog.count, frames);
-        dcBlocker.process(outL, outR, frames, [&](int i) {
-            if (i < fed)
-                f.feed(waiting[i], c.decay, c.k, c.a, c.b);
-        });
+        if (!dcBlocker.processWithFollower(outL, outR, frames, f, c, waiting, fed))
+            dcBlocker.process(outL, outR, frames, [&](int i) {
+                if (i < fed)
+                    f.feed(waiting[i], c.decay, c.k, c.a, c.b);
+            });
         follower = f;
         followerBacklog.feed(follower, fed);
     } else {
