@@ -399,6 +399,26 @@ public:
         unsigned long tableChanges = 0;
     } modulationStill;
     std::atomic<unsigned> modulationEdits{0};
+    // Counts what may move a lane's effect from outside the control tick's lane calls:
+    // every parameter, every hold of the engine lock, every rate, reset or buffer change.
+    std::atomic<unsigned> engineEdits{0};
+    // [any thread] Counts one such change, after it is made.
+    void noteEngineEdit() { engineEdits.fetch_add(1, std::memory_order_release); }
+    // A lane found resting with its effect at the last tick, and what it was found with.
+    // Until a parameter, the lock or a processed sub-block intervenes, the same zone,
+    // switch and global gate leave the lane and its effect exactly as they are.
+    struct LaneRestMemo
+    {
+        std::uint64_t epoch = 0; // valid while it is laneRestEpoch
+        float zone = 0.0f;
+        float laneSwitch = 0.0f;
+        float globalGate = 0.0f;
+    };
+    std::array<LaneRestMemo, KxLaneTable::kLaneCount> laneRest{};
+    unsigned laneRestEdits = 0;
+    std::uint64_t laneRestEpoch = 1;
+    bool laneEffectsRan = false; // the chain processed audio since the memos were taken
+    bool loaderWasRunning = false; // [audio thread] a program load kept the engine out
     // Until the constructor ends the destination merges only keep their books: the
     // slots' start outputs exist to force the first tick's write, and the parameters
     // keep their start values until then. [main thread, before the object is shared]
@@ -609,6 +629,8 @@ public:
 
 protected:
     // --- the parameter entry, one member per group of identifiers ---
+    // The parameter entry's dispatch, for a finite value.
+    void setParameterValue(unsigned id, VstInt32 index, float value);
     void setGlobalParameter(int index, float value);       // 0, 1
     void setTimeEffectParameter(int index, float value);   // 2..35
     void setColourEffectParameter(int index, float value); // 36..72

@@ -21,6 +21,7 @@ struct KxAbletonInfo
 void KxUniClient::suspend()
 {
     memoryManager.resetMemory();
+    noteEngineEdit();
 }
 
 void KxUniClient::resume()
@@ -39,6 +40,7 @@ void KxUniClient::resume()
             inputBufferFrames = wanted;
         }
     }
+    noteEngineEdit();
     if (hostVendor == kKxHostAbleton) {
         KxAbletonInfo info{kVstFourCC('A', 'b', 'L', 'i'), 5, 4, 4};
         callHost(audioMasterVendorSpecific, 0, 0, &info, 0.0f);

@@ -20,6 +20,8 @@ bool KxUniClient::lockEngine(int maxPolls)
 
 void KxUniClient::unlockEngine()
 {
+    // Whatever the holder changed, the engine takes as news.
+    noteEngineEdit();
     guiLockRequest.store(false);
 }
 

@@ -35,6 +35,12 @@ void KxUniClient::setParameter(VstInt32 index, float value)
     // record starts over from its start value.
     if (!std::isfinite(value))
         value = startValueOf(id);
+    setParameterValue(id, index, value);
+    noteEngineEdit();
+}
+
+void KxUniClient::setParameterValue(unsigned id, VstInt32 index, float value)
+{
     if (id <= 1)
         setGlobalParameter(index, value);
     else if (id <= 35)

@@ -116,9 +116,19 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
     if (bypassState || bypassFading)
         copyBypassDry(inL, inR, frames);
 
-    if (programLoaderRunning.load() == 1 || !enterEngine()) {
+    if (programLoaderRunning.load() == 1) {
+        // What the loader changes, the engine takes as news once it runs again.
+        loaderWasRunning = true;
         writeSilentBlock(outputs, frames);
         return;
+    }
+    if (!enterEngine()) {
+        writeSilentBlock(outputs, frames);
+        return;
+    }
+    if (loaderWasRunning) {
+        loaderWasRunning = false;
+        noteEngineEdit();
     }
 
     const BlockTime time = readHostTime(frames);
@@ -293,6 +303,7 @@ void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping
         return;
     float* wetL = subBlockWetL.data();
     float* wetR = subBlockWetR.data();
+    laneEffectsRan = true;
     runEffectChain(wetL, wetR, n);
 
     // The staged frames are the n frames before `end`; frames staged in an earlier call
@@ -356,10 +367,11 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
         const KxFollowerCoefficients c = followerBacklog.coefficients;
         const float* waiting = followerBacklog.input.data();
         const int fed = std::min(followerBacklog.count, frames);
-        dcBlocker.process(outL, outR, frames, [&](int i) {
-            if (i < fed)
-                f.feed(waiting[i], c.decay, c.k, c.a, c.b);
-        });
+        if (!dcBlocker.processWithFollower(outL, outR, frames, f, c, waiting, fed))
+            dcBlocker.process(outL, outR, frames, [&](int i) {
+                if (i < fed)
+                    f.feed(waiting[i], c.decay, c.k, c.a, c.b);
+            });
         follower = f;
         followerBacklog.feed(follower, fed);
     } else {

@@ -134,16 +134,35 @@ void KxUniClient::runLanes()
     const float t = systemInfo.ticksPerMs;
     const float globalGateNow = get(globalGate);
     const int step = KxSequencerClock::stepIndex(sequencer.swungStep);
+    // The count is taken first: an edit that lands during the lanes shows at the next tick.
+    const unsigned edits = engineEdits.load(std::memory_order_acquire);
+    if (edits != laneRestEdits || laneEffectsRan) {
+        // A new epoch: every memo taken before is void.
+        ++laneRestEpoch;
+        laneRestEdits = edits;
+        laneEffectsRan = false;
+    }
+    const std::uint64_t epoch = laneRestEpoch;
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLane l = static_cast<KxLane>(i);
         const KxLaneState& state = lanes[i];
         LaneEnvelope& env = laneEnvelopes[i];
-        env.laneSwitch = get(state.enable.stateF);
+        const float laneSwitch = get(state.enable.stateF);
         const KxLaneZones* zones = laneZones[i].get();
-        env.takeZone(zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f, globalGateNow);
-        // Most lanes rest most of the time, and a sleeping engine rests them all.
-        if (canRest(l) && env.atRest() && laneEffectRests(l))
+        const float zone = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
+        LaneRestMemo& memo = laneRest[i];
+        // The tick's zone and gate calls would find what they found at the last one.
+        if (memo.epoch == epoch && kxSameBits(zone, memo.zone) && kxSameBits(laneSwitch, memo.laneSwitch) &&
+            kxSameBits(globalGateNow, memo.globalGate))
             continue;
+        env.laneSwitch = laneSwitch;
+        env.takeZone(zone, globalGateNow);
+        // Most lanes rest most of the time, and a sleeping engine rests them all.
+        if (canRest(l) && env.atRest() && laneEffectRests(l)) {
+            memo = {epoch, zone, laneSwitch, globalGateNow};
+            continue;
+        }
+        memo.epoch = epoch - 1;
         env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
         runLaneEffect(l, env);
     }

@@ -4,7 +4,8 @@
 // no lane on (the silences let it fall asleep and the clicks wake it), one whose
 // filter follows the input while its settings and the tempo change, one whose Stretch
 // gate opens after sitting closed, one whose lanes are switched in after long idles,
-// and the demo preset and no lane on in host blocks of fixed lengths. Work on the frame
+// the demo preset and no lane on in host blocks of fixed lengths, and the demo preset
+// with the tempo and the lanes' levels moved while it sleeps. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -111,6 +112,27 @@ const std::vector<EngineEvent> kLaneSwitchEvents = {
     {28.2, [](KxUniClient& c, FakeTransport&) { switchLanes(c, 1.0f); }},
 };
 
+// While the engine sleeps (and only then) the host's tempo moves, and so do the levels
+// and the choice that decide whether a resting lane must run again: the delays' and the
+// reverb's dry levels and the Vinyl lane's engine.
+void editWhileAsleep(KxUniClient& c, FakeTransport& t, double tempo, float level, float vinyl) {
+    if (!c.asleep)
+        return;
+    t.setTempo(tempo);
+    c.setParameter(34, level);        // TonalLevel
+    c.setParameter(65, level);        // DelayDryLev
+    c.setParameter(71, 1.0f - level); // ReverbDryLevel
+    c.setParameter(474, vinyl);       // Vinyl "Switch"
+}
+void slowerWhileAsleep(KxUniClient& c, FakeTransport& t) { editWhileAsleep(c, t, 97.0, 0.2f, 1.0f); }
+void fasterWhileAsleep(KxUniClient& c, FakeTransport& t) { editWhileAsleep(c, t, 131.0, 0.9f, 0.0f); }
+std::vector<EngineEvent> asleepEdits() {
+    std::vector<EngineEvent> events;
+    for (int k = 0; k < 300; ++k)
+        events.push_back({0.1 * k, k % 2 ? &slowerWhileAsleep : &fasterWhileAsleep});
+    return events;
+}
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
@@ -129,6 +151,9 @@ const EngineCase kCases[] = {
     {"DemoInBlocksOf1024", &demoPresetPlan, true, 0x2f1009f8209297e3ull, {}, 1024},
     {"NoLaneInBlocksOf64", &noLane, true, 0xbf60811e8f023686ull, {}, 64},
     {"NoLaneInBlocksOf333", &noLane, true, 0x31de8ac5e6e9bfc1ull, {}, 333},
+    // Woken at a tick boundary and inside a tick after edits made in its sleep.
+    {"EditedAsleepInBlocksOf64", &demoPresetPlan, true, 0xb2c10c6c0f2b805bull, asleepEdits(), 64},
+    {"EditedAsleepInBlocksOf100", &demoPresetPlan, true, 0xe2a51ab128130976ull, asleepEdits(), 100},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
