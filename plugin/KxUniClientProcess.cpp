@@ -135,8 +135,13 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         KxFlushToZeroScope flushToZero;
         const bool sleeping = get(asleep);
         runFrames(inL, inR, outL, outR, frames, time, sleeping);
-        if (!exportMidiOnly.load())
-            flushSubBlock(outL, outR, frames, sleeping);
+        // A sleeping engine runs no chain: its staged frames are dropped without a call.
+        if (!exportMidiOnly.load()) {
+            if (sleeping)
+                subBlockCount = 0;
+            else
+                flushSubBlock(outL, outR, frames, sleeping);
+        }
         finishBlock(outL, outR, frames, silentInput, sleeping);
     }
     leaveEngine();
@@ -229,8 +234,9 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
     int i = 0;
     while (i < frames) {
         if (systemInfo.tickCounter >= tickLength) {
-            // A MIDI-only export wants the sequencer alone: its staged frames are dropped.
-            if (exportMidiOnly.load())
+            // A MIDI-only export wants the sequencer alone, and a sleeping engine runs no
+            // chain: the staged frames are dropped without a call.
+            if (exportMidiOnly.load() || sleeping)
                 subBlockCount = 0;
             else
                 flushSubBlock(outL, outR, i, sleeping);
