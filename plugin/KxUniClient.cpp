@@ -195,8 +195,10 @@ void KxUniClient::buildEngines()
     reverb = std::make_unique<KxReverb2>(191, systemInfo);
     engineOf(KxLane::Reverb, reverb.get());
 
-    for (auto& table : modulationTables)
+    for (auto& table : modulationTables) {
         table = std::make_unique<KxTableXY>(systemInfo, 32, 1, false);
+        table->countChangesInto(modulationTableChanges);
+    }
 }
 
 void KxUniClient::assignWaveTables()

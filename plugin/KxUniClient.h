@@ -342,6 +342,10 @@ public:
     std::unique_ptr<KxLevelDelay> delay;
     std::unique_ptr<KxReverb2> reverb;
 
+    // Every edit of any modulation table moves it on (it only grows), so that a tick can
+    // tell with one load whether any table changed. Declared before the tables, which
+    // count into it until they are gone.
+    std::atomic<unsigned long> modulationTableChanges{0};
     // The 28 modulation tables, two per lane (A, B) in the order of KxLaneTable::rows.
     std::array<std::unique_ptr<KxTableXY>, 2 * KxLaneTable::kLaneCount> modulationTables;
 

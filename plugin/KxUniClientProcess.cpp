@@ -27,21 +27,21 @@ constexpr VstInt32 kCycleFlags = kVstTransportCycleActive | kVstCyclePosValid;
 constexpr int kVinylModeId = 474;
 
 // Every frame counts: a click of a single sample after a second of silence must wake
-// the engine, or the sleeping chain swallows it. The frames are weighed a chunk at a
-// time, a count the compiler can vectorise, so that a silent block costs little more
-// than a glance at every sixteenth frame did.
-bool anyAtOrAbove(const float* x, int frames, float threshold)
+// the engine, or the sleeping chain swallows it. The frames of both channels are weighed
+// a chunk at a time, a count the compiler can vectorise and sums once for the two, so
+// that a silent block costs little more than a glance at every sixteenth frame did.
+bool anyAtOrAbove(const float* left, const float* right, int frames, float threshold)
 {
     int i = 0;
     for (; i + kSilenceChunk <= frames; i += kSilenceChunk) {
         int loud = 0;
         for (int j = 0; j < kSilenceChunk; ++j)
-            loud += std::fabs(x[i + j]) >= threshold ? 1 : 0;
+            loud += (std::fabs(left[i + j]) >= threshold ? 1 : 0) + (std::fabs(right[i + j]) >= threshold ? 1 : 0);
         if (loud != 0)
             return true;
     }
     for (; i < frames; ++i)
-        if (std::fabs(x[i]) >= threshold)
+        if (std::fabs(left[i]) >= threshold || std::fabs(right[i]) >= threshold)
             return true;
     return false;
 }
@@ -103,8 +103,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         return;
     }
 
-    const bool silentInput = !anyAtOrAbove(inL, frames, silenceThreshold) &&
-                             !anyAtOrAbove(inR, frames, silenceThreshold);
+    const bool silentInput = !anyAtOrAbove(inL, inR, frames, silenceThreshold);
     if (!silentInput) {
         wake();
     }
@@ -136,8 +135,13 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         KxFlushToZeroScope flushToZero;
         const bool sleeping = get(asleep);
         runFrames(inL, inR, outL, outR, frames, time, sleeping);
-        if (!exportMidiOnly.load())
-            flushSubBlock(outL, outR, frames, sleeping);
+        // A sleeping engine runs no chain: its staged frames are dropped without a call.
+        if (!exportMidiOnly.load()) {
+            if (sleeping)
+                subBlockCount = 0;
+            else
+                flushSubBlock(outL, outR, frames, sleeping);
+        }
         finishBlock(outL, outR, frames, silentInput, sleeping);
     }
     leaveEngine();
@@ -230,8 +234,9 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
     int i = 0;
     while (i < frames) {
         if (systemInfo.tickCounter >= tickLength) {
-            // A MIDI-only export wants the sequencer alone: its staged frames are dropped.
-            if (exportMidiOnly.load())
+            // A MIDI-only export wants the sequencer alone, and a sleeping engine runs no
+            // chain: the staged frames are dropped without a call.
+            if (exportMidiOnly.load() || sleeping)
                 subBlockCount = 0;
             else
                 flushSubBlock(outL, outR, i, sleeping);
@@ -381,7 +386,7 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     const float* held = noteHoldValue;
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
         if (!zeroOutput &&
-            (anyAtOrAbove(outL, frames, silenceThreshold) || anyAtOrAbove(outR, frames, silenceThreshold))) {
+            anyAtOrAbove(outL, outR, frames, silenceThreshold)) {
             wake();
         } else {
             put(silenceCounter, get(silenceCounter) + frames);

@@ -102,14 +102,12 @@ void KxUniClient::runModulationTables()
     const unsigned long step = static_cast<unsigned long>(KxSequencerClock::stepIndex(swung));
 
     // A tick changes nothing while every slot stood still at the last one and nothing a
-    // slot reads has moved since: the step, the tables (their change counts only grow)
+    // slot reads has moved since: the step, the tables (their shared count only grows)
     // and the modes and record levels set from outside (counted by noteModulationEdit).
     // The counts are taken first: a change that lands during the slots' run shows at
     // the next tick.
     const unsigned edits = modulationEdits.load(std::memory_order_acquire);
-    unsigned long changes = 0;
-    for (const auto& table : modulationTables)
-        changes += table ? table->changeCount() : 0ul;
+    const unsigned long changes = modulationTableChanges.load(std::memory_order_acquire);
     if (modulationStill.slots && kxSameBits(swung, modulationStill.swung) && edits == modulationStill.edits &&
         changes == modulationStill.tableChanges)
         return;

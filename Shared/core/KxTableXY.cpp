@@ -39,6 +39,13 @@ KxTable* KxTableXY::buildRow()
     return row;
 }
 
+void KxTableXY::countChangesInto(std::atomic<unsigned long>& counter)
+{
+    changes_ = &counter;
+    for (unsigned long y = 0; y < sizeY.load(); ++y)
+        rows[y]->changes_ = &counter;
+}
+
 void KxTableXY::setSizeY(unsigned long m)
 {
     const unsigned long old = sizeY.load();

@@ -90,6 +90,11 @@ public:
     // the stack or the row is being rebuilt. Lock-free and allocation-free.
     float getCurrentRowValue(unsigned long step);
 
+    // [main thread, before the stack is shared] The stack and its rows count their changes
+    // into `counter` from now on; stacks that share one let a reader watch them all with a
+    // single load. The counter outlives the stack.
+    void countChangesInto(std::atomic<unsigned long>& counter);
+
     // [main thread] Rows.
     void setSizeY(unsigned long m);
     void deleteTables();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,33 @@ TEST_F(KxTableXYTest, EveryChangeThatAReaderCouldSeeMovesTheStacksChangeCount)
     (void)s.getValue(3ul);
     (void)s.getValue(3ul, 1ul);
     EXPECT_EQ(s.changeCount(), still) << "reads change nothing";
+}
+
+TEST_F(KxTableXYTest, StacksThatShareACounterMoveItWithEveryChangeOfTheirRowsOldAndNew)
+{
+    std::atomic<unsigned long> shared{0};
+    KxTableXY a(info, 8, 0, true);
+    KxTableXY b(info, 8, 0, true);
+    a.setSizeY(2);
+    a.countChangesInto(shared);
+    b.countChangesInto(shared);
+    b.setSizeY(3); // rows built after the switch count into it as well
+    const struct {
+        const char* change;
+        void (*apply)(KxTableXY&, KxTableXY&);
+    } cases[] = {
+        {"a write to the first stack", [](KxTableXY& x, KxTableXY&) { x.setValue(2ul, 0.5f); }},
+        {"a write to a row made before", [](KxTableXY& x, KxTableXY&) { x.rows[1]->setValue(1ul, 0.75f); }},
+        {"a write to the second stack", [](KxTableXY&, KxTableXY& y) { y.setValue(3ul, 0.25f); }},
+        {"a write to a row made after", [](KxTableXY&, KxTableXY& y) { y.rows[2]->setValue(1ul, 0.75f); }},
+    };
+    for (const auto& c : cases) {
+        const unsigned long before = shared.load();
+        c.apply(a, b);
+        EXPECT_NE(shared.load(), before) << c.change;
+        EXPECT_EQ(a.changeCount(), shared.load()) << c.change;
+        EXPECT_EQ(b.changeCount(), shared.load()) << c.change;
+    }
 }
 
 TEST_F(KxTableXYTest, TwoDimensionalAccessMapsMissingRows)

@@ -5,7 +5,8 @@
 // filter follows the input while its settings and the tempo change, one whose Stretch
 // gate opens after sitting closed, one whose lanes are switched in after long idles,
 // the demo preset and no lane on in host blocks of fixed lengths, and the demo preset
-// with the tempo and the lanes' levels moved while it sleeps. Work on the frame
+// with the tempo and the lanes' levels moved while it sleeps, or its modulation tables
+// edited awake and asleep. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -13,6 +14,7 @@
 #include "KxFakeHost.h"
 #include "KxFakeTransport.h"
 #include "KxOutputHash.h"
+#include "KxTableXY.h"
 #include "KxTestHome.h"
 #include "KxUniClient.h"
 
@@ -133,6 +135,28 @@ std::vector<EngineEvent> asleepEdits() {
     return events;
 }
 
+// Every lane's two modulation tables drive a destination, and single steps of them are
+// rewritten now and then, awake and asleep, one table after another.
+int nextTableEdit = 0;
+void routeEveryTable(KxUniClient& c, FakeTransport&) {
+    nextTableEdit = 0;
+    for (const KxLaneRow& row : KxLaneTable::rows) {
+        c.setParameter(row.listA, 0.3f);
+        c.setParameter(row.listB, 0.7f);
+    }
+}
+void editOneTableStep(KxUniClient& c, FakeTransport&) {
+    const int k = nextTableEdit++;
+    KxTableXY& table = *c.modulationTables[static_cast<std::size_t>(k) % c.modulationTables.size()];
+    table.setValue(static_cast<unsigned long>(k * 7 % 32), static_cast<float>(k * 13 % 100) / 100.0f);
+}
+std::vector<EngineEvent> tableEdits() {
+    std::vector<EngineEvent> events = {{0.0, &routeEveryTable}};
+    for (int k = 1; k < 120; ++k)
+        events.push_back({0.23 * k, &editOneTableStep});
+    return events;
+}
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
@@ -154,6 +178,8 @@ const EngineCase kCases[] = {
     // Woken at a tick boundary and inside a tick after edits made in its sleep.
     {"EditedAsleepInBlocksOf64", &demoPresetPlan, true, 0xb2c10c6c0f2b805bull, asleepEdits(), 64},
     {"EditedAsleepInBlocksOf100", &demoPresetPlan, true, 0xe2a51ab128130976ull, asleepEdits(), 100},
+    {"TablesEditedInBlocksOf64", &demoPresetPlan, true, 0xf3c931227c183fe2ull, tableEdits(), 64},
+    {"TablesEdited", &demoPresetPlan, true, 0xcefd597c1a41de3bull, tableEdits()},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};

@@ -113,6 +113,18 @@ TEST_F(EngineOutputTest, TheSilenceTestsLookAtEveryFrame)
         render(input, {512});
         EXPECT_FALSE(client->asleep) << at;
     }
+    // So does a click in the right channel alone, inside a weighed chunk and past the
+    // last whole one of a 50-frame block.
+    for (size_t at : {7u, 45u}) {
+        TearDown();
+        SetUp();
+        const Signal left(50 * 1000, 0.0f);
+        Signal right(50 * 1000, 0.0f);
+        for (size_t b = 0; b < 1000; ++b)
+            right[b * 50 + at] = 0.01f;
+        render(left, right, {50});
+        EXPECT_FALSE(client->asleep) << at;
+    }
 }
 
 // A click of a few samples after a second of digital silence, at frames that lie off
