@@ -6,7 +6,8 @@
 // gate opens after sitting closed, one whose lanes are switched in after long idles,
 // the demo preset and no lane on in host blocks of fixed lengths, and the demo preset
 // with the tempo and the lanes' levels moved while it sleeps, or its modulation tables
-// edited awake and asleep. Work on the frame
+// edited awake and asleep, and the Stutter and Filter lanes switched while it sleeps and
+// woken inside their zones. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -157,6 +158,34 @@ std::vector<EngineEvent> tableEdits() {
     return events;
 }
 
+// The Stutter and the Filter, the two lanes that run at every tick, on every other step,
+// switched out and in again only while the engine sleeps: each wake-up finds them in a
+// zone with the switch just turned, their envelopes and the Stutter's pattern carried
+// through the sleep.
+HsPresetPlan stutterAndFilterZones() {
+    HsPresetPlan plan;
+    plan.values = {{39, 0.8f}, {44, 0.3f}}; // StutterMix, cut-off
+    for (int lo = 0; lo < 32; lo += 2) {
+        plan.zones.push_back({KxLane::Stutter, lo, lo, 0});
+        plan.zones.push_back({KxLane::Filter, lo + 1, lo + 1, 0});
+    }
+    return plan;
+}
+void switchTickLanesWhileAsleep(KxUniClient& c, float on) {
+    if (!c.asleep)
+        return;
+    for (const KxLaneRow& row : KxLaneTable::rows)
+        if (row.lane == KxLane::Stutter || row.lane == KxLane::Filter)
+            c.setParameter(row.enableId, on);
+}
+std::vector<EngineEvent> tickLanesSwitchedAsleep() {
+    std::vector<EngineEvent> events;
+    for (int k = 0; k < 300; ++k)
+        events.push_back({0.1 * k, k % 2 ? [](KxUniClient& c, FakeTransport&) { switchTickLanesWhileAsleep(c, 1.0f); }
+                                         : [](KxUniClient& c, FakeTransport&) { switchTickLanesWhileAsleep(c, 0.0f); }});
+    return events;
+}
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
@@ -180,6 +209,9 @@ const EngineCase kCases[] = {
     {"EditedAsleepInBlocksOf100", &demoPresetPlan, true, 0xe2a51ab128130976ull, asleepEdits(), 100},
     {"TablesEditedInBlocksOf64", &demoPresetPlan, true, 0xf3c931227c183fe2ull, tableEdits(), 64},
     {"TablesEdited", &demoPresetPlan, true, 0xcefd597c1a41de3bull, tableEdits()},
+    // The lanes that run at every tick, switched while asleep and woken in their zones.
+    {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0x3ecded247d2cbc29ull, tickLanesSwitchedAsleep(), 64},
+    {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x9aad50bedaef7342ull, tickLanesSwitchedAsleep(), 100},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
