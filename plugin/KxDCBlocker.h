@@ -151,14 +151,7 @@ inline bool KxDCBlocker::processWithFollower(float* left, float* right, int fram
             xR = r[n - 1];
             if (follow) {
                 for (int j = 0; j < n; ++j) {
-                    peak -= step;
-                    if (!(peak > 0.0f))
-                        peak = 0.0f;
-                    const float in = input[at + j];
-                    if (in > peak) {
-                        peak = in;
-                        step = in * decay;
-                    }
+                    KxEnvelopeFollower::stepPeak(input[at + j], decay, peak, step);
                     pk[static_cast<std::size_t>(j)] = peak;
                 }
             }

@@ -13,16 +13,23 @@ struct KxEnvelopeFollower {
     // low-pass coefficient, a = 1 / (k + 1) and b = k - 1 (derived with k).
     void feed(float input, float decayFactor, float k, float a, float b)
     {
-        followerPeak -= followerDecayStep;
-        if (!(followerPeak > 0.0f))
-            followerPeak = 0.0f;
-        if (input > followerPeak) {
-            followerPeak = input;
-            followerDecayStep = input * decayFactor;
-        }
+        stepPeak(input, decayFactor, followerPeak, followerDecayStep);
         const float w = (followerPeak - b * followerW) * a;
         followerOut = k * (w + followerW);
         followerW = w;
+    }
+
+    // [audio thread] The peak's move for one frame: down by its step, held at 0, up to a
+    // louder input, whose share then sets the step.
+    static void stepPeak(float input, float decayFactor, float& peak, float& step)
+    {
+        peak -= step;
+        if (!(peak > 0.0f))
+            peak = 0.0f;
+        if (input > peak) {
+            peak = input;
+            step = input * decayFactor;
+        }
     }
 
     float followerPeak = 0.0f;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 using kxalpha::overBlend;
 
 namespace {
