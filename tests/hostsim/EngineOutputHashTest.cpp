@@ -3,7 +3,8 @@
 // playing at 120 BPM, under the demo preset, a preset with every lane busy, and one with
 // no lane on (the silences let it fall asleep and the clicks wake it), one whose
 // filter follows the input while its settings and the tempo change, one whose Stretch
-// gate opens after sitting closed, one whose lanes are switched in after long idles,
+// gate opens after sitting closed, one whose lanes are switched in after long idles
+// (in random host blocks and in blocks of 64 and 100),
 // the demo preset and no lane on in host blocks of fixed lengths, and the demo preset
 // with the tempo and the lanes' levels moved while it sleeps, or its modulation tables
 // edited awake and asleep, and the Stutter and Filter lanes switched while it sleeps and
@@ -212,6 +213,8 @@ const EngineCase kCases[] = {
     // The lanes that run at every tick, switched while asleep and woken in their zones.
     {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0x3ecded247d2cbc29ull, tickLanesSwitchedAsleep(), 64},
     {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x9aad50bedaef7342ull, tickLanesSwitchedAsleep(), 100},
+    {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0x8757241d2d4f34ebull, kLaneSwitchEvents, 64},
+    {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x6d04dcc248864ee6ull, kLaneSwitchEvents, 100},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};
