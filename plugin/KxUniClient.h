@@ -417,11 +417,12 @@ public:
         float zone = 0.0f;
         float laneSwitch = 0.0f;
         float globalGate = 0.0f;
+        bool still = false; // whole ticks of audio keep the effect at rest
     };
     std::array<LaneRestMemo, KxLaneTable::kLaneCount> laneRest{};
     unsigned laneRestEdits = 0;
     std::uint64_t laneRestEpoch = 1;
-    bool laneEffectsRan = false; // the chain processed audio since the memos were taken
+    int laneFramesRan = 0; // frames the chain processed since the last tick
     bool loaderWasRunning = false; // [audio thread] a program load kept the engine out
     // Until the constructor ends the destination merges only keep their books: the
     // slots' start outputs exist to force the first tick's write, and the parameters
@@ -725,6 +726,7 @@ protected:
     void runLanes();
     void runLaneEffect(KxLane lane, LaneEnvelope& envelope);
     bool laneEffectRests(KxLane lane);
+    bool laneEffectStays(KxLane lane) const;
     float laneDryLevel(float dry, float level) const;
     void runStutter(LaneEnvelope& envelope);
     void runFilterLane(LaneEnvelope& envelope, float wet);

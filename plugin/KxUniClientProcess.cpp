@@ -308,7 +308,7 @@ void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping
         return;
     float* wetL = subBlockWetL.data();
     float* wetR = subBlockWetR.data();
-    laneEffectsRan = true;
+    laneFramesRan += n;
     runEffectChain(wetL, wetR, n);
 
     // The staged frames are the n frames before `end`; frames staged in an earlier call

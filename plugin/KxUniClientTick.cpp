@@ -136,12 +136,17 @@ void KxUniClient::runLanes()
     const int step = KxSequencerClock::stepIndex(sequencer.swungStep);
     // The count is taken first: an edit that lands during the lanes shows at the next tick.
     const unsigned edits = engineEdits.load(std::memory_order_acquire);
-    if (edits != laneRestEdits || laneEffectsRan) {
+    // Audio since the last tick keeps only the memos of effects that it cannot move
+    // (`still`), and those only when it was the whole tick: a part of one leaves a
+    // buffer effect's sweep open.
+    const int ran = laneFramesRan;
+    laneFramesRan = 0;
+    if (edits != laneRestEdits || (ran != 0 && ran != systemInfo.tickLengthInt)) {
         // A new epoch: every memo taken before is void.
         ++laneRestEpoch;
         laneRestEdits = edits;
-        laneEffectsRan = false;
     }
+    const bool audioRan = ran != 0;
     const std::uint64_t epoch = laneRestEpoch;
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLane l = static_cast<KxLane>(i);
@@ -152,14 +157,14 @@ void KxUniClient::runLanes()
         const float zone = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
         LaneRestMemo& memo = laneRest[i];
         // The tick's zone and gate calls would find what they found at the last one.
-        if (memo.epoch == epoch && kxSameBits(zone, memo.zone) && kxSameBits(laneSwitch, memo.laneSwitch) &&
-            kxSameBits(globalGateNow, memo.globalGate))
+        if (memo.epoch == epoch && (memo.still || !audioRan) && kxSameBits(zone, memo.zone) &&
+            kxSameBits(laneSwitch, memo.laneSwitch) && kxSameBits(globalGateNow, memo.globalGate))
             continue;
         env.laneSwitch = laneSwitch;
         env.takeZone(zone, globalGateNow);
         // Most lanes rest most of the time, and a sleeping engine rests them all.
         if (canRest(l) && env.atRest() && laneEffectRests(l)) {
-            memo = {epoch, zone, laneSwitch, globalGateNow};
+            memo = {epoch, zone, laneSwitch, globalGateNow, laneEffectStays(l)};
             continue;
         }
         memo.epoch = epoch - 1;
@@ -205,6 +210,27 @@ inline float KxUniClient::laneDryLevel(float dry, float level) const
     case KxLane::Reverb:
         return !engine ||
                (engine == reverb.get() && reverb->atRest(laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f)));
+    default: return false;
+    }
+}
+
+// After laneEffectRests(l): true when whole ticks of audio keep the lane's effect at
+// rest, so that its memo outlasts them.
+bool KxUniClient::laneEffectStays(KxLane l) const
+{
+    switch (l) {
+    case KxLane::XLoop: return !xloop || xloop->staysAtRest();
+    case KxLane::Loop: return !loop || loop->staysAtRest();
+    case KxLane::Scratch: return !scratch || scratch->staysAtRest();
+    case KxLane::Reverse: return !reverser || reverser->staysAtRest();
+    case KxLane::Stretch: return !stretcher || stretcher->staysAtRest();
+    case KxLane::Vinyl: return !vinyl || vinyl->staysAtRest();
+    case KxLane::Crush: return !crush || crush->staysAtRest();
+    case KxLane::Phaser: return !phaser || phaser->staysAtRest();
+    case KxLane::Chorus: return true; // its lane only sets the mix target
+    case KxLane::Tonal: return !tonal || tonal->staysAtRest();
+    case KxLane::Delay: return !delay || delay->staysAtRest();
+    case KxLane::Reverb: return !reverb || reverb->staysAtRest();
     default: return false;
     }
 }

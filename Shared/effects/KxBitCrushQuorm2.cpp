@@ -218,7 +218,7 @@ void KxBitCrushQuorm2::setdrywet(float amount) { wetGain = amount; }
 void KxBitCrushQuorm2::getParameterValueString(unsigned, float, char*) {}
 
 void KxBitCrushQuorm2::blockprocess(float* left, float* right, int frames) {
-    if (wetGain == 0.0f && wetStep == 0.0f) return;
+    if (wetIdle()) return;
     if (frames < 1) return;
     // The shared values are read once per block; a bit depth arriving within one
     // re-quantises at the next hold.

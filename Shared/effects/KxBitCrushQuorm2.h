@@ -36,6 +36,11 @@ public:
         return kxIsPositiveZero(wetGain.load()) && kxramp::holds(wetLevel, wetGain.load(), wetStep, r) &&
                kxramp::holds(distLevel, distTarget.load(), distStep, r);
     }
+    // [audio thread] Given atRest(): true when processing audio keeps it so, that is
+    // when a block returns at once.
+    bool staysAtRest() const { return wetIdle(); }
+    // No wet level and none on its way: a block passes the input untouched.
+    bool wetIdle() const { return wetGain == 0.0f && wetStep == 0.0f; }
     // [main thread] leaves the text untouched
     void getParameterValueString(unsigned index, float value, char* out) override;
 

@@ -35,6 +35,9 @@ public:
                kxIsPositiveZero(wetGain.load()) && wet.sweepLeft == 0 && fade_ == Fade::none &&
                kxramp::holds(wet.current, wetGain.load(), wet.step, systemInfo->tickRecip, -1e-7f, wetSnapHigh_);
     }
+    // [audio thread] Given atRest(): true when audio processed through whole ticks keeps
+    // it so. With the wet step +0 the level stays at +0 and every sweep holds the gains.
+    bool staysAtRest() const { return kxIsPositiveZero(wet.step); }
     // [audio thread] True from a close that finds the wet target at 0 but the wet level
     // still up, through the control tick whose ramp takes the level to 0. An effect that
     // stops when its gate closes plays on meanwhile, so that it leaves the sound at a

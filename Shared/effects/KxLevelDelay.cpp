@@ -185,7 +185,7 @@ void KxLevelDelay::blockprocess(float* left, float* right, int frames) {
     if (frames <= 0 || !a || !b) return;
     const int length = lineLength;
     int w = writeIndex;
-    if (wetLevel <= 0.0f && wetStep <= 0.0f && dryLevel == 1.0f && dryStep == 0.0f) {
+    if (rampsIdle()) {
         // Lane off: the samples pass untouched while the echo memory empties.
         for (int remaining = frames; remaining > 0;) {
             const int n = std::min(remaining, length - w);

@@ -38,6 +38,11 @@ public:
                kxSameBits(values[4].load(), dry) && kxSameBits(raw[4].load(), boundedValue(4, dry)) &&
                kxramp::holds(dryLevel, raw[4].load(), dryStep, r) && tapRests(leftTap, r) && tapRests(rightTap, r);
     }
+    // [audio thread] Given atRest(dry): true when processing audio keeps it so, that is
+    // when a block only empties the echo memory and moves neither a ramp nor a tap.
+    bool staysAtRest() const { return rampsIdle(); }
+    // No wet level, the dry level at 1 and neither moving: the lane is off.
+    bool rampsIdle() const { return wetLevel <= 0.0f && wetStep <= 0.0f && dryLevel == 1.0f && dryStep == 0.0f; }
     // [main thread] "todo" for every index
     void getParameterValueString(unsigned index, float value, char* out) override;
 

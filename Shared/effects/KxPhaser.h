@@ -33,6 +33,9 @@ public:
         return !chainResetPending.load(std::memory_order_relaxed) && wetLevel == 0.0f && wetStep == 0.0f &&
                kxIsPositiveZero(wetGain.load());
     }
+    // [audio thread] Given atRest(): true when processing audio keeps it so, as it
+    // always does: a silent block returns at once.
+    bool staysAtRest() const { return true; }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;  // [main thread]
     void fillParamMenu(unsigned index, std::vector<std::string>& entries) const override;

@@ -332,7 +332,7 @@ void KxReverb2::clock() {
 
 void KxReverb2::blockprocess(float* left, float* right, int frames) {
     if (failed) return;
-    if (wetLevel == 0.0f && wetStep == 0.0f && dryLevel == 1.0f && dryStep == 0.0f) {
+    if (rampsIdle()) {
         if (cleared == 1) return;
         clearNetwork();
         cleared = 1;

@@ -43,6 +43,11 @@ public:
                kxramp::holds(width, widthTarget.load(), widthStep, systemInfo->tickRecip) &&
                kxramp::holds(dryLevel, dryGain.load(), dryStep, systemInfo->tickRecip);
     }
+    // [audio thread] Given atRest(dry): true when processing audio keeps it so, that is
+    // when a block at most clears the network and moves no ramp.
+    bool staysAtRest() const { return rampsIdle(); }
+    // No wet level, the dry level at 1 and neither moving: a block passes the input.
+    bool rampsIdle() const { return wetLevel == 0.0f && wetStep == 0.0f && dryLevel == 1.0f && dryStep == 0.0f; }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;
 

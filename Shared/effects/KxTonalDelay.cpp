@@ -165,7 +165,7 @@ float KxTonalDelay::getNumSteps(unsigned index, int) const { return index == 0 ?
 
 void KxTonalDelay::blockprocess(float* left, float* right, int frames) {
     if (frames <= 0 || !ready()) return;
-    if (wetLevel == 0.0f && wetStep == 0.0f && dryLevel == 1.0f && dryStep == 0.0f) return;
+    if (rampsIdle()) return;
     float* lineL = leftLine.data;
     float* lineR = rightLine.data;
     KxBsmallfilter& filterL = *leftFilter;

@@ -49,6 +49,11 @@ public:
                kxIsPositiveZero(wetGain.load()) && kxramp::holds(wetLevel, wetGain.load(), wetStep, systemInfo->tickRecip) &&
                kxramp::holds(dryLevel, dryTarget.load(), dryStep, systemInfo->tickRecip) && readHeadHolds();
     }
+    // [audio thread] Given atRest(dry): true when processing audio keeps it so, that is
+    // when a block returns at once and the heads stay where they are.
+    bool staysAtRest() const { return rampsIdle(); }
+    // No wet level, the dry level at 1 and neither moving: a block passes the input.
+    bool rampsIdle() const { return wetLevel == 0.0f && wetStep == 0.0f && dryLevel == 1.0f && dryStep == 0.0f; }
     // [main thread] note name for Delay, "%3.2f %" for 1..3
     void getParameterValueString(unsigned index, float value, char* out) override;
     float getNumSteps(unsigned index, int) const override;

@@ -40,6 +40,9 @@ public:
         return kxIsPositiveZero(values[kGate].load()) && gateState == -1.0f && wet.current == 0.0f &&
                wet.step == 0.0f && kxIsPositiveZero(wetGain.load());
     }
+    // [audio thread] Given atRest(): true when processing audio keeps it so, as it
+    // always does: a block moves neither the gate nor a wet ramp whose step is 0.
+    bool staysAtRest() const { return true; }
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;
 
