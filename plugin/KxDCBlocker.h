@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KxEnvelopeFollower.h"
+#include "KxFrameLoops.h"
 #include "KxStereoLanes.h"
 
 #include <algorithm>
@@ -65,18 +66,6 @@ private:
         return true;
     }
     static std::uint32_t magnitudeBits(float x) { return std::bit_cast<std::uint32_t>(x) & 0x7fffffffu; }
-    // The magnitudes' bits ORed: at or above any of them, so a bound it stays below
-    // holds for every sample.
-    static std::uint32_t magnitudesOred(const float* x, int frames)
-    {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < frames; ++i) {
-            std::uint32_t b;
-            std::memcpy(&b, x + i, sizeof b);
-            bits |= b;
-        }
-        return bits & 0x7fffffffu;
-    }
 };
 
 inline bool KxDCBlocker::processWithFollower(float* left, float* right, int frames, KxEnvelopeFollower& follower,
@@ -90,7 +79,7 @@ inline bool KxDCBlocker::processWithFollower(float* left, float* right, int fram
     constexpr std::uint32_t kBelow = 0x5f800000u; // 2^64
     const std::uint32_t states = magnitudeBits(previousInputL) | magnitudeBits(previousOutputL) |
                                  magnitudeBits(previousInputR) | magnitudeBits(previousOutputR);
-    if ((states | magnitudesOred(left, frames) | magnitudesOred(right, frames)) >= kBelow)
+    if ((states | kxMagnitudesOred(left, frames) | kxMagnitudesOred(right, frames)) >= kBelow)
         return false;
     // A channel at rest over silence keeps its samples (a -0 among them) untouched.
     if ((previousInputL == 0.0f && previousOutputL == 0.0f && silent(left, frames)) ||

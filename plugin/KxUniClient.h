@@ -711,8 +711,10 @@ protected:
     // The tempo the engine takes from a host report (at least 45 BPM), or 0 for a report of no
     // use (not finite, zero or negative).
     static double usableTempo(double reported);
+    // A sleeping engine and a MIDI-only export drop the staged frames: the output is
+    // silence. Otherwise the sub-block flushes write every output frame.
     void runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
-                   const BlockTime& time, bool sleeping);
+                   const BlockTime& time, bool sleeping, bool midiOnly);
     // Copies n input frames into the sub-block's wet and dry arrays and the follower's backlog.
     void stageInput(const float* inL, const float* inR, int frames);
     void flushSubBlock(float* outL, float* outR, int end, bool sleeping);

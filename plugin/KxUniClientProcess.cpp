@@ -3,7 +3,9 @@
 #include "KxBlockPeak.h"
 #include "KxEffect.h"
 #include "KxExactAdvance.h"
+#include "KxFinite.h"
 #include "KxFlushToZero.h"
+#include "KxFrameLoops.h"
 #include "KxStereoPanAmp.h"
 #include "KxRelaxed.h"
 
@@ -17,7 +19,6 @@ using kxr::put;
 
 namespace
 {
-constexpr int kSilenceChunk = 32;        // frames the silence test weighs at once
 constexpr VstInt32 kTimeQuery = 0x1e02;  // ppq position, tempo, bars, cycle
 constexpr double kLowestTempo = 45.0;
 constexpr double kWrapTolerance = 0.15;  // beats past the cycle end that still count as the wrap
@@ -25,52 +26,6 @@ constexpr double kResyncDistance = 0.5;  // beats between engine and host that f
 constexpr double kFarthestPosition = 1e9; // beats; a host position beyond it is garbage
 constexpr VstInt32 kCycleFlags = kVstTransportCycleActive | kVstCyclePosValid;
 constexpr int kVinylModeId = 474;
-
-// Every frame counts: a click of a single sample after a second of silence must wake
-// the engine, or the sleeping chain swallows it. The frames of both channels are weighed
-// a chunk at a time, a count the compiler can vectorise and sums once for the two, so
-// that a silent block costs little more than a glance at every sixteenth frame did.
-bool anyAtOrAbove(const float* left, const float* right, int frames, float threshold)
-{
-    int i = 0;
-    for (; i + kSilenceChunk <= frames; i += kSilenceChunk) {
-        int loud = 0;
-        for (int j = 0; j < kSilenceChunk; ++j)
-            loud += (std::fabs(left[i + j]) >= threshold ? 1 : 0) + (std::fabs(right[i + j]) >= threshold ? 1 : 0);
-        if (loud != 0)
-            return true;
-    }
-    for (; i < frames; ++i)
-        if (std::fabs(left[i]) >= threshold || std::fabs(right[i]) >= threshold)
-            return true;
-    return false;
-}
-
-// A non-finite input sample would stay in every recursive filter for good; it enters
-// the engine as silence.
-// (The exponent test is std::isfinite in integer form, which the compiler vectorises.)
-inline float finiteOrZero(float x)
-{
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    return (std::bit_cast<std::uint32_t>(x) & kExponent) == kExponent ? 0.0f : x;
-}
-
-// The host's input, made finite, into the wet and dry staging of both channels. The
-// staging arrays are the engine's own and never the host's buffers.
-void stageCopies(const float* __restrict inL, const float* __restrict inR, float* __restrict wetL,
-                 float* __restrict wetR, float* __restrict dryL, float* __restrict dryR,
-                 float* __restrict louder, int frames)
-{
-    for (int j = 0; j < frames; ++j) {
-        const float left = finiteOrZero(inL[j]);
-        const float right = finiteOrZero(inR[j]);
-        wetL[j] = left;
-        wetR[j] = right;
-        dryL[j] = left;
-        dryR[j] = right;
-        louder[j] = std::max(left, right);
-    }
-}
 
 void writeSilence(float* x, int frames)
 {
@@ -103,7 +58,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         return;
     }
 
-    const bool silentInput = !anyAtOrAbove(inL, inR, frames, silenceThreshold);
+    const bool silentInput = !kxAnyAtOrAbove(inL, inR, frames, silenceThreshold);
     if (!silentInput) {
         wake();
     }
@@ -134,9 +89,10 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
     {
         KxFlushToZeroScope flushToZero;
         const bool sleeping = get(asleep);
-        runFrames(inL, inR, outL, outR, frames, time, sleeping);
+        const bool midiOnly = exportMidiOnly.load();
+        runFrames(inL, inR, outL, outR, frames, time, sleeping, midiOnly);
         // A sleeping engine runs no chain: its staged frames are dropped without a call.
-        if (!exportMidiOnly.load()) {
+        if (!midiOnly) {
             if (sleeping)
                 subBlockCount = 0;
             else
@@ -152,8 +108,8 @@ void KxUniClient::copyBypassDry(const float* inL, const float* inR, int frames)
     // Frames beyond what the copies hold (their growth failed) are silence.
     const int n = std::min(frames, inputBufferFrames);
     for (int i = 0; i < n; ++i) {
-        inputBufferLeft[static_cast<std::size_t>(i)] = finiteOrZero(inL[i]);
-        inputBufferRight[static_cast<std::size_t>(i)] = finiteOrZero(inR[i]);
+        inputBufferLeft[static_cast<std::size_t>(i)] = kxFiniteOrZero(inL[i]);
+        inputBufferRight[static_cast<std::size_t>(i)] = kxFiniteOrZero(inR[i]);
     }
 }
 
@@ -227,7 +183,7 @@ KxUniClient::BlockTime KxUniClient::readHostTime(int frames)
 }
 
 void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, float* outR, int frames,
-                            const BlockTime& time, bool sleeping)
+                            const BlockTime& time, bool sleeping, bool midiOnly)
 {
     const int tickLength = systemInfo.tickLengthInt;
     double& position = systemInfo.songPositionD;
@@ -236,7 +192,7 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
         if (systemInfo.tickCounter >= tickLength) {
             // A MIDI-only export wants the sequencer alone, and a sleeping engine runs no
             // chain: the staged frames are dropped without a call.
-            if (exportMidiOnly.load() || sleeping)
+            if (midiOnly || sleeping)
                 subBlockCount = 0;
             else
                 flushSubBlock(outL, outR, i, sleeping);
@@ -256,8 +212,10 @@ void KxUniClient::runFrames(const float* inL, const float* inR, float* outL, flo
         // buffer for both.
         if (!sleeping)
             stageInput(inL + i, inR + i, run);
-        std::fill_n(outL + i, run, 0.0f);
-        std::fill_n(outR + i, run, 0.0f);
+        if (midiOnly || sleeping) {
+            std::fill_n(outL + i, run, 0.0f);
+            std::fill_n(outR + i, run, 0.0f);
+        }
         // Locals: stores into the output buffers cannot alias them, so the position
         // stays in registers through the loop.
         double at = position;
@@ -295,7 +253,7 @@ void KxUniClient::stageInput(const float* inL, const float* inR, int frames)
     const KxFollowerCoefficients c{kxr::get(filterDecayStep), kxr::get(filterAttackK), kxr::get(filterAttackA),
                                    kxr::get(filterAttackB)};
     float* louder = followerBacklog.reserve(frames, c, follower);
-    stageCopies(inL, inR, subBlockWetL.data() + first, subBlockWetR.data() + first, subBlockDryL.data() + first,
+    kxStageCopies(inL, inR, subBlockWetL.data() + first, subBlockWetR.data() + first, subBlockDryL.data() + first,
                 subBlockDryR.data() + first, louder, frames);
     followerBacklog.commit(frames);
 }
@@ -317,18 +275,12 @@ void KxUniClient::flushSubBlock(float* outL, float* outR, int end, bool sleeping
     const int start = end - n + skip;
     const float wet = finalWetGain;
     const float dry = finalDryGain;
-    // Each output sample takes its wet share, then its dry share; a mono host's one
+    // Each output sample takes its wet share, then its dry share, onto the +0 it starts
+    // from (written here, the frame having been no other flush's); a mono host's one
     // buffer takes the left channel's.
-    auto mix = [&](float* out, const float* wetIn, const float* dryIn) {
-        float* o = out + start;
-        for (int k = skip; k < n; ++k) {
-            const std::size_t s = static_cast<std::size_t>(k);
-            o[k - skip] = (o[k - skip] + wetIn[s] * wet) + dryIn[s] * dry;
-        }
-    };
-    mix(outL, wetL, subBlockDryL.data());
+    kxMixShares(outL + start, wetL + skip, subBlockDryL.data() + skip, wet, dry, n - skip);
     if (outR != outL)
-        mix(outR, wetR, subBlockDryR.data());
+        kxMixShares(outR + start, wetR + skip, subBlockDryR.data() + skip, wet, dry, n - skip);
 }
 
 void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentInput, bool zeroOutput)
@@ -386,7 +338,7 @@ void KxUniClient::finishBlock(float* outL, float* outR, int frames, bool silentI
     const float* held = noteHoldValue;
     if (silentInput && !noSleep && (!held || get(*held) == 0.0f)) {
         if (!zeroOutput &&
-            anyAtOrAbove(outL, outR, frames, silenceThreshold)) {
+            kxAnyAtOrAbove(outL, outR, frames, silenceThreshold)) {
             wake();
         } else {
             put(silenceCounter, get(silenceCounter) + frames);
