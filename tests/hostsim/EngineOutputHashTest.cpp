@@ -8,7 +8,7 @@
 // the demo preset and no lane on in host blocks of fixed lengths, and the demo preset
 // with the tempo and the lanes' levels moved while it sleeps, or its modulation tables
 // edited awake and asleep, and the Stutter and Filter lanes switched while it sleeps and
-// woken inside their zones. Work on the frame
+// woken inside their zones, and no lane on with zones drawn and cleared as it plays. Work on the frame
 // loop, the idle lanes, the silence detector and the master stage must leave the sound
 // as it is; a change of sound that is meant shows here, and its new hash is printed.
 #include "HsDemo.h"
@@ -187,6 +187,28 @@ std::vector<EngineEvent> tickLanesSwitchedAsleep() {
     return events;
 }
 
+// Zones drawn and cleared again on one lane after another while the engine plays, at
+// moments that fall inside steps as well as on their edges.
+int nextZoneEdit = 0;
+void editZones(KxUniClient& c, FakeTransport&) {
+    const int k = nextZoneEdit++;
+    const KxLaneRow& row = KxLaneTable::rows[static_cast<std::size_t>(k / 2) % KxLaneTable::rows.size()];
+    KxLaneZones& zones = *c.laneZones[static_cast<std::size_t>(row.lane)];
+    if (k % 2 == 0) {
+        KxZone* zone = zones.createZone(0);
+        zone->setHiLoKey(k * 5 % 32, std::min(k * 5 % 32 + 3, 31));
+        zones.addZone(zone);
+    } else {
+        zones.clearZones(false);
+    }
+}
+std::vector<EngineEvent> zoneEdits() {
+    std::vector<EngineEvent> events = {{0.0, [](KxUniClient&, FakeTransport&) { nextZoneEdit = 0; }}};
+    for (int k = 1; k < 70; ++k)
+        events.push_back({0.41 * k, &editZones});
+    return events;
+}
+
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
@@ -214,6 +236,8 @@ const EngineCase kCases[] = {
     {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0x3ecded247d2cbc29ull, tickLanesSwitchedAsleep(), 64},
     {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x9aad50bedaef7342ull, tickLanesSwitchedAsleep(), 100},
     {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0x8757241d2d4f34ebull, kLaneSwitchEvents, 64},
+    {"ZonesEdited", &noLane, true, 0x4b3552ba7d3f452eull, zoneEdits()},
+    {"ZonesEditedInBlocksOf64", &noLane, true, 0x56759ecfcadcaa61ull, zoneEdits(), 64},
     {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x6d04dcc248864ee6ull, kLaneSwitchEvents, 100},
 };
 
