@@ -409,19 +409,27 @@ public:
     // [any thread] Counts one such change, after it is made.
     void noteEngineEdit() { engineEdits.fetch_add(1, std::memory_order_release); }
     // A lane found resting with its effect at the last tick, and what it was found with.
-    // Until a parameter, the lock or a processed sub-block intervenes, the same zone,
-    // switch and global gate leave the lane and its effect exactly as they are.
+    // Until a parameter, the lock, a new global gate or audio the effect is not still
+    // through intervenes, the same zone and switch leave the lane and its effect exactly
+    // as they are.
     struct LaneRestMemo
     {
-        std::uint64_t epoch = 0; // valid while it is laneRestEpoch
-        float zone = 0.0f;
-        float laneSwitch = 0.0f;
-        float globalGate = 0.0f;
-        bool still = false; // whole ticks of audio keep the effect at rest
+        // Twice the epoch it belongs to, plus 1 unless whole ticks of audio keep the
+        // effect at rest; 0 for none.
+        std::uint64_t tag = 0;
+        std::uint64_t zoneAndSwitch = 0; // the zone's bits, then the switch's
     };
     std::array<LaneRestMemo, KxLaneTable::kLaneCount> laneRest{};
     unsigned laneRestEdits = 0;
     std::uint64_t laneRestEpoch = 1;
+    float laneRestGate = 0.0f; // the global gate of the epoch
+    // Each lane's zone under the step, as read at the step, the table rebuild count and
+    // the edit count kept beside it; read again when one of them moves.
+    std::array<float, KxLaneTable::kLaneCount> laneZoneNow{};
+    int laneZoneStep = -1;
+    unsigned laneZoneRebuilds = 0;
+    unsigned laneZoneEdits = 0;
+    void readLaneZones(int step, unsigned edits);
     int laneFramesRan = 0; // frames the chain processed since the last tick
     bool loaderWasRunning = false; // [audio thread] a program load kept the engine out
     // Until the constructor ends the destination merges only keep their books: the

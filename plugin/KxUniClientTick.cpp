@@ -19,6 +19,8 @@
 #include "KxVinyl.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 using kxr::get;
 using kxr::put;
@@ -136,40 +138,60 @@ void KxUniClient::runLanes()
     const int step = KxSequencerClock::stepIndex(sequencer.swungStep);
     // The count is taken first: an edit that lands during the lanes shows at the next tick.
     const unsigned edits = engineEdits.load(std::memory_order_acquire);
-    // Audio since the last tick keeps only the memos of effects that it cannot move
-    // (`still`), and those only when it was the whole tick: a part of one leaves a
-    // buffer effect's sweep open.
+    // Audio since the last tick keeps only the memos of effects that it cannot move, and
+    // those only when it was the whole tick: a part of one leaves a buffer effect's
+    // sweep open.
     const int ran = laneFramesRan;
     laneFramesRan = 0;
-    if (edits != laneRestEdits || (ran != 0 && ran != systemInfo.tickLengthInt)) {
+    if (edits != laneRestEdits || (ran != 0 && ran != systemInfo.tickLengthInt) ||
+        !kxSameBits(globalGateNow, laneRestGate)) {
         // A new epoch: every memo taken before is void.
         ++laneRestEpoch;
         laneRestEdits = edits;
+        laneRestGate = globalGateNow;
     }
-    const bool audioRan = ran != 0;
-    const std::uint64_t epoch = laneRestEpoch;
+    // A memo holds when its tag is the epoch's, the mark of an effect audio can move
+    // left out where no audio ran.
+    const std::uint64_t epochTag = laneRestEpoch * 2;
+    const std::uint64_t tagMask = ran != 0 ? ~std::uint64_t{0} : ~std::uint64_t{1};
+    readLaneZones(step, edits);
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLane l = static_cast<KxLane>(i);
         const KxLaneState& state = lanes[i];
         LaneEnvelope& env = laneEnvelopes[i];
         const float laneSwitch = get(state.enable.stateF);
-        const KxLaneZones* zones = laneZones[i].get();
-        const float zone = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
+        const float zone = laneZoneNow[i];
         LaneRestMemo& memo = laneRest[i];
+        const std::uint64_t zoneAndSwitch =
+            std::uint64_t{std::bit_cast<std::uint32_t>(zone)} << 32 | std::bit_cast<std::uint32_t>(laneSwitch);
         // The tick's zone and gate calls would find what they found at the last one.
-        if (memo.epoch == epoch && (memo.still || !audioRan) && kxSameBits(zone, memo.zone) &&
-            kxSameBits(laneSwitch, memo.laneSwitch) && kxSameBits(globalGateNow, memo.globalGate))
+        if ((memo.tag & tagMask) == epochTag && memo.zoneAndSwitch == zoneAndSwitch)
             continue;
         env.laneSwitch = laneSwitch;
         env.takeZone(zone, globalGateNow);
         // Most lanes rest most of the time, and a sleeping engine rests them all.
         if (canRest(l) && env.atRest() && laneEffectRests(l)) {
-            memo = {epoch, zone, laneSwitch, globalGateNow, laneEffectStays(l)};
+            memo = {epochTag + (laneEffectStays(l) ? 0u : 1u), zoneAndSwitch};
             continue;
         }
-        memo.epoch = epoch - 1;
+        memo.tag = 0;
         env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
         runLaneEffect(l, env);
+    }
+}
+
+void KxUniClient::readLaneZones(int step, unsigned edits)
+{
+    // The count is taken before the tables: a rebuild under way shows at the next tick.
+    const unsigned rebuilds = KxFloatZoneHandler::tableRebuilds.load(std::memory_order_acquire);
+    if (step == laneZoneStep && rebuilds == laneZoneRebuilds && edits == laneZoneEdits)
+        return;
+    laneZoneStep = step;
+    laneZoneRebuilds = rebuilds;
+    laneZoneEdits = edits;
+    for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
+        const KxLaneZones* zones = laneZones[i].get();
+        laneZoneNow[i] = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
     }
 }
 

@@ -72,6 +72,7 @@ void KxFloatZoneHandler::update()
             stepZone[step].store(static_cast<float>(i + 1), relaxed);
     }
     zoneCount.store(static_cast<float>(count), relaxed);
+    tableRebuilds.fetch_add(1, std::memory_order_release);
 }
 
 float KxFloatZoneHandler::zoneLoAt(unsigned long i) const

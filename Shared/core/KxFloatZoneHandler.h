@@ -40,6 +40,9 @@ public:
 
     // [main thread] Rebuilds the per-step tables from the whole zone list.
     void update();
+    // Rebuilds of any lane's tables, counted after each: a reader that finds the same
+    // count as before may keep what it read then.
+    static inline std::atomic<unsigned> tableRebuilds{0};
 
     // [audio thread] Lock-free, allocation-free reads of the tables (0 out of range).
     float stepZoneAt(unsigned long step) const
