@@ -103,8 +103,12 @@ void KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRig
         n -= m;
         if (n == 0) return;
     }
-    const float parked = pendingAmount.exchange(kNoPending, std::memory_order_relaxed);
-    if (parked != kNoPending) apply(parked);  // a glide it starts takes effect from the next call
+    // A plain look before the exchange, a locked instruction, since an amount is seldom
+    // parked; one parked after the look waits for the next mix, as if it came a moment later.
+    if (pendingAmount.load(std::memory_order_relaxed) != kNoPending) {
+        const float parked = pendingAmount.exchange(kNoPending, std::memory_order_relaxed);
+        if (parked != kNoPending) apply(parked);  // a glide it starts takes effect from the next call
+    }
     if (n == 0) return;
     scaleAndAdd(left, right, wetLeft, wetRight, n);
 }
