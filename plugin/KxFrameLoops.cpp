@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-// Built for the baseline and for AVX2 (not FMA: a fused multiply-add would round once
-// where the loops round twice).
-#define KX_FRAME_LOOP [[gnu::target_clones("avx2", "default")]]
-
 namespace
 {
+// Each loop's body is inlined into two ways: one built for the baseline and one for
+// AVX2 (not FMA: a fused multiply-add would round once where the loops round twice).
+#define KX_FRAME_LOOP [[gnu::always_inline]] inline
 constexpr int kSilenceChunk = 32; // frames the silence test weighs at once
 
 // std::isfinite in integer form, which the compiler vectorises.
@@ -19,12 +18,11 @@ inline float finiteOrZero(float x)
     constexpr std::uint32_t kExponent = 0x7f800000u;
     return (std::bit_cast<std::uint32_t>(x) & kExponent) == kExponent ? 0.0f : x;
 }
-} // namespace
 
 // Every frame counts: a click of a single sample after a second of silence must wake
 // the engine, or the sleeping chain swallows it. The frames of both channels are weighed
 // a chunk at a time, a count the compiler can vectorise and sums once for the two.
-KX_FRAME_LOOP bool kxAnyAtOrAbove(const float* left, const float* right, int frames, float threshold)
+KX_FRAME_LOOP bool anyAtOrAbove(const float* left, const float* right, int frames, float threshold)
 {
     int i = 0;
     for (; i + kSilenceChunk <= frames; i += kSilenceChunk) {
@@ -40,7 +38,7 @@ KX_FRAME_LOOP bool kxAnyAtOrAbove(const float* left, const float* right, int fra
     return false;
 }
 
-KX_FRAME_LOOP void kxStageCopies(const float* __restrict inL, const float* __restrict inR, float* __restrict wetL,
+KX_FRAME_LOOP void stageCopies(const float* __restrict inL, const float* __restrict inR, float* __restrict wetL,
                                  float* __restrict wetR, float* __restrict dryL, float* __restrict dryR,
                                  float* __restrict louder, int frames)
 {
@@ -55,14 +53,14 @@ KX_FRAME_LOOP void kxStageCopies(const float* __restrict inL, const float* __res
     }
 }
 
-KX_FRAME_LOOP void kxMixShares(float* __restrict out, const float* __restrict wet, const float* __restrict dry,
+KX_FRAME_LOOP void mixShares(float* __restrict out, const float* __restrict wet, const float* __restrict dry,
                                float wetGain, float dryGain, int frames)
 {
     for (int k = 0; k < frames; ++k)
         out[k] = (0.0f + wet[k] * wetGain) + dry[k] * dryGain;
 }
 
-KX_FRAME_LOOP std::uint32_t kxMagnitudesOred(const float* x, int frames)
+KX_FRAME_LOOP std::uint32_t magnitudesOred(const float* x, int frames)
 {
     std::uint32_t bits = 0;
     for (int i = 0; i < frames; ++i) {
@@ -72,3 +70,56 @@ KX_FRAME_LOOP std::uint32_t kxMagnitudesOred(const float* x, int frames)
     }
     return bits & 0x7fffffffu;
 }
+
+// The loops of one way.
+struct Ways {
+    bool (*anyAtOrAbove)(const float*, const float*, int, float);
+    void (*stageCopies)(const float*, const float*, float*, float*, float*, float*, float*, int);
+    void (*mixShares)(float*, const float*, const float*, float, float, int);
+    std::uint32_t (*magnitudesOred)(const float*, int);
+};
+
+#define KX_FRAME_WAY(name, attributes)                                                                             \
+    attributes bool name##AnyAtOrAbove(const float* l, const float* r, int n, float t)                              \
+    {                                                                                                              \
+        return anyAtOrAbove(l, r, n, t);                                                                           \
+    }                                                                                                              \
+    attributes void name##StageCopies(const float* inL, const float* inR, float* wetL, float* wetR, float* dryL,   \
+                                      float* dryR, float* louder, int n)                                           \
+    {                                                                                                              \
+        stageCopies(inL, inR, wetL, wetR, dryL, dryR, louder, n);                                                  \
+    }                                                                                                              \
+    attributes void name##MixShares(float* out, const float* wet, const float* dry, float w, float d, int n)       \
+    {                                                                                                              \
+        mixShares(out, wet, dry, w, d, n);                                                                         \
+    }                                                                                                              \
+    attributes std::uint32_t name##MagnitudesOred(const float* x, int n) { return magnitudesOred(x, n); }          \
+    constexpr Ways name##Ways = {name##AnyAtOrAbove, name##StageCopies, name##MixShares, name##MagnitudesOred};
+
+KX_FRAME_WAY(plain, )
+KX_FRAME_WAY(avx2, [[gnu::target("avx2")]])
+
+// Chosen once, while the library loads.
+const Ways kWays = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? avx2Ways : plainWays;
+}();
+} // namespace
+
+bool kxAnyAtOrAbove(const float* left, const float* right, int frames, float threshold)
+{
+    return kWays.anyAtOrAbove(left, right, frames, threshold);
+}
+
+void kxStageCopies(const float* inL, const float* inR, float* wetL, float* wetR, float* dryL, float* dryR,
+                   float* louder, int frames)
+{
+    kWays.stageCopies(inL, inR, wetL, wetR, dryL, dryR, louder, frames);
+}
+
+void kxMixShares(float* out, const float* wet, const float* dry, float wetGain, float dryGain, int frames)
+{
+    kWays.mixShares(out, wet, dry, wetGain, dryGain, frames);
+}
+
+std::uint32_t kxMagnitudesOred(const float* x, int frames) { return kWays.magnitudesOred(x, frames); }
