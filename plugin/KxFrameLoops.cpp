@@ -1,7 +1,8 @@
 #include "KxFrameLoops.h"
 
+#include "KxFinite.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -11,13 +12,6 @@ namespace
 // AVX2 (not FMA: a fused multiply-add would round once where the loops round twice).
 #define KX_FRAME_LOOP [[gnu::always_inline]] inline
 constexpr int kSilenceChunk = 32; // frames the silence test weighs at once
-
-// std::isfinite in integer form, which the compiler vectorises.
-inline float finiteOrZero(float x)
-{
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    return (std::bit_cast<std::uint32_t>(x) & kExponent) == kExponent ? 0.0f : x;
-}
 
 // Every frame counts: a click of a single sample after a second of silence must wake
 // the engine, or the sleeping chain swallows it. The frames of both channels are weighed
@@ -43,8 +37,8 @@ KX_FRAME_LOOP void stageCopies(const float* __restrict inL, const float* __restr
                                  float* __restrict louder, int frames)
 {
     for (int j = 0; j < frames; ++j) {
-        const float left = finiteOrZero(inL[j]);
-        const float right = finiteOrZero(inR[j]);
+        const float left = kxFiniteOrZero(inL[j]);
+        const float right = kxFiniteOrZero(inR[j]);
         wetL[j] = left;
         wetR[j] = right;
         dryL[j] = left;
