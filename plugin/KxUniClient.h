@@ -423,13 +423,12 @@ public:
     unsigned laneRestEdits = 0;
     std::uint64_t laneRestEpoch = 1;
     float laneRestGate = 0.0f; // the global gate of the epoch
-    // Each lane's zone under the step, as read at the step, the table rebuild count and
-    // the edit count kept beside it; read again when one of them moves.
+    // Each lane's zone under the step, as read at the step and table rebuild count kept
+    // beside it; read again when one of them moves or a new rest epoch begins.
     std::array<float, KxLaneTable::kLaneCount> laneZoneNow{};
     int laneZoneStep = -1;
     unsigned laneZoneRebuilds = 0;
-    unsigned laneZoneEdits = 0;
-    void readLaneZones(int step, unsigned edits);
+    void readLaneZones(int step, bool newEpoch);
     int laneFramesRan = 0; // frames the chain processed since the last tick
     bool loaderWasRunning = false; // [audio thread] a program load kept the engine out
     // Until the constructor ends the destination merges only keep their books: the
@@ -735,8 +734,10 @@ protected:
     void controlTick();
     void runLanes();
     void runLaneEffect(KxLane lane, LaneEnvelope& envelope);
-    bool laneEffectRests(KxLane lane);
-    bool laneEffectStays(KxLane lane) const;
+    // Whether a lane's effect would change at this tick's lane calls, and if not,
+    // whether whole ticks of audio keep it so.
+    enum class LaneRest { runs, rests, restsStill };
+    LaneRest laneEffectRest(KxLane lane);
     float laneDryLevel(float dry, float level) const;
     void runStutter(LaneEnvelope& envelope);
     void runFilterLane(LaneEnvelope& envelope, float wet);

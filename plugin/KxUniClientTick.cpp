@@ -143,8 +143,9 @@ void KxUniClient::runLanes()
     // sweep open.
     const int ran = laneFramesRan;
     laneFramesRan = 0;
-    if (edits != laneRestEdits || (ran != 0 && ran != systemInfo.tickLengthInt) ||
-        !kxSameBits(globalGateNow, laneRestGate)) {
+    const bool newEpoch = edits != laneRestEdits || (ran != 0 && ran != systemInfo.tickLengthInt) ||
+                          !kxSameBits(globalGateNow, laneRestGate);
+    if (newEpoch) {
         // A new epoch: every memo taken before is void.
         ++laneRestEpoch;
         laneRestEdits = edits;
@@ -154,7 +155,7 @@ void KxUniClient::runLanes()
     // left out where no audio ran.
     const std::uint64_t epochTag = laneRestEpoch * 2;
     const std::uint64_t tagMask = ran != 0 ? ~std::uint64_t{0} : ~std::uint64_t{1};
-    readLaneZones(step, edits);
+    readLaneZones(step, newEpoch);
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLane l = static_cast<KxLane>(i);
         const KxLaneState& state = lanes[i];
@@ -170,9 +171,11 @@ void KxUniClient::runLanes()
         env.laneSwitch = laneSwitch;
         env.takeZone(zone, globalGateNow);
         // Most lanes rest most of the time, and a sleeping engine rests them all.
-        if (canRest(l) && env.atRest() && laneEffectRests(l)) {
-            memo = {epochTag + (laneEffectStays(l) ? 0u : 1u), zoneAndSwitch};
-            continue;
+        if (canRest(l) && env.atRest()) {
+            if (const LaneRest r = laneEffectRest(l); r != LaneRest::runs) {
+                memo = {epochTag + (r == LaneRest::restsStill ? 0u : 1u), zoneAndSwitch};
+                continue;
+            }
         }
         memo.tag = 0;
         env.runEnvelope(t, get(state.attackMs), get(state.releaseMs));
@@ -180,15 +183,15 @@ void KxUniClient::runLanes()
     }
 }
 
-void KxUniClient::readLaneZones(int step, unsigned edits)
+void KxUniClient::readLaneZones(int step, bool newEpoch)
 {
     // The count is taken before the tables: a rebuild under way shows at the next tick.
+    // An edit (a pattern switch among them) begins a new epoch.
     const unsigned rebuilds = KxFloatZoneHandler::tableRebuilds.load(std::memory_order_acquire);
-    if (step == laneZoneStep && rebuilds == laneZoneRebuilds && edits == laneZoneEdits)
+    if (!newEpoch && step == laneZoneStep && rebuilds == laneZoneRebuilds)
         return;
     laneZoneStep = step;
     laneZoneRebuilds = rebuilds;
-    laneZoneEdits = edits;
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLaneZones* zones = laneZones[i].get();
         laneZoneNow[i] = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
@@ -203,57 +206,70 @@ inline float KxUniClient::laneDryLevel(float dry, float level) const
 }
 
 // Inlined into the lane loop: its call would cost as much as most of its tests.
-[[gnu::always_inline]] inline bool KxUniClient::laneEffectRests(KxLane l)
+[[gnu::always_inline]] inline KxUniClient::LaneRest KxUniClient::laneEffectRest(KxLane l)
 {
     // With the envelope at rest the lane passes a closed gate and a wet level of +0
     // (0 times a mix within 0..1); the lanes whose tick also passes other values, or
-    // whose effect moves on at every tick, always run.
+    // whose effect moves on at every tick, always run. A lane without an engine touches
+    // nothing, so audio cannot end its rest.
     const std::size_t i = static_cast<std::size_t>(l);
     const KxEffect* engine = laneEngines[i];
     const unsigned gateIndex = static_cast<unsigned>(kGateIndex[i]);
+    const auto resting = [](bool still) { return still ? LaneRest::restsStill : LaneRest::rests; };
     switch (l) {
-    case KxLane::XLoop: return engine && engine == xloop.get() && xloop->atRest(gateIndex);
-    case KxLane::Loop: return engine && engine == loop.get() && loop->atRest(gateIndex);
-    case KxLane::Scratch: return engine && engine == scratch.get() && scratch->atRest(gateIndex);
-    case KxLane::Reverse: return engine && engine == reverser.get() && reverser->atRest(gateIndex);
-    case KxLane::Stretch: return engine && engine == stretcher.get() && stretcher->atRest(gateIndex);
+    case KxLane::XLoop:
+        return engine && engine == xloop.get() && xloop->atRest(gateIndex) ? resting(xloop->staysAtRest())
+                                                                            : LaneRest::runs;
+    case KxLane::Loop:
+        return engine && engine == loop.get() && loop->atRest(gateIndex) ? resting(loop->staysAtRest())
+                                                                          : LaneRest::runs;
+    case KxLane::Scratch:
+        return engine && engine == scratch.get() && scratch->atRest(gateIndex) ? resting(scratch->staysAtRest())
+                                                                                : LaneRest::runs;
+    case KxLane::Reverse:
+        return engine && engine == reverser.get() && reverser->atRest(gateIndex)
+                   ? resting(reverser->staysAtRest())
+                   : LaneRest::runs;
+    case KxLane::Stretch:
+        return engine && engine == stretcher.get() && stretcher->atRest(gateIndex)
+                   ? resting(stretcher->staysAtRest())
+                   : LaneRest::runs;
     case KxLane::Vinyl: {
         const KxEffect* chosen = vinylEngine();
-        return !chosen || (chosen == vinyl.get() && vinyl->atRest());
+        if (!chosen)
+            return LaneRest::restsStill;
+        return chosen == vinyl.get() && vinyl->atRest() ? resting(vinyl->staysAtRest()) : LaneRest::runs;
     }
-    case KxLane::Crush: return !engine || (engine == crush.get() && crush->atRest());
-    case KxLane::Phaser: return !phaser || phaser->atRest();
-    case KxLane::Chorus: return !chorus || kxIsPositiveZero(chorus->mixTarget);
+    case KxLane::Crush:
+        if (!engine)
+            return LaneRest::restsStill;
+        return engine == crush.get() && crush->atRest() ? resting(crush->staysAtRest()) : LaneRest::runs;
+    case KxLane::Phaser:
+        if (!phaser)
+            return LaneRest::restsStill;
+        return phaser->atRest() ? resting(phaser->staysAtRest()) : LaneRest::runs;
+    case KxLane::Chorus:
+        // Its lane only sets the mix target.
+        return !chorus || kxIsPositiveZero(chorus->mixTarget) ? LaneRest::restsStill : LaneRest::runs;
     case KxLane::Tonal:
-        return !engine || (engine == tonal.get() && tonal->atRest(laneDryLevel(get(tonalLevelGain), 0.0f)));
+        if (!engine)
+            return LaneRest::restsStill;
+        return engine == tonal.get() && tonal->atRest(laneDryLevel(get(tonalLevelGain), 0.0f))
+                   ? resting(tonal->staysAtRest())
+                   : LaneRest::runs;
     case KxLane::Delay:
-        return !engine ||
-               (engine == delay.get() && delay->atRest(laneDryLevel(get(sound[kDelayDryLevelId].value), 0.0f)));
+        if (!engine)
+            return LaneRest::restsStill;
+        return engine == delay.get() && delay->atRest(laneDryLevel(get(sound[kDelayDryLevelId].value), 0.0f))
+                   ? resting(delay->staysAtRest())
+                   : LaneRest::runs;
     case KxLane::Reverb:
-        return !engine ||
-               (engine == reverb.get() && reverb->atRest(laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f)));
-    default: return false;
-    }
-}
-
-// After laneEffectRests(l): true when whole ticks of audio keep the lane's effect at
-// rest, so that its memo outlasts them.
-bool KxUniClient::laneEffectStays(KxLane l) const
-{
-    switch (l) {
-    case KxLane::XLoop: return !xloop || xloop->staysAtRest();
-    case KxLane::Loop: return !loop || loop->staysAtRest();
-    case KxLane::Scratch: return !scratch || scratch->staysAtRest();
-    case KxLane::Reverse: return !reverser || reverser->staysAtRest();
-    case KxLane::Stretch: return !stretcher || stretcher->staysAtRest();
-    case KxLane::Vinyl: return !vinyl || vinyl->staysAtRest();
-    case KxLane::Crush: return !crush || crush->staysAtRest();
-    case KxLane::Phaser: return !phaser || phaser->staysAtRest();
-    case KxLane::Chorus: return true; // its lane only sets the mix target
-    case KxLane::Tonal: return !tonal || tonal->staysAtRest();
-    case KxLane::Delay: return !delay || delay->staysAtRest();
-    case KxLane::Reverb: return !reverb || reverb->staysAtRest();
-    default: return false;
+        if (!engine)
+            return LaneRest::restsStill;
+        return engine == reverb.get() && reverb->atRest(laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f))
+                   ? resting(reverb->staysAtRest())
+                   : LaneRest::runs;
+    default: return LaneRest::runs;
     }
 }
 
