@@ -3,12 +3,31 @@
 #include "KxSystemInfo.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+namespace {
+// The settled block: a fixed factor per channel, built for the baseline and for AVX2
+// (multiplies only, so both ways give the same bits), the way picked once at load.
+[[gnu::always_inline]] inline void scaleBody(float* left, float* right, int frames, float factorL,
+                                             float factorR) {
+    for (int i = 0; i < frames; ++i) {
+        left[i] *= factorL;
+        right[i] *= factorR;
+    }
+}
+void scaleBaseline(float* left, float* right, int frames, float factorL, float factorR) {
+    scaleBody(left, right, frames, factorL, factorR);
+}
+[[gnu::target("avx2")]] void scaleAvx2(float* left, float* right, int frames, float factorL, float factorR) {
+    scaleBody(left, right, frames, factorL, factorR);
+}
+void (*const scaleChannels)(float*, float*, int, float, float) =
+    __builtin_cpu_supports("avx2") ? scaleAvx2 : scaleBaseline;
+} // namespace
 
 float _eflevel = 0.0f;
 
@@ -27,37 +46,19 @@ KxAmp::~KxAmp() = default;
 void KxAmp::reset() {
     gainL = 0.0f;
     gainR = 0.0f;
-    clocked = false;
     gain = 0.0f;
     step = 0.0f;
     target = 0.0f;
     takenSerial_ = targetSerial.load(std::memory_order_acquire);
     pan = 0.5f;
+    gainsStale_.store(true, std::memory_order_release);
     gateLevel = 1.0f;
     gateOpen = 1;
     hold = 0;
     envelope = 1.0f;
 }
 
-void KxAmp::setParameter(unsigned index, float raw) {
-    if (index > 2) return;
-    values[index] = raw;
-    const float v = boundedValue(index, raw);
-    switch (index) {
-    case 0:
-        target = v;
-        targetSerial.fetch_add(1, std::memory_order_release);
-        break;
-    case 1:
-        pan = (v + pan) * 0.5f + 1e-10f;
-        break;
-    default:
-        gateStep(v);
-        break;
-    }
-}
-
-void KxAmp::takeTarget() {
+inline void KxAmp::takeTarget() {
     const unsigned serial = targetSerial.load(std::memory_order_acquire);
     if (serial == takenSerial_) return;
     takenSerial_ = serial;
@@ -69,7 +70,7 @@ void KxAmp::takeTarget() {
     }
 }
 
-void KxAmp::gateStep(float v) {
+inline void KxAmp::gateStep(float v) {
     const float threshold = 0.8f * v * v + 1e-10f;
     const float l = std::atomic_ref<float>(*levelSource).load(std::memory_order_relaxed) * 0.010526338f;
     envelope = (envelope - l) * 0.811516f + l;
@@ -97,20 +98,50 @@ void KxAmp::gateStep(float v) {
     }
 }
 
+void KxAmp::setParameter(unsigned index, float raw) {
+    if (index > 2) return;
+    values[index] = raw;
+    const float v = boundedValue(index, raw);
+    switch (index) {
+    case 0:
+        target = v;
+        targetSerial.fetch_add(1, std::memory_order_release);
+        break;
+    case 1:
+        pan = (v + pan) * 0.5f + 1e-10f;
+        gainsStale_.store(true, std::memory_order_release);
+        break;
+    default:
+        gateStep(v);
+        break;
+    }
+}
+
 void KxAmp::clock() {
+    // Pan and wet level mostly hold from tick to tick; their square roots are the
+    // costliest part of a settled block, so they are taken again only after either moved.
+    if (!gainsStale_.load(std::memory_order_relaxed) || !gainsStale_.exchange(false, std::memory_order_acquire))
+        return;
     const float p = std::clamp(static_cast<float>(pan), 0.0f, 1.0f);
     const float wet = wetGain;
-    // Pan and wet level mostly hold from tick to tick; their square roots are the
-    // costliest part of a settled block.
-    const std::uint64_t from = std::bit_cast<std::uint64_t>(std::array<float, 2>{p, wet});
-    if (clocked && from == clockedFrom) return;
-    clocked = true;
-    clockedFrom = from;
     gainL = std::sqrt(1.0f - p) * 2.828426f * wet;
     gainR = std::sqrt(p) * 2.828426f * wet;
 }
 
 bool KxAmp::needsClock() const { return true; }
+
+void KxAmp::setdrywet(float amount) {
+    // The owner sends the same level tick after tick: its roots are taken once.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(amount);
+    if (rootsTaken_ && bits == rootsOf_) {
+        dryWetAmount = amount;
+        return;
+    }
+    KxEffect::setdrywet(amount);
+    rootsTaken_ = true;
+    rootsOf_ = bits;
+    gainsStale_.store(true, std::memory_order_release);
+}
 
 void KxAmp::blockprocess(float* left, float* right, int frames) {
     takeTarget();
@@ -119,10 +150,7 @@ void KxAmp::blockprocess(float* left, float* right, int frames) {
     if (step == 0.0f && gateOpen && gateLevel >= 1.0f) {
         // Settled: a fixed factor per channel (the same products as the ramping loop).
         const float factorL = gain * gateLevel * gainL + dry, factorR = gain * gateLevel * gainR + dry;
-        for (int i = 0; i < frames; ++i) {
-            left[i] *= factorL;
-            right[i] *= factorR;
-        }
+        scaleChannels(left, right, frames, factorL, factorR);
         return;
     }
     // The ramps and gains as locals: the stores into the channels could alias the

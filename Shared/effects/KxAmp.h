@@ -27,6 +27,7 @@ public:
     void setParameter(unsigned index, float value) override;
     void reset() override;                                              // [main thread]
     void clock() override;                                              // [audio thread] once per tick
+    void setdrywet(float amount) override;                              // [audio thread] once per tick
     bool needsClock() const override;
     using KxEffect::getParameterValueString;
     void getParameterValueString(unsigned index, float value, char* out) override;  // [main thread]
@@ -51,8 +52,10 @@ private:
     void gateStep(float value);
     void takeTarget();
     unsigned takenSerial_ = 0;
-    // The bits of the clamped pan and the wet level that gainL and gainR were last
-    // computed from, once a tick has computed them.
-    bool clocked = false;
-    std::uint64_t clockedFrom = 0;
+    // Set where the pan or the wet level moves: the next tick computes gainL and gainR
+    // again.
+    std::atomic<bool> gainsStale_{true};
+    // The wet amount whose square roots wetGain and dryGain hold.
+    bool rootsTaken_ = false;
+    std::uint32_t rootsOf_ = 0;
 };

@@ -1,27 +1,54 @@
 #include "KxDryWetMixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 KxDryWetMixer::KxDryWetMixer() {
     apply(1.0f);
     std::copy(std::begin(target), std::end(target), std::begin(current));
     rampCounter = 0;
+    noteSettled();
+}
+
+std::uint64_t KxDryWetMixer::settledKey(float value) const {
+    // Above law 7 the owner keeps the targets: an amount asked for again may start a glide.
+    if (mode > 7) return kUnsettled;
+    return std::uint64_t{1} << 63 | std::uint64_t{dryOnly != 0.0f} << 40 | std::uint64_t{mode} << 32 |
+           std::bit_cast<std::uint32_t>(value);
+}
+
+void KxDryWetMixer::noteSettled() {
+    const bool settled = rampCounter == 0 && std::equal(std::begin(target), std::end(target), std::begin(current));
+    const std::uint64_t key = settled ? settledKey(appliedAmount_) : kUnsettled;
+    if (settledOn_.load(std::memory_order_relaxed) == key) return;
+    settledOn_.store(key, std::memory_order_seq_cst);
+    // An amount parked meanwhile unsettles the mixer: either this look sees it, or its
+    // parker's own unsettling comes after this store.
+    if (key != kUnsettled && pendingAmount.load(std::memory_order_seq_cst) != kNoPending)
+        settledOn_.store(kUnsettled, std::memory_order_seq_cst);
 }
 
 void KxDryWetMixer::setdrywet(float value) {
+    // The owner sends its level at every tick: the amount in force, with its glide over
+    // and nothing parked, would change nothing, and costs no locked instruction.
+    const std::uint64_t key = settledKey(value);
+    if (key != kUnsettled && settledOn_.load(std::memory_order_relaxed) == key) return;
     if (busy.exchange(1, std::memory_order_acquire) != 0) {
         // A mix is running (or another amount is being written): the next mix takes it.
-        pendingAmount.store(value, std::memory_order_relaxed);
+        pendingAmount.store(value, std::memory_order_seq_cst);
+        settledOn_.store(kUnsettled, std::memory_order_seq_cst);
         return;
     }
     apply(value);
     // A newer amount than one still parked.
     pendingAmount.store(kNoPending, std::memory_order_relaxed);
+    noteSettled();
     busy.store(0, std::memory_order_release);
 }
 
 void KxDryWetMixer::apply(float value) {
+    appliedAmount_ = value;
     const float v = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     amount = v;
     float g[4];
@@ -61,11 +88,12 @@ void KxDryWetMixer::doMix(float* left, float* right, float* wetLeft, float* wetR
         scaleAndAdd(left, right, wetLeft, wetRight, n);
         return;
     }
-    mix(left, right, wetLeft, wetRight, n);
+    if (mix(left, right, wetLeft, wetRight, n)) noteSettled();
     busy.store(0, std::memory_order_release);
 }
 
-void KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) {
+bool KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) {
+    const bool glided = rampCounter != 0;
     while (rampCounter != 0 && n > 0) {
         const unsigned int m = std::min(rampCounter, n);
         float end[4];
@@ -95,22 +123,24 @@ void KxDryWetMixer::mix(float* left, float* right, float* wetLeft, float* wetRig
         std::copy(end, end + 4, current);
         rampCounter -= m;
         // The glide has ended inside the block: the rest mixes as a further call would.
-        if (rampCounter != 0) return;
+        if (rampCounter != 0) return true;
         left += m;
         right += m;
         wetLeft += m;
         wetRight += m;
         n -= m;
-        if (n == 0) return;
+        if (n == 0) return true;
     }
     // A plain look before the exchange, a locked instruction, since an amount is seldom
     // parked; one parked after the look waits for the next mix, as if it came a moment later.
+    bool took = false;
     if (pendingAmount.load(std::memory_order_relaxed) != kNoPending) {
         const float parked = pendingAmount.exchange(kNoPending, std::memory_order_relaxed);
-        if (parked != kNoPending) apply(parked);  // a glide it starts takes effect from the next call
+        took = parked != kNoPending;
+        if (took) apply(parked);  // a glide it starts takes effect from the next call
     }
-    if (n == 0) return;
-    scaleAndAdd(left, right, wetLeft, wetRight, n);
+    if (n != 0) scaleAndAdd(left, right, wetLeft, wetRight, n);
+    return glided || took;
 }
 
 void KxDryWetMixer::scaleAndAdd(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) const {

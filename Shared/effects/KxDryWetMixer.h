@@ -47,6 +47,18 @@ private:
     // A new amount taken over: the law's targets, and a glide when they changed. Only
     // by whoever holds the busy flag.
     void apply(float amount);
-    void mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n);
+    // Mixes; answers whether the glide ran or a parked amount was taken.
+    bool mix(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n);
+    // The amount with the law and the dry-only switch it was applied under; kUnsettled
+    // for a law above 7.
+    std::uint64_t settledKey(float amount) const;
+    // Records whether the mixer rests on the amount last applied (no glide, targets in
+    // force). Only by whoever holds the busy flag.
+    void noteSettled();
+    static constexpr std::uint64_t kUnsettled = 0;
+    // The raw amount apply last took.
+    float appliedAmount_ = 1.0f;
+    // The key of the amount the mixer rests on with nothing parked, or kUnsettled.
+    std::atomic<std::uint64_t> settledOn_{kUnsettled};
     void scaleAndAdd(float* left, float* right, float* wetLeft, float* wetRight, unsigned int n) const;
 };

@@ -64,11 +64,6 @@ void KxEffect::setEffectAttribute(int) {}
 int KxEffect::getEffectAttribute() const { return 0; }
 bool KxEffect::hasEffectAttribute() const { return false; }
 
-float KxEffect::boundedValue(unsigned index, float value) const {
-    if (std::isnan(value)) value = index < static_cast<unsigned>(parameterCount) ? defaults[index] : 0.0f;
-    return std::clamp(value, 0.0f, 1.0f);
-}
-
 void KxEffect::getParameterName(unsigned index, char* out) {
     std::snprintf(out, kTextSize, "%s", index < static_cast<unsigned>(parameterCount) ? names[index] : "unused");
 }

@@ -6,6 +6,8 @@
 #include "KxShared.h"
 #include "KxSyncList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -79,7 +81,10 @@ public:
     // within 0..1, and the parameter's default for a value that is no number. The raw
     // value is stored as it came; what is derived from it stays inside every buffer,
     // table and gain that the range 0..1 gives.
-    float boundedValue(unsigned index, float value) const;
+    float boundedValue(unsigned index, float value) const {
+        if (std::isnan(value)) value = index < static_cast<unsigned>(parameterCount) ? defaults[index] : 0.0f;
+        return std::clamp(value, 0.0f, 1.0f);
+    }
 
     // [any thread] The list that the sync mode selects from the sync lists;
     // null without lists (or before the process-wide lists are built).

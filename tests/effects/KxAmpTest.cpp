@@ -229,3 +229,21 @@ TEST(KxAmp, KeepsItsOutputToTheBit) {
     hash.add(right);
     EXPECT_EQ(hash.value(), 0xa911853d1b0ee89dull) << std::hex << hash.value();
 }
+
+// A mono owner hands the amp one buffer as both channels: a settled block scales it by
+// the left factor and then the right, as two passes over it would.
+TEST(KxAmp, OneBufferAsBothChannelsTakesBothFactors) {
+    AmpBench b(48000.0f);
+    b.amp.setParameter(0, 0.5f);
+    b.amp.setParameter(1, 0.9f);
+    b.amp.setParameter(2, 0.5f);
+    b.amp.clock();
+    b.run(256); // the level ramp ends and the gate opens fully
+    b.amp.setParameter(2, 0.5f);
+    ASSERT_NE(b.amp.gainL, b.amp.gainR);
+    const float factorL = b.amp.gain * b.amp.gainL + b.amp.dryGain;
+    const float factorR = b.amp.gain * b.amp.gainR + b.amp.dryGain;
+    std::vector<float> mono(100, 0.25f);
+    b.amp.blockprocess(mono.data(), mono.data(), 100);
+    for (float x : mono) ASSERT_EQ(x, 0.25f * factorL * factorR);
+}

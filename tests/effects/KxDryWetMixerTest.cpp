@@ -165,6 +165,42 @@ TEST(KxDryWetMixer, AnAmountSetOnAnotherThreadDuringAMixTakesEffectAtTheNextCall
     EXPECT_EQ(next.dry.back(), 0.75f);
 }
 
+// The owner sends its level at every tick; asking again for the amount in force is
+// passed over only while nothing else has moved since it was applied.
+TEST(KxDryWetMixer, AnAmountAskedForAgainStillOverridesWhatMovedSinceItsApplying) {
+    const float wetAt25 = 0.25f;  // law 0: the wet gain is the amount
+    {   // an amount parked during a mix gives way to the amount asked for after it
+        KxDryWetMixer mixer;
+        mixer.setdrywet(wetAt25);
+        measure(mixer, 64, 64);
+        mixer.busy.store(1);
+        mixer.setdrywet(0.75f);
+        mixer.busy.store(0);
+        mixer.setdrywet(wetAt25);
+        EXPECT_EQ(mixer.pendingAmount.load(), KxDryWetMixer::kNoPending);
+        EXPECT_EQ(measure(mixer, 64, 64).wet.back(), wetAt25);
+    }
+    {   // a law and the dry-only switch changed by the owner
+        KxDryWetMixer mixer;
+        mixer.setdrywet(wetAt25);
+        measure(mixer, 64, 64);
+        mixer.mode = 2;
+        mixer.setdrywet(wetAt25);
+        EXPECT_EQ(mixer.target[KxDryWetMixer::kDryLeft], 1.0f);
+        measure(mixer, 64, 64);
+        mixer.dryOnly = 1.0f;
+        mixer.setdrywet(wetAt25);
+        EXPECT_EQ(mixer.target[KxDryWetMixer::kWetLeft], 0.0f);
+    }
+    {   // during a glide the same amount starts its glide again, from where it stands
+        KxDryWetMixer mixer;
+        mixer.setdrywet(wetAt25);
+        measure(mixer, 16, 16);
+        mixer.setdrywet(wetAt25);
+        EXPECT_EQ(mixer.rampCounter, mixer.rampLength);
+    }
+}
+
 TEST(KxDryWetMixer, AmountsFromAControlThreadNeverTearAMixAndTheLastOneWins) {
     KxDryWetMixer mixer;
     mixer.mode = 1;
