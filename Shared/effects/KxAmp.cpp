@@ -10,8 +10,9 @@
 #include <cstdio>
 
 namespace {
-// The settled block: a fixed factor per channel, built for the baseline and for AVX2
-// (multiplies only, so both ways give the same bits), the way picked once at load.
+// The settled block: a fixed factor per channel, built for the baseline, for AVX2 and
+// for AVX-512 (multiplies only, so every way gives the same bits), the way picked once
+// at load.
 [[gnu::always_inline]] inline void scaleBody(float* left, float* right, int frames, float factorL,
                                              float factorR) {
     for (int i = 0; i < frames; ++i) {
@@ -25,8 +26,12 @@ void scaleBaseline(float* left, float* right, int frames, float factorL, float f
 [[gnu::target("avx2")]] void scaleAvx2(float* left, float* right, int frames, float factorL, float factorR) {
     scaleBody(left, right, frames, factorL, factorR);
 }
+[[gnu::target("avx512f,prefer-vector-width=512")]] void scaleAvx512(float* left, float* right, int frames,
+                                                                   float factorL, float factorR) {
+    scaleBody(left, right, frames, factorL, factorR);
+}
 void (*const scaleChannels)(float*, float*, int, float, float) =
-    __builtin_cpu_supports("avx2") ? scaleAvx2 : scaleBaseline;
+    __builtin_cpu_supports("avx512f") ? scaleAvx512 : __builtin_cpu_supports("avx2") ? scaleAvx2 : scaleBaseline;
 } // namespace
 
 float _eflevel = 0.0f;

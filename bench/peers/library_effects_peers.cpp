@@ -1,7 +1,10 @@
 // Our library effects beside JUCE's dsp processors of the same class, in one process,
 // on the same stereo noise and the same host blocks of 512 frames at 48 kHz: each
-// benchmark times both sides in turns of 16 blocks (thread CPU time) and reports both
-// real-time factors and the ratio of their times; where the kernel lets a process
+// benchmark times both sides in turns (thread CPU time) and reports both real-time
+// factors and the ratio of their times. A turn holds at least 16 blocks and at least
+// half a millisecond of the faster side's work: reading the thread clock is a system
+// call (over a microsecond on a virtual machine), which would otherwise add the same
+// time to both sides and pull a cheap pair's ratio towards 1. Where the kernel lets a process
 // count its own instructions, it also reports the ratio of instruction counts.
 //   ours through the effect driver (64-sample control ticks, fully wet, parameters at
 //   their defaults), as bench_effects runs them;
@@ -46,6 +49,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -406,16 +410,17 @@ void runPair(benchmark::State& state, const Pair& pair) {
     for (const auto& [index, value] : pair.settings) driver.setParameter(index, value);
     std::unique_ptr<Peer> peer = pair.peer();
 
-    // Both sides take the same batch of host blocks in turn, each batch timed once, so
-    // that reading the clock adds nothing worth counting to a few microseconds' work.
-    constexpr int kBatch = 16;
+    // Both sides take the same batch of host blocks in turn, each batch timed once.
+    constexpr int kMinBatch = 16;
+    constexpr double kMinBatchSeconds = 5e-4;
     const size_t span = static_cast<size_t>(kHostBlock) * 64;
     const std::vector<float> sourceL = kxbench::whiteNoise(span, 1), sourceR = kxbench::whiteNoise(span, 2);
     std::vector<float> left(kHostBlock), right(kHostBlock);
     size_t offset = 0;
+    int batchBlocks = kMinBatch;
     auto batch = [&](const std::function<void(float*, float*)>& process) {
         size_t at = offset;
-        for (int b = 0; b < kBatch; ++b) {
+        for (int b = 0; b < batchBlocks; ++b) {
             std::copy_n(sourceL.begin() + static_cast<long>(at), kHostBlock, left.begin());
             std::copy_n(sourceR.begin() + static_cast<long>(at), kHostBlock, right.begin());
             at = (at + static_cast<size_t>(kHostBlock)) % span;
@@ -427,6 +432,19 @@ void runPair(benchmark::State& state, const Pair& pair) {
     };
     const auto ours = [&](float* l, float* r) { driver.process(l, r, kHostBlock); };
     const auto theirs = [&](float* l, float* r) { peer->process(l, r, kHostBlock); };
+    // The batch length from a few trial batches of each side (the least time of each).
+    double oursTrial = 1.0, peerTrial = 1.0;
+    for (int trial = 0; trial < 4; ++trial) {
+        const double t0 = threadSeconds();
+        batch(ours);
+        const double t1 = threadSeconds();
+        batch(theirs);
+        const double t2 = threadSeconds();
+        oursTrial = std::min(oursTrial, t1 - t0);
+        peerTrial = std::min(peerTrial, t2 - t1);
+    }
+    const double faster = std::max(std::min(oursTrial, peerTrial), 1e-9);
+    batchBlocks = static_cast<int>(std::clamp(std::ceil(kMinBatch * kMinBatchSeconds / faster), double{kMinBatch}, 65536.0));
     double oursSeconds = 0.0, peerSeconds = 0.0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
@@ -434,11 +452,11 @@ void runPair(benchmark::State& state, const Pair& pair) {
         const double t1 = threadSeconds();
         batch(theirs);
         const double t2 = threadSeconds();
-        offset = (offset + static_cast<size_t>(kHostBlock) * kBatch) % span;
+        offset = (offset + static_cast<size_t>(kHostBlock) * static_cast<size_t>(batchBlocks)) % span;
         oursSeconds += t1 - t0;
         peerSeconds += t2 - t1;
     }
-    const double audio = static_cast<double>(state.iterations()) * kBatch * kHostBlock / kRate;
+    const double audio = static_cast<double>(state.iterations()) * batchBlocks * kHostBlock / kRate;
     state.counters["oursXRealTime"] = oursSeconds > 0.0 ? audio / oursSeconds : 0.0;
     state.counters["peerXRealTime"] = peerSeconds > 0.0 ? audio / peerSeconds : 0.0;
     // Below 1: ours takes less time than the peer.
