@@ -6,6 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The curve's two steps, inlined into the block's loop.
+[[gnu::always_inline]] inline float placeOf(float level) {
+    return std::clamp(20.0f * std::log10(level + 1e-8f) + 40.0f, 0.0f, 120.0f) * 0.025f + 1.0f;
+}
+[[gnu::always_inline]] inline double curveOf(float place, float limit) {
+    const double u = static_cast<double>(std::min(limit, place) * 0.25f);
+    // 10 to that power, as e to it times ln 10: for every place 1 .. 4 that the level
+    // can give, the nearest float is the one the power function of 10 gives, at well
+    // under its cost.
+    return std::exp((2.0 * (4.0 * u * (1.0 - u) - static_cast<double>(place)) + 2.0) * 2.302585092994045684);
+}
+} // namespace
+
 KxMaxim::KxMaxim(long id_, KxSystemInfo& info, KxPowerSyncList* syncLists_)
     : KxEffect(static_cast<int>(id_), 2, info, syncLists_) {
     setName("maxim");
@@ -37,17 +51,9 @@ void KxMaxim::setParameter(unsigned index, float value) {
     }
 }
 
-float KxMaxim::curvePlace(float level) {
-    return std::clamp(20.0f * std::log10(level + 1e-8f) + 40.0f, 0.0f, 120.0f) * 0.025f + 1.0f;
-}
+float KxMaxim::curvePlace(float level) { return placeOf(level); }
 
-double KxMaxim::curveAt(float place, float limit) {
-    const double u = static_cast<double>(std::min(limit, place) * 0.25f);
-    // 10 to that power, as e to it times ln 10: for every place 1 .. 4 that the level
-    // can give, the nearest float is the one the power function of 10 gives, at well
-    // under its cost.
-    return std::exp((2.0 * (4.0 * u * (1.0 - u) - static_cast<double>(place)) + 2.0) * 2.302585092994045684);
-}
+double KxMaxim::curveAt(float place, float limit) { return curveOf(place, limit); }
 
 double KxMaxim::curve(float level, float limit) { return curveAt(curvePlace(level), limit); }
 
@@ -73,10 +79,10 @@ void KxMaxim::blockprocess(float* left, float* right, int frames) {
         }
         if (held != seenPeak) {
             seenPeak = held;
-            const float place = curvePlace(held);
+            const float place = placeOf(held);
             if (place != seenPlace) {
                 seenPlace = place;
-                seenCurve = static_cast<float>(curveAt(place, limit));
+                seenCurve = static_cast<float>(curveOf(place, limit));
             }
         }
         const float gain = (seenCurve - unity) * share + unity;
