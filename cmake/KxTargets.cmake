@@ -1,6 +1,7 @@
 # Shared helpers for the project's targets. Every source folder becomes one
 # library whose sources are the .cpp files found in it (subfolders included),
-# so adding a class never needs a CMake edit.
+# and whose include path holds the folder and each of its sub-folders, so adding
+# or moving a class never needs a CMake edit.
 
 set(KX_WARNINGS -Wall -Wextra)
 if(KX_WERROR)
@@ -32,21 +33,34 @@ function(kx_apply_flags target)
   target_compile_options(${target} PRIVATE ${KX_WARNINGS} ${KX_FLOAT_FLAGS})
 endfunction()
 
+# kx_folders(<var> <folder>): the folder and its sub-folders one level down.
+function(kx_folders var folder)
+  file(GLOB _entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
+  set(_folders ${folder})
+  foreach(_entry IN LISTS _entries)
+    if(IS_DIRECTORY ${_entry})
+      list(APPEND _folders ${_entry})
+    endif()
+  endforeach()
+  set(${var} ${_folders} PARENT_SCOPE)
+endfunction()
+
 # kx_library(<name> <folder> [DEPS <targets>...])
 function(kx_library name folder)
   cmake_parse_arguments(KX "" "" "DEPS" ${ARGN})
   set(_dir ${PROJECT_SOURCE_DIR}/${folder})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.c)
+  kx_folders(_inc ${_dir})
   if(_src)
     add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC ${_dir})
+    target_include_directories(${name} PUBLIC ${_inc})
     if(KX_DEPS)
       target_link_libraries(${name} PUBLIC ${KX_DEPS})
     endif()
     kx_apply_flags(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${_dir})
+    target_include_directories(${name} INTERFACE ${_inc})
     if(KX_DEPS)
       target_link_libraries(${name} INTERFACE ${KX_DEPS})
     endif()

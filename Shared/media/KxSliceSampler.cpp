@@ -4,7 +4,7 @@
 
 #include "KxAligned.h"
 #include "KxAudioFiles.h"
-#include "KxFileChooser.h"
+#include "KxMediaDialogs.h"
 #include "KxMovedFileSearch.h"
 #include "KxPaths.h"
 #include "KxPlainName.h"
@@ -140,13 +140,13 @@ bool KxSliceSampler::loadFile(const char* path, bool quiet, int slot, bool withD
         if (owner == nullptr)
             return false;
         // The dialog starts in the folder of the path given.
-        char buffer[KxFileChooser::kPathCapacity] = {};
+        char buffer[kMediaPathCapacity] = {};
         if (chosen.size() < sizeof buffer)
             std::memcpy(buffer, chosen.c_str(), chosen.size() + 1);
-        KxFileChooser chooser(owner, nullptr, nullptr);
+        const KxMediaOpenDialog dialog = kxMediaOpenDialog();
         unsigned long size = 0;
         unsigned char* bytes = nullptr;
-        if (!chooser.load(buffer, "wav", &bytes, &size))
+        if (dialog == nullptr || !dialog(owner, buffer, "wav", &bytes, &size))
             return false;
         chosen = buffer;
         if (bytes != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "AEffGUIEditor.h"
 #include "AudioEffectX.h"
+#include "KxMediaDialogs.h"
 #include "KxPaths.h"
 #include "KxRegistry.h"
 #include "NewMacFileSelector.h"
@@ -176,3 +177,14 @@ bool KxFileChooser::dir(char* path, const char* title) {
     return runDialog(kVstDirectorySelect, {{"Brambleshot file", "wav"}}, title != nullptr ? title : "Select Directory",
                      start, path, kShortReturnPath, nullptr, false);
 }
+
+bool kxChooseMediaFile(AudioEffectX* owner, char* path, const char* extension, unsigned char** data,
+                       unsigned long* size) {
+    static_assert(kMediaPathCapacity == KxFileChooser::kPathCapacity);
+    KxFileChooser chooser(owner, nullptr, nullptr);
+    return chooser.load(path, extension, data, size);
+}
+
+namespace {
+[[maybe_unused]] const bool mediaDialogRegistered = (kxSetMediaOpenDialog(&kxChooseMediaFile), true);
+} // namespace

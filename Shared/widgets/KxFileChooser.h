@@ -13,6 +13,11 @@
 class AudioEffectX;
 struct VstFileSelect;
 
+// The media library's open dialog (KxMediaDialogs.h) as this chooser runs it: the buffer
+// form of load. Registered with the media library when this file is linked.
+bool kxChooseMediaFile(AudioEffectX* owner, char* path, const char* extension, unsigned char** data,
+                       unsigned long* size);
+
 class KxFileChooser {
 public:
     static constexpr size_t kPathCapacity = 1024;

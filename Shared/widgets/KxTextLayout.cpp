@@ -137,3 +137,15 @@ void KxMultipleColoredText::draw(CRect rect, CDrawContext* ctx, unsigned index) 
     ctx->setFontColor(segments[index].color);
     ctx->drawString(segments[index].text.c_str(), rect, false, alignment);
 }
+
+std::string shortenString(CDrawContext* ctx, std::string& s, int width) {
+    std::string copy = s.substr(0, 1023);
+    if (ctx == nullptr) return copy;
+    bool cut = false;
+    while (!copy.empty() && ctx->getStringWidth(copy.c_str()) > width) {
+        copy.pop_back();
+        cut = true;
+    }
+    if (cut && copy.size() >= 5) copy.replace(copy.size() - 2, 2, "..");
+    return copy;
+}

@@ -15,6 +15,9 @@
 class KxPictureFont;
 
 // [main thread] all of these.
+// s cut from the end until it fits width pixels ("..": the last two characters kept
+// when something was cut and 5 or more remain).
+std::string shortenString(CDrawContext* ctx, std::string& s, int width);
 void drawMultiLineRegular(CDrawContext* ctx, const char* text, int align, CRect rect, int lineHeight);
 // As drawMultiLineRegular; answers the largest (line width - rect width): how
 // far the widest line passes the rectangle, or minus the smallest spare.

@@ -2,7 +2,7 @@
 #include "KxAAXWrapperRig.h"
 #include "KxLibraryStartup.h"
 #include "KxUniClient.h"
-#include "../plugin/ParameterTableExpectations.h"
+#include "../plugin/object/ParameterTableExpectations.h"
 
 #include <dlfcn.h>
 

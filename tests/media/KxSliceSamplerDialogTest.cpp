@@ -1,6 +1,8 @@
 // Loading a slot through the file dialog, which opens on the plug-in object that
 // the context's undo manager serves, and the undo step a load records.
 #include "CNewFileSelector.h"
+#include "KxFileChooser.h"
+#include "KxMediaDialogs.h"
 #include "KxSliceSamplerRig.h"
 #include "KxUndoManager.h"
 #include "KxUndoTestPlugin.h"
@@ -14,6 +16,7 @@ protected:
     void SetUp() override
     {
         SliceSamplerTest::SetUp();
+        kxSetMediaOpenDialog(&kxChooseMediaFile);
         undo.setPluginBase(&plugin);
         context = std::make_unique<KxSystemInfo>(1, nullptr, nullptr, &undo);
         context->setSampleRate(44100.0f);

@@ -126,3 +126,14 @@ TEST(KxTextLayout, ColouredTextDrawsTheSegmentOfItsIndex) {
 }
 
 } // namespace
+
+TEST(KxTextLayout, ShortenStringCutsToTheMeasuredWidth) {
+    CDrawContext ctx;
+    std::string fits = "Hi";
+    EXPECT_EQ(shortenString(&ctx, fits, 200), "Hi");
+    std::string longText = "A rather long preset name";
+    std::string cut = shortenString(&ctx, longText, 60);
+    EXPECT_LE(ctx.getStringWidth(cut.c_str()), 60.0);
+    EXPECT_EQ(cut.substr(cut.size() - 2), "..");
+    EXPECT_EQ(longText, "A rather long preset name");
+}

@@ -6,7 +6,7 @@
 #include "KxDataMatrixPolyFloat.h"
 #include "KxGlideTable.h"
 
-#include "../../core/KxChunkWords.h"
+#include "../../core/chunks/KxChunkWords.h"
 
 #include <gtest/gtest.h>
 
