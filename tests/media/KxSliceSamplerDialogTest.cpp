@@ -71,3 +71,18 @@ TEST_F(SliceSamplerDialogTest, ACancelledDialogLeavesTheSlotAsItWas)
     EXPECT_TRUE(undo.entries.empty());
     EXPECT_TRUE(sliceSlotsConsistent(*withDialog));
 }
+
+// Without the widgets' chooser linked there is no dialog to show: a load that asks for
+// one chooses nothing and the slot stays as it was.
+TEST_F(SliceSamplerDialogTest, WithoutADialogLinkedALoadThatAsksForOneLoadsNothing)
+{
+    const std::string a = sample("a.wav", 5000);
+    ASSERT_TRUE(withDialog->loadFile(a.c_str(), true, 0, false));
+    answer(sample("b.wav", 5000));
+    kxSetMediaOpenDialog(nullptr);
+    EXPECT_FALSE(withDialog->loadFile(a.c_str(), false, 0, true));
+    kxSetMediaOpenDialog(&kxChooseMediaFile);
+    EXPECT_EQ(withDialog->slotPath[0], a);
+    EXPECT_TRUE(CNewFileSelector::recordedRequests().empty());
+    EXPECT_TRUE(undo.entries.empty());
+}
