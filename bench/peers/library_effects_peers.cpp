@@ -444,7 +444,8 @@ void runPair(benchmark::State& state, const Pair& pair) {
         peerTrial = std::min(peerTrial, t2 - t1);
     }
     const double faster = std::max(std::min(oursTrial, peerTrial), 1e-9);
-    batchBlocks = static_cast<int>(std::clamp(std::ceil(kMinBatch * kMinBatchSeconds / faster), double{kMinBatch}, 65536.0));
+    batchBlocks =
+        static_cast<int>(std::clamp(std::ceil(kMinBatch * kMinBatchSeconds / faster), double{kMinBatch}, 65536.0));
     double oursSeconds = 0.0, peerSeconds = 0.0;
     for (auto _ : state) {
         const double t0 = threadSeconds();

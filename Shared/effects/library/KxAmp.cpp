@@ -26,8 +26,13 @@ void scaleBaseline(float* left, float* right, int frames, float factorL, float f
 [[gnu::target("avx2")]] void scaleAvx2(float* left, float* right, int frames, float factorL, float factorR) {
     scaleBody(left, right, frames, factorL, factorR);
 }
-[[gnu::target("avx512f,prefer-vector-width=512")]] void scaleAvx512(float* left, float* right, int frames,
-                                                                   float factorL, float factorR) {
+// Whole 512-bit vectors: each compiler has its own word for allowing them.
+#if defined(__clang__)
+#define KX_AVX512_WAY [[gnu::target("avx512f"), clang::min_vector_width(512)]]
+#else
+#define KX_AVX512_WAY [[gnu::target("avx512f,prefer-vector-width=512")]]
+#endif
+KX_AVX512_WAY void scaleAvx512(float* left, float* right, int frames, float factorL, float factorR) {
     scaleBody(left, right, frames, factorL, factorR);
 }
 void (*const scaleChannels)(float*, float*, int, float, float) =
