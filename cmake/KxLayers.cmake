@@ -3,21 +3,15 @@
 # kx_aaxwrapper at the top. A library links only libraries of a lower layer; the
 # platform stand-ins link each other, and the two top libraries each other (the
 # plug-in object derives from the host binding's base, which constructs it).
-set(KX_LAYER_pf_macos 0)
-set(KX_LAYER_pf_vst2 0)
-set(KX_LAYER_pf_audiotoolbox 0)
-set(KX_LAYER_pf_aax 0)
-set(KX_LAYER_pf_kitbase 0)
-set(KX_LAYER_kx_core 10)
-set(KX_LAYER_kx_effects 20)
-set(KX_LAYER_kx_media 30)
-set(KX_LAYER_pf_vstgui 35)
-set(KX_LAYER_kx_widgets 40)
-set(KX_LAYER_kx_browser 50)
-set(KX_LAYER_kx_plugin 60)
-set(KX_LAYER_kx_aaxwrapper 60)
-set(KX_LAYERED_LIBRARIES pf_macos pf_vst2 pf_audiotoolbox pf_aax pf_kitbase kx_core kx_effects kx_media
-    pf_vstgui kx_widgets kx_browser kx_plugin kx_aaxwrapper)
+set(KX_LAYERS pf_macos:0 pf_vst2:0 pf_audiotoolbox:0 pf_aax:0 pf_kitbase:0 kx_core:10 kx_effects:20 kx_media:30
+    pf_vstgui:35 kx_widgets:40 kx_browser:50 kx_plugin:60 kx_aaxwrapper:60)
+set(KX_LAYERED_LIBRARIES "")
+foreach(_entry IN LISTS KX_LAYERS)
+  string(REPLACE ":" ";" _pair "${_entry}")
+  list(GET _pair 0 _lib)
+  list(GET _pair 1 KX_LAYER_${_lib})
+  list(APPEND KX_LAYERED_LIBRARIES ${_lib})
+endforeach()
 
 # kx_write_layer_links(<file>): writes each layered library's link list, as CMake's
 # target properties hold it, for the check script (cmake/KxLayerCheck.cmake).

@@ -205,6 +205,16 @@ inline float KxUniClient::laneDryLevel(float dry, float level) const
     return tonalBase + (dry - tonalBase) * level;
 }
 
+// Whole ticks of audio keep the effect at rest when it says so.
+template <class Effect, class... AtRest>
+[[gnu::always_inline]] inline KxUniClient::LaneRest KxUniClient::ownEffectRest(const KxEffect* engine,
+                                                                               const Effect* own, AtRest... atRest)
+{
+    if (engine == nullptr || engine != own || !own->atRest(atRest...))
+        return LaneRest::runs;
+    return own->staysAtRest() ? LaneRest::restsStill : LaneRest::rests;
+}
+
 // Inlined into the lane loop: its call would cost as much as most of its tests.
 [[gnu::always_inline]] inline KxUniClient::LaneRest KxUniClient::laneEffectRest(KxLane l)
 {
@@ -215,60 +225,30 @@ inline float KxUniClient::laneDryLevel(float dry, float level) const
     const std::size_t i = static_cast<std::size_t>(l);
     const KxEffect* engine = laneEngines[i];
     const unsigned gateIndex = static_cast<unsigned>(kGateIndex[i]);
-    const auto resting = [](bool still) { return still ? LaneRest::restsStill : LaneRest::rests; };
     switch (l) {
-    case KxLane::XLoop:
-        return engine && engine == xloop.get() && xloop->atRest(gateIndex) ? resting(xloop->staysAtRest())
-                                                                            : LaneRest::runs;
-    case KxLane::Loop:
-        return engine && engine == loop.get() && loop->atRest(gateIndex) ? resting(loop->staysAtRest())
-                                                                          : LaneRest::runs;
-    case KxLane::Scratch:
-        return engine && engine == scratch.get() && scratch->atRest(gateIndex) ? resting(scratch->staysAtRest())
-                                                                                : LaneRest::runs;
-    case KxLane::Reverse:
-        return engine && engine == reverser.get() && reverser->atRest(gateIndex)
-                   ? resting(reverser->staysAtRest())
-                   : LaneRest::runs;
-    case KxLane::Stretch:
-        return engine && engine == stretcher.get() && stretcher->atRest(gateIndex)
-                   ? resting(stretcher->staysAtRest())
-                   : LaneRest::runs;
+    case KxLane::XLoop: return ownEffectRest(engine, xloop.get(), gateIndex);
+    case KxLane::Loop: return ownEffectRest(engine, loop.get(), gateIndex);
+    case KxLane::Scratch: return ownEffectRest(engine, scratch.get(), gateIndex);
+    case KxLane::Reverse: return ownEffectRest(engine, reverser.get(), gateIndex);
+    case KxLane::Stretch: return ownEffectRest(engine, stretcher.get(), gateIndex);
     case KxLane::Vinyl: {
         const KxEffect* chosen = vinylEngine();
-        if (!chosen)
-            return LaneRest::restsStill;
-        return chosen == vinyl.get() && vinyl->atRest() ? resting(vinyl->staysAtRest()) : LaneRest::runs;
+        return chosen ? ownEffectRest(chosen, vinyl.get()) : LaneRest::restsStill;
     }
-    case KxLane::Crush:
-        if (!engine)
-            return LaneRest::restsStill;
-        return engine == crush.get() && crush->atRest() ? resting(crush->staysAtRest()) : LaneRest::runs;
-    case KxLane::Phaser:
-        if (!phaser)
-            return LaneRest::restsStill;
-        return phaser->atRest() ? resting(phaser->staysAtRest()) : LaneRest::runs;
+    case KxLane::Crush: return engine ? ownEffectRest(engine, crush.get()) : LaneRest::restsStill;
+    case KxLane::Phaser: return phaser ? ownEffectRest(phaser.get(), phaser.get()) : LaneRest::restsStill;
     case KxLane::Chorus:
         // Its lane only sets the mix target.
         return !chorus || kxIsPositiveZero(chorus->mixTarget) ? LaneRest::restsStill : LaneRest::runs;
     case KxLane::Tonal:
-        if (!engine)
-            return LaneRest::restsStill;
-        return engine == tonal.get() && tonal->atRest(laneDryLevel(get(tonalLevelGain), 0.0f))
-                   ? resting(tonal->staysAtRest())
-                   : LaneRest::runs;
+        return engine ? ownEffectRest(engine, tonal.get(), laneDryLevel(get(tonalLevelGain), 0.0f))
+                      : LaneRest::restsStill;
     case KxLane::Delay:
-        if (!engine)
-            return LaneRest::restsStill;
-        return engine == delay.get() && delay->atRest(laneDryLevel(get(sound[kDelayDryLevelId].value), 0.0f))
-                   ? resting(delay->staysAtRest())
-                   : LaneRest::runs;
+        return engine ? ownEffectRest(engine, delay.get(), laneDryLevel(get(sound[kDelayDryLevelId].value), 0.0f))
+                      : LaneRest::restsStill;
     case KxLane::Reverb:
-        if (!engine)
-            return LaneRest::restsStill;
-        return engine == reverb.get() && reverb->atRest(laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f))
-                   ? resting(reverb->staysAtRest())
-                   : LaneRest::runs;
+        return engine ? ownEffectRest(engine, reverb.get(), laneDryLevel(get(sound[kReverbDryLevelId].value), 0.0f))
+                      : LaneRest::restsStill;
     default: return LaneRest::runs;
     }
 }

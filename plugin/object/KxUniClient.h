@@ -741,6 +741,10 @@ protected:
     // whether whole ticks of audio keep it so.
     enum class LaneRest { runs, rests, restsStill };
     LaneRest laneEffectRest(KxLane lane);
+    // A lane's bound engine rests when it is the lane's own effect and that effect is at
+    // rest for the arguments its lane would pass.
+    template <class Effect, class... AtRest>
+    static LaneRest ownEffectRest(const KxEffect* engine, const Effect* own, AtRest... atRest);
     float laneDryLevel(float dry, float level) const;
     void runStutter(LaneEnvelope& envelope);
     void runFilterLane(LaneEnvelope& envelope, float wet);

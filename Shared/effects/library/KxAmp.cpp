@@ -1,5 +1,6 @@
 #include "KxAmp.h"
 
+#include "KxFrameLoops.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
@@ -8,36 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-
-namespace {
-// The settled block: a fixed factor per channel, built for the baseline, for AVX2 and
-// for AVX-512 (multiplies only, so every way gives the same bits), the way picked once
-// at load.
-[[gnu::always_inline]] inline void scaleBody(float* left, float* right, int frames, float factorL,
-                                             float factorR) {
-    for (int i = 0; i < frames; ++i) {
-        left[i] *= factorL;
-        right[i] *= factorR;
-    }
-}
-void scaleBaseline(float* left, float* right, int frames, float factorL, float factorR) {
-    scaleBody(left, right, frames, factorL, factorR);
-}
-[[gnu::target("avx2")]] void scaleAvx2(float* left, float* right, int frames, float factorL, float factorR) {
-    scaleBody(left, right, frames, factorL, factorR);
-}
-// Whole 512-bit vectors: each compiler has its own word for allowing them.
-#if defined(__clang__)
-#define KX_AVX512_WAY [[gnu::target("avx512f"), clang::min_vector_width(512)]]
-#else
-#define KX_AVX512_WAY [[gnu::target("avx512f,prefer-vector-width=512")]]
-#endif
-KX_AVX512_WAY void scaleAvx512(float* left, float* right, int frames, float factorL, float factorR) {
-    scaleBody(left, right, frames, factorL, factorR);
-}
-void (*const scaleChannels)(float*, float*, int, float, float) =
-    __builtin_cpu_supports("avx512f") ? scaleAvx512 : __builtin_cpu_supports("avx2") ? scaleAvx2 : scaleBaseline;
-} // namespace
 
 float _eflevel = 0.0f;
 
@@ -141,15 +112,9 @@ void KxAmp::clock() {
 bool KxAmp::needsClock() const { return true; }
 
 void KxAmp::setdrywet(float amount) {
-    // The owner sends the same level tick after tick: its roots are taken once.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(amount);
-    if (rootsTaken_ && bits == rootsOf_) {
-        dryWetAmount = amount;
-        return;
-    }
+    // The owner sends the same level tick after tick: the gains already hold its roots.
+    if (std::bit_cast<std::uint32_t>(amount) == std::bit_cast<std::uint32_t>(dryWetAmount)) return;
     KxEffect::setdrywet(amount);
-    rootsTaken_ = true;
-    rootsOf_ = bits;
     gainsStale_.store(true, std::memory_order_release);
 }
 
@@ -160,7 +125,7 @@ void KxAmp::blockprocess(float* left, float* right, int frames) {
     if (step == 0.0f && gateOpen && gateLevel >= 1.0f) {
         // Settled: a fixed factor per channel (the same products as the ramping loop).
         const float factorL = gain * gateLevel * gainL + dry, factorR = gain * gateLevel * gainR + dry;
-        scaleChannels(left, right, frames, factorL, factorR);
+        kxScaleChannels(left, right, frames, factorL, factorR);
         return;
     }
     // The ramps and gains as locals: the stores into the channels could alias the

@@ -7,7 +7,6 @@
 #include "KxEffect.h"
 
 #include <atomic>
-#include <cstdint>
 
 // The library-wide level that an amp built without a level of its own follows;
 // nothing writes it.
@@ -55,7 +54,4 @@ private:
     // Set where the pan or the wet level moves: the next tick computes gainL and gainR
     // again.
     std::atomic<bool> gainsStale_{true};
-    // The wet amount whose square roots wetGain and dryGain hold.
-    bool rootsTaken_ = false;
-    std::uint32_t rootsOf_ = 0;
 };

@@ -1,6 +1,6 @@
-// The engine's plain loops over the frames of a block: staging the input, mixing the
-// chain's output with the dry input, and the scans of the silence test and the DC
-// blocker. Each is built twice, for the build's baseline and with AVX2, and the
+// Plain loops over the frames of a block: the engine's (staging the input, mixing the
+// chain's output with the dry input, the scans of the silence test and the DC blocker)
+// and a fixed gain per channel that effects apply. Each is built twice, for the build's baseline and with AVX2, and the
 // processor's best is chosen when the library loads; the arithmetic is the same
 // sample for sample, so the output is the same bits either way.
 #pragma once
@@ -20,6 +20,10 @@ void kxStageCopies(const float* inL, const float* inR, float* wetL, float* wetR,
 // [audio thread] out[k] = (0 + wet[k] × wetGain) + dry[k] × dryGain: a frame's wet share,
 // then its dry share, onto the +0 it starts from.
 void kxMixShares(float* out, const float* wet, const float* dry, float wetGain, float dryGain, int frames);
+
+// [audio thread] left[i] × factorL and right[i] × factorR in place; the two may be one
+// buffer, which then takes both factors.
+void kxScaleChannels(float* left, float* right, int frames, float factorL, float factorR);
 
 // [audio thread] The bits of every sample's magnitude ORed: at or above each of them,
 // so that a bound it stays below holds for every sample.

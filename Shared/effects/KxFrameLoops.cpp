@@ -54,6 +54,14 @@ KX_FRAME_LOOP void mixShares(float* __restrict out, const float* __restrict wet,
         out[k] = (0.0f + wet[k] * wetGain) + dry[k] * dryGain;
 }
 
+KX_FRAME_LOOP void scaleChannels(float* left, float* right, int frames, float factorL, float factorR)
+{
+    for (int i = 0; i < frames; ++i) {
+        left[i] *= factorL;
+        right[i] *= factorR;
+    }
+}
+
 KX_FRAME_LOOP std::uint32_t magnitudesOred(const float* x, int frames)
 {
     std::uint32_t bits = 0;
@@ -70,6 +78,7 @@ struct Ways {
     bool (*anyAtOrAbove)(const float*, const float*, int, float);
     void (*stageCopies)(const float*, const float*, float*, float*, float*, float*, float*, int);
     void (*mixShares)(float*, const float*, const float*, float, float, int);
+    void (*scaleChannels)(float*, float*, int, float, float);
     std::uint32_t (*magnitudesOred)(const float*, int);
 };
 
@@ -87,8 +96,13 @@ struct Ways {
     {                                                                                                              \
         mixShares(out, wet, dry, w, d, n);                                                                         \
     }                                                                                                              \
+    attributes void name##ScaleChannels(float* l, float* r, int n, float fl, float fr)                              \
+    {                                                                                                              \
+        scaleChannels(l, r, n, fl, fr);                                                                            \
+    }                                                                                                              \
     attributes std::uint32_t name##MagnitudesOred(const float* x, int n) { return magnitudesOred(x, n); }          \
-    constexpr Ways name##Ways = {name##AnyAtOrAbove, name##StageCopies, name##MixShares, name##MagnitudesOred};
+    constexpr Ways name##Ways = {name##AnyAtOrAbove, name##StageCopies, name##MixShares, name##ScaleChannels,      \
+                                 name##MagnitudesOred};
 
 KX_FRAME_WAY(plain, )
 KX_FRAME_WAY(avx2, [[gnu::target("avx2")]])
@@ -117,3 +131,8 @@ void kxMixShares(float* out, const float* wet, const float* dry, float wetGain, 
 }
 
 std::uint32_t kxMagnitudesOred(const float* x, int frames) { return kWays.magnitudesOred(x, frames); }
+
+void kxScaleChannels(float* left, float* right, int frames, float factorL, float factorR)
+{
+    kWays.scaleChannels(left, right, frames, factorL, factorR);
+}
