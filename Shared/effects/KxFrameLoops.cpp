@@ -1,6 +1,7 @@
 #include "KxFrameLoops.h"
 
 #include "KxFinite.h"
+#include "KxProcessorWay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,11 +108,8 @@ struct Ways {
 KX_FRAME_WAY(plain, )
 KX_FRAME_WAY(avx2, [[gnu::target("avx2")]])
 
-// Chosen once, while the library loads.
-const Ways kWays = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? avx2Ways : plainWays;
-}();
+// Chosen once, while the library loads (the AVX-512 way runs the AVX2 loops).
+const Ways kWays = kxProcessorWay() >= KxProcessorWay::avx2 ? avx2Ways : plainWays;
 } // namespace
 
 bool kxAnyAtOrAbove(const float* left, const float* right, int frames, float threshold)

@@ -1,7 +1,7 @@
 // Plain loops over the frames of a block: the engine's (staging the input, mixing the
 // chain's output with the dry input, the scans of the silence test and the DC blocker)
 // and a fixed gain per channel that effects apply. Each is built twice, for the build's baseline and with AVX2, and the
-// processor's best is chosen when the library loads; the arithmetic is the same
+// processor way in force (KxProcessorWay.h) chooses one when the library loads; the arithmetic is the same
 // sample for sample, so the output is the same bits either way.
 #pragma once
 

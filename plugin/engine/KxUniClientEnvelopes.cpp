@@ -1,6 +1,6 @@
 #include "KxUniClient.h"
 
-#include "KxFastSqrt.h"
+#include "KxMixRoot.h"
 #include "KxLaneControls.h"
 #include "KxParameterMath.h"
 #include "KxRelaxed.h"
@@ -22,14 +22,14 @@ void KxUniClient::setEnvelopeParameter(int index, float value)
         put(globalWet, value);
         // The mix's gains stay those of 0..1 however far the stored value lies outside.
         const float mix = kxparam::unit(value);
-        const float wetSqrt = kxparam::fastSqrt(mix);
+        const float wetSqrt = kxparam::mixRoot(mix);
         put(globalWetSqrt, wetSqrt);
         const bool equalPower = get(powerlaw.stateF) != 0.0f;
         put(wetGain, equalPower ? wetSqrt : mix);
         const float dry = 1.0f - value;
         put(globalDry, dry);
         const float dryMix = kxparam::unit(dry);
-        const float drySqrt = kxparam::fastSqrt(dryMix);
+        const float drySqrt = kxparam::mixRoot(dryMix);
         put(globalDrySqrt, drySqrt);
         put(dryGain, equalPower ? drySqrt : dryMix);
         return;

@@ -1,6 +1,6 @@
 // The whole engine renders, to the bit, what it rendered when these hashes were taken:
 // 30 s at 48 kHz of noise, silence and clicks in random host blocks, with the transport
-// playing at 120 BPM, under the demo preset, a preset with every lane busy, and one with
+// playing at 120 BPM, under the demo preset (also with an equal-power global mix), a preset with every lane busy, and one with
 // no lane on (the silences let it fall asleep and the clicks wake it), one whose
 // filter follows the input while its settings and the tempo change, one whose Stretch
 // gate opens after sitting closed, one whose lanes are switched in after long idles
@@ -65,6 +65,14 @@ HsPresetPlan everyLaneBusy() {
 }
 
 HsPresetPlan noLane() { return HsPresetPlan{}; }
+
+// The demo with "powerlaw" on: the global wet and dry gains are square roots.
+HsPresetPlan demoEqualPower() {
+    HsPresetPlan plan = demoPresetPlan();
+    plan.values.push_back({420, 1.0f}); // powerlaw
+    plan.values.push_back({101, 0.3f}); // global wet
+    return plan;
+}
 
 // The filter lane on every other step with its cut-off following the input's envelope.
 HsPresetPlan filterFollowsInput() {
@@ -239,6 +247,8 @@ const EngineCase kCases[] = {
     {"ZonesEdited", &noLane, true, 0x4b3552ba7d3f452eull, zoneEdits()},
     {"ZonesEditedInBlocksOf64", &noLane, true, 0x56759ecfcadcaa61ull, zoneEdits(), 64},
     {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x6d04dcc248864ee6ull, kLaneSwitchEvents, 100},
+    // The equal-power mix's roots are the same bits on every processor.
+    {"DemoEqualPower", &demoEqualPower, true, 0x360914a94a1599b7ull},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};

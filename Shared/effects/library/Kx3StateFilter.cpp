@@ -1,6 +1,7 @@
 #include "Kx3StateFilter.h"
 
 #include "KxMemoryManager.h"
+#include "KxSmallSine.h"
 #include "KxStereoOut.h"
 #include "KxSystemInfo.h"
 
@@ -71,7 +72,7 @@ void Kx3StateFilter::setParameter(unsigned index, float value) {
         // The coefficient that centres the filter on the note; notes above the squared
         // scale's top stay at its highest (stable) coefficient.
         const double ratio = std::min(static_cast<double>(hz) / static_cast<double>(info.sampleRate), 0.25);
-        f = std::min(2.0 * std::sin(std::numbers::pi * ratio), kMaxF);
+        f = std::min(2.0 * kxSmallSine(std::numbers::pi * ratio), kMaxF);
         break;
     }
     case 1:

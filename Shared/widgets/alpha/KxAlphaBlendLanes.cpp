@@ -11,6 +11,7 @@
 // it by far less than 1 / (256 d), so the product lands inside
 // [quotient, quotient + 1) and truncates to it.
 #include "KxAlphaPixel.h"
+#include "KxProcessorWay.h"
 
 #include <algorithm>
 #include <array>
@@ -173,18 +174,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void blendSixteen(const Cov
     });
 }
 
-// (Asked before the process's constructors may have run, hence the init.)
-bool hasEightLanes() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
+bool hasEightLanes() { return kxProcessorHas(KxProcessorWay::avx2); }
 
-bool hasSixteenLanes() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                                       __builtin_cpu_supports("avx512bw") &&
-                                                       __builtin_cpu_supports("avx512vl"));
-    return has;
-}
+bool hasSixteenLanes() { return kxProcessorHas(KxProcessorWay::avx512); }
 #else
 void blendEight(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
 void blendSixteen(const CoverageBlock& block, const CColor& c) { blendFour(block, c); }
@@ -210,7 +202,11 @@ bool lanesAvailable(BlendLanes lanes) {
 }
 
 BlendLanes widestLanes() {
-    return hasSixteenLanes() ? BlendLanes::sixteen : hasEightLanes() ? BlendLanes::eight : BlendLanes::four;
+    switch (kxProcessorWay()) {
+    case KxProcessorWay::avx512: return BlendLanes::sixteen;
+    case KxProcessorWay::avx2: return BlendLanes::eight;
+    default: return BlendLanes::four;
+    }
 }
 
 void overBlendBlock(const CoverageBlock& block, const CColor& c, BlendLanes lanes) {

@@ -68,8 +68,9 @@ struct CoverageBlock {
 // eight at a time where the processor has AVX2, sixteen where it has
 // AVX-512. Every way gives the bytes of the per-pixel rule.
 enum class BlendLanes { one, four, eight, sixteen };
+// Whether the processor has the way, whatever way is in force.
 bool lanesAvailable(BlendLanes lanes);
-// The widest way the processor has, asked once.
+// The way of the processor way in force (KxProcessorWay.h), asked once.
 BlendLanes widestLanes();
 
 // A routine's way for `lanes` from its ways in the order of BlendLanes; one

@@ -86,8 +86,9 @@ TEST_F(ProbedClientTest, GlobalWetGivesLinearOrEqualPowerGains)
         client->setParameter(420, c.powerlaw);
         client->setParameter(101, c.wet);
         EXPECT_EQ(client->globalWet, c.wet);
-        EXPECT_NEAR(client->wetGain, c.wetGain, 2e-7f);
-        EXPECT_NEAR(client->dryGain, c.dryGain, 2e-7f);
+        // The roots are exactly rounded: these bits on every processor.
+        EXPECT_EQ(client->wetGain, c.wetGain);
+        EXPECT_EQ(client->dryGain, c.dryGain);
         EXPECT_EQ(client->globalDry, 1.0f - c.wet);
         if (c.powerlaw == 0.0f) {
             EXPECT_EQ(client->wetGain + client->dryGain, 1.0f);
