@@ -220,11 +220,11 @@ std::vector<EngineEvent> zoneEdits() {
 const EngineCase kCases[] = {
     {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
     // The loopers replay what they hold through every silence.
-    {"EveryLaneBusy", &everyLaneBusy, false, 0x714e657bc1c5e24eull},
+    {"EveryLaneBusy", &everyLaneBusy, false, 0xd77b400677a41fd1ull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
     {"FilterFollowsInput", &filterFollowsInput, true, 0x893c71ea69385757ull, kFollowerEvents},
     {"StretchNowAndThen", &stretchNowAndThen, true, 0x1989b3203f963ce9ull},
-    {"LanesSwitchedBackIn", &everyLaneBusy, true, 0x9ab544e256320820ull, kLaneSwitchEvents},
+    {"LanesSwitchedBackIn", &everyLaneBusy, true, 0x793d124c1ccc01d0ull, kLaneSwitchEvents},
     // Falling asleep and waking at every length of host block, shorter than a control
     // tick, a tick, between ticks and many ticks long.
     {"DemoInBlocksOf1", &demoPresetPlan, true, 0xa46dbadf40cbdd86ull, {}, 1},
@@ -243,10 +243,10 @@ const EngineCase kCases[] = {
     // The lanes that run at every tick, switched while asleep and woken in their zones.
     {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0x3ecded247d2cbc29ull, tickLanesSwitchedAsleep(), 64},
     {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x9aad50bedaef7342ull, tickLanesSwitchedAsleep(), 100},
-    {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0x8757241d2d4f34ebull, kLaneSwitchEvents, 64},
+    {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0x2c8486676ebcc16eull, kLaneSwitchEvents, 64},
     {"ZonesEdited", &noLane, true, 0x4b3552ba7d3f452eull, zoneEdits()},
     {"ZonesEditedInBlocksOf64", &noLane, true, 0x56759ecfcadcaa61ull, zoneEdits(), 64},
-    {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x6d04dcc248864ee6ull, kLaneSwitchEvents, 100},
+    {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x7f4edb694ae1682dull, kLaneSwitchEvents, 100},
     // The equal-power mix's roots are the same bits on every processor.
     {"DemoEqualPower", &demoEqualPower, true, 0x360914a94a1599b7ull},
 };

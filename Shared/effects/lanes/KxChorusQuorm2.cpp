@@ -339,6 +339,10 @@ void KxChorusQuorm2::recoverFromNonFinite() {
     // for as long as the lane plays.
     leftX = leftZ1 = leftZ2 = leftLine1Out = leftLine2Out = 0.0f;
     rightX = rightZ1 = rightZ2 = rightLine1Out = rightLine2Out = 0.0f;
+    silenceLines();
+}
+
+void KxChorusQuorm2::silenceLines() {
     for (KxArray<float>* line : {&lineA, &lineB, &lineC, &lineD})
         if (line->data) std::memset(line->data, 0, sizeof(float) * line->size);
 }
@@ -387,6 +391,10 @@ void KxChorusQuorm2::restart() {
     leftLine2Out = rightLine2Out = 0.0f;
     leftX = leftZ1 = leftZ2 = leftLine1Out = 0.0f;
     rightX = rightZ1 = rightZ2 = rightLine1Out = 0.0f;
+    // While the mix fell to 0 the feedback kept the last zone's sound going round the
+    // lines, and it stopped there mid-wave. Left in, it would play again as the mix rises
+    // and break off where the reads reach the new sound: a click a few ticks in.
+    silenceLines();
 }
 
 void KxChorusQuorm2::blockprocess(float* left, float* right, int frames) {

@@ -101,7 +101,8 @@ public:
 private:
     void sizeLines();
     void recoverFromNonFinite();
-    // [audio thread] A start from silence: the LFO from phase 0, the filters and line
-    // outputs from rest.
+    void silenceLines();
+    // [audio thread] A start from silence: the LFO from phase 0, the filters, the line
+    // outputs and the lines themselves from rest.
     void restart();
 };

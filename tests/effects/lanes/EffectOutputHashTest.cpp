@@ -194,14 +194,14 @@ INSTANTIATE_TEST_SUITE_P(EveryType, FilterOutputHash, ::testing::ValuesIn(filter
 
 // A lane switched off and on again: the wet level falls to silence, the effect idles
 // (Vinyl's lines keep recording the input meanwhile), then comes back and plays from
-// what it kept. 12 s of noise and clicks in random host blocks, the level toggling
+// what it kept (the Chorus from lines it empties as it comes back). 12 s of noise and clicks in random host blocks, the level toggling
 // every 0.6 s.
 namespace {
 
 const std::map<std::string, std::uint64_t>& heldToggleHashes() {
     static const std::map<std::string, std::uint64_t> hashes = {
         {"Phaser", 0xb3c9f66d16d4cd03ull},
-        {"Chorus", 0x762869f284ad3719ull},
+        {"Chorus", 0xa7ec723b0bc74ff4ull},
         {"Crush", 0x9a5b6ecefcd152ccull},
         {"Vinyl", 0x6be402563ca526d1ull},
     };

@@ -281,6 +281,25 @@ TEST(KxChorusQuorm2, ASilentLaneLeavesSamplesAndLfoAlone) {
     EXPECT_EQ(ch.writeIndex, 0);
 }
 
+// A lane that falls silent stops the chorus with the sound of its zone still going round
+// the lines by the feedback; at the next zone none of it plays again.
+TEST(KxChorusQuorm2, WakesFromARestWithNothingOfTheSoundItStoppedOn) {
+    for (const float rate : {44100.0f, 96000.0f}) {
+        KxEffectDriver d(rate);
+        auto& ch = makeChorus(d);
+        d.setParameter(2, 0.9f); // feedback
+        render(d, noise(8192, 1, 0.5f), noise(8192, 2, 0.5f));
+        d.setLevel(0.0f);
+        render(d, silence(4096), silence(4096));
+        ASSERT_EQ(ch.mixLevel, 0.0f) << rate;
+        ASSERT_GT(peak(ch.lineB.data, static_cast<size_t>(ch.lineLengthInt)), 1e-3f) << rate;
+        d.setLevel(1.0f);
+        const StereoSignal woken = render(d, silence(4096), silence(4096));
+        EXPECT_EQ(peak(woken.left), 0.0f) << rate;
+        EXPECT_EQ(peak(woken.right), 0.0f) << rate;
+    }
+}
+
 TEST(KxChorusQuorm2, ClocksItselfEveryTickWhateverTheBlocks) {
     KxEffectDriver d1, d2;
     auto& a = makeChorus(d1);

@@ -36,10 +36,10 @@ void PrintTo(const RampCase& c, std::ostream* out) { *out << c.name; }
 const RampCase kRampCases[] = {
     {"Crush48k", "Crush", 48000.0f, 2, 1, 3u, 0x8d826b6014bd34c3ull},
     {"Crush44k", "Crush", 44100.0f, 2, 1, 11u, 0xcf64811c21a09b0full},
-    {"Chorus48k", "Chorus", 48000.0f, 2, 0, 5u, 0xed7eec6abe6e39b8ull},
-    {"Chorus96k", "Chorus", 96000.0f, 2, 0, 17u, 0x24fbc4ceba6d2d2bull},
+    {"Chorus48k", "Chorus", 48000.0f, 2, 0, 5u, 0xb1ddcc9079c24a2full},
+    {"Chorus96k", "Chorus", 96000.0f, 2, 0, 17u, 0x2d4a3f07e8b68bd4ull},
     // Here the longest sweeps reach past the lines, whose reads hold them inside.
-    {"Chorus32k", "Chorus", 32000.0f, 2, 0, 23u, 0xa967f9ff994652f3ull},
+    {"Chorus32k", "Chorus", 32000.0f, 2, 0, 23u, 0xbc706bae97fd33baull},
 };
 
 const KxEffectEntry& entryNamed(const std::string& name) {

@@ -68,8 +68,7 @@ TEST_F(EngineOutputTest, TheBypassFadeLastsTenMillisecondsAtEachRate)
     for (double rate : {44100.0, 48000.0}) {
         TearDown();
         SetUp();
-        transport.setSampleRate(rate);
-        client->setSampleRate(static_cast<float>(rate));
+        setRate(rate);
         set(1, 0.0f); // master gain 0: the processed signal is silence
         const Signal input = sine(4096, 1000.0, rate, 0.5f);
         render(input, {512}); // lets the master ramp settle on 0

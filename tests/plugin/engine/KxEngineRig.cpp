@@ -50,6 +50,12 @@ void EngineTest::setLoopBar(int lo, int hi)
     zone->setHiLoKey(lo, hi);
 }
 
+void EngineTest::setRate(double rate)
+{
+    transport.setSampleRate(rate);
+    client->setSampleRate(static_cast<float>(rate));
+}
+
 void EngineTest::plainStart()
 {
     set(501, 0.2f);  // Tempo area: 4 steps per beat

@@ -62,6 +62,8 @@ protected:
     void drawZone(KxLane lane, int lo, int hi);
     // The loop-bar lane's first zone: the sequence's start and end step.
     void setLoopBar(int lo, int hi);
+    // Host and engine at a sample rate.
+    void setRate(double rate);
     // A plain start: 4 steps per beat, every lane's attack and release 5 ms, no swing, no
     // retrigger, wet only, master gain 1, every lane's mix 1.
     void plainStart();

@@ -75,8 +75,7 @@ protected:
     {
         EngineTest::SetUp();
         const SwitchOutCase& c = GetParam();
-        transport.setSampleRate(c.rate);
-        client->setSampleRate(static_cast<float>(c.rate));
+        setRate(c.rate);
         plainStart();
         set(KxLaneTable::of(c.lane).releaseId, c.release);
     }
