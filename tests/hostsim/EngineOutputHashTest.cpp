@@ -218,37 +218,37 @@ std::vector<EngineEvent> zoneEdits() {
 }
 
 const EngineCase kCases[] = {
-    {"DemoPreset", &demoPresetPlan, true, 0x62452390f48a1ec4ull},
+    {"DemoPreset", &demoPresetPlan, true, 0x2fd27ef1db6ffba1ull},
     // The loopers replay what they hold through every silence.
-    {"EveryLaneBusy", &everyLaneBusy, false, 0xd77b400677a41fd1ull},
+    {"EveryLaneBusy", &everyLaneBusy, false, 0xeb365629ca2b5ce3ull},
     {"NoLane", &noLane, true, 0xae09ec451b43e3b2ull},
-    {"FilterFollowsInput", &filterFollowsInput, true, 0x893c71ea69385757ull, kFollowerEvents},
+    {"FilterFollowsInput", &filterFollowsInput, true, 0xe98480ff2e6d7629ull, kFollowerEvents},
     {"StretchNowAndThen", &stretchNowAndThen, true, 0x1989b3203f963ce9ull},
-    {"LanesSwitchedBackIn", &everyLaneBusy, true, 0x793d124c1ccc01d0ull, kLaneSwitchEvents},
+    {"LanesSwitchedBackIn", &everyLaneBusy, true, 0xd4886bfc1072e7d8ull, kLaneSwitchEvents},
     // Falling asleep and waking at every length of host block, shorter than a control
     // tick, a tick, between ticks and many ticks long.
-    {"DemoInBlocksOf1", &demoPresetPlan, true, 0xa46dbadf40cbdd86ull, {}, 1},
-    {"DemoInBlocksOf17", &demoPresetPlan, true, 0x9dac70d1d621d066ull, {}, 17},
-    {"DemoInBlocksOf64", &demoPresetPlan, true, 0x23f0e1023275a0d5ull, {}, 64},
-    {"DemoInBlocksOf100", &demoPresetPlan, true, 0x5113e2aaf8fa2aefull, {}, 100},
-    {"DemoInBlocksOf512", &demoPresetPlan, true, 0x7fa028c580387467ull, {}, 512},
-    {"DemoInBlocksOf1024", &demoPresetPlan, true, 0x2f1009f8209297e3ull, {}, 1024},
+    {"DemoInBlocksOf1", &demoPresetPlan, true, 0x153eb71804c9a1efull, {}, 1},
+    {"DemoInBlocksOf17", &demoPresetPlan, true, 0xf02bee7b91d64aceull, {}, 17},
+    {"DemoInBlocksOf64", &demoPresetPlan, true, 0xc30eb0f80dfc0746ull, {}, 64},
+    {"DemoInBlocksOf100", &demoPresetPlan, true, 0xe21582609a011ad0ull, {}, 100},
+    {"DemoInBlocksOf512", &demoPresetPlan, true, 0x3f5a000a0606126dull, {}, 512},
+    {"DemoInBlocksOf1024", &demoPresetPlan, true, 0x8fc61126e4ec4bd2ull, {}, 1024},
     {"NoLaneInBlocksOf64", &noLane, true, 0xbf60811e8f023686ull, {}, 64},
     {"NoLaneInBlocksOf333", &noLane, true, 0x31de8ac5e6e9bfc1ull, {}, 333},
     // Woken at a tick boundary and inside a tick after edits made in its sleep.
-    {"EditedAsleepInBlocksOf64", &demoPresetPlan, true, 0xb2c10c6c0f2b805bull, asleepEdits(), 64},
-    {"EditedAsleepInBlocksOf100", &demoPresetPlan, true, 0xe2a51ab128130976ull, asleepEdits(), 100},
-    {"TablesEditedInBlocksOf64", &demoPresetPlan, true, 0xf3c931227c183fe2ull, tableEdits(), 64},
-    {"TablesEdited", &demoPresetPlan, true, 0xcefd597c1a41de3bull, tableEdits()},
+    {"EditedAsleepInBlocksOf64", &demoPresetPlan, true, 0x7690b0693a9c8c9bull, asleepEdits(), 64},
+    {"EditedAsleepInBlocksOf100", &demoPresetPlan, true, 0xf57d20ed2dc7b392ull, asleepEdits(), 100},
+    {"TablesEditedInBlocksOf64", &demoPresetPlan, true, 0xae21ae166f966879ull, tableEdits(), 64},
+    {"TablesEdited", &demoPresetPlan, true, 0xc357d413be039fd2ull, tableEdits()},
     // The lanes that run at every tick, switched while asleep and woken in their zones.
-    {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0x3ecded247d2cbc29ull, tickLanesSwitchedAsleep(), 64},
-    {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x9aad50bedaef7342ull, tickLanesSwitchedAsleep(), 100},
-    {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0x2c8486676ebcc16eull, kLaneSwitchEvents, 64},
+    {"TickLanesSwitchedAsleepInBlocksOf64", &stutterAndFilterZones, true, 0xd3013ef392149828ull, tickLanesSwitchedAsleep(), 64},
+    {"TickLanesSwitchedAsleepInBlocksOf100", &stutterAndFilterZones, true, 0x43965f8de2fffee0ull, tickLanesSwitchedAsleep(), 100},
+    {"LanesSwitchedBackInBlocksOf64", &everyLaneBusy, true, 0xff62bf42a72cb2beull, kLaneSwitchEvents, 64},
     {"ZonesEdited", &noLane, true, 0x4b3552ba7d3f452eull, zoneEdits()},
     {"ZonesEditedInBlocksOf64", &noLane, true, 0x56759ecfcadcaa61ull, zoneEdits(), 64},
-    {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0x7f4edb694ae1682dull, kLaneSwitchEvents, 100},
+    {"LanesSwitchedBackInBlocksOf100", &everyLaneBusy, true, 0xd79b833da0d3cd79ull, kLaneSwitchEvents, 100},
     // The equal-power mix's roots are the same bits on every processor.
-    {"DemoEqualPower", &demoEqualPower, true, 0x360914a94a1599b7ull},
+    {"DemoEqualPower", &demoEqualPower, true, 0x7ce373e72588e809ull},
 };
 
 class EngineOutputHash : public TempHomeTest, public ::testing::WithParamInterface<EngineCase> {};

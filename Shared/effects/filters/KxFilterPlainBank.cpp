@@ -40,6 +40,18 @@ void KxFilterPlainBank::setCutoff(float fc, float cube, float twoOverRate, float
     comb.target = 500.0f / std::max(fc, 45.0f) * samplesPerMs;
 }
 
+void KxFilterPlainBank::startFromRest() {
+    tone.clearStates();
+    comb.clearState();
+    comb.settleDelay();
+    for (KxFilterStage& s : bandStop) s.clearState();
+    for (Decimator& d : decimators) {
+        d.hold.restart();
+        d.held[0] = d.held[1] = 0.0f;
+        d.stage.clearState();
+    }
+}
+
 void KxFilterPlainBank::refreshType(int t, float ticksPerMs) {
     if (t < KxFilterToneSet::kTypes) {
         tone.refreshType(t);

@@ -26,6 +26,9 @@ public:
     void setCutoff(float fc, float cube, float twoOverRate, float samplesPerMs);
     // [audio thread] f and q of every stage of type t; the comb's delay glide for type 6
     void refreshType(int t, float ticksPerMs);
+    // [audio thread] every type from rest: stages, line and holds silent, the comb's
+    // delay at its target; the coefficients kept
+    void startFromRest();
 
     // [audio thread] one stereo sample through type t; g is the gain-scaled
     // input (types 0-3), x the raw input (the others)

@@ -34,6 +34,11 @@ public:
         refreshQ();
     }
 
+    // [audio thread] both channels' states back to rest, the coefficients kept
+    void clearState() {
+        for (int ch = 0; ch < 2; ++ch) hp[ch] = bp[ch] = lp[ch] = 0.0f;
+    }
+
     // [audio thread] one stereo sample through the recursion; read the outputs
     // from hp/bp/lp afterwards. No allocation, no branch.
     void process(float xL, float xR) {

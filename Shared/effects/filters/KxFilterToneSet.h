@@ -22,6 +22,10 @@ public:
     void refreshLeadF();
     // [audio thread] f and q of every stage of type t (0..5)
     void refreshType(int t);
+    // [audio thread] every stage's state back to rest
+    void clearStates() {
+        for (KxFilterStage& s : stages) s.clearState();
+    }
 
     static constexpr int firstStageOf(int t) { return kFirst[t]; }
     static constexpr bool isPaired(int t) { return kPaired[t]; }

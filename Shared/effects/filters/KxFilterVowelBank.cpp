@@ -1,6 +1,7 @@
 #include "KxFilterVowelBank.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,6 +53,23 @@ void KxFilterVowelBank::setFormants(float a, float b, float twoOverRate, float s
     }
     combA.target = 500.0f / std::max(a, 45.0f) * samplesPerMs;
     combB.target = 500.0f / std::max(b, 45.0f) * samplesPerMs;
+}
+
+void KxFilterVowelBank::startFromRest() {
+    toneA.clearStates();
+    toneB.clearStates();
+    for (KxFilterComb* comb : {&combA, &combB}) {
+        comb->clearState();
+        comb->settleDelay();
+    }
+    for (KxFilterStage& s : bandStop) s.clearState();
+    for (Decimator& d : decimators) {
+        d.holdA.restart();
+        d.holdB.restart();
+        d.u1[0] = d.u1[1] = d.u2[0] = d.u2[1] = 0.0f;
+        d.stageA.clearState();
+        d.stageB.clearState();
+    }
 }
 
 void KxFilterVowelBank::refreshType(int t, float ticksPerMs) {

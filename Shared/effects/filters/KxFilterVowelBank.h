@@ -30,6 +30,9 @@ public:
     void setFormants(float a, float b, float twoOverRate, float samplesPerMs);
     // [audio thread] f and q of every stage of type t; the combs' delay glides for type 6
     void refreshType(int t, float ticksPerMs);
+    // [audio thread] every type from rest: stages, lines and holds silent, the combs'
+    // delays at their targets; the coefficients kept
+    void startFromRest();
 
     // [audio thread] one stereo sample through type t (before the × 0.7)
     void process(int t, float xL, float xR, float& outL, float& outR) {

@@ -14,6 +14,12 @@ struct KxSampleHold {
         return true;
     }
 
+    // [audio thread] the phase back to its start; the increment is kept
+    void restart() {
+        phase = 0.0f;
+        lastWhole = 0;
+    }
+
     float phase = 0.0f;
     float increment = 0.0f;
     int lastWhole = 0;

@@ -140,10 +140,27 @@ void KxVEXAFilter::takeResonance() {
     vowel.setResonance(r);
 }
 
+void KxVEXAFilter::wake() {
+    // Nothing moved while the wet level stood at 0: the cutoff glide and the comb delays
+    // stayed where the last zone left them (or where the filter was built), and the
+    // stages, lines and holds kept that zone's ringing. Gliding on from there and ringing
+    // it out under the new sound would step the output well beyond the filter's own.
+    const float cutoff = cutoffValue;
+    if (cutoff != cutoffLastTarget || cutoffCurrent != cutoffLastTarget) {
+        cutoffCurrent = cutoffLastTarget = cutoff;
+        cutoffStep = 0.0f;
+        cutoffTicksLeft = 0.0f;
+        followCutoff();
+    }
+    plain.startFromRest();
+    vowel.startFromRest();
+}
+
 void KxVEXAFilter::clock() {
     takeResonance();
     if (wetTarget == 0.0f && wetCurrent == 0.0f && wetStep == 0.0f) return;
     const KxSystemInfo& info = *systemInfo;
+    if (wetCurrent == 0.0f && wetStep == 0.0f) wake();
     kxramp::start(wetCurrent, wetTarget, wetStep, info.tickRecip);
     if (kxramp::glide(cutoffCurrent, cutoffStep, cutoffLastTarget, cutoffTicksLeft, cutoffValue,
                       info.ticksPerMs * kGlideMs)) {

@@ -65,6 +65,9 @@ public:
 
 private:
     void followCutoff();
+    // [audio thread] The first tick after a silence: the filter starts at its settings,
+    // from rest.
+    void wake();
     // [audio thread, or any thread while the audio thread is held off] The stages take a
     // resonance that arrived since they last ran.
     void takeResonance();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -156,11 +157,13 @@ int clocksToReach(KxVEXAFilter& fx, float cut) {
 }
 
 TEST(VEXAFilter, NewCutoffIsReachedAfterTwentyFourMillisecondsOfClocks) {
-    // ticks left = ticksPerMs × 24 = 16.5375 at 44.1 kHz with 64-sample ticks
+    // ticks left = ticksPerMs × 24 = 16.5375 at 44.1 kHz with 64-sample ticks, in a
+    // filter that runs (one that wakes takes its cutoff at once)
     {
         KxEffectDriver d;
         KxVEXAFilter& fx = buildFilter(d);
         fx.setdrywet(1.0f);
+        fx.clock();
         fx.setParameter(0, 0.5f);
         fx.clock();
         EXPECT_NEAR(fx.cutoffTicksLeft, 16.5375f - 1.0f, 1e-5);
@@ -178,6 +181,7 @@ TEST(VEXAFilter, NewCutoffIsReachedAfterTwentyFourMillisecondsOfClocks) {
         KxEffectDriver d(c.rate);
         KxVEXAFilter& fx = buildFilter(d);
         fx.setdrywet(1.0f);
+        fx.clock();
         const int clocks = clocksToReach(fx, 0.5f);
         EXPECT_GE(clocks, c.whole) << c.rate;
         EXPECT_LE(clocks, c.whole + 1) << c.rate;
@@ -385,6 +389,33 @@ TEST(VEXAFilter, StagesAtZeroFrequencyGiveTheDocumentedWetPairs) {
         const StereoSignal out = render(d, Signal(64, 0.25f), Signal(64, 0.25f));
         const float m = c.factor * 0.25f;
         EXPECT_NEAR(out.left[63], m * (1.0f - 0.25f * m), 1e-6) << c.type << " vowel " << c.vowel;
+    }
+}
+
+// A lane that falls silent leaves the filter ringing and its cutoff glide where the zone
+// left it, and the cutoff moves on meanwhile. At the next zone the filter starts at the
+// new cutoff, and none of the old ringing comes back.
+TEST(VEXAFilter, WakesFromASilenceAtItsCutoffAndFromRest) {
+    struct Case { int type, vowel; };
+    for (const Case c : {Case{2, 0}, Case{5, 0}, Case{6, 0}, Case{7, 0}, Case{9, 0}, Case{3, 1}, Case{6, 1}, Case{8, 1}}) {
+        KxEffectDriver d;
+        KxVEXAFilter& fx = buildRunning(d, 0.3f, 1.0f, c.type, c.vowel);
+        render(d, noise(4096, 1), noise(4096, 2));
+        d.setLevel(0.0f);
+        render(d, silence(1024), silence(1024));
+        ASSERT_EQ(fx.wetCurrent, 0.0f);
+        d.setParameter(0, 0.6f);
+        render(d, silence(1024), silence(1024));
+        ASSERT_EQ(fx.cutoffCurrent, 0.3f); // the glide stands still
+        d.setLevel(1.0f);
+        StereoSignal woken = render(d, silence(64), silence(64)); // the tick that sets the wet level
+        woken = render(d, silence(64), silence(64));               // the first one it runs
+        EXPECT_EQ(fx.cutoffCurrent, 0.6f) << c.type << " vowel " << c.vowel;
+        EXPECT_EQ(fx.plain.comb.delay, fx.plain.comb.target);
+        EXPECT_EQ(fx.vowel.combB.delay, fx.vowel.combB.target);
+        const StereoSignal after = render(d, silence(4096), silence(4096));
+        EXPECT_EQ(std::max(peak(woken.left), peak(after.left)), 0.0f) << c.type << " vowel " << c.vowel;
+        EXPECT_EQ(std::max(peak(woken.right), peak(after.right)), 0.0f) << c.type << " vowel " << c.vowel;
     }
 }
 
