@@ -6,6 +6,7 @@
 #include "CFUserNotification.h"
 #include "KxFuzzScratch.h"
 #include "KxLIB.h"
+#include "KxMidiPrgList.h"
 #include "KxRegistry.h"
 
 #include <ftw.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kxbrowserfuzz {
@@ -47,6 +49,21 @@ inline bool writeInput(const std::string& path, const std::uint8_t* data, std::s
     if (f == nullptr) return false;
     const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && written;
+}
+
+// The same list name and, slot by slot, the same stored words (a slot without
+// words is stored as empty, so only filled slots keep their names).
+inline bool sameLists(const KxMidiPrgList& a, const KxMidiPrgList& b) {
+    if (a.fileName != b.fileName) return false;
+    for (int k = 0; k < KxMidiPrgList::kSlots; ++k) {
+        const KxMidiPrgList::Slot& x = a.slots[static_cast<size_t>(k)];
+        const KxMidiPrgList::Slot& y = b.slots[static_cast<size_t>(k)];
+        const uint32_t n = x.storedWords();
+        if ((n > 0 && x.name != y.name) || n != y.storedWords() ||
+            (n > 0 && std::memcmp(x.data->words, y.data->words, static_cast<size_t>(n) * 4) != 0))
+            return false;
+    }
+    return true;
 }
 
 } // namespace kxbrowserfuzz

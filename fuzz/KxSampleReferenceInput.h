@@ -1,6 +1,7 @@
 // What the sample-reference fuzz target and its seed writer share: the fixture tree
 // (samples written by our own WAV and AIFF writers under a content folder and the
-// folders the preferences name) and the layout of one input:
+// folders the preferences name, and two float WAVs, one holding NaN and infinite
+// samples and one samples at the float limit) and the layout of one input:
 //   byte 0      flags: bit 0 writes the cache of the fixture sample, bits 1-3 the
 //               analysis mode
 //   bytes 1-2   n, the cache's length (little-endian)
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,8 +46,59 @@ inline bool writeSample(const std::string& path)
     return files.writeFile(path.c_str(), kFrames, kRate, 10) && files.audioFile->setData(lr, kFrames, true);
 }
 
+// A stereo WAV of 32-bit float samples (IEEE float format tag), the fixture signal
+// with every seventh frame of the left channel and every eleventh of the right spoiled
+// (NaN, +infinity, -infinity in turn), or, with atLimit, +-3e38 alternating: the
+// library writes no float files, so the bytes are put together here.
+inline bool writeFloatSample(const std::string& path, bool atLimit)
+{
+    std::vector<float> left, right;
+    fixtureSignal(left, right);
+    const float spoiled[] = {std::nanf(""), HUGE_VALF, -HUGE_VALF};
+    for (unsigned i = 0; i < kFrames; ++i) {
+        if (atLimit) {
+            left[i] = right[i] = i % 2 == 0 ? 3.0e38f : -3.0e38f;
+            continue;
+        }
+        if (i % 7 == 0)
+            left[i] = spoiled[(i / 7) % 3];
+        if (i % 11 == 0)
+            right[i] = spoiled[(i / 11 + 1) % 3];
+    }
+    const auto word = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    const std::uint32_t dataBytes = kFrames * 8;
+    std::string bytes = "RIFF";
+    word(bytes, 36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    word(bytes, 16, 4);
+    word(bytes, 3, 2);  // IEEE float
+    word(bytes, 2, 2);
+    word(bytes, kRate, 4);
+    word(bytes, kRate * 8, 4);
+    word(bytes, 8, 2);
+    word(bytes, 32, 2);
+    bytes += "data";
+    word(bytes, dataBytes, 4);
+    for (unsigned i = 0; i < kFrames; ++i) {
+        std::uint32_t l, r;
+        std::memcpy(&l, &left[i], 4);
+        std::memcpy(&r, &right[i], 4);
+        word(bytes, l, 4);
+        word(bytes, r, 4);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
 // The tree under root: content/Samples/s.wav and sub/t.aif, moved/deep/m.wav,
-// noises/n.wav. True when every file was written.
+// noises/n.wav, and the float samples content/Samples/spoiled.wav and limit.wav.
+// True when every file was written.
 inline bool writeFixtureTree(const std::string& root)
 {
     for (const char* folder : {"", "/content", "/content/Samples", "/content/Samples/sub", "/moved", "/moved/deep",
@@ -55,6 +108,8 @@ inline bool writeFixtureTree(const std::string& root)
     for (const char* file : {"/content/Samples/s.wav", "/content/Samples/sub/t.aif", "/moved/deep/m.wav",
                              "/noises/n.wav"})
         ok = writeSample(root + file) && ok;
+    ok = writeFloatSample(root + "/content/Samples/spoiled.wav", false) && ok;
+    ok = writeFloatSample(root + "/content/Samples/limit.wav", true) && ok;
     return ok;
 }
 

@@ -23,5 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A reader that promises more frames than the bytes hold would size a caller's
     // buffers by a header's claim.
     if (!result.framesWithinBytes) std::abort();
+    // Loaded audio holds no sample that is not a finite number.
+    if (!result.samplesFinite) std::abort();
     return 0;
 }

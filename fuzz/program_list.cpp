@@ -3,6 +3,7 @@
 // words than the chunk carried, and must write and read back unchanged.
 // Without a corpus folder on the command line, the target starts from the
 // committed seeds, lists our own writer made (tests/browser writes them).
+#include "KxBrowserFuzz.h"
 #include "KxChunk.h"
 #include "KxChunkFile.h"
 #include "KxFuzzCorpus.h"
@@ -10,25 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-// A slot without words is stored as empty, so only filled slots keep their names.
-bool sameLists(const KxMidiPrgList& a, const KxMidiPrgList& b) {
-    if (a.fileName != b.fileName) return false;
-    for (int k = 0; k < KxMidiPrgList::kSlots; ++k) {
-        const KxMidiPrgList::Slot& x = a.slots[static_cast<size_t>(k)];
-        const KxMidiPrgList::Slot& y = b.slots[static_cast<size_t>(k)];
-        const uint32_t n = x.storedWords();
-        if ((n > 0 && x.name != y.name) || n != y.storedWords() ||
-            (n > 0 && std::memcmp(x.data->words, y.data->words, static_cast<size_t>(n) * 4) != 0))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     kxUseDefaultCorpus(argc, argv, KX_FUZZ_CORPUS, KX_FUZZ_SEEDS);
@@ -55,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!saveClass(&list, written)) std::abort();
     written.pos = KxChunk::kHeaderWords;
     KxMidiPrgList back;
-    if (back.read(written, false) != KxChunkableClass::kReadOk || !sameLists(list, back)) std::abort();
+    if (back.read(written, false) != KxChunkableClass::kReadOk || !kxbrowserfuzz::sameLists(list, back)) std::abort();
     return 0;
 }

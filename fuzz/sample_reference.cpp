@@ -2,7 +2,8 @@
 // reader over a fixture tree (a content folder and the folders the preferences
 // name, in a private HOME), then renders two voices over whatever it loaded: a cache
 // or record that makes a grain read outside the sample, or leaves the data
-// half-loaded, is a finding. Without a corpus folder on the command line the target
+// half-loaded, is a finding, and so is a loaded sample or a rendered one that is not a
+// finite number. Without a corpus folder on the command line the target
 // starts from the committed seeds (tools/sample_reference_seeds writes them).
 #include "KxChunk.h"
 #include "KxFuzzScratch.h"
@@ -73,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sample.ready.load()) {
         if (sample.left == nullptr || sample.right == nullptr || sample.frames == 0)
             std::abort();
+        // Loaded audio holds no sample that is not a finite number.
+        for (uint64_t i = 0; i < sample.frames; ++i)
+            if (!std::isfinite(sample.left[i]) || !std::isfinite(sample.right[i]))
+                std::abort();
         if (sample.periodStart != nullptr)
             for (uint64_t i = 0; i <= sample.frames; ++i)
                 if (sample.periodStart[i] > sample.frames)

@@ -37,8 +37,9 @@ public:
     // after it.
     virtual bool writeHeader(unsigned frames, unsigned samplerate, unsigned sampleType) = 0;
     // [main thread] Converts the whole sample data into lr[0] (left) and lr[1] (right),
-    // each with room for numFrames floats; a mono file writes both alike. True when
-    // every byte of the data was read. No allocation.
+    // each with room for numFrames floats; a mono file writes both alike, and a sample
+    // that is not a finite number arrives as 0. True when every byte of the data was
+    // read. No allocation.
     virtual bool getData(float** lr);
     // [main thread] As close(), but does nothing when no file is open.
     virtual void closeFile();
@@ -91,6 +92,12 @@ public:
     bool writeMode = false;
 
 protected:
+    // Loaded audio is outside input: a sample that is not a finite number (a NaN or an
+    // infinity a float file holds, or a double beyond float range) becomes 0 in the
+    // first frames of both buffers. Every getData ends its reading here, so no player
+    // meets such a sample from a file. [any thread] no allocation.
+    static void keepFinite(float** lr, std::size_t frames);
+
     // [main thread] Size of the open file in bytes (0 when it cannot be told); the
     // header readers bound every offset and size by it.
     std::uint64_t openFileSize() const;

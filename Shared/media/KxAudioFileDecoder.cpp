@@ -3,6 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+// The frames a file holds are counted this many at a time, through one scratch buffer.
+constexpr UInt32 kCountPiece = 16384;
+
+// Float PCM, one buffer per channel: the form every read of the decoder takes.
+AudioStreamBasicDescription clientFormat(double rate, UInt32 channels) {
+    AudioStreamBasicDescription client{};
+    client.mSampleRate = rate;
+    client.mFormatID = kAudioFormatLinearPCM;
+    client.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+    client.mBytesPerPacket = 4;
+    client.mFramesPerPacket = 1;
+    client.mBytesPerFrame = 4;
+    client.mChannelsPerFrame = channels;
+    client.mBitsPerChannel = 32;
+    client.mReserved = 0;
+    return client;
+}
+
+} // namespace
 
 KxAudioFileDecoder::KxAudioFileDecoder() {
     fileType = kDecoder;
@@ -19,6 +42,42 @@ void KxAudioFileDecoder::release() {
     extAudioFile = nullptr;
 }
 
+bool KxAudioFileDecoder::openPlatformFile(const char* path) {
+    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path, kCFStringEncodingUTF8);
+    if (!text) return false;
+    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, false);
+    CFRelease(text);
+    if (!url) return false;
+    const OSStatus opened = ExtAudioFileOpenURL(url, &extAudioFile);
+    CFRelease(url);
+    if (opened != noErr) extAudioFile = nullptr;
+    return extAudioFile != nullptr;
+}
+
+bool KxAudioFileDecoder::countFrames(double& fileRate, std::uint64_t& frames) {
+    AudioStreamBasicDescription own{};
+    UInt32 size = sizeof own;
+    if (ExtAudioFileGetProperty(extAudioFile, kExtAudioFileProperty_FileDataFormat, &size, &own) != noErr ||
+        !(own.mSampleRate > 0.0))
+        return false;
+    fileRate = own.mSampleRate;
+    // At the file's own rate no conversion runs, and one channel is all a count needs.
+    const AudioStreamBasicDescription one = clientFormat(fileRate, 1);
+    if (ExtAudioFileSetProperty(extAudioFile, kExtAudioFileProperty_ClientDataFormat, sizeof one, &one) != noErr)
+        return false;
+    std::vector<float> scratch(kCountPiece);
+    frames = 0;
+    for (;;) {
+        UInt32 n = kCountPiece;
+        AudioBufferList list{1, {AudioBuffer{1, kCountPiece * 4, scratch.data()}}};
+        if (ExtAudioFileRead(extAudioFile, &n, &list) != noErr) return false;
+        if (n == 0) return true;
+        frames += n;
+        // numFrames is a 32-bit count: a longer file is refused, never cut.
+        if (frames > 0xFFFFFFFFu) return false;
+    }
+}
+
 unsigned KxAudioFileDecoder::openFile(const char* path, std::string*, float rate) {
     // One object reads one file; a file still held would be lost with its reference.
     release();
@@ -27,44 +86,31 @@ unsigned KxAudioFileDecoder::openFile(const char* path, std::string*, float rate
     samplerate = std::isfinite(rate) && rate >= 0.0f && rate < 4294967296.0f ? static_cast<unsigned>(rate) : 0;
     if (!path) return 0;
 
-    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path, kCFStringEncodingUTF8);
-    if (!text) return 0;
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, false);
-    CFRelease(text);
-    if (!url) return 0;
-    const OSStatus opened = ExtAudioFileOpenURL(url, &extAudioFile);
-    CFRelease(url);
-    if (opened != noErr) {
-        extAudioFile = nullptr;
-        return 0;
-    }
+    // The length a header declares is the file's word, not a count of what it holds: a
+    // streamed FLAC declares none and a damaged file anything, and the callers size their
+    // buffers by numFrames. So the file is decoded once at its own rate to count its
+    // frames, and then opened afresh for the one read getData makes.
+    std::uint64_t fileFrames = 0;
+    double fileRate = 0.0;
+    const bool counted = openPlatformFile(path) && countFrames(fileRate, fileFrames);
+    release();
+    if (!counted || !openPlatformFile(path)) return 0;
 
-    AudioStreamBasicDescription client{};
-    client.mSampleRate = static_cast<double>(rate);
-    client.mFormatID = kAudioFormatLinearPCM;
-    client.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-    client.mBytesPerPacket = 4;
-    client.mFramesPerPacket = 1;
-    client.mBytesPerFrame = 4;
-    client.mChannelsPerFrame = numChannels;
-    client.mBitsPerChannel = 32;
-    client.mReserved = 0;
-    SInt64 fileFrames = 0;
-    UInt32 size = sizeof fileFrames;
-    AudioStreamBasicDescription fileFormat{};
-    UInt32 formatSize = sizeof fileFormat;
+    const AudioStreamBasicDescription client = clientFormat(static_cast<double>(rate), numChannels);
+    // A platform that cannot tell the file's length refuses it; what it tells is not used.
+    SInt64 declared = 0;
+    UInt32 size = sizeof declared;
     if (ExtAudioFileSetProperty(extAudioFile, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client) != noErr ||
-        ExtAudioFileGetProperty(extAudioFile, kExtAudioFileProperty_FileLengthFrames, &size, &fileFrames) != noErr ||
-        ExtAudioFileGetProperty(extAudioFile, kExtAudioFileProperty_FileDataFormat, &formatSize, &fileFormat) != noErr ||
-        fileFrames < 0 || !(fileFormat.mSampleRate > 0.0)) {
+        ExtAudioFileGetProperty(extAudioFile, kExtAudioFileProperty_FileLengthFrames, &size, &declared) != noErr) {
         release();
         return 0;
     }
     // Converted upwards, the file yields more frames than it holds: the count asks
-    // for room for all of them. A count beyond 32 bits is refused rather than cut.
-    const double converted = std::ceil(static_cast<double>(fileFrames) * client.mSampleRate / fileFormat.mSampleRate);
+    // for room for all of them. A count beyond 32 bits is refused rather than cut,
+    // and a file that decodes to nothing is refused as well.
+    const double converted = std::ceil(static_cast<double>(fileFrames) * client.mSampleRate / fileRate);
     const double frames = std::max(static_cast<double>(fileFrames), converted);
-    if (!(frames <= 4294967295.0)) {
+    if (!(frames >= 1.0 && frames <= 4294967295.0)) {
         release();
         return 0;
     }
@@ -104,5 +150,6 @@ bool KxAudioFileDecoder::getData(float** lr) {
         if (c == 1 && lr[1] == lr[0]) break;
         std::fill(lr[c] + done, lr[c] + numFrames, 0.0f);
     }
+    keepFinite(lr, done);
     return ok;
 }

@@ -16,16 +16,19 @@ public:
 
     // [main thread] Opens the file through the platform for two float channels at the
     // requested rate: numFrames, 0 on failure (no platform file held then). numFrames
-    // is the file's own frame count, or the converted count when that is larger, so
-    // buffers of numFrames frames hold everything the conversion delivers.
+    // is the count of the frames the file holds, found by decoding it (whatever its
+    // header declares), or the converted count when that is larger, so buffers of
+    // numFrames frames hold everything the conversion delivers and no more than the
+    // data fill. A file that decodes to no frame, or to more than 2^32 - 1, is refused.
     unsigned openFile(const char* path, std::string* text, float samplerate) override;
     // The decoder writes nothing: false, no file created.
     bool writeFile(const char* path, unsigned frames, unsigned samplerate, unsigned sampleType) override;
     bool writeHeader(unsigned frames, unsigned samplerate, unsigned sampleType) override;
     // [main thread] Reads the whole file into lr[0] and lr[1] (numFrames floats each),
-    // sets framesDelivered and zeroes the frames after them; releases the platform
-    // file, so a second call is false. False on a read error (the file is released
-    // all the same). No allocation of its own.
+    // sets framesDelivered and zeroes the frames after them; a sample that is not a
+    // finite number arrives as 0. Releases the platform file, so a second call is
+    // false. False on a read error (the file is released all the same). No
+    // allocation of its own.
     bool getData(float** lr) override;
 
     ExtAudioFileRef extAudioFile = nullptr;
@@ -34,4 +37,9 @@ public:
 
 private:
     void release();
+    // Opens path through the platform into extAudioFile; false (none held) on failure.
+    bool openPlatformFile(const char* path);
+    // Reads the open platform file to its end at its own rate: its rate and the frames
+    // it decodes to. False on a read error or a count beyond 32 bits.
+    bool countFrames(double& fileRate, std::uint64_t& frames);
 };

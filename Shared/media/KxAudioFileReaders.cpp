@@ -2,6 +2,7 @@
 // and each block's whole frames are turned into floats by the reader of the
 // file's sample type.
 #include "KxAudioFileBase.h"
+#include "KxFinite.h"
 #include "KxSampleCodec.h"
 
 #include <algorithm>
@@ -116,6 +117,13 @@ bool KxAudioFileBase::readStereo64BitFloat(char* buf, float** lr, int& pos, int 
     return convertOrdered<2, Float64>(bigEndian, buf, lr, pos, nbytes);
 }
 
+void KxAudioFileBase::keepFinite(float** lr, std::size_t frames) {
+    for (int c = 0; c < 2; ++c) {
+        if (c == 1 && lr[1] == lr[0]) break;
+        std::transform(lr[c], lr[c] + frames, lr[c], kxFiniteOrZero);
+    }
+}
+
 bool KxAudioFileBase::getData(float** lr) {
     if (!fileHandle || !lr || !lr[0] || !lr[1]) return false;
     using Reader = bool (KxAudioFileBase::*)(char*, float**, int&, int);
@@ -146,7 +154,10 @@ bool KxAudioFileBase::getData(float** lr) {
     std::size_t frame = 0;
     for (;;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block));
-        if (!readBytes(buf, n)) return false;
+        if (!readBytes(buf, n)) {
+            keepFinite(lr, frame);
+            return false;
+        }
         if (reader) {
             float* at[2] = {lr[0] + frame, lr[1] + frame};
             int pos = 0;
@@ -154,6 +165,9 @@ bool KxAudioFileBase::getData(float** lr) {
             frame += static_cast<std::size_t>(pos);
         }
         remaining -= n;
-        if (remaining == 0 || n < block) return true;
+        if (remaining == 0 || n < block) {
+            keepFinite(lr, frame);
+            return true;
+        }
     }
 }

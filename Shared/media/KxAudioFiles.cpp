@@ -5,7 +5,6 @@
 #include "KxAudioFileWAV.h"
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -32,9 +31,10 @@ int KxAudioFiles::openFile(const char* path, std::string* text, float samplerate
     else if (letter == 'v') audioFile = new KxAudioFileWAV;
     else audioFile = new KxAudioFileDecoder;
     const unsigned frames = audioFile->openFile(path, text, samplerate);
-    // The count is answered as int: a file with more frames is refused rather than
-    // reported short, since getData would fill numFrames frames.
-    if (frames > static_cast<unsigned>(INT_MAX)) {
+    // The count is answered as int and sizes the loaders' buffers with their guard
+    // frames: a file with more frames is refused rather than reported short, since
+    // getData would fill numFrames frames.
+    if (frames > static_cast<unsigned>(kMaxFrames)) {
         audioFile->closeFile();
         return 0;
     }

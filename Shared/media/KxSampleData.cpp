@@ -28,7 +28,7 @@ int16_t fileSampleToShort(float x) {
 }
 
 // Largest frame count whose buffers (frames + 5 samples) an int still counts.
-constexpr int32_t kMaxFrames = INT32_MAX - 5;
+constexpr int32_t kMaxFrames = KxAudioFiles::kMaxFrames;
 
 } // namespace
 

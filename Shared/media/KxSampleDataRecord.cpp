@@ -3,6 +3,7 @@
 // and the name, or the path. A record without the magic is the oldest layout.
 #include "KxSampleData.h"
 
+#include "KxAudioFiles.h"
 #include "KxChunk.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ uint64_t wordsPerChannel(int32_t count) { return (static_cast<uint64_t>(count) +
 
 // True when the channels' words are present; a count the buffers cannot hold fails.
 bool samplesFit(KxChunk& chunk, int32_t count, int channels) {
-    return count > 0 && count <= INT32_MAX - 5 &&
+    return count > 0 && count <= KxAudioFiles::kMaxFrames &&
            wordsPerChannel(count) * static_cast<uint64_t>(channels) <= chunk.wordsRemaining();
 }
 

@@ -1,9 +1,23 @@
 #include "KxSamplerPlus.h"
 
+#include "KxFinite.h"
 #include "KxSystemInfo.h"
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+
+// Loaded samples are finite, but nothing bounds their size, and buffers handed in
+// through setData are the caller's: an interpolation between two samples near the
+// float limit, or the sum of a voice's grains, can still overflow. What leaves a
+// voice is finite.
+void keepFinite(float* samples, int n)
+{
+    std::transform(samples, samples + n, samples, kxFiniteOrZero);
+}
+
+} // namespace
 
 void KxSamplerPlus::init(int v, KxSystemInfo* info, KxSamplerPlusData* shared)
 {
@@ -98,8 +112,8 @@ void KxSamplerPlus::process(float* left, float* right, int n)
     }
     if (grainCount == 0) {
         if (position < d.frames && n >= 1) {
-            std::fill_n(left, n, d.left[position]);
-            std::fill_n(right, n, d.right[position]);
+            std::fill_n(left, n, kxFiniteOrZero(d.left[position]));
+            std::fill_n(right, n, kxFiniteOrZero(d.right[position]));
         }
         d.inUse.store(false);
         return;
@@ -129,6 +143,9 @@ void KxSamplerPlus::process(float* left, float* right, int n)
         if (!any) {
             std::fill_n(l, m, 0.0f);
             std::fill_n(r, m, 0.0f);
+        } else {
+            keepFinite(l, m);
+            keepFinite(r, m);
         }
         done += m;
     }
@@ -148,8 +165,8 @@ void KxSamplerPlus::processSampleNoReadyCheck(float* left, float* right)
     }
     if (grainCount == 0) {
         if (position < d.frames) {
-            *left = d.left[position];
-            *right = d.right[position];
+            *left = kxFiniteOrZero(d.left[position]);
+            *right = kxFiniteOrZero(d.right[position]);
         }
         d.inUse.store(false);
         return;
@@ -165,7 +182,7 @@ void KxSamplerPlus::processSampleNoReadyCheck(float* left, float* right)
         sumL += l;
         sumR += r;
     }
-    *left = sumL;
-    *right = sumR;
+    *left = kxFiniteOrZero(sumL);
+    *right = kxFiniteOrZero(sumR);
     d.inUse.store(false);
 }

@@ -24,11 +24,11 @@ public:
     // [main thread] At least 0.1; scaled by the sample's rate over the context's when
     // they differ.
     void setPitch(double p);
-    // [audio thread] No allocation, no lock. Replaces n samples of both outputs; leaves
-    // them untouched while the data are not ready.
+    // [audio thread] No allocation, no lock. Replaces n samples of both outputs, every
+    // one a finite number; leaves them untouched while the data are not ready.
     void process(float* left, float* right, int n);
-    // [audio thread] No allocation, no lock. One sample, without the ready check: only
-    // for an owner that knows the data stay loaded meanwhile.
+    // [audio thread] No allocation, no lock. One finite sample, without the ready check:
+    // only for an owner that knows the data stay loaded meanwhile.
     void processSampleNoReadyCheck(float* left, float* right);
 
     int32_t voice = 0;

@@ -127,7 +127,8 @@ public:
     // length -1 plays up to the next marker, any other value that many samples.
     void trigger(unsigned long slice, float pitch, float attack, float release, float gain, float hold, bool reverse,
                  float length);
-    // Renders one block of the context's block size into outLeft and outRight.
+    // Renders one block of the context's block size into outLeft and outRight, every
+    // sample a finite number.
     void process();
 
     // The clipboard of slot copies, shared by every sampler.

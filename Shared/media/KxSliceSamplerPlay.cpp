@@ -5,8 +5,10 @@
 // its end.
 #include "KxSliceSampler.h"
 
+#include "KxFinite.h"
 #include "KxSystemInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,11 +152,19 @@ void KxSliceSampler::process()
     }
 
     const int n = static_cast<int>(block);
+    const bool sounding = activeCount > 0;
     for (int k = 0; k < activeCount;) {
         if (activeVoices[k]->process(outLeft, outRight, n))
             ++k;
         else
             retireVoice(k);
+    }
+    // Loaded samples are finite, but nothing bounds their size: an interpolation near
+    // the float limit, a gain or the sum of the voices can still overflow. What leaves
+    // the sampler is finite.
+    if (sounding) {
+        std::transform(outLeft, outLeft + block, outLeft, kxFiniteOrZero);
+        std::transform(outRight, outRight + block, outRight, kxFiniteOrZero);
     }
     busy.store(false);
 }

@@ -14,6 +14,7 @@
 #include "KxStepRowFeed.h"
 #include "KxSystemInfo.h"
 #include "KxUniClient.h"
+#include "host/AAXHostState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,33 @@ void hostStateSeeds()
     for (const kxtest::PresetSeed& seed : kxtest::presetSeeds())
         if (seed.layer == 0)
             write("host_state", "preset-" + seed.name, prefixed(0, bytesOf(seed.words)));
+}
+
+// hostsim's saved host states: the product's own, as hostsim's save writes them,
+// and the ones its restore must refuse or take in part.
+void hostStateFileSeeds()
+{
+    const auto saved = [] {
+        AAXHostState state;
+        if (kxfuzz::product().SaveState(state) != AAX_SUCCESS || state.chunks.empty())
+            kxfuzz::finding("the product saves no host state");
+        return state;
+    };
+    kxfuzz::resetProduct();
+    write("host_state_file", "first", saved().Encode());
+    automateDistinct(0.37);
+    kxfuzz::renderChecked(8, 512);
+    const AAXHostState automated = saved();
+    write("host_state_file", "automated", automated.Encode());
+    AAXHostState controls = automated;
+    std::erase_if(controls.chunks, [](const AAXHostChunk& c) { return c.id != AAX_CControlChunk::kID; });
+    write("host_state_file", "controls-only", controls.Encode());
+    AAXHostState none = automated;
+    none.chunks.clear();
+    write("host_state_file", "no-chunks", none.Encode());
+    AAXHostState other = automated;
+    other.effectID = "com.example.aax.Other";
+    write("host_state_file", "another-effect", other.Encode());
 }
 
 void presetFileSeeds()
@@ -214,6 +242,7 @@ int main(int argc, char** argv)
     root = argv[1];
     presetReaderSeeds();
     hostStateSeeds();
+    hostStateFileSeeds();
     presetFileSeeds();
     midiMapSeeds();
     hostsimAudioSeeds();

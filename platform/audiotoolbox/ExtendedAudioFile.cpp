@@ -20,6 +20,8 @@ constexpr UInt32 kMaxClientChannels = 8;
 // holds what compressed files carry, and its stop band lies below 16-bit noise, at
 // a fraction of the best converter's cost.
 constexpr int kConverter = SRC_SINC_MEDIUM_QUALITY;
+// A converted length that is not known: the conversion ends where the file's data ends.
+constexpr SInt64 kLengthUnknown = -1;
 
 std::mutex registryLock;
 std::unordered_set<const ExtAudioFileObject*>& registry() {
@@ -37,10 +39,14 @@ struct ExtAudioFileObject {
     bool hasClient = false;
     SRC_STATE* converter = nullptr;
     double ratio = 1.0;
-    // Client frames the whole file converts to, and those handed out so far.
+    // Client frames the whole file converts to (kLengthUnknown when the file declares
+    // no usable length), and those handed out so far.
     SInt64 clientLength = 0;
     SInt64 delivered = 0;
     bool fileEnded = false;
+    // No frame decoded since the file opened: reading starts at its first frame
+    // without a seek, which some encodings (GSM 6.10, XI) cannot make.
+    bool atStart = true;
     std::vector<float> fileBlock;  // file frames, file channels, interleaved
     std::vector<float> input;      // the same frames in client channels
     std::size_t inputFrames = 0, inputUsed = 0;
@@ -59,6 +65,7 @@ struct ExtAudioFileObject {
         const auto fileChannels = static_cast<std::size_t>(info.channels);
         fileBlock.resize(static_cast<std::size_t>(kBlockFrames) * fileChannels);
         const sf_count_t got = sf_readf_float(sf, fileBlock.data(), kBlockFrames);
+        atStart = false;
         inputFrames = got > 0 ? static_cast<std::size_t>(got) : 0;
         inputUsed = 0;
         if (got < kBlockFrames) fileEnded = true;
@@ -107,6 +114,16 @@ struct ExtAudioFileObject {
 
 namespace {
 
+// The client frames a file of the declared length converts to. A streamed FLAC
+// declares none (libsndfile reports SF_COUNT_MAX), and a damaged header anything:
+// a length whose conversion would not fit in 64 bits is not known, never cut.
+SInt64 convertedLength(sf_count_t declared, double ratio) {
+    if (declared < 0 || declared == SF_COUNT_MAX) return kLengthUnknown;
+    const double length = std::ceil(static_cast<double>(declared) * ratio);
+    // 2^62 holds every real file and converts exactly.
+    return length < 4611686018427387904.0 ? static_cast<SInt64>(length) : kLengthUnknown;
+}
+
 bool isOpen(const ExtAudioFileObject* file) {
     std::lock_guard<std::mutex> lock(registryLock);
     return file && registry().count(file);
@@ -144,7 +161,7 @@ OSStatus setClientFormat(ExtAudioFileObject& file, const AudioStreamBasicDescrip
         if (!converter) return kExtAudioFileError_InvalidDataFormat;
     }
     // A new client format starts the reading again from the file's first frame.
-    if (sf_seek(file.sf, 0, SEEK_SET) != 0 && file.info.frames > 0) {
+    if (!file.atStart && sf_seek(file.sf, 0, SEEK_SET) != 0 && file.info.frames > 0) {
         if (converter) src_delete(converter);
         return kAudioFileInvalidFileError;
     }
@@ -153,9 +170,10 @@ OSStatus setClientFormat(ExtAudioFileObject& file, const AudioStreamBasicDescrip
     file.ratio = ratio;
     file.client = f;
     file.hasClient = true;
-    file.clientLength = static_cast<SInt64>(std::ceil(static_cast<double>(file.info.frames) * ratio));
+    file.clientLength = convertedLength(file.info.frames, ratio);
     file.delivered = 0;
     file.fileEnded = false;
+    file.atStart = true;
     file.inputFrames = file.inputUsed = 0;
     return noErr;
 }
@@ -226,8 +244,10 @@ OSStatus ExtAudioFileRead(ExtAudioFileRef file, UInt32* ioNumberFrames, AudioBuf
         if (!buffer.mData || buffer.mNumberChannels != (nonInterleaved ? 1 : channels)) return paramErr;
         want = std::min<std::size_t>(want, buffer.mDataByteSize / file->client.mBytesPerFrame);
     }
-    // A converted file ends at its converted length.
-    const SInt64 left = file->converter ? std::max<SInt64>(file->clientLength - file->delivered, 0) : INT64_MAX;
+    // A converted file ends at its converted length, when that is known.
+    const SInt64 left = file->converter && file->clientLength != kLengthUnknown
+                            ? std::max<SInt64>(file->clientLength - file->delivered, 0)
+                            : INT64_MAX;
     want = static_cast<std::size_t>(std::min<SInt64>(static_cast<SInt64>(want), left));
 
     std::size_t made = 0;

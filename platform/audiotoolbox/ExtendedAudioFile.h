@@ -35,6 +35,9 @@ OSStatus ExtAudioFileSetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePro
 
 // [any thread] kExtAudioFileProperty_FileLengthFrames (SInt64, in the file's own
 // frames), kExtAudioFileProperty_FileDataFormat and ..._ClientDataFormat (40 bytes).
+// The length is what the file's header declares: INT64_MAX for a file that declares
+// none (a streamed FLAC), and whatever a damaged header says. Only reading to the
+// end tells the frames a file holds; reads end there whatever the length says.
 OSStatus ExtAudioFileGetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
                                  UInt32* ioPropertyDataSize, void* outPropertyData);
 

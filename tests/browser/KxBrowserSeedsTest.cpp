@@ -88,3 +88,50 @@ TEST_F(BrowserSeeds, ThePresetRewriteSeedsAreWhatOurPresetWriterWrites) {
                                       {"hostile-cut-description.kxe", cutTo(described, 40)},
                                       {"hostile-text-past-the-end.kxe", withWord(described, 6, 0x7FFFFFF0)}});
 }
+
+TEST_F(BrowserSeeds, TheProgramListFileSeedsAreWhatTheListAndThePresetWriterWrite) {
+    KxMidiPrgList list;
+    ASSERT_TRUE(list.write((home() + "/empty.kxmp").c_str()));
+    const std::string empty = readFile(home() + "/empty.kxmp");
+    preset("Bass/Deep.kxe", {.payloadWords = 20});
+    preset("Keys/Soft.kxe", {.withDescription = true, .author = "Ann"});
+    ASSERT_TRUE(list.addChunk((presets() + "Bass/Deep.kxe").c_str(), 0));
+    ASSERT_TRUE(list.addChunk((presets() + "Keys/Soft.kxe").c_str(), 127));
+    ASSERT_TRUE(list.write((home() + "/Live.kxmp").c_str()));
+    const std::string two = readFile(home() + "/Live.kxmp");
+    const std::string plain = readFile(presets() + "Bass/Deep.kxe");
+    const std::string described = readFile(presets() + "Keys/Soft.kxe");
+    // The list body starts at word 5; its slot 0 at word 10 (version, name length, three
+    // name words "Live.kxmp"): flag, name length, the name word "Deep", word count.
+    expectSeedsAre("program_list_file",
+                   {{"empty.kxmp", empty},
+                    {"two-slots.kxmp", two},
+                    {"a-plain-preset.kxe", plain},
+                    {"a-described-preset.kxe", described},
+                    {"hostile-words-past-the-end.kxmp", withWord(two, 13, 0x3FFFFFFF)},
+                    {"hostile-name-past-the-end.kxmp", withWord(two, 6, 0x7FFFFFF0)},
+                    {"hostile-length-past-the-end.kxmp", withWord(two, 0, 0x00100000)},
+                    {"hostile-cut-in-a-slot.kxmp", cutTo(two, 84)},
+                    {"hostile-described-type.kxmp", withWord(two, 4, KxChunk::kTypeWithDescription)},
+                    {"hostile-unknown-type.kxmp", withWord(two, 4, 12345)}});
+}
+
+TEST_F(BrowserSeeds, TheDatabaseWalkSeedsAreWhatOurPresetWriterWrites) {
+    preset("Bank/plain.kxe");
+    preset("Bank/described.kxe", {.payloadWords = 5,
+                                  .withDescription = true,
+                                  .author = "Ann",
+                                  .tags = {"warm", "Pad", "", "x"},
+                                  .rating = 4});
+    preset("Bank/other.kxe", {.revision = 5, .productCode = 4711, .payloadWords = 0});
+    const std::string plain = readFile(presets() + "Bank/plain.kxe");
+    const std::string described = readFile(presets() + "Bank/described.kxe");
+    expectSeedsAre("database_walk", {{"plain.kxe", plain},
+                                     {"described.kxe", described},
+                                     {"older-revision-other-product.kxe", readFile(presets() + "Bank/other.kxe")},
+                                     {"compressed.kxe", withWord(plain, 4, KxChunk::kTypeCompressed)},
+                                     {"unknown-type.kxe", withWord(plain, 4, 12345)},
+                                     {"hostile-cut-description.kxe", cutTo(described, 40)},
+                                     {"hostile-text-past-the-end.kxe", withWord(described, 6, 0x7FFFFFF0)},
+                                     {"hostile-header-only.kxe", cutTo(plain, 20)}});
+}

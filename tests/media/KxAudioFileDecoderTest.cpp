@@ -115,6 +115,63 @@ TEST_F(AudioFileDecoderTest, AtItsOwnRateAFileReadsExactlyAsLibsndfileReadsIt) {
     EXPECT_EQ(d.right, theirs.left);  // a mono file reaches both channels
 }
 
+// A streamed FLAC leaves its total-samples field 0 ("length unknown"), and a
+// damaged one may claim any count: the decoder reports the frames the file holds,
+// at its own rate and converted, and reads every one of them.
+TEST_F(AudioFileDecoderTest, AFlacIsCountedWhateverItsHeaderDeclares) {
+    kxtest::EncodedSine sine{0};
+    sine.rate = 44100;
+    sine.frames = 6000;
+    const std::string honest = encoded("honest", ".flac", sine);
+    kxtest::SndfileRead theirs;
+    ASSERT_TRUE(kxtest::readWithSndfile(honest, theirs));
+    ASSERT_EQ(theirs.left.size(), 6000u);
+    const std::string original = kxtest::readFile(honest);
+    for (uint64_t declared : {uint64_t{0}, uint64_t{100000000}, uint64_t{2147483632}, uint64_t{0xFFFFFFFFFu}}) {
+        SCOPED_TRACE(declared);
+        const std::string path = homeFile("declares" + std::to_string(declared) + ".flac");
+        ASSERT_TRUE(kxtest::writeFile(path, original));
+        ASSERT_TRUE(kxtest::setFlacTotalSamples(path, declared));
+        KxAudioFiles files;
+        const Delivered own = decode(files, path, 44100.0f);
+        ASSERT_EQ(own.frames, 6000);
+        ASSERT_TRUE(own.read);
+        EXPECT_EQ(own.delivered, 6000u);
+        EXPECT_EQ(own.left, theirs.left);
+        EXPECT_EQ(own.right, theirs.right);
+
+        // Converted up to 48 kHz: room for the converted frames, and the sine in them.
+        const Delivered up = decode(files, path, 48000.0f);
+        ASSERT_EQ(up.frames, 6531);  // ceil(6000 x 48000 / 44100)
+        ASSERT_TRUE(up.read);
+        EXPECT_GE(up.delivered, 6500u);
+        const kxtest::Signal middle(up.left.begin() + 1024, up.left.begin() + 1024 + 4096);
+        EXPECT_NEAR(kxtest::toneLevel(middle, 1000.0, 48000.0), 0.5, 0.002);
+    }
+}
+
+// A FLAC whose only frame lost its sync code opens in libsndfile but decodes to no
+// frame: the decoder refuses it and keeps no platform file.
+TEST_F(AudioFileDecoderTest, AFileThatDecodesToNoFrameOpensNothing) {
+    kxtest::EncodedSine sine{0};
+    sine.frames = 1000;
+    sine.channels = 1;
+    const std::string path = encoded("unsynced", ".flac", sine);
+    std::string bytes = kxtest::readFile(path);
+    const std::size_t sync = bytes.find("\xFF\xF8", 42);  // the first frame, after the stream information
+    ASSERT_NE(sync, std::string::npos);
+    bytes[sync + 1] = '\x78';
+    ASSERT_TRUE(kxtest::writeFile(path, bytes));
+    const long files0 = audiotoolbox::openFiles();
+    for (float rate : {48000.0f, 96000.0f}) {
+        SCOPED_TRACE(rate);
+        KxAudioFiles files;
+        EXPECT_EQ(files.openFile(path.c_str(), nullptr, rate), 0);
+        EXPECT_EQ(static_cast<KxAudioFileDecoder*>(files.audioFile)->extAudioFile, nullptr);
+        EXPECT_EQ(audiotoolbox::openFiles(), files0);
+    }
+}
+
 TEST_F(AudioFileDecoderTest, AnUndecodableFileGivesZeroAndReleasesNothingTwice) {
     const long files0 = audiotoolbox::openFiles(), refused0 = audiotoolbox::refusedDisposals();
     const long cf0 = macos::cfLiveObjects(), cfRefused0 = macos::cfRefusedReleases();

@@ -2,6 +2,7 @@
 
 #include "KxAudioFiles.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,9 +26,11 @@ AudioFileFeedResult feedAudioFileBytes(const std::uint8_t* data, std::size_t siz
         if (std::uint64_t{file->numFrames} * (frameBytes ? frameBytes : 1) > size) result.framesWithinBytes = false;
         // Exactly numFrames floats each: a single float past them is a sanitizer finding.
         const std::size_t n = file->numFrames;
-        std::unique_ptr<float[]> left(new float[n]), right(new float[n]);
+        std::unique_ptr<float[]> left(new float[n]()), right(new float[n]());
         float* lr[2] = {left.get(), right.get()};
         result.read[kind] = file->getData(lr);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isfinite(left[i]) || !std::isfinite(right[i])) result.samplesFinite = false;
         // A mono file may be given the same buffer twice.
         float* same[2] = {left.get(), left.get()};
         file->getData(same);

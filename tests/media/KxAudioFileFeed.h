@@ -15,6 +15,8 @@ struct AudioFileFeedResult {
     bool read[2] = {false, false};  // getData's result
     // False when a reader reported more frames than the bytes can hold.
     bool framesWithinBytes = true;
+    // False when a read left a sample that is not a finite number in the buffers.
+    bool samplesFinite = true;
 };
 
 // [main thread] folder must exist; the two files in it are overwritten.

@@ -29,6 +29,7 @@ TEST_F(AudioFileSeedsTest, EverySeedReadsAsLibsndfileReadsItAndFeedsCleanly) {
         ++seeds;
         const kxtest::AudioFileFeedResult fed = feed(kxtest::readFile(path));
         EXPECT_TRUE(fed.framesWithinBytes);
+        EXPECT_TRUE(fed.samplesFinite);
 
         kxtest::SndfileRead theirs;
         ASSERT_TRUE(kxtest::readWithSndfile(path, theirs));
@@ -52,6 +53,7 @@ TEST_F(AudioFileSeedsTest, TheHostileFilesFeedCleanlyAsWavAndAsAiff) {
         SCOPED_TRACE(file.name);
         const kxtest::AudioFileFeedResult fed = feed(file.bytes);
         EXPECT_TRUE(fed.framesWithinBytes);
+        EXPECT_TRUE(fed.samplesFinite);
         const int asItsKind = file.extension == ".wav" ? 0 : 1;
         EXPECT_EQ(fed.frames[asItsKind], static_cast<int>(file.frames));
         EXPECT_TRUE(file.frames == 0 || fed.read[asItsKind]);

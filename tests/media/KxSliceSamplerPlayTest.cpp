@@ -293,3 +293,26 @@ TEST_F(SliceSamplerPlayTest, NoMarkersOrWindowMakeAVoiceReadOutsideTheAudio)
         }
     }
 }
+
+// A file's samples are finite once loaded, but nothing bounds their size: between
+// +3e38 and -3e38 a voice's interpolation overflows, and so does the sum of voices
+// at the float limit. What the sampler puts out stays finite all the same.
+TEST_F(SliceSamplerPlayTest, SamplesAtTheFloatLimitPlayAsFiniteSamples)
+{
+    std::vector<float> huge(6000);
+    for (std::size_t i = 0; i < huge.size(); ++i)
+        huge[i] = i % 2 == 0 ? 3.0e38f : -3.0e38f;
+    load(huge);
+    setMarkers({0, 3000, 5999});
+    int notFinite = 0;
+    for (float pitch : {0.0f, 0.5f, -7.25f}) {
+        trigger(0, pitch);
+        trigger(1, pitch, true);
+        for (int b = 0; b < 20; ++b) {
+            sampler->process();
+            for (int i = 0; i < info->blockSize; ++i)
+                notFinite += (std::isfinite(sampler->outLeft[i]) ? 0 : 1) + (std::isfinite(sampler->outRight[i]) ? 0 : 1);
+        }
+    }
+    EXPECT_EQ(notFinite, 0);
+}

@@ -2,6 +2,7 @@
 // reads bounded by the caller's buffers, rate conversion and disposal.
 #include "ExtendedAudioFile.h"
 
+#include "KxAudioFileFixtures.h"
 #include "KxEncodedAudioFixtures.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
@@ -75,6 +76,76 @@ TEST_F(ExtAudioFileTest, AFileTellsItsLengthAndFormatAndNothingElse) {
               kExtAudioFileError_InvalidPropertySize);
     size = sizeof f;
     EXPECT_EQ(ExtAudioFileGetProperty(file, 0x41424344, &size, &f), kExtAudioFileError_InvalidProperty);
+    EXPECT_EQ(ExtAudioFileDispose(file), noErr);
+}
+
+// A streamed FLAC leaves its total-samples field 0, and libsndfile then reports the
+// largest count there is: the file says its length is the largest count there is,
+// and reads, at its own rate and converted, go on to the end of its frames.
+TEST_F(ExtAudioFileTest, AFlacThatDeclaresNoLengthReadsToItsEnd) {
+    kxtest::EncodedSine sine{kxtest::encodedFormatFor(".flac")};
+    sine.frames = 6000;
+    sine.rate = 22050;
+    sine.channels = 1;
+    sine.hz = 500.0;
+    const std::string path = homeFile("streamed.flac");
+    ASSERT_TRUE(kxtest::writeEncodedSine(path, sine));
+    kxtest::SndfileRead whole;
+    ASSERT_TRUE(kxtest::readWithSndfile(path, whole));
+    ASSERT_TRUE(kxtest::setFlacTotalSamples(path, 0));
+    for (double rate : {22050.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        ExtAudioFileRef file = open(path);
+        ASSERT_EQ(status, noErr);
+        SInt64 declared = 0;
+        UInt32 size = sizeof declared;
+        EXPECT_EQ(ExtAudioFileGetProperty(file, kExtAudioFileProperty_FileLengthFrames, &size, &declared), noErr);
+        EXPECT_EQ(declared, INT64_MAX);
+        const AudioStreamBasicDescription client = floatFormat(rate, 1, true);
+        ASSERT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client), noErr);
+        std::vector<float> got;
+        for (;;) {
+            float piece[1000];
+            UInt32 frames = 1000;
+            AudioBufferList list{1, {AudioBuffer{1, sizeof piece, piece}}};
+            ASSERT_EQ(ExtAudioFileRead(file, &frames, &list), noErr);
+            if (frames == 0) break;
+            got.insert(got.end(), piece, piece + frames);
+        }
+        EXPECT_EQ(ExtAudioFileDispose(file), noErr);
+        if (rate == 22050.0) {
+            EXPECT_EQ(got, whole.left);
+            continue;
+        }
+        EXPECT_GE(got.size(), 11990u);
+        EXPECT_LE(got.size(), 12010u);
+        const kxtest::Signal middle(got.begin() + 2048, got.begin() + 2048 + 8192);
+        EXPECT_NEAR(kxtest::toneLevel(middle, 500.0, 44100.0), 0.5, 0.002);
+    }
+}
+
+// libsndfile cannot seek in some encodings (GSM 6.10 in a WAV file here). A file
+// read from its first frame needs no seek: its client format is taken and it reads
+// whole; a second client format after a read, which would have to seek, is refused.
+TEST_F(ExtAudioFileTest, AFileThatCannotSeekReadsFromItsStart) {
+    const std::string path = homeFile("gsm.wav");
+    const kxtest::SndfileLayout gsm{"gsm", ".wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 0, 1.0f};
+    ASSERT_TRUE(kxtest::writeWithSndfile(path, gsm, 640, 8000));
+    kxtest::SndfileRead theirs;
+    ASSERT_TRUE(kxtest::readWithSndfile(path, theirs));
+    ExtAudioFileRef file = open(path);
+    ASSERT_EQ(status, noErr);
+    const AudioStreamBasicDescription client = floatFormat(8000, 1, true);
+    ASSERT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client), noErr);
+    std::vector<float> got(theirs.left.size() + 10, 7.0f);
+    UInt32 frames = static_cast<UInt32>(got.size());
+    AudioBufferList list{1, {AudioBuffer{1, frames * 4, got.data()}}};
+    ASSERT_EQ(ExtAudioFileRead(file, &frames, &list), noErr);
+    ASSERT_EQ(frames, theirs.left.size());
+    got.resize(frames);
+    EXPECT_EQ(got, theirs.left);
+    EXPECT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client),
+              kAudioFileInvalidFileError);
     EXPECT_EQ(ExtAudioFileDispose(file), noErr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -25,6 +26,9 @@ namespace {
 thread_local bool tMarked = false;
 thread_local size_t tCount = 0;
 thread_local size_t tLocks = 0;
+thread_local bool tMetered = false;
+thread_local size_t tBytes = 0;
+thread_local size_t tLargest = 0;
 std::atomic<size_t> gMarkedTotal{0};
 std::atomic<size_t> gMarkedLocks{0};
 
@@ -32,6 +36,13 @@ inline void note() {
     if (tMarked) {
         ++tCount;
         gMarkedTotal.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+inline void meter(std::size_t n) {
+    if (tMetered) {
+        tBytes += n;
+        if (n > tLargest) tLargest = n;
     }
 }
 
@@ -52,6 +63,7 @@ void* allocateAligned(std::size_t n, std::align_val_t al) {
 #ifndef KX_ALLOCATOR_HOOKS
     // posix_memalign is not replaced here.
     note();
+    meter(n);
 #endif
     std::size_t a = static_cast<std::size_t>(al);
     if (a < sizeof(void*)) a = sizeof(void*);
@@ -86,7 +98,10 @@ std::atomic<RwlockFn> gTryRdlock{nullptr};
 std::atomic<RwlockFn> gTryWrlock{nullptr};
 
 #ifdef KX_ALLOCATOR_HOOKS
-void onAllocation(const volatile void*, size_t) { note(); }
+void onAllocation(const volatile void*, size_t n) {
+    note();
+    meter(n);
+}
 void onRelease(const volatile void*) {}
 #endif
 } // namespace
@@ -105,14 +120,17 @@ void* __libc_realloc(void*, size_t);
 
 void* malloc(size_t n) {
     note();
+    meter(n);
     return __libc_malloc(n);
 }
 void* calloc(size_t count, size_t n) {
     note();
+    meter(count * n);
     return __libc_calloc(count, n);
 }
 void* realloc(void* p, size_t n) {
     note();
+    meter(n);
     return __libc_realloc(p, n);
 }
 } // extern "C"
@@ -183,5 +201,18 @@ AllocationGuard::~AllocationGuard() {
 
 size_t AllocationGuard::count() const { return tCount - start_; }
 size_t AllocationGuard::locks() const { return tLocks - lockStart_; }
+
+AllocationMeter::AllocationMeter() : start_(tBytes), largestBefore_(tLargest), wasMetered_(tMetered) {
+    tMetered = true;
+    tLargest = 0;
+}
+
+AllocationMeter::~AllocationMeter() {
+    tMetered = wasMetered_;
+    tLargest = std::max(tLargest, largestBefore_);
+}
+
+size_t AllocationMeter::bytes() const { return tBytes - start_; }
+size_t AllocationMeter::largest() const { return tLargest; }
 
 } // namespace kxtest

@@ -9,6 +9,10 @@
 //       kxtest::AllocationGuard guard;   // marks this thread
 //       effect.blockprocess(...);        // must not allocate or lock
 //   }                                    // fails the test if it did
+//
+// An AllocationMeter only measures: the bytes the calling thread allocates while
+// it lives (a bound of the memory an operation takes), and the largest single
+// allocation among them.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,23 @@ private:
     size_t start_;
     size_t lockStart_;
     bool wasMarked_;
+};
+
+class AllocationMeter {
+public:
+    AllocationMeter();
+    ~AllocationMeter();
+    AllocationMeter(const AllocationMeter&) = delete;
+    AllocationMeter& operator=(const AllocationMeter&) = delete;
+    // Bytes allocated on this thread since the meter was made, and the largest
+    // single allocation among them.
+    size_t bytes() const;
+    size_t largest() const;
+
+private:
+    size_t start_;
+    size_t largestBefore_;
+    bool wasMetered_;
 };
 
 } // namespace kxtest

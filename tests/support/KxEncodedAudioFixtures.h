@@ -3,6 +3,7 @@
 // anywhere but our own generator.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kxtest {
@@ -22,5 +23,10 @@ int encodedFormatFor(const std::string& extension);
 bool canEncode(int format);
 // Writes the sine (every channel alike) to path; true on success.
 bool writeEncodedSine(const std::string& path, const EncodedSine& sine);
+// Rewrites the total-samples field (36 bits) of a FLAC file's stream information,
+// which a streamed file leaves 0 ("length unknown") and a damaged one may set to
+// anything; the frames themselves stay. False when path holds no FLAC stream
+// information block first or total does not fit.
+bool setFlacTotalSamples(const std::string& path, std::uint64_t total);
 
 } // namespace kxtest

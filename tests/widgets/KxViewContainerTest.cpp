@@ -125,6 +125,30 @@ TEST(KxViewContainer, AChildLeftBehindHasNoParentAndOutlivesItsFormerContainer) 
     }
 }
 
+// removeControl lets the child go at once: the moment the call returns the child
+// has no parent, and the release of a press it held ends in no removed child.
+TEST(KxViewContainer, ARemovedChildHasNoParentAtOnceAndGetsNoReleaseOfAPressItHeld) {
+    kxtest::ProbeLog log;
+    KxFrame frame(CRect(0, 0, 300, 200), nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* container = new KxViewContainer(CRect(50, 40, 150, 140), nullptr, 1, &frame);
+    auto* child = new Probe("child", CRect(0, 0, 20, 10), &frame, &log, 11);
+    auto* other = new Probe("other", CRect(0, 0, 20, 10), &frame, &log, 12);
+    container->addControl(child, 10, 20);
+    container->addControl(other, 40, 20);
+    CPoint at(65, 65);
+    ASSERT_EQ(container->onMouseDown(at, kLButton, 0), kMouseEventHandled);
+    ASSERT_EQ(log.events, std::vector<std::string>{"child down 0"});
+    container->removeControl(child);
+    EXPECT_EQ(child->getParentView(), nullptr);
+    EXPECT_EQ(other->getParentView(), container) << "the other child stays";
+    ASSERT_EQ(container->getChildren().size(), 1u);
+    container->onMouseUp(at, kLButton, 0);
+    EXPECT_EQ(log.events, std::vector<std::string>{"child down 0"});
+    delete container;
+    EXPECT_EQ(log.deleted, std::vector<std::string>{"other"});
+    delete child;
+}
+
 TEST(KxViewContainer, AChildAddedTwiceKeepsItsParentUntilItsLastRecordGoes) {
     Placed s;
     s.container->addControl(s.b, 0, 0);

@@ -1,7 +1,9 @@
 // Writes the seeds of the sample-reference fuzz target: records that load the
 // fixture sample by its stored path, through the search for moved samples, by an
 // absolute path, and the refused kinds, each with a cache that is whole, missing,
-// cut short or holding a word beyond the frames. Run from the build folder:
+// cut short or holding a word beyond the frames, and records of the float samples
+// that hold NaN and infinite samples or samples at the float limit. Run from the
+// build folder:
 //   tests/write_sample_reference_seeds <source>/fuzz/seeds/sample_reference
 #include "KxSampleReferenceInput.h"
 #include "KxSamplerPlusData.h"
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
         {"newer_version", 0, {}, record("s.wav", 3)},
         {"missing", 0, {}, record("nowhere.wav")},
         {"modes_without_table", 4u << 1, {}, record("s.wav")},
+        {"float_not_finite", 0, {}, record("spoiled.wav")},
+        {"float_not_finite_spread_mode", 3u << 1, {}, record("spoiled.wav")},
+        {"float_at_the_limit", 0, {}, record("limit.wav")},
     };
     int failures = 0;
     for (const Seed& seed : seeds) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,7 +107,17 @@ struct SetterCase {
     int (*set)();
 };
 
-TEST_F(RegistryTest, ASetterOverASettingsFileThatCannotBeReadWholeAnswers0AndLeavesIt) {
+// A settings file that cannot be read whole: garbled, cut short, or a folder where
+// the file should be.
+struct UnreadableCase {
+    const char* name;
+    const char* bytes;  // nullptr: a folder in the file's place
+};
+
+// Each setter runs on its own: before it, the file is written whole once more, so no
+// value an earlier setter was refused stays pending and each answer is that setter's
+// own.
+TEST_F(RegistryTest, EachSetterOnItsOwnOverASettingsFileThatCannotBeReadAnswers0AndLeavesIt) {
     static const unsigned char block[3] = {1, 2, 3};
     const SetterCase setters[] = {
         {"text", [] { return KxRegistry("Zelvatrem").setkeyvalue("k", "v"); }},
@@ -116,17 +127,33 @@ TEST_F(RegistryTest, ASetterOverASettingsFileThatCannotBeReadWholeAnswers0AndLea
         {"free integer", [] { return setkeyvalue("k", 5); }},
         {"free byte block", [] { return setkeyvalue("k", block, 3); }},
     };
+    const UnreadableCase unreadable[] = {
+        {"not a settings file", "not a settings file"},
+        {"cut short", "<dict><key>a</key><string>unterminated"},
+        {"a folder in its place", nullptr},
+    };
     const std::string file = homeFile("Library/Preferences/com.quintavelle.Zelvatrem.plist");
-    for (const char* garbled : {"not a settings file", "<dict><key>a</key><string>unterminated"}) {
-        ASSERT_TRUE(kxtest::writeFile(file, garbled));
+    for (const UnreadableCase& u : unreadable) {
         for (const SetterCase& c : setters) {
-            SCOPED_TRACE(std::string(c.name) + " over " + garbled);
+            SCOPED_TRACE(std::string(c.name) + " over " + u.name);
+            std::filesystem::remove_all(file);
+            ASSERT_EQ(setkeyvalue("before", "whole"), 1) << "nothing left pending";
+            ASSERT_TRUE(std::filesystem::remove(file));
+            if (u.bytes != nullptr) {
+                ASSERT_TRUE(kxtest::writeFile(file, u.bytes));
+            } else {
+                kxtest::makeFolders(file);
+            }
             EXPECT_EQ(c.set(), 0);
-            EXPECT_EQ(kxtest::readFile(file), garbled);
+            if (u.bytes != nullptr) {
+                EXPECT_EQ(kxtest::readFile(file), u.bytes);
+            } else {
+                EXPECT_TRUE(std::filesystem::is_directory(file));
+            }
         }
     }
     // The same setters succeed once the file can be written without loss.
-    ASSERT_EQ(std::remove(file.c_str()), 0);
+    std::filesystem::remove_all(file);
     for (const SetterCase& c : setters) EXPECT_EQ(c.set(), 1) << c.name;
 }
 

@@ -71,6 +71,22 @@ TEST(KxListView, MovingToAnIndexScrollsOnlyWhenItIsOutOfView) {
     EXPECT_EQ(exact.body().position, 0.0f) << "a list as long as its view stays at the top";
 }
 
+// The edges of the shown range: with rows 0 to 9 showing, row 9 is in view and
+// leaves the scroll where it is, and row 10, just past the bottom, comes to the top.
+TEST(KxListView, TheLastShownRowStaysAndTheRowJustBelowItScrollsIntoView) {
+    ListRig r(30);
+    ASSERT_EQ(r.body().firstVisible(), 0) << "rows 0 to 9 show";
+    r.list->moveScrollToIndex(9);
+    EXPECT_EQ(r.body().position, 0.0f);
+    EXPECT_EQ(r.body().firstVisible(), 0);
+    r.list->moveScrollToIndex(10);
+    EXPECT_EQ(r.body().firstVisible(), 10) << "rows 10 to 19 show";
+    r.list->moveScrollToIndex(19);
+    EXPECT_EQ(r.body().firstVisible(), 10) << "row 19 is the last shown";
+    r.list->moveScrollToIndex(9);
+    EXPECT_EQ(r.body().firstVisible(), 9) << "row 9, just above the first shown, comes to the top";
+}
+
 TEST(KxListView, AChosenRowIsKeptWithThePreviousAndReported) {
     ListRig r(100);
     r.body().position = r.body().absToRel(40);
