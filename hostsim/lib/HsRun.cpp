@@ -2,6 +2,7 @@
 
 #include "HsAudioFile.h"
 #include "HsEditorView.h"
+#include "HsOutputCheck.h"
 #include "HsSequenceNotes.h"
 #include "HsSession.h"
 
@@ -165,96 +166,6 @@ private:
     int mLastTenth = 0;
 };
 
-// A file the run reads or writes, with the option that names it.
-struct NamedFile {
-    std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
-    std::string path;
-};
-
-std::string described(const NamedFile& file) {
-    return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
-}
-
-// What each output other than the render holds, and the extension that says so.
-struct OutputKind {
-    const char* option;
-    const char* extension;
-    const char* holds;
-};
-constexpr OutputKind kOutputKinds[] = {
-    {"--plot", ".png", "a PNG picture"},
-    {"--editor", ".png", "a PNG picture"},
-    {"--save-state", ".axhs", "a host state"},
-};
-
-// Everything the run will write, checked before a sample is rendered: no output is a
-// file the run reads (nor lies in the plug-in's bundle), no two are the same file, each
-// has the extension of what it holds, and each can be written.
-int checkOutputs(const HsOptions& options, std::ostream& err) {
-    std::vector<NamedFile> reads = {{"INPUT", options.input}};
-    if (!options.presetFile.empty()) {
-        reads.push_back({"--preset", options.presetFile});
-    }
-    if (!options.stateFile.empty()) {
-        reads.push_back({"--state", options.stateFile});
-    }
-    std::vector<NamedFile> writes = {{"OUTPUT", options.output}};
-    if (!options.plotFile.empty()) {
-        writes.push_back({"--plot", options.plotFile});
-    }
-    for (const auto& shot : options.editorShots) {
-        writes.push_back({"--editor", shot.path});
-    }
-    if (!options.saveStateFile.empty()) {
-        writes.push_back({"--save-state", options.saveStateFile});
-    }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const NamedFile& write = writes[i];
-        for (const NamedFile& read : reads) {
-            if (!sameFile(read.path, write.path)) {
-                continue;
-            }
-            if (read.option != "INPUT") {
-                return fail(err, described(write) + " is the file of " + read.option + "; choose another name",
-                            kExitBadUsage);
-            }
-            return fail(err,
-                        write.option == "OUTPUT"
-                            ? write.path + " is the input file itself; write the render to another file"
-                            : write.option + " " + write.path + " is the input file itself; choose another name",
-                        kExitBadUsage);
-        }
-        if (!options.plugin.empty() && insideFolder(write.path, options.plugin)) {
-            return fail(err, described(write) + " lies in the plug-in " + options.plugin + "; choose another name",
-                        kExitBadUsage);
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (sameFile(writes[j].path, write.path)) {
-                return fail(err,
-                            described(writes[j]) + " and " + described(write) +
-                                " name the same file; give each output a file of its own",
-                            kExitBadUsage);
-            }
-        }
-    }
-    std::string error;
-    if (!checkAudioOutput(options.output, options.bits, &error)) {
-        return fail(err, error);
-    }
-    for (std::size_t i = 1; i < writes.size(); ++i) {
-        for (const OutputKind& kind : kOutputKinds) {
-            if (writes[i].option == kind.option && !hasExtension(writes[i].path, {kind.extension})) {
-                return fail(err, described(writes[i]) + ": hostsim writes " + kind.holds + " there; give it the "
-                                 "extension " + kind.extension);
-            }
-        }
-        if (!checkWritable(writes[i].path, &error)) {
-            return fail(err, error);
-        }
-    }
-    return kExitOk;
-}
-
 std::string dbfs(float peak) {
     char text[32];
     if (peak <= 0.0f) {
@@ -306,8 +217,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
                              " channels; hostsim renders mono or stereo files");
     }
-    if (const int checked = checkOutputs(options, err); checked != kExitOk) {
-        return checked;
+    std::string refusal;
+    if (const int checked = checkOutputs(options, &refusal); checked != kExitOk) {
+        return fail(err, refusal, checked);
     }
     const double rate = options.sampleRate.value_or(input.sampleRate);
     if (rate != input.sampleRate && !options.quiet) {
