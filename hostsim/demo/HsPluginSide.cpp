@@ -3,6 +3,7 @@
 #include "HsDemo.h"
 #include "HsNotices.h"
 #include "HsPresetMaker.h"
+#include "KxMidiQueue.h"
 #include "KxParameterTable.h"
 #include "host/AAXHostState.h"
 #include "KxUniClient.h"
@@ -113,6 +114,82 @@ std::string trimmed(const char* text) {
     return s;
 }
 
+const KxParameterRow* parameterRow(int paramId) {
+    for (const KxParameterRow& row : KxParameterTable::rows) {
+        if (row.paramId == paramId) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string parameterName(int paramId) {
+    const KxParameterRow* row = parameterRow(paramId);
+    return row != nullptr ? trimmed(row->name) : std::to_string(paramId);
+}
+
+bool anyStep(const std::array<bool, kSequenceStepCount>& on) {
+    return std::any_of(on.begin(), on.end(), [](bool b) { return b; });
+}
+
+// Every step of the table's row for `pattern` at 0.
+bool allZero(KxTableXY& table, unsigned long pattern) {
+    for (unsigned long step = 0; step < static_cast<unsigned long>(kSequenceStepCount); ++step) {
+        if (table.getValue(step, pattern) != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Why a lane whose zones play is not heard, with the way out; empty when it is.
+std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pattern) {
+    const KxLaneRow& row = KxLaneTable::of(entry.lane);
+    KxLaneState& lane = client.lanes[static_cast<std::size_t>(entry.lane)];
+    const std::string page = std::string("the ") + entry.name + " page";
+    if (lane.enable.state == 0) {
+        return "it is switched off; its switch beside its row in the window, or --param \"" +
+               parameterName(row.enableId) + "=1\", switches it on";
+    }
+    const int mixId = row.destinationIds[0];
+    const std::string mixName = parameterName(mixId);
+    const struct {
+        KxModSlot& slot;
+        const char* table;
+        int list;
+    } slots[] = {{lane.slotA, "A", row.listA}, {lane.slotB, "B", row.listB}};
+    for (const auto& s : slots) {
+        if (s.slot.destIndex != 1 || s.slot.table == nullptr || !allZero(*s.slot.table, pattern)) {
+            continue;
+        }
+        const KxParameterRow* list = parameterRow(s.list);
+        const bool fromStart = list != nullptr && s.slot.listValue == list->startValue;
+        return std::string("its modulation table ") + s.table + " (MOD TABLE " + s.table + ", TARGET Mix on " + page +
+               ", its steps all 0) holds its " + mixName + " at 0" + (fromStart ? ", as the plug-in starts" : "") +
+               "; setting that TARGET to Off before the render (--param " + std::to_string(s.list) +
+               "=0, or in the window before the first block) leaves the Mix where it stood";
+    }
+    if (client.getParameter(mixId) == 0.0f) {
+        return "its " + mixName + " is 0; the Mix knob on " + page + ", or --param " + mixName + "=1, raises it";
+    }
+    return {};
+}
+
+// How a run plays `pattern` (from 0): a note whose pitch class it is, or the pattern keys.
+std::string howToPick(KxUniClient& client, int pattern) {
+    char keys[48];
+    std::snprintf(keys, sizeof keys, "%.4g", (pattern + 0.5) / 12.0);
+    const std::string pick = "a MIDI note picks it (--note 0," + std::to_string(60 + pattern) + ": key " +
+                             std::to_string(60 + pattern) + " is pattern " + std::to_string(pattern + 1) +
+                             "), as does --param PatternKeys=" + keys;
+    // The pattern in use is the one picked times the pattern keys' switch.
+    const KxSwitchBlock* octave = client.switchBlockFor(480);
+    if (octave != nullptr && octave->indexValue == 0.0f) {
+        return "with PATTERNS switched on (--param PatternOctave=1) " + pick;
+    }
+    return pick;
+}
+
 // A parameter's value as the host shows it: a switch is On from 0.5 and Off below,
 // anything else the object's own display.
 std::string shownValue(KxUniClient& client, VstInt32 index) {
@@ -171,9 +248,12 @@ std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate,
 }
 
 std::optional<int> ownParameterId(const std::string& name) {
+    // Several of the plug-in's own parameters share a name (every lane has its "List"): its
+    // number tells each apart.
+    const auto number = parseInteger(name);
     for (const KxParameterRow& row : KxParameterTable::rows) {
         if (row.paramId >= KxParameterTable::kHostParameterCount && row.boundToFloat() &&
-            sameTextIgnoringCase(trimmed(row.name), name)) {
+            (number ? row.paramId == *number : sameTextIgnoringCase(trimmed(row.name), name))) {
             return row.paramId;
         }
     }
@@ -205,7 +285,8 @@ std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, c
     return stateOf(*client, error);
 }
 
-bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error) {
+bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
+                  const std::vector<HsMidiMessage>& midi) {
     auto client = objectWith(preset, error);
     if (!client) {
         return false;
@@ -218,13 +299,42 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
     }
     readLoopBar(*client, read.loopFirst, read.loopLast);
     read.freeRunning = client->rstMidi.state != 0;
+    // The notes pick patterns as they did in the render.
+    KxLaneZones& first = *client->laneZones[0];
+    std::array<bool, kPatterns> played{};
+    played[std::min<std::size_t>(first.engineCurrent.load(), kPatterns - 1)] = true;
+    for (const HsMidiMessage& message : midi) {
+        const std::int32_t type = KxMidiQueue::engineType(message[0], message[1], message[2], false, true);
+        if (type == kKxNoteOn || type == kKxNoteOff || type == kKxAllNotesOff) {
+            KxUserEvent event = KxMidiQueue::makeEvent(0, type, message[0], message[1], message[2]);
+            client->processEvent(&event);
+            played[std::min<std::size_t>(first.engineCurrent.load(), kPatterns - 1)] = true;
+        }
+    }
+    const unsigned long pattern = first.engineCurrent.load();
+    read.pattern = static_cast<int>(pattern);
+    bool zonePlayed = false;
     for (const LaneName& entry : kLaneNames) {
         KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
         HsSequence::Lane lane;
         lane.name = entry.name;
-        lane.on = stepsOf(zones, zones.engineCurrent.load());
-        if (std::any_of(lane.on.begin(), lane.on.end(), [](bool b) { return b; })) {
+        lane.on = stepsOf(zones, pattern);
+        for (int p = 0; p < kPatterns; ++p) {
+            zonePlayed = zonePlayed || (played[static_cast<std::size_t>(p)] && anyStep(stepsOf(zones, p)));
+        }
+        if (anyStep(lane.on)) {
+            lane.running = client->lanes[static_cast<std::size_t>(entry.lane)].enable.state != 0;
+            lane.unheard = unheard(*client, entry, pattern);
             read.lanes.push_back(lane);
+        }
+    }
+    for (const LaneName& entry : kLaneNames) {
+        KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
+        for (int p = 0; p < kPatterns && !zonePlayed; ++p) {
+            if (anyStep(stepsOf(zones, p))) {
+                read.elsewhere.push_back({entry.name, p, howToPick(*client, p)});
+                break;
+            }
         }
     }
     sequence = std::move(read);
@@ -301,7 +411,10 @@ HsPluginSide pluginSide() {
     HsPluginSide side;
     side.demo = &runDemo;
     side.makePreset = &makeZonePreset;
-    side.readSequence = &readSequence;
+    side.readSequence = [](const std::vector<unsigned char>& preset, const std::vector<HsMidiMessage>& midi,
+                           HsSequence& sequence, std::string* error) {
+        return readSequence(preset, sequence, error, midi);
+    };
     side.showPreset = &showPreset;
     side.shapeState = &shapeState;
     side.ownsParameter = [](const std::string& name) { return ownParameterId(name).has_value(); };

@@ -27,7 +27,8 @@ const char* laneName(KxLane lane);
 std::vector<unsigned char> makeZonePreset(const HsOptions& options, double rate, std::string* error);
 
 // The identifier of a parameter of the plug-in's own that the host does not
-// see (rstMidi, retrigger, powerlaw, ...; any case), by its stored name.
+// see, by its stored name (rstMidi, retrigger, powerlaw, ...; any case) or its
+// number (461).
 std::optional<int> ownParameterId(const std::string& name);
 
 // [main thread] The effect's state with `changes`, through a plug-in object at
@@ -36,9 +37,12 @@ std::optional<int> ownParameterId(const std::string& name);
 std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, const HsStateChanges& changes,
                                       double rate, std::string* error);
 
-// [main thread] The sequence a preset plays with no note held: step rate,
-// loop bar and the lanes with zones in their playing pattern.
-bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error);
+// [main thread] The sequence a preset plays once it has taken `midi` (a run's
+// notes, which pick patterns): step rate, loop bar, the lanes with zones in the
+// pattern that plays, whether each is heard, and the lanes whose zones lie only
+// in patterns that did not play.
+bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
+                  const std::vector<HsMidiMessage>& midi = {});
 
 // [main thread] --show-preset: every lane's zones as a 32-step grid per
 // pattern that has any, then every host parameter whose value differs from a

@@ -1,7 +1,9 @@
 // Audio files of hostsim, read and written through libsndfile: WAV, AIFF and
-// FLAC, held as one float vector per channel. A write goes to a new file
-// beside the target that replaces it only when complete.
+// FLAC, held as one float vector per channel. A write follows the rule of every
+// output (HsFiles.h).
 #pragma once
+
+#include "HsFiles.h"
 
 #include <string>
 #include <vector>
@@ -33,21 +35,7 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
 // rendered: an unknown extension, a sample format the type cannot hold, a
 // folder that is missing or not writable, a path that is a folder.
 bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error);
-// [main thread] Whether a file can be made at `path` (its folder exists and
-// takes a new file; an existing `path` is not a folder).
-bool checkWritable(const std::string& path, std::string* error);
-// [main thread] True when both paths name the same file, however spelled
-// (relative, with "..", through links, hard links), whether it exists yet or not.
-bool sameFile(const std::string& a, const std::string& b);
 // "16-bit", "24-bit", "32-bit float" for what writeAudioFile writes at `path`.
 std::string sampleFormatName(const std::string& path, HsBits bits);
-
-// [main thread] Writes bytes through a new file beside `path` and renames it
-// over `path` when complete.
-bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error);
-// [main thread] At most `limit` bytes; false, with the reason, for a missing,
-// unreadable or larger file.
-bool readFileBytes(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
-                   std::string* error);
 
 } // namespace hostsim

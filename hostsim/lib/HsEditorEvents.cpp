@@ -9,18 +9,38 @@
 namespace hostsim {
 namespace {
 
+// What a key does in this plug-in's window, and when it does nothing.
+constexpr const char* kPrevious =
+    "load, on release, the previous program of the preset bank (Documents/Quintavelle/Zelvatrem); nothing "
+    "while the bank holds no preset, as on a fresh HOME";
+constexpr const char* kNext = "load, on release, the next program of the preset bank; nothing while it is empty";
+constexpr const char* kRandom =
+    "randomises every host parameter within its random range, which is 0 for every parameter of this "
+    "plug-in: nothing changes";
+constexpr const char* kMaintenance =
+    "starts a preset maintenance tool (insert resaves every preset, pagedown checks the Loop snapshots) only "
+    "when the preference resaveallpresets is set and its question is answered OK; hostsim answers Cancel: nothing";
+constexpr const char* kZoom =
+    "are the window's zoom keys, with Control only (which --key does not hold), and the window keeps its "
+    "size: nothing";
+constexpr const char* kOthers =
+    "go to the window's focused control, and no control of this window takes keys: nothing";
+
 struct NamedKey {
     const char* name;
     int code;
+    const char* role;
 };
 
-// Mac virtual key codes of the keys the editor handles by name.
+// Mac virtual key codes of the keys the editor handles by name, grouped by what they do.
 constexpr NamedKey kKeys[] = {
-    {"left", 123},    {"right", 124},   {"down", 125},    {"up", 126},      {"pagedown", 121},
-    {"insert", 114},  {"f2", 120},      {"return", 36},   {"tab", 48},      {"space", 49},
-    {"escape", 53},   {"backspace", 51}, {"delete", 117}, {"add", 30},      {"subtract", 44},
-    {"numpad0", 82},  {"numpad1", 83},  {"numpad2", 84},  {"numpad3", 85},  {"numpad4", 86},
-    {"numpad5", 87},  {"numpad6", 88},  {"numpad7", 89},  {"numpad8", 91},  {"numpad9", 92},
+    {"left", 123, kPrevious},   {"up", 126, kPrevious},        {"right", 124, kNext},     {"down", 125, kNext},
+    {"f2", 120, kRandom},       {"insert", 114, kMaintenance}, {"pagedown", 121, kMaintenance},
+    {"add", 30, kZoom},         {"subtract", 44, kZoom},       {"numpad0", 82, kZoom},
+    {"return", 36, kOthers},    {"tab", 48, kOthers},          {"space", 49, kOthers},    {"escape", 53, kOthers},
+    {"backspace", 51, kOthers}, {"delete", 117, kOthers},      {"numpad1", 83, kOthers},  {"numpad2", 84, kOthers},
+    {"numpad3", 85, kOthers},   {"numpad4", 86, kOthers},      {"numpad5", 87, kOthers},  {"numpad6", 88, kOthers},
+    {"numpad7", 89, kOthers},   {"numpad8", 91, kOthers},      {"numpad9", 92, kOthers},
 };
 
 // "X,Y" as two numbers.
@@ -147,7 +167,7 @@ std::string parseWheel(const std::string& option, const std::string& value, HsEd
     }
     const double turn = delta.value();
     if (turn == 0.0 || std::fabs(turn) > 100.0) {
-        return option + ": the delta " + parts[2] + " is not a turn of 0 to 100 either way";
+        return option + ": the delta " + parts[2] + " is not a turn: a turn is -100 to 100, and not 0";
     }
     out.x = x.value();
     out.y = y.value();
@@ -181,6 +201,19 @@ std::string keyNames() {
         names += (names.empty() ? "" : ", ") + std::string(key.name);
     }
     return names;
+}
+
+std::vector<std::pair<std::string, std::string>> keyRoles() {
+    std::vector<std::pair<std::string, std::string>> roles;
+    for (const NamedKey& key : kKeys) {
+        if (!roles.empty() && roles.back().second == key.role) {
+            roles.back().first += std::string(", ") + key.name;
+        } else {
+            roles.emplace_back(key.name, key.role);
+        }
+    }
+    roles.back().first += ", any one character";
+    return roles;
 }
 
 std::vector<std::vector<KxHostViewEvent>> hostEventsOf(const HsEditorEvent& e) {

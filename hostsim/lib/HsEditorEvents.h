@@ -41,6 +41,9 @@ std::string parseWheel(const std::string& option, const std::string& value, HsEd
 std::string parseKey(const std::string& option, const std::string& value, HsEditorEvent& out);
 // The names --key knows, for the help text.
 std::string keyNames();
+// The keys by what they do in the window (keys joined by ", "; what they do), in
+// the order of keyNames().
+std::vector<std::pair<std::string, std::string>> keyRoles();
 
 // [any thread] The host view's events of one editor event, in batches: the view is woken
 // after each batch, so that hover-driven controls (an open menu's submenus) follow the

@@ -1,11 +1,11 @@
 #include "HsEditorView.h"
 
+#include "HsFiles.h"
 #include "HsOptions.h"
 
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace hostsim {
 namespace {
@@ -99,18 +99,9 @@ bool HsEditorView::writePNG(const std::string& path, std::string* error) const {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(window);
-    // Written beside and renamed over, so that a failed write leaves an existing file alone.
-    const std::string partial = path + ".partial";
-    const cairo_status_t status = cairo_surface_write_to_png(surface, partial.c_str());
+    const bool written = writePngFile(path, surface, error);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        setError(error, "cannot write the editor picture " + path +
-                            (status != CAIRO_STATUS_SUCCESS ? std::string(": ") + cairo_status_to_string(status)
-                                                            : std::string()));
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace hostsim

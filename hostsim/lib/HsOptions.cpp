@@ -51,16 +51,16 @@ std::string inRange(const std::string& option, const std::string& value, double 
     return {};
 }
 
-std::string beats(const std::string& option, const std::string& value, double& out) {
-    const auto number = parseNumber(value);
-    if (!number) {
-        return badNumber(option, value, "a number of quarter notes");
+std::string position(const std::string& option, const std::string& text, HsTime& out) {
+    const auto parsed = parsePosition(text);
+    if (parsed) {
+        out = *parsed;
+        return {};
     }
-    if (*number < 0.0) {
-        return option + ": " + value + " is negative";
+    if (!text.empty() && text[0] == '-' && parsePosition(text.substr(1))) {
+        return option + ": " + text + " is negative";
     }
-    out = *number;
-    return {};
+    return option + ": '" + text + "' is not a position (quarter notes, or a number with b, s, ms or smp)";
 }
 
 std::string normalized(const std::string& option, const std::string& text, double& out) {
@@ -169,7 +169,7 @@ const std::vector<Valued>& valuedOptions() {
          [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.presetFile, v); }},
         {"--state", "FILE", "restore a saved host state before rendering", kFiles,
          [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.stateFile, v); }},
-        {"--save-state", "FILE", "save the host state after rendering", kFiles,
+        {"--save-state", "FILE.axhs", "save the host state after rendering", kFiles,
          [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.saveStateFile, v); }},
         {"--bits", "16|24|32f", "OUTPUT's samples (default 32f for .wav, 24 otherwise)", kFiles,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
@@ -225,10 +225,14 @@ const std::vector<Valued>& valuedOptions() {
          kFiles, [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.showPresetFile, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
          [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.outputFolder, v); }},
-        {"--rate", "HZ", "host rate (default: INPUT's; no resampling)", kHost,
+        {"--rate", "HZ", "host rate in whole hertz (default: INPUT's; no resampling)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              double rate = 0.0;
              std::string error = inRange(opt, v, kMinRate, kMaxRate, rate);
+             // Audio files keep whole hertz: a fraction would be rounded away unsaid.
+             if (error.empty() && rate != std::floor(rate)) {
+                 error = opt + ": " + v + " is not a whole number of hertz";
+             }
              if (error.empty()) {
                  o.sampleRate = rate;
              }
@@ -244,6 +248,7 @@ const std::vector<Valued>& valuedOptions() {
                  return opt + ": " + v + " is not a backing scale the editor is drawn at (1 or 2)";
              }
              o.displayScale = *number;
+             o.displayScaleGiven = true;
              return std::string();
          }},
         {"--block", "N", "frames per render call (default 512)", kHost,
@@ -278,29 +283,30 @@ const std::vector<Valued>& valuedOptions() {
              o.transport.meterDenominator = static_cast<int>(*d);
              return std::string();
          }},
-        {"--start", "BEATS", "transport position of the first sample", kHost,
+        {"--start", "POSITION", "transport position of the first sample (quarter notes, or\na time with b, s, ms or smp)",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
-             return beats(opt, v, o.transport.startBeats);
+             HsTime start;
+             std::string error = position(opt, v, start);
+             if (error.empty()) {
+                 o.positions.start = start;
+             }
+             return error;
          }},
-        {"--loop", "A:B", "transport loop from quarter note A to B", kHost,
+        {"--loop", "A:B", "transport loop from position A to B (as --start)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              std::string a, b;
              if (!splitLast(v, ':', a, b)) {
                  return opt + ": '" + v + "' is not a loop like 0:8 (quarter notes)";
              }
-             double start = 0.0, end = 0.0;
-             std::string error = beats(opt, a, start);
+             HsTime start, end;
+             std::string error = position(opt, a, start);
              if (error.empty()) {
-                 error = beats(opt, b, end);
-             }
-             if (error.empty() && end < start) {
-                 error = opt + ": the loop " + v + " ends before it starts";
-             } else if (error.empty() && end == start) {
-                 error = opt + ": the loop " + v + " has no length";
+                 error = position(opt, b, end);
              }
              if (error.empty()) {
-                 o.transport.loopStartBeats = start;
-                 o.transport.loopEndBeats = end;
+                 o.positions.loopStart = start;
+                 o.positions.loopEnd = end;
              }
              return error;
          }},
@@ -464,8 +470,10 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "TIME is seconds (2.5 or 2.5s), milliseconds (250ms), samples (110250smp) or quarter notes at the\n"
-    "tempo (8b), counted from the first sample. PARAMETER is an identifier, a name, or #N for the N-th\n"
-    "parameter of --list-params.\n"
+    "tempo (8b), counted from the first sample. POSITION (--start, --loop) is a place on the host's\n"
+    "transport: a bare number counts quarter notes, and each TIME form with its unit is taken too.\n"
+    "PARAMETER is an identifier (a host parameter's, or the number of one of the plug-in's own, such\n"
+    "as 461), a name, or #N for the N-th parameter of --list-params.\n"
     "Steps: the sequence has 32 steps, counted 1 to 32 as the editor shows them; at 4 steps per beat\n"
     "(the start --zone writes) a step is a sixteenth note and the 32 steps are two bars of 4/4.\n"
     "LANE is one of X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl, Tonal-Delay, Stutter, Crush,\n"
@@ -473,24 +481,42 @@ constexpr const char* kFooter =
     "a plain state: every lane's effect fully wet over its zone, dry elsewhere, the sequence following\n"
     "the transport. Without any of them the plug-in starts as in a host: steps of a 32nd note, and\n"
     "MIDI RESTART on, so that the sequence runs only while a --note is held (--param rstMidi=0 or a\n"
-    "click on the switch in the window makes it follow the transport).\n"
+    "click on the switch in the window makes it follow the transport); and X-Loop's modulation table B\n"
+    "(TARGET Mix on the X-Loop page, its steps at 0) holds X-Loop's Mix at 0 from the first block on,\n"
+    "until --param 461=0 (or TARGET Off in the window) frees it.\n"
+    "Outputs: OUTPUT is .wav, .aif, .aiff or .flac, --plot and --editor .png, --save-state .axhs. No\n"
+    "output may name an input or another output, also through a link; an output that is a symbolic\n"
+    "link is written through (the file it leads to is replaced, the link stays).\n"
     "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done, 1 a file, the plug-in or the render failed, 2 the command line was wrong.";
 
 // `text` broken at blanks into lines of the footer's width.
-std::string wrapped(const std::string& text) {
-    constexpr std::size_t kWidth = 98;
+std::string wrapped(const std::string& text, std::size_t width = 98) {
     std::string lines, line;
     for (const std::string& word : splitAll(text, ' ')) {
-        if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
             lines += line + "\n";
             line.clear();
         }
         line += (line.empty() ? "" : " ") + word;
     }
     return lines + line;
+}
+
+// What each key does in the window, a paragraph per group of keys.
+std::string keyHelp() {
+    std::string help = "KEY (--key) is a key name, in any case, or one character. In this window:";
+    for (const auto& [keys, what] : keyRoles()) {
+        // Each group hangs from its keys.
+        std::string paragraph = "  " + wrapped(keys + ": " + what, 92);
+        for (std::size_t at = paragraph.find('\n'); at != std::string::npos; at = paragraph.find('\n', at + 1)) {
+            paragraph.insert(at + 1, "      ");
+        }
+        help += "\n" + paragraph;
+    }
+    return help;
 }
 
 // The usage lines are part of the description.
@@ -502,8 +528,7 @@ public:
 // Values land in `words`, one list per option in the order written.
 void defineCommandLine(CLI::App& app, Switches& switches, std::vector<std::vector<std::string>>& words) {
     app.description(kDescription);
-    app.footer(std::string(kFooter) + "\n" +
-               wrapped("KEY (--key) is one character or a key name, any case: " + keyNames() + ".") + "\n" +
+    app.footer(std::string(kFooter) + "\n" + keyHelp() + "\n" +
                kExitCodes);
     app.set_help_flag();
     app.allow_extras();
@@ -536,6 +561,31 @@ std::string mapParseError(const CLI::ParseError& error) {
     }
     return text;
 }
+// What --list-params takes besides the plug-in: what shapes the state it lists.
+constexpr const char* kListingOptions[] = {"--plugin", "--preset", "--state", "--rate", "--param",
+                                           "--zone",   "--loop-bar", "--steps-per-beat"};
+
+// The first option given that a listing has no use for; empty when there is none.
+std::string notForListing(const std::vector<Valued>& table, const std::vector<std::vector<std::string>>& words,
+                          const Switches& switches) {
+    auto refused = [](const std::string& option) {
+        return "--list-params renders nothing: " + option +
+               " has no use with it (it takes --preset, --state, --zone, --loop-bar, --steps-per-beat, --param and "
+               "--rate)";
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const bool taken = std::any_of(std::begin(kListingOptions), std::end(kListingOptions),
+                                       [&](const char* name) { return std::string(name) == table[i].name; });
+        if (!taken && !words[i].empty()) {
+            return refused(table[i].name);
+        }
+    }
+    if (switches.stopped || switches.realtime || switches.demo) {
+        return refused(switches.stopped ? "--stopped" : switches.realtime ? "--realtime" : "--demo");
+    }
+    return {};
+}
+
 std::string checkCombination(const HsOptions& o) {
     if (o.help || o.version) {
         return {};
@@ -549,13 +599,16 @@ std::string checkCombination(const HsOptions& o) {
     if (!o.outputFolder.empty()) {
         return "--out-dir is only for --demo";
     }
-    if (o.listParameters || !o.showPresetFile.empty()) {
+    if (o.displayScaleGiven && o.editorShots.empty()) {
+        return "--scale sets the scale the editor is drawn at: give it with --editor";
+    }
+    if (!o.showPresetFile.empty()) {
         return {};
     }
-    if (o.input.empty()) {
+    if (!o.listParameters && o.input.empty()) {
         return "no input file given";
     }
-    if (o.output.empty()) {
+    if (!o.listParameters && o.output.empty()) {
         return "no output file given";
     }
     if (!o.presetFile.empty() && !o.stateFile.empty()) {
@@ -626,6 +679,55 @@ std::optional<HsTime> parseTime(const std::string& text) {
     return time;
 }
 
+std::optional<HsTime> parsePosition(const std::string& text) {
+    if (const auto beats = parseNumber(text)) {
+        if (*beats < 0.0) {
+            return std::nullopt;
+        }
+        return HsTime{*beats, HsTime::kBeats, text};
+    }
+    return parseTime(text);
+}
+
+double beatsOf(const HsTime& time, double sampleRate, double tempo) {
+    switch (time.unit) {
+    case HsTime::kBeats:
+        return time.amount;
+    case HsTime::kSeconds:
+        return time.amount * tempo / 60.0;
+    case HsTime::kMilliseconds:
+        return time.amount * 0.001 * tempo / 60.0;
+    case HsTime::kSamples:
+        break;
+    }
+    return time.amount / sampleRate * tempo / 60.0;
+}
+
+bool resolvePositions(HsOptions& options, double sampleRate, std::string* error) {
+    const HsTransportPositions& p = options.positions;
+    const double tempo = options.transport.tempo;
+    // Samples wait for the rate, when it is the input's.
+    auto known = [&](const std::optional<HsTime>& time) {
+        return time && (time->unit != HsTime::kSamples || sampleRate > 0.0);
+    };
+    if (known(p.start)) {
+        options.transport.startBeats = beatsOf(*p.start, sampleRate, tempo);
+    }
+    if (known(p.loopStart) && known(p.loopEnd)) {
+        const double start = beatsOf(*p.loopStart, sampleRate, tempo), end = beatsOf(*p.loopEnd, sampleRate, tempo);
+        const std::string loop = p.loopStart->text + ":" + p.loopEnd->text;
+        if (end <= start) {
+            if (error != nullptr) {
+                *error = "--loop: the loop " + loop + (end < start ? " ends before it starts" : " has no length");
+            }
+            return false;
+        }
+        options.transport.loopStartBeats = start;
+        options.transport.loopEndBeats = end;
+    }
+    return true;
+}
+
 bool isBackingScale(double scale) { return scale == 1.0 || scale == 2.0; }
 
 bool isStepRate(double stepsPerBeat) {
@@ -674,6 +776,15 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
             if (!result.error.empty()) {
                 return result;
             }
+        }
+    }
+    if (!resolvePositions(o, o.sampleRate.value_or(0.0), &result.error)) {
+        return result;
+    }
+    if (o.listParameters && !(o.help || o.version)) {
+        result.error = notForListing(table, words, switches);
+        if (!result.error.empty()) {
+            return result;
         }
     }
     const bool takesFiles = !(o.listParameters || !o.showPresetFile.empty() || o.version);

@@ -86,6 +86,15 @@ struct HsTransportSettings {
     std::optional<double> loopEndBeats;
 };
 
+// --start and --loop as written: positions on the transport, a bare number in
+// quarter notes. A position in samples needs the rate, which may be the input's:
+// resolvePositions turns them into the transport's quarter notes.
+struct HsTransportPositions {
+    std::optional<HsTime> start;
+    std::optional<HsTime> loopStart;
+    std::optional<HsTime> loopEnd;
+};
+
 struct HsOptions {
     bool help = false;
     bool version = false;
@@ -97,6 +106,7 @@ struct HsOptions {
     std::string plotFile;
     std::vector<HsEditorShot> editorShots;
     double displayScale = 1.0; // --scale: the host display's backing scale for --editor
+    bool displayScaleGiven = false;
     std::vector<HsTimedEditorEvent> editorEvents; // in the order given
     HsBits bits = HsBits::kByExtension;
     std::vector<HsZoneRequest> zones;
@@ -109,6 +119,7 @@ struct HsOptions {
     std::optional<double> sampleRate; // default: the input file's
     int blockSize = 512;
     HsTransportSettings transport;
+    HsTransportPositions positions;
     double tailSeconds = 0.0;
     std::string presetFile;
     std::string stateFile;
@@ -142,6 +153,14 @@ bool isStepRate(double stepsPerBeat);
 std::optional<double> parseNumber(const std::string& text);
 std::optional<long long> parseInteger(const std::string& text);
 std::optional<HsTime> parseTime(const std::string& text);
+// A position on the transport: a time, a bare number counting quarter notes.
+std::optional<HsTime> parsePosition(const std::string& text);
+
+// Quarter notes from the start of the song at `tempo`, `sampleRate` for samples.
+double beatsOf(const HsTime& time, double sampleRate, double tempo);
+// [main thread] Fills the options' transport positions from --start and --loop at
+// the render's rate; false, with the reason, for a loop that ends before it starts.
+bool resolvePositions(HsOptions& options, double sampleRate, std::string* error);
 // Whether two texts are the same but for the case of ASCII letters.
 bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 // The pieces of `text` between separators (one piece when there is none).

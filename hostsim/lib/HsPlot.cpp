@@ -1,6 +1,7 @@
 #include "HsPlot.h"
 
 #include "CFontDesc.h"
+#include "HsFiles.h"
 
 #include <cairo.h>
 
@@ -33,13 +34,16 @@ struct Colour {
 constexpr Colour kBackground{0.97, 0.97, 0.95};
 constexpr Colour kPanel{1.0, 1.0, 1.0};
 constexpr Colour kText{0.12, 0.12, 0.14};
-constexpr Colour kStepLine{0.88, 0.88, 0.88};
-constexpr Colour kBeatLine{0.70, 0.70, 0.72};
-constexpr Colour kBarLine{0.30, 0.30, 0.34};
+// The grid lies behind the waves in pale greys that the waves' colours stand out against.
+constexpr Colour kStepLine{0.93, 0.93, 0.93};
+constexpr Colour kBeatLine{0.85, 0.85, 0.87};
+constexpr Colour kBarLine{0.70, 0.72, 0.77};
+constexpr Colour kScaleLine{0.80, 0.80, 0.82};
 constexpr Colour kInputWave{0.20, 0.42, 0.72};
 constexpr Colour kOutputWave{0.85, 0.42, 0.10};
 constexpr Colour kClipped{0.85, 0.05, 0.05};
 constexpr Colour kLaneOn{0.18, 0.62, 0.36};
+constexpr Colour kLaneOff{0.62, 0.62, 0.64};
 constexpr Colour kLoopShade{0.93, 0.95, 1.0};
 
 void setColour(cairo_t* cr, const Colour& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
@@ -115,21 +119,29 @@ void extent(const HsAudio& audio, std::size_t from, std::size_t to, float& low, 
     }
 }
 
-void drawWave(cairo_t* cr, Writer& writer, const HsAudio& audio, std::size_t frames, double top, double plotWidth,
-              const Colour& colour, const std::string& label) {
+void drawPanel(cairo_t* cr, double top, double plotWidth) {
     setColour(cr, kPanel);
     cairo_rectangle(cr, kLabelWidth, top, plotWidth, kWaveHeight);
     cairo_fill(cr);
+    // Full scale either way.
     const double middle = top + kWaveHeight / 2.0;
     const double scale = kWaveHeight / 2.0 - 4.0;
-    // Full scale, and the zero line.
-    setColour(cr, kBeatLine, 0.6);
+    setColour(cr, kScaleLine);
     cairo_set_line_width(cr, 1.0);
     for (double y : {middle - scale, middle + scale}) {
         cairo_move_to(cr, kLabelWidth, std::floor(y) + 0.5);
         cairo_line_to(cr, kLabelWidth + plotWidth, std::floor(y) + 0.5);
     }
     cairo_stroke(cr);
+}
+
+// Each pixel column draws the smallest and the largest sample of every frame it covers,
+// whole pixels from the one the largest falls in to the one the smallest falls in, so
+// that a level reads the same at any length.
+void drawWave(cairo_t* cr, Writer& writer, const HsAudio& audio, std::size_t frames, double top, double plotWidth,
+              const Colour& colour, const std::string& label) {
+    const double middle = top + kWaveHeight / 2.0;
+    const double scale = kWaveHeight / 2.0 - 4.0;
     const int columns = static_cast<int>(plotWidth);
     for (int x = 0; x < columns; ++x) {
         const auto from = static_cast<std::size_t>(static_cast<double>(frames) * x / columns);
@@ -138,9 +150,9 @@ void drawWave(cairo_t* cr, Writer& writer, const HsAudio& audio, std::size_t fra
         extent(audio, from, to, low, high);
         const bool clipped = high > 1.0f || low < -1.0f;
         setColour(cr, clipped ? kClipped : colour);
-        const double y0 = middle - std::clamp(static_cast<double>(high), -1.05, 1.05) * scale;
-        const double y1 = middle - std::clamp(static_cast<double>(low), -1.05, 1.05) * scale;
-        cairo_rectangle(cr, kLabelWidth + x, y0, 1.0, std::max(1.0, y1 - y0));
+        const double y0 = std::floor(middle - std::clamp(static_cast<double>(high), -1.05, 1.05) * scale);
+        const double y1 = std::floor(middle - std::clamp(static_cast<double>(low), -1.05, 1.05) * scale) + 1.0;
+        cairo_rectangle(cr, kLabelWidth + x, y0, 1.0, y1 - y0);
         cairo_fill(cr);
     }
     writer.draw(10, middle + 5, label, 15, true);
@@ -200,6 +212,33 @@ void drawLine(cairo_t* cr, double x, double top, double bottom, const Colour& co
     cairo_stroke(cr);
 }
 
+// Lanes: a row each, lit where the playing step lies in the lane's zones; a column
+// that holds several steps is lit by the share of them that are. A lane switched off
+// draws its zones grey: they did not play.
+void drawLanes(cairo_t* cr, Writer& writer, const HsSequence& sequence, const HsPlotTiming& timing, double lanesTop,
+               double plotWidth, double pixelsPerFrame) {
+    const double framesPerStep = timing.sampleRate * 60.0 / timing.tempo / sequence.stepsPerBeat;
+    const double framesPerColumn = pixelsPerFrame > 0.0 ? 1.0 / pixelsPerFrame : 0.0;
+    const int samples = std::clamp(static_cast<int>(std::ceil(2.0 * framesPerColumn / framesPerStep)), 1, 32);
+    for (std::size_t row = 0; row < sequence.lanes.size(); ++row) {
+        const auto& lane = sequence.lanes[row];
+        const double top = lanesTop + static_cast<double>(row) * kLaneHeight;
+        for (int x = 0; x < static_cast<int>(plotWidth); ++x) {
+            int lit = 0;
+            for (int i = 0; i < samples; ++i) {
+                const int step = sequenceStepAt((x + (i + 0.5) / samples) * framesPerColumn, sequence, timing);
+                lit += step >= 0 && lane.on[static_cast<std::size_t>(step)] ? 1 : 0;
+            }
+            if (lit > 0) {
+                setColour(cr, lane.running ? kLaneOn : kLaneOff, static_cast<double>(lit) / samples);
+                cairo_rectangle(cr, kLabelWidth + x, top + 3, 1.0, kLaneHeight - 6);
+                cairo_fill(cr);
+            }
+        }
+        writer.draw(10, top + 15, lane.running ? lane.name : lane.name + " (off)", 13);
+    }
+}
+
 std::string secondsText(double seconds) {
     char label[32];
     std::snprintf(label, sizeof label, "%gs", std::round(seconds * 1000.0) / 1000.0);
@@ -242,9 +281,17 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
     Writer writer(cr, labels);
 
     const double waveTop = kRulerHeight;
+    const double outputTop = waveTop + kWaveHeight + kGap;
     const double lanesTop = waveTop + 2 * kWaveHeight + 2 * kGap;
-    drawWave(cr, writer, input, frames, waveTop, plotWidth, kInputWave, "input");
-    drawWave(cr, writer, output, frames, waveTop + kWaveHeight + kGap, plotWidth, kOutputWave, "output");
+    drawPanel(cr, waveTop, plotWidth);
+    drawPanel(cr, outputTop, plotWidth);
+    if (sequence != nullptr) {
+        for (std::size_t row = 0; row < sequence->lanes.size(); ++row) {
+            setColour(cr, row % 2 == 0 ? kPanel : kLoopShade);
+            cairo_rectangle(cr, kLabelWidth, lanesTop + static_cast<double>(row) * kLaneHeight, plotWidth, kLaneHeight);
+            cairo_fill(cr);
+        }
+    }
 
     const double framesPerBeat = timing.sampleRate * 60.0 / timing.tempo;
     const double pixelsPerFrame = frames > 0 ? plotWidth / static_cast<double>(frames) : 0.0;
@@ -252,36 +299,22 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
     const double rulerBaseline = kRulerHeight - 10;
     auto xOf = [&](double frame) { return std::floor(kLabelWidth + frame * pixelsPerFrame) + 0.5; };
 
-    // Lanes: a row each, lit where the playing step lies in the lane's zones; a
-    // column that holds several steps is lit by the share of them that are.
+    // The grid, behind everything the render drew: steps, beats and bars, each kind
+    // only where its lines stand a few pixels apart.
+    std::vector<StepStart> steps;
+    double pixelsPerStep = 0.0;
     if (sequence != nullptr) {
-        const double framesPerStep = framesPerBeat / sequence->stepsPerBeat;
-        const double framesPerColumn = pixelsPerFrame > 0.0 ? 1.0 / pixelsPerFrame : 0.0;
-        const int samples = std::clamp(static_cast<int>(std::ceil(2.0 * framesPerColumn / framesPerStep)), 1, 32);
-        for (std::size_t row = 0; row < sequence->lanes.size(); ++row) {
-            const auto& lane = sequence->lanes[row];
-            const double top = lanesTop + static_cast<double>(row) * kLaneHeight;
-            setColour(cr, row % 2 == 0 ? kPanel : kLoopShade);
-            cairo_rectangle(cr, kLabelWidth, top, plotWidth, kLaneHeight);
-            cairo_fill(cr);
-            for (int x = 0; x < static_cast<int>(plotWidth); ++x) {
-                int lit = 0;
-                for (int i = 0; i < samples; ++i) {
-                    const int step = sequenceStepAt((x + (i + 0.5) / samples) * framesPerColumn, *sequence, timing);
-                    lit += step >= 0 && lane.on[static_cast<std::size_t>(step)] ? 1 : 0;
-                }
-                if (lit > 0) {
-                    setColour(cr, kLaneOn, static_cast<double>(lit) / samples);
-                    cairo_rectangle(cr, kLabelWidth + x, top + 3, 1.0, kLaneHeight - 6);
-                    cairo_fill(cr);
+        steps = stepStarts(*sequence, timing, static_cast<double>(frames));
+        pixelsPerStep = framesPerBeat / sequence->stepsPerBeat * pixelsPerFrame;
+        if (pixelsPerStep >= kFewPixels) {
+            for (const StepStart& start : steps) {
+                const double beat = start.frame / framesPerBeat + timing.startBeats;
+                if (sequence->freeRunning || std::fabs(beat - std::round(beat)) > 1e-9) {
+                    drawLine(cr, xOf(start.frame), kRulerHeight - 6, gridBottom, kStepLine, 1.0, 1.0);
                 }
             }
-            writer.draw(10, top + 15, lane.name, 13);
         }
     }
-
-    // The grid: bars, beats and steps, each kind only where its lines stand a few
-    // pixels apart.
     const double pixelsPerBeat = framesPerBeat * pixelsPerFrame;
     const double pixelsPerBar = pixelsPerBeat * kBeatsPerBar;
     const long long barEvery = unitsSpanning(pixelsPerBar, kFewPixels);
@@ -296,26 +329,17 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
         const long long bar = b / static_cast<long long>(kBeatsPerBar);
         if (onBar && bar % barEvery == 0) {
             barStarts.emplace_back(frame, bar);
-            // The finest lines drawn stay light, so that a dense grid does not hide the waves.
-            drawLine(cr, xOf(frame), kRulerHeight - 6, gridBottom, beatLines ? kBarLine : kBeatLine, 0.8,
-                     beatLines ? 1.5 : 1.0);
+            // Where beats give way, bars take the beats' lighter line.
+            drawLine(cr, xOf(frame), kRulerHeight - 6, gridBottom, beatLines ? kBarLine : kBeatLine, 1.0, 1.0);
         } else if (!onBar && beatLines) {
-            drawLine(cr, xOf(frame), kRulerHeight - 6, gridBottom, kBeatLine, 0.8, 1.0);
+            drawLine(cr, xOf(frame), kRulerHeight - 6, gridBottom, kBeatLine, 1.0, 1.0);
         }
     }
-    std::vector<StepStart> steps;
-    double pixelsPerStep = 0.0;
+
+    drawWave(cr, writer, input, frames, waveTop, plotWidth, kInputWave, "input");
+    drawWave(cr, writer, output, frames, outputTop, plotWidth, kOutputWave, "output");
     if (sequence != nullptr) {
-        steps = stepStarts(*sequence, timing, static_cast<double>(frames));
-        pixelsPerStep = framesPerBeat / sequence->stepsPerBeat * pixelsPerFrame;
-        if (pixelsPerStep >= kFewPixels) {
-            for (const StepStart& start : steps) {
-                const double beat = start.frame / framesPerBeat + timing.startBeats;
-                if (sequence->freeRunning || std::fabs(beat - std::round(beat)) > 1e-9) {
-                    drawLine(cr, xOf(start.frame), kRulerHeight - 6, gridBottom, kStepLine, 1.0, 1.0);
-                }
-            }
-        }
+        drawLanes(cr, writer, *sequence, timing, lanesTop, plotWidth, pixelsPerFrame);
     }
 
     // The ruler: step numbers where at least four of each pass through the loop fit,
@@ -373,15 +397,9 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    const bool written = writePngFile(path, surface, error);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        if (error != nullptr) {
-            *error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        }
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace hostsim

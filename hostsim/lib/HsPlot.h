@@ -20,7 +20,21 @@ struct HsSequence {
     struct Lane {
         std::string name;
         std::array<bool, kSequenceStepCount> on{};
+        // The lane's switch is On, so that its zones switch its effect in.
+        bool running = true;
+        // Why the effect it switches in changes nothing, with the way out; empty when
+        // nothing keeps it from being heard.
+        std::string unheard;
     };
+    // A lane with zones in a pattern that did not play.
+    struct Elsewhere {
+        std::string name;
+        int pattern = 0;       // its first pattern with zones, from 0
+        std::string howToPick; // how a run plays that pattern
+    };
+    int pattern = 0; // the pattern that plays at the end, from 0
+    // Filled only when no pattern that played holds a zone.
+    std::vector<Elsewhere> elsewhere;
     double stepsPerBeat = 4.0;
     int loopFirst = 0;
     int loopLast = kSequenceStepCount - 1;
@@ -30,6 +44,9 @@ struct HsSequence {
     bool freeRunning = false;
     std::vector<Lane> lanes;
 };
+
+// A MIDI message as sent: status and two data bytes.
+using HsMidiMessage = std::array<unsigned char, 3>;
 
 // A span of frames [from, to).
 struct HsFrameSpan {
@@ -56,10 +73,11 @@ struct HsPlotLabel {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
 };
 
-// [main thread] False, with the reason, when the PNG cannot be written. With
-// no sequence the grid shows beats only. Where steps lie closer than a few
-// pixels the grid gives way to beats or bars, and labels are thinned to what
-// fits; `labels` (when given) receives every text drawn.
+// [main thread] False, with the reason, when the PNG cannot be written. Each
+// pixel column of a wave draws the smallest and largest sample it covers, over
+// a pale grid. With no sequence the grid shows beats only. Where steps lie
+// closer than a few pixels the grid gives way to beats or bars, and labels are
+// thinned to what fits; `labels` (when given) receives every text drawn.
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 

@@ -2,6 +2,8 @@
 
 #include "HsAudioFile.h"
 #include "HsEditorView.h"
+#include "HsOutputCheck.h"
+#include "HsSequenceNotes.h"
 #include "HsSession.h"
 
 #include <algorithm>
@@ -14,8 +16,12 @@ namespace {
 
 constexpr unsigned char kProgramChange = 0xC0;
 
+// One line; a command line that was wrong adds where the options are told.
 int fail(std::ostream& err, const std::string& message, int code = kExitFailed) {
     err << "hostsim: " << message << "\n";
+    if (code == kExitBadUsage) {
+        err << "run hostsim --help for the options\n";
+    }
     return code;
 }
 
@@ -24,6 +30,73 @@ std::string trimmed(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// The plug-in opened at `rate` for `channels` and brought to the state the run starts
+// from: --state, --preset or the preset --zone writes, then --loop-bar, --steps-per-beat
+// and the values of --param. Null after one line on `err`, with the exit code in `code`.
+std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPluginSide& side, double rate,
+                                          int channels, std::ostream& err, int& code) {
+    std::string error;
+    auto failed = [&](const std::string& message, int exitCode) {
+        code = fail(err, message, exitCode);
+        return std::unique_ptr<HsSession>();
+    };
+    std::vector<unsigned char> zonePreset;
+    if (!options.zones.empty()) {
+        if (!side.makePreset) {
+            return failed("this build of hostsim cannot write presets (--zone)", kExitBadUsage);
+        }
+        zonePreset = side.makePreset(options, rate, &error);
+        if (zonePreset.empty()) {
+            return failed(error, kExitBadUsage);
+        }
+    }
+    auto session = HsSession::open(options.plugin, rate, channels, &error);
+    if (!session) {
+        return failed(error, kExitFailed);
+    }
+    if (!options.stateFile.empty() && !session->restoreState(options.stateFile, &error)) {
+        return failed(error, kExitFailed);
+    }
+    if (!options.presetFile.empty() && !session->loadPreset(options.presetFile, &error)) {
+        return failed(error, kExitFailed);
+    }
+    if (!zonePreset.empty() && !session->loadPresetBytes(zonePreset, "written for --zone", &error)) {
+        return failed(error, kExitFailed);
+    }
+    // The zones' preset carries the loop bar and step rate; any other start takes them
+    // here, with the parameters only the effect's state holds.
+    HsStateChanges changes;
+    if (zonePreset.empty()) {
+        changes.loopBar = options.loopBar;
+        changes.stepsPerBeat = options.stepsPerBeat;
+    }
+    std::vector<HsParameterValue> hostValues;
+    for (const auto& setting : options.parameters) {
+        const bool host = resolveParameter(setting.parameter, session->parameters(), nullptr).has_value();
+        if (!host && side.ownsParameter && side.ownsParameter(setting.parameter)) {
+            changes.values.push_back(setting);
+        } else {
+            hostValues.push_back(setting);
+        }
+    }
+    if (!changes.empty()) {
+        if (!side.shapeState) {
+            return failed("this build of hostsim cannot change the sequence (--loop-bar, --steps-per-beat)",
+                          kExitBadUsage);
+        }
+        const std::vector<unsigned char> shaped = side.shapeState(session->presetBytes(), changes, rate, &error);
+        if (shaped.empty() || !session->loadPresetBytes(shaped, "shaped by the command line", &error)) {
+            return failed(error, kExitFailed);
+        }
+    }
+    for (const auto& setting : hostValues) {
+        if (!session->setParameter(setting.parameter, setting.value, &error)) {
+            return failed(error, kExitBadUsage);
+        }
+    }
+    return session;
 }
 
 // The values a parameter takes, as the plug-in shows them: every step of a
@@ -43,11 +116,19 @@ std::string rangeText(AAXHostInstance& instance, const AAXHostParameterInfo& inf
     return trimmed(instance.ParameterText(info.id, 0.0)) + " .. " + trimmed(instance.ParameterText(info.id, 1.0));
 }
 
-int listParameters(const HsOptions& options, std::ostream& out, std::ostream& err) {
-    std::string error;
-    auto session = HsSession::open(options.plugin, options.sampleRate.value_or(44100.0), 2, &error);
+// The parameters as they stand once the state options are applied.
+int listParameters(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
+    int code = kExitOk;
+    auto session = prepareSession(options, side, options.sampleRate.value_or(44100.0), 2, err, code);
     if (!session) {
-        return fail(err, error);
+        return code;
+    }
+    // The plug-in hands the host the values a preset or a state brought when its view
+    // next wakes: the view opens (and wakes) once, as a host shows the plug-in.
+    if (!options.presetFile.empty() || !options.stateFile.empty() || !options.zones.empty() ||
+        !options.parameters.empty()) {
+        std::string ignored;
+        HsEditorView::open(session->instance(), session->sampleRate(), 1.0, &ignored);
     }
     const auto& list = session->parameters();
     AAXHostInstance& instance = session->instance();
@@ -84,74 +165,6 @@ private:
     bool mShown;
     int mLastTenth = 0;
 };
-
-// A file the run reads or writes, with the option that names it.
-struct NamedFile {
-    std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
-    std::string path;
-};
-
-std::string described(const NamedFile& file) {
-    return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
-}
-
-// Everything the run will write, checked before a sample is rendered: each output
-// can be written, none is a file the run reads, and no two are the same file.
-int checkOutputs(const HsOptions& options, std::ostream& err) {
-    std::vector<NamedFile> reads = {{"INPUT", options.input}};
-    if (!options.presetFile.empty()) {
-        reads.push_back({"--preset", options.presetFile});
-    }
-    if (!options.stateFile.empty()) {
-        reads.push_back({"--state", options.stateFile});
-    }
-    std::vector<NamedFile> writes = {{"OUTPUT", options.output}};
-    if (!options.plotFile.empty()) {
-        writes.push_back({"--plot", options.plotFile});
-    }
-    for (const auto& shot : options.editorShots) {
-        writes.push_back({"--editor", shot.path});
-    }
-    if (!options.saveStateFile.empty()) {
-        writes.push_back({"--save-state", options.saveStateFile});
-    }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const NamedFile& write = writes[i];
-        for (const NamedFile& read : reads) {
-            // Saving the state over the one it started from is a deliberate update.
-            if ((write.option == "--save-state" && read.option == "--state") || !sameFile(read.path, write.path)) {
-                continue;
-            }
-            if (read.option != "INPUT") {
-                return fail(err, described(write) + " is the file of " + read.option + "; choose another name",
-                            kExitBadUsage);
-            }
-            return fail(err,
-                        write.option == "OUTPUT"
-                            ? write.path + " is the input file itself; write the render to another file"
-                            : write.option + " " + write.path + " is the input file itself; choose another name",
-                        kExitBadUsage);
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (sameFile(writes[j].path, write.path)) {
-                return fail(err,
-                            described(writes[j]) + " and " + described(write) +
-                                " name the same file; give each output a file of its own",
-                            kExitBadUsage);
-            }
-        }
-    }
-    std::string error;
-    if (!checkAudioOutput(options.output, options.bits, &error)) {
-        return fail(err, error);
-    }
-    for (std::size_t i = 1; i < writes.size(); ++i) {
-        if (!checkWritable(writes[i].path, &error)) {
-            return fail(err, error);
-        }
-    }
-    return kExitOk;
-}
 
 std::string dbfs(float peak) {
     char text[32];
@@ -204,8 +217,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
                              " channels; hostsim renders mono or stereo files");
     }
-    if (const int checked = checkOutputs(options, err); checked != kExitOk) {
-        return checked;
+    std::string refusal;
+    if (const int checked = checkOutputs(options, &refusal); checked != kExitOk) {
+        return fail(err, refusal, checked);
     }
     const double rate = options.sampleRate.value_or(input.sampleRate);
     if (rate != input.sampleRate && !options.quiet) {
@@ -217,76 +231,32 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (frames == 0) {
         return fail(err, options.input + " holds no audio (and no --tail was given)");
     }
-    std::vector<unsigned char> zonePreset;
-    if (!options.zones.empty()) {
-        if (!side.makePreset) {
-            return fail(err, "this build of hostsim cannot write presets (--zone)", kExitBadUsage);
-        }
-        zonePreset = side.makePreset(options, rate, &error);
-        if (zonePreset.empty()) {
-            return fail(err, error, kExitBadUsage);
-        }
+    // --start and --loop in samples take the render's rate.
+    HsOptions resolved = options;
+    if (!resolvePositions(resolved, rate, &error)) {
+        return fail(err, error, kExitBadUsage);
     }
-    auto session = HsSession::open(options.plugin, rate, static_cast<int>(input.channels.size()), &error);
+    const HsTransportSettings& transport = resolved.transport;
+    int code = kExitOk;
+    auto session = prepareSession(options, side, rate, static_cast<int>(input.channels.size()), err, code);
     if (!session) {
-        return fail(err, error);
+        return code;
     }
     session->setRealtime(options.realtime);
     HsSchedule schedule;
     if (!buildSchedule(options, rate, frames, session->parameters(), schedule, &error)) {
         return fail(err, error, kExitBadUsage);
     }
-    if (!options.stateFile.empty() && !session->restoreState(options.stateFile, &error)) {
-        return fail(err, error);
-    }
-    if (!options.presetFile.empty() && !session->loadPreset(options.presetFile, &error)) {
-        return fail(err, error);
-    }
-    if (!zonePreset.empty() && !session->loadPresetBytes(zonePreset, "written for --zone", &error)) {
-        return fail(err, error);
-    }
-    // The zones' preset carries the loop bar and step rate; any other start takes them
-    // here, with the parameters only the effect's state holds.
-    HsStateChanges changes;
-    if (zonePreset.empty()) {
-        changes.loopBar = options.loopBar;
-        changes.stepsPerBeat = options.stepsPerBeat;
-    }
-    std::vector<HsParameterValue> hostValues;
-    for (const auto& setting : options.parameters) {
-        const bool host = resolveParameter(setting.parameter, session->parameters(), nullptr).has_value();
-        if (!host && side.ownsParameter && side.ownsParameter(setting.parameter)) {
-            changes.values.push_back(setting);
-        } else {
-            hostValues.push_back(setting);
-        }
-    }
-    if (!changes.empty()) {
-        if (!side.shapeState) {
-            return fail(err, "this build of hostsim cannot change the sequence (--loop-bar, --steps-per-beat)",
-                        kExitBadUsage);
-        }
-        const std::vector<unsigned char> shaped = side.shapeState(session->presetBytes(), changes, rate, &error);
-        if (shaped.empty() || !session->loadPresetBytes(shaped, "shaped by the command line", &error)) {
-            return fail(err, error);
-        }
-    }
-    for (const auto& setting : hostValues) {
-        if (!session->setParameter(setting.parameter, setting.value, &error)) {
-            return fail(err, error, kExitBadUsage);
-        }
-    }
     warnAboutPrograms(options, *session, err);
-    // Whether a free-running sequence moved: only under a held note. (Following the
-    // transport it moves as the command line's transport does, stopped or not.) Whether it
-    // runs free is read from the effect's state whenever something may have changed it:
-    // before the render, and after window events and program changes.
+    // Whether the sequence moved: free-running only under a held note, else with the
+    // transport. Whether it runs free is read from the effect's state whenever something
+    // may have changed it: before the render, and after window events and program changes.
     const std::vector<HsFrameSpan> notesHeld = notesHeldIn(schedule, frames);
     const bool watching = side.readSequence && !side.freeRunSwitch.empty();
     auto runsFree = [&]() {
         HsSequence now;
         std::string ignored;
-        return side.readSequence(session->presetBytes(), now, &ignored) && now.freeRunning;
+        return side.readSequence(session->presetBytes(), {}, now, &ignored) && now.freeRunning;
     };
     bool freeRunning = watching && runsFree();
     bool sequenceRan = !watching;
@@ -300,9 +270,12 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             })) {
             freeRunning = runsFree();
         }
-        sequenceRan = !freeRunning || std::any_of(notesHeld.begin(), notesHeld.end(), [&](const HsFrameSpan& held) {
-                          return held.from < static_cast<double>(done) && held.to > static_cast<double>(blockStart);
-                      });
+        sequenceRan = freeRunning ? std::any_of(notesHeld.begin(), notesHeld.end(),
+                                                [&](const HsFrameSpan& held) {
+                                                    return held.from < static_cast<double>(done) &&
+                                                           held.to > static_cast<double>(blockStart);
+                                                })
+                                  : transport.playing;
         blockStart = done;
     };
     std::unique_ptr<HsEditorView> editor;
@@ -377,8 +350,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
     };
     HsAudio output;
-    if (!session->render(input, frames, options.blockSize, options.transport, schedule, output, afterBlock,
-                         &error)) {
+    if (!session->render(input, frames, options.blockSize, transport, schedule, output, afterBlock, &error)) {
         return fail(err, error);
     }
     if (editor) {
@@ -391,23 +363,25 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             return fail(err, shotError);
         }
     }
-    // What the sequencer played, read back from the effect's state as the render left it.
+    // What the sequencer played, read back from the effect's state as the render left it,
+    // with the notes that picked its patterns.
     HsSequence sequence;
     bool haveSequence = false;
     if (side.readSequence) {
+        std::vector<HsMidiMessage> notes;
+        for (const HsScheduledMidi& message : schedule.midi) {
+            if ((message.data[0] & 0xF0) != kProgramChange) {
+                notes.push_back({message.data[0], message.data[1], message.data[2]});
+            }
+        }
         std::string ignored;
-        haveSequence = side.readSequence(session->presetBytes(), sequence, &ignored);
+        haveSequence = side.readSequence(session->presetBytes(), notes, sequence, &ignored);
     }
     if (haveSequence && !options.quiet) {
-        if (sequence.lanes.empty()) {
-            out << "note: no lane has a zone, so the plug-in passes the sound through; switch lanes on with "
-                   "--zone (for example --zone Filter:5-8) or give a --preset\n";
-        } else if (!sequenceRan) {
-            out << "note: the sequence never moved, so no zone played: with " << side.freeRunSwitchLabel
-                << " on it runs only while a MIDI note is held; hold one with --note TIME,NOTE (for example --note "
-                   "0,60), or switch "
-                << side.freeRunSwitchLabel << " off in the window or with --param " << side.freeRunSwitch
-                << "=0 to follow the host's transport\n";
+        const HsRenderFacts facts{sequenceRan, freeRunning, !transport.playing, side.freeRunSwitch,
+                                  side.freeRunSwitchLabel};
+        for (const std::string& line : sequenceNotes(sequence, facts)) {
+            out << line << "\n";
         }
     }
     float peak = 0.0f;
@@ -426,7 +400,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, error);
     }
     if (!options.plotFile.empty()) {
-        const HsPlotTiming timing{rate, options.transport.tempo, options.transport.startBeats, notesHeld};
+        const HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
         if (!drawPlot(options.plotFile, input, output, haveSequence ? &sequence : nullptr, timing, &error)) {
             return fail(err, error);
         }
@@ -460,8 +434,7 @@ int run(const std::vector<std::string>& args, const std::string& defaultPlugin, 
         std::ostream& out, std::ostream& err) {
     HsParseResult parsed = parseArguments(args);
     if (!parsed.ok()) {
-        err << "hostsim: " << parsed.error << "\n" << "run hostsim --help for the options\n";
-        return kExitBadUsage;
+        return fail(err, parsed.error, kExitBadUsage);
     }
     HsOptions& options = parsed.options;
     if (options.help) {
@@ -491,7 +464,7 @@ int run(const std::vector<std::string>& args, const std::string& defaultPlugin, 
         return side.demo(options, out, err);
     }
     if (options.listParameters) {
-        return listParameters(options, out, err);
+        return listParameters(options, side, out, err);
     }
     return render(options, side, out, err);
 }

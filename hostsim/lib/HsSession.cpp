@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace hostsim {
@@ -28,6 +31,14 @@ std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
 }
 
+// A file that is neither a bundle folder nor a shared library would reach the loader,
+// whose words ("cannot open shared object file") name the wrong fault.
+bool isSharedLibrary(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, sizeof magic) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+}
+
 // What the plug-in's notices said, after the refusal they explain.
 std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
@@ -42,8 +53,16 @@ std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sam
     std::unique_ptr<HsSession> session(new HsSession());
     session->mSampleRate = sampleRate;
     session->mChannels = channels;
+    std::error_code code;
+    if (std::filesystem::is_regular_file(bundle, code) && !isSharedLibrary(bundle)) {
+        setError(error, bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds "
+                                 "Contents/x86_64-linux/NAME.so)");
+        return nullptr;
+    }
     std::string reason;
-    session->mPlugin = AAXHostPlugin::Load(bundle, &reason);
+    // A name without a folder is this folder's file, not one the loader searches for.
+    const std::string path = std::filesystem::absolute(bundle, code).string();
+    session->mPlugin = AAXHostPlugin::Load(code ? bundle : path, &reason);
     if (!session->mPlugin) {
         setError(error, reason);
         return nullptr;

@@ -70,7 +70,8 @@ TEST(HsEditorEvents, TheOptionsReadPointsModifiersAndKeys) {
         {{"--drag", "1,2"}, "--drag: '1,2' is not X0,Y0:X1,Y1"},
         {{"--drag", "1,2:3,4:right"}, "--drag: 'right' is not shift or control"},
         {{"--wheel", "1,2"}, "--wheel: '1,2' is not X,Y,DELTA"},
-        {{"--wheel", "1,2,0"}, "--wheel: the delta 0 is not a turn of 0 to 100 either way"},
+        {{"--wheel", "1,2,0"}, "--wheel: the delta 0 is not a turn: a turn is -100 to 100, and not 0"},
+        {{"--wheel", "1,2,-101"}, "--wheel: the delta -101 is not a turn: a turn is -100 to 100, and not 0"},
         {{"--key", "pageup"}, "--key: 'pageup' is neither a key name"},
     };
     for (const Bad& b : bads) {
@@ -423,6 +424,35 @@ TEST_F(HsEditorScriptTest, TheDownKeyLoadsTheNextProgramOnItsRelease) {
     EXPECT_GT(loud, 0.2);
     EXPECT_NEAR(level(x, 0.55, 0.6), loud, loud * 0.02) << "nothing changes before the key";
     EXPECT_LT(level(x, 0.8, 2.0), loud * 0.5);
+}
+
+// What --help says of the keys holds: on a fresh machine, with the window holding the
+// keyboard after a click, no key changes the sound or the picture (but for the output
+// meters, which fall further with every wake of the window).
+TEST_F(HsEditorScriptTest, NoKeyChangesTheSoundOrTheWindowOnAFreshMachine) {
+    const std::vector<std::string> focus = {"--click", "690,25@0.05s"};
+    const std::string plainPng = homeFile("plain.png"), keysPng = homeFile("keys.png");
+    auto plainArgs = focus;
+    plainArgs.insert(plainArgs.end(), {"--editor", plainPng});
+    std::string err;
+    ASSERT_EQ(hostsim(plainArgs, homeFile("plain.wav"), &err), kExitOk) << err;
+    auto keyArgs = focus;
+    std::string names = keyNames() + ", a, Z";
+    for (std::size_t from = 0; from < names.size();) {
+        const std::size_t comma = names.find(", ", from);
+        keyArgs.insert(keyArgs.end(), {"--key", names.substr(from, comma - from) + "@0.1s"});
+        from = comma == std::string::npos ? names.size() : comma + 2;
+    }
+    ASSERT_EQ(keyArgs.size(), 2u + 2u * 27u);
+    keyArgs.insert(keyArgs.end(), {"--editor", keysPng});
+    ASSERT_EQ(hostsim(keyArgs, homeFile("keys.wav"), &err), kExitOk) << err;
+    EXPECT_EQ(left(homeFile("keys.wav")), left(homeFile("plain.wav")));
+    const Png plain = readPng(plainPng), keys = readPng(keysPng);
+    ASSERT_EQ(keys.width, 770);
+    EXPECT_EQ(differing(plain, keys, 0, 0, 750, 525), 0);
+    EXPECT_EQ(differing(plain, keys, 758, 0, 770, 525), 0);
+    // Every key --key knows is told in the help, with what it does.
+    for (const auto& [group, what] : keyRoles()) EXPECT_NE(usageText().find(what.substr(0, 30)), std::string::npos) << group;
 }
 
 TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {

@@ -42,7 +42,8 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--loop", "8"}), "--loop: '8' is not a loop like 0:8 (quarter notes)"},
         {words({"in.wav", "out.wav", "--loop", "8:4"}), "--loop: the loop 8:4 ends before it starts"},
         {words({"in.wav", "out.wav", "--loop", "4:4"}), "--loop: the loop 4:4 has no length"},
-        {words({"in.wav", "out.wav", "--loop", "a:4"}), "--loop: 'a' is not a number of quarter notes"},
+        {words({"in.wav", "out.wav", "--loop", "a:4"}),
+         "--loop: 'a' is not a position (quarter notes, or a number with b, s, ms or smp)"},
         {words({"in.wav", "out.wav", "--tail", "-2"}), "--tail: -2 is outside 0 to 3600"},
         {words({"in.wav", "out.wav", "--param", "gain"}), "--param: 'gain' is not PARAMETER=VALUE"},
         {words({"in.wav", "out.wav", "--param", "=0.5"}), "--param: '=0.5' is not PARAMETER=VALUE"},
@@ -181,4 +182,49 @@ TEST(HsOptions, TimesReadInTheirUnits) {
     for (const char* bad : {"", "s", "ms", "1 s", " 1", "1m", "inf", "1e999", "-0.5"}) {
         EXPECT_FALSE(parseTime(bad)) << bad;
     }
+}
+
+// --start and --loop take every form of a time, a bare number counting quarter notes as the
+// host's transport does; samples wait for the rate, which may be the input's.
+TEST(HsOptions, StartAndLoopTakeEveryTimeForm) {
+    struct Case {
+        std::vector<std::string> args;
+        double startBeats;
+    };
+    const Case cases[] = {
+        {words({"--start", "3"}), 3.0},           {words({"--start", "4b"}), 4.0},
+        {words({"--start", "2s"}), 4.0},          {words({"--start", "2.5"}), 2.5},
+        {words({"--start", "500ms"}), 1.0},       {words({"--start", "22050smp", "--rate", "44100"}), 1.0},
+        {words({"--start", "1s", "--tempo", "90"}), 1.5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"in.wav", "out.wav"});
+        const HsParseResult r = parseArguments(args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.transport.startBeats, c.startBeats) << ::testing::PrintToString(c.args);
+    }
+    HsParseResult samples =
+        parseArguments(words({"in.wav", "out.wav", "--start", "11025smp", "--loop", "1s:88200smp"}));
+    ASSERT_TRUE(samples.ok()) << samples.error;
+    EXPECT_EQ(samples.options.transport.startBeats, 0.0) << "samples wait for the rate";
+    std::string error;
+    ASSERT_TRUE(resolvePositions(samples.options, 44100.0, &error)) << error;
+    EXPECT_EQ(samples.options.transport.startBeats, 0.5);
+    EXPECT_EQ(samples.options.transport.loopStartBeats, 2.0);
+    EXPECT_EQ(samples.options.transport.loopEndBeats, 4.0);
+    HsParseResult loop = parseArguments(words({"in.wav", "out.wav", "--loop", "1s:4b"}));
+    ASSERT_TRUE(loop.ok()) << loop.error;
+    EXPECT_EQ(loop.options.transport.loopStartBeats, 2.0);
+    EXPECT_EQ(loop.options.transport.loopEndBeats, 4.0);
+    EXPECT_EQ(parseArguments(words({"in.wav", "out.wav", "--loop", "3b:1s"})).error,
+              "--loop: the loop 3b:1s ends before it starts");
+    EXPECT_EQ(parseArguments(words({"in.wav", "out.wav", "--start", "-2s"})).error, "--start: -2s is negative");
+    EXPECT_EQ(parseArguments(words({"in.wav", "out.wav", "--start", "soon"})).error,
+              "--start: 'soon' is not a position (quarter notes, or a number with b, s, ms or smp)");
+    // A loop in samples that ends where it starts is found once the rate is known.
+    HsParseResult empty = parseArguments(words({"in.wav", "out.wav", "--loop", "1s:44100smp"}));
+    ASSERT_TRUE(empty.ok()) << empty.error;
+    EXPECT_FALSE(resolvePositions(empty.options, 44100.0, &error));
+    EXPECT_EQ(error, "--loop: the loop 1s:44100smp has no length");
 }

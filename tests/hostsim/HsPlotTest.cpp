@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <utility>
 
 using namespace hostsim;
 
@@ -104,5 +106,53 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
     for (int x = 120; x < 1584; ++x) {
         const std::uint32_t pixel = png.at(x, 400);
         ASSERT_FALSE(((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60) << "a lit lane at " << x;
+    }
+}
+
+// Every pixel column draws the smallest and the largest of all the samples it covers, and
+// the grid lies behind the waves: a constant level draws one height in every column at any
+// length, also where bar, beat and step lines cross it.
+TEST_F(HsPlotTest, AConstantLevelDrawsOneHeightInEveryColumnAtAnyLength) {
+    struct Case {
+        double seconds, rate;
+    };
+    constexpr double kInputLevel = 0.5, kOutputLevel = 0.83;
+    for (const Case c : {Case{1.0, 44100.0}, Case{40.0, 48000.0}, Case{180.0, 44100.0}, Case{600.0, 8000.0}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.rate) + " Hz");
+        // Full level either way at every other sample: every column covers both extremes.
+        auto level = [&](double peak) {
+            HsAudio audio;
+            audio.sampleRate = c.rate;
+            std::vector<float> samples(static_cast<std::size_t>(c.seconds * c.rate));
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<float>(i % 2 == 0 ? peak : -peak);
+            audio.channels = {std::move(samples)};
+            return audio;
+        };
+        const HsSequence sequence = filterOnFiveToEight(4.0);
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("level.png"), level(kInputLevel), level(kOutputLevel), &sequence,
+                             HsPlotTiming{c.rate, 120.0, 0.0, {}}, &error))
+            << error;
+        const hstest::Png png = hstest::readPng(homeFile("level.png"));
+        ASSERT_EQ(png.width, 1600);
+        // The input's panel starts under the 30-pixel ruler, the output's 180 pixels lower;
+        // a panel is 170 pixels high and full scale lies 81 pixels from its middle.
+        for (const auto& [top, peak] : {std::pair<int, double>{30, kInputLevel}, {210, kOutputLevel}}) {
+            const int middle = top + 85;
+            const std::uint32_t wave = png.at(120, middle);
+            const int expectedTop = static_cast<int>(std::floor(middle - peak * 81.0));
+            const int expectedBottom = static_cast<int>(std::floor(middle + peak * 81.0));
+            int wrong = 0;
+            for (int x = 120; x < 1584; ++x) {
+                int high = middle, low = middle;
+                while (high > top && png.at(x, high - 1) == wave) --high;
+                while (low < top + 169 && png.at(x, low + 1) == wave) ++low;
+                if (high != expectedTop || low != expectedBottom) {
+                    if (++wrong <= 3) ADD_FAILURE() << "column " << x << " spans " << high << " to " << low;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "panel at " << top;
+        }
     }
 }

@@ -24,6 +24,8 @@ namespace {
 const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
 // The fake's program that never finishes loading.
 constexpr int kStuckProgram = 127;
+// The line every usage error ends with.
+const std::string kSeeHelp = "run hostsim --help for the options\n";
 
 HsAudio ramp(std::size_t frames, int channels, double rate = 44100.0) {
     HsAudio audio;
@@ -297,7 +299,8 @@ TEST_F(HsRunTest, TheInputIsNeverTheOutputHoweverItIsSpelled) {
     for (const std::string& same :
          {input, homeFile("sub/../in.wav"), homeFile("./in.wav"), homeFile("link.wav"), homeFile("hard.wav")}) {
         EXPECT_EQ(hostsim({input, same, "--param", "gain=0.5"}), kExitBadUsage) << same;
-        EXPECT_EQ(err.str(), "hostsim: " + same + " is the input file itself; write the render to another file\n");
+        EXPECT_EQ(err.str(), "hostsim: " + same + " is the input file itself; write the render to another file\n" +
+                                 kSeeHelp);
         EXPECT_EQ(hostsim({input, output, "--plot", same}), kExitBadUsage) << same;
     }
     ASSERT_TRUE(readFileBytes(input, 1 << 24, after, &error));
@@ -331,24 +334,22 @@ TEST_F(HsRunTest, TwoOutputsThatNameOneFileAreRefusedAndNothingIsWritten) {
         std::vector<std::string> args = {input, output};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(hostsim(args), kExitBadUsage) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(err.str(), "hostsim: " + c.message + " name the same file; give each output a file of its own\n");
+        EXPECT_EQ(err.str(),
+                  "hostsim: " + c.message + " name the same file; give each output a file of its own\n" + kSeeHelp);
         EXPECT_EQ(out.str(), "");
         EXPECT_FALSE(std::filesystem::exists(output));
         EXPECT_FALSE(std::filesystem::exists(png));
     }
     EXPECT_EQ(hostsim({input, output, "--preset", homeFile("p.kxe"), "--plot", homeFile("sub/../p.kxe")}),
               kExitBadUsage);
-    EXPECT_EQ(err.str(), "hostsim: --plot " + homeFile("sub/../p.kxe") + " is the file of --preset; choose another name\n");
+    EXPECT_EQ(err.str(),
+              "hostsim: --plot " + homeFile("sub/../p.kxe") + " is the file of --preset; choose another name\n" + kSeeHelp);
     std::ifstream kept(made);
     std::string text;
     kept >> text;
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 5)
         << "in.wav, sub, made.png, hard.png, p.kxe and nothing else";
-    // A state saved back over the one the render started from is an update, not a collision.
-    const std::string state = homeFile("s.axhs");
-    ASSERT_EQ(hostsim({input, output, "--save-state", state}), kExitOk) << err.str();
-    EXPECT_EQ(hostsim({input, output, "--state", state, "--save-state", state}), kExitOk) << err.str();
 }
 
 TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
@@ -406,7 +407,7 @@ TEST_F(HsRunTest, ARampSendsAPointEvery32FramesFromItsStartToItsEnd) {
         EXPECT_FLOAT_EQ(rendered.channels[0][i], source.channels[0][i] * static_cast<float>(value)) << frame;
     }
     EXPECT_EQ(hostsim({input, output, "--auto", "gain@0.5=0..0.25=1"}), kExitBadUsage);
-    EXPECT_EQ(err.str(), "hostsim: --auto: the ramp of gain from 0.5 to 0.25 ends before it starts\n");
+    EXPECT_EQ(err.str(), "hostsim: --auto: the ramp of gain from 0.5 to 0.25 ends before it starts\n" + kSeeHelp);
 }
 
 TEST_F(HsRunTest, AnOfflineRenderWaitsForAProgramLoadAndStopsWithAClearErrorWhenItNeverEnds) {
@@ -439,4 +440,199 @@ TEST_F(HsRunTest, AProgramChangeToAProgramThePlugInLacksIsNamedOnStandardError) 
         << err.str();
     EXPECT_EQ(err.str(), "hostsim: warning: --program 0.5,5: the plug-in has no program 5 (its MIDI program bank "
                          "holds programs 0 to 1); the change loads nothing\n");
+}
+
+namespace {
+
+// The names of everything in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Every file the run reads (the input, a preset, a state) against every file it writes
+// (the render, the plot, the window, the state), named directly and through a link: the
+// run is refused before anything is rendered, and no file is written or changed.
+TEST_F(HsRunTest, EveryInputAndOutputNamingOneFileAreRefusedWithNothingWritten) {
+    std::string error;
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--save-state", homeFile("s.axhs")}), kExitOk) << err.str();
+    std::filesystem::remove(output);
+    ASSERT_TRUE(writeFileBytes(homeFile("p.kxe"), {'F', 'A', 'K', 'E', 0, 0, 0, 63, 0, 0, 0, 0}, &error)) << error;
+    struct Input {
+        std::vector<std::string> args; // what names it
+        std::string path;
+        std::string described;          // how the refusal names it
+    };
+    const Input inputs[] = {
+        {{}, input, ""},
+        {{"--preset", homeFile("p.kxe")}, homeFile("p.kxe"), "--preset"},
+        {{"--state", homeFile("s.axhs")}, homeFile("s.axhs"), "--state"},
+    };
+    const std::vector<std::string> outputs = {"OUTPUT", "--plot", "--editor", "--save-state"};
+    const auto before = namesIn(home());
+    std::vector<unsigned char> bytesBefore[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(readFileBytes(inputs[i].path, 1 << 24, bytesBefore[i], &error));
+    for (const Input& in : inputs) {
+        for (const std::string& option : outputs) {
+            for (const bool throughLink : {false, true}) {
+                SCOPED_TRACE(in.path + " as " + option + (throughLink ? " through a link" : ""));
+                const std::string link = homeFile("link");
+                std::filesystem::remove(link);
+                if (throughLink) std::filesystem::create_symlink(in.path, link);
+                const std::string named = throughLink ? link : in.path;
+                std::vector<std::string> args = {input, option == "OUTPUT" ? named : output};
+                args.insert(args.end(), in.args.begin(), in.args.end());
+                if (option != "OUTPUT") args.insert(args.end(), {option, named});
+                EXPECT_EQ(hostsim(args), kExitBadUsage);
+                const std::string written = option == "OUTPUT" ? "the output " + named : option + " " + named;
+                const std::string expected =
+                    in.described.empty()
+                        ? (option == "OUTPUT" ? named + " is the input file itself; write the render to another file"
+                                              : option + " " + named + " is the input file itself; choose another name")
+                        : written + " is the file of " + in.described + "; choose another name";
+                EXPECT_EQ(err.str(), "hostsim: " + expected + "\n" + kSeeHelp);
+                EXPECT_EQ(out.str(), "");
+                if (throughLink) std::filesystem::remove(link);
+            }
+        }
+    }
+    // An output inside the plug-in's own bundle is refused likewise.
+    EXPECT_EQ(hostsim({input, output, "--plot", kFakeBundle + "/Contents/plot.png"}), kExitBadUsage);
+    EXPECT_EQ(err.str(), "hostsim: --plot " + kFakeBundle + "/Contents/plot.png lies in the plug-in " + kFakeBundle +
+                             "; choose another name\n" + kSeeHelp);
+    EXPECT_FALSE(std::filesystem::exists(kFakeBundle + "/Contents/plot.png"));
+    EXPECT_EQ(namesIn(home()), before);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<unsigned char> after;
+        ASSERT_TRUE(readFileBytes(inputs[i].path, 1 << 24, after, &error));
+        EXPECT_EQ(after, bytesBefore[i]) << inputs[i].path;
+    }
+}
+
+// One rule for every output: one that is a symbolic link is written through (the file
+// it leads to gets the new content, the link stays); one whose extension does not say
+// what is written is refused with the extension that does, and nothing is written.
+TEST_F(HsRunTest, EveryOutputIsWrittenThroughALinkAndMustCarryTheExtensionOfWhatItHolds) {
+    struct Output {
+        std::string option; // empty: the render
+        std::string name;
+        std::string magic;  // the first bytes of what is written
+    };
+    const Output outputs[] = {
+        {"", "render.wav", "RIFF"},
+        {"--plot", "plot.png", "\x89PNG"},
+        {"--editor", "window.png", "\x89PNG"},
+        {"--save-state", "state.axhs", ""},
+    };
+    std::filesystem::create_directories(homeFile("real"));
+    std::vector<std::string> args = {input};
+    for (const Output& o : outputs) {
+        const std::string target = homeFile("real/" + o.name), link = homeFile(o.name);
+        std::ofstream(target) << "old";
+        std::filesystem::create_symlink(target, link);
+        if (o.option.empty()) {
+            args.push_back(link);
+        } else {
+            args.insert(args.end(), {o.option, link});
+        }
+    }
+    args.push_back("--quiet");
+    ASSERT_EQ(hostsim(args), kExitOk) << err.str();
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.name);
+        const std::string target = homeFile("real/" + o.name), link = homeFile(o.name);
+        ASSERT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), target);
+        std::vector<unsigned char> bytes;
+        std::string error;
+        ASSERT_TRUE(readFileBytes(target, 1 << 24, bytes, &error)) << error;
+        EXPECT_GT(bytes.size(), 3u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(o.magic.size())), o.magic);
+    }
+    AAXHostState state;
+    std::vector<unsigned char> saved;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(homeFile("real/state.axhs"), 1 << 24, saved, &error));
+    EXPECT_TRUE(AAXHostState::Decode(saved.data(), saved.size(), state, &error)) << error;
+    // A link to a file not yet made makes that file.
+    std::filesystem::create_symlink(homeFile("real/new.wav"), homeFile("new.wav"));
+    ASSERT_EQ(hostsim({input, homeFile("new.wav"), "--quiet"}), kExitOk) << err.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(homeFile("new.wav")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(homeFile("real/new.wav")));
+
+    struct Wrong {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Wrong wrongs[] = {
+        {{homeFile("out.mp3")}, "cannot tell the format of " + homeFile("out.mp3") + " (use .wav, .aif, .aiff or .flac)"},
+        {{output, "--plot", homeFile("out.jpg")},
+         "--plot " + homeFile("out.jpg") + ": hostsim writes a PNG picture there; give it the extension .png"},
+        {{output, "--editor", homeFile("x.jpg@0.5s")},
+         "--editor " + homeFile("x.jpg") + ": hostsim writes a PNG picture there; give it the extension .png"},
+        {{output, "--save-state", homeFile("s.txt")},
+         "--save-state " + homeFile("s.txt") + ": hostsim writes a host state there; give it the extension .axhs"},
+    };
+    const auto before = namesIn(home());
+    for (const Wrong& w : wrongs) {
+        std::vector<std::string> wrongArgs = {input};
+        wrongArgs.insert(wrongArgs.end(), w.args.begin(), w.args.end());
+        EXPECT_EQ(hostsim(wrongArgs), kExitFailed) << w.message;
+        EXPECT_EQ(err.str(), "hostsim: " + w.message + "\n");
+    }
+    EXPECT_EQ(namesIn(home()), before);
+}
+
+// Each message names the fault and the way out in one line; a command line that was wrong
+// (exit code 2) adds where the options are told, and only it does.
+TEST_F(HsRunTest, EachMessageNamesItsFaultAndOnlyUsageErrorsPointToTheHelp) {
+    std::string error;
+    // A WAV whose header gives a sample rate of 0 (bytes 24 to 27 of the format chunk).
+    std::vector<unsigned char> wav;
+    ASSERT_TRUE(readFileBytes(input, 1 << 24, wav, &error)) << error;
+    std::fill(wav.begin() + 24, wav.begin() + 28, 0);
+    ASSERT_TRUE(writeFileBytes(homeFile("rate0.wav"), wav, &error)) << error;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{input, output, "--wheel", "10,10,0"}, kExitBadUsage,
+         "--wheel: the delta 0 is not a turn: a turn is -100 to 100, and not 0"},
+        {{input, output, "--plugin", input}, kExitFailed,
+         input + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)"},
+        {{homeFile("rate0.wav"), output}, kExitFailed,
+         "cannot read " + homeFile("rate0.wav") + ": its header gives a sample rate of 0"},
+        {{input, output, "--rate", "44100.5"}, kExitBadUsage, "--rate: 44100.5 is not a whole number of hertz"},
+        {{input, output, "--scale", "2"}, kExitBadUsage,
+         "--scale sets the scale the editor is drawn at: give it with --editor"},
+        {{"--list-params", "--tempo", "100"}, kExitBadUsage,
+         "--list-params renders nothing: --tempo has no use with it (it takes --preset, --state, --zone, "
+         "--loop-bar, --steps-per-beat, --param and --rate)"},
+        {{"--list-params", "--stopped"}, kExitBadUsage,
+         "--list-params renders nothing: --stopped has no use with it (it takes --preset, --state, --zone, "
+         "--loop-bar, --steps-per-beat, --param and --rate)"},
+        {{input, output, "--param", "Volume=0.5"}, kExitBadUsage,
+         "--param: the effect has no parameter 'Volume' (see --list-params)"},
+        {{homeFile("missing.wav"), output}, kExitFailed, "no such file: " + homeFile("missing.wav")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        // --plugin comes first in every run of this suite; the last one given counts.
+        EXPECT_EQ(hostsim(args), c.code) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
+    }
+    // --list-params lists the parameters as --preset, --state and --param leave them.
+    ASSERT_EQ(hostsim({"--list-params", "--param", "gain=0.25"}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("#1    gain           Gain                25.00%"), std::string::npos) << out.str();
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--param", "mute=1", "--save-state", homeFile("muted.axhs")}),
+              kExitOk);
+    ASSERT_EQ(hostsim({"--list-params", "--state", homeFile("muted.axhs")}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("#2    mute           Mute                On"), std::string::npos) << out.str();
 }

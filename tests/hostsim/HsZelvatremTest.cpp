@@ -389,6 +389,9 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
         EXPECT_NE(outText.find(line), std::string::npos) << line << "\n" << outText;
     }
     KX_PRESET_OR_SKIP(preset, demoPresetPlan(), "demo.kxe");
+    // The list shows the values a preset brings, as the plug-in hands them to its host.
+    ASSERT_EQ(hostsim({"--list-params", "--preset", preset}, &outText, &errText), kExitOk) << errText;
+    EXPECT_NE(outText.find("masterlevel         42.00%"), std::string::npos) << outText;
     ASSERT_EQ(hostsim({"--show-preset", preset}, &outText, &errText), kExitOk) << errText;
     for (const char* line : {"4 steps per beat, the sequence runs over steps 1-32\n",
                              "Filter       p1    .... #### .... .... .... .... .... ....\n",
@@ -472,7 +475,8 @@ TEST_F(HsZelvatremTest, TheStepRateLoopBarAndOwnSwitchesApplyToThePlainStart) {
     EXPECT_EQ(shaped.loopLast, 11);
     EXPECT_FALSE(shaped.freeRunning);
     EXPECT_EQ(hostsim({input, homeFile("o.wav"), "--param", "rstMid=0"}, nullptr, &errText), kExitBadUsage);
-    EXPECT_EQ(errText, "hostsim: --param: the effect has no parameter 'rstMid' (see --list-params)\n");
+    EXPECT_EQ(errText, "hostsim: --param: the effect has no parameter 'rstMid' (see --list-params)\n"
+                       "run hostsim --help for the options\n");
 }
 
 // The demo stays below full scale and draws its plot and its editor window.
@@ -518,6 +522,75 @@ TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
     const HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
     EXPECT_EQ(sequenceStepAt(11025.0 * 3 + 1, sequence, timing), 3);
     EXPECT_EQ(sequenceStepAt(11025.0 * 17 + 1, sequence, timing), 1);
+}
+
+// Each way a render's zones cannot be heard renders the plain sound and prints one line
+// that says why and names the way out; taking that way is heard and prints none.
+TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLine) {
+    KX_PRESET_OR_SKIP(plain, HsPresetPlan{}, "plain.kxe");
+    const std::string input = homeFile("loop.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(44100.0, 120.0, 1), &error)) << error;
+    // A run's lines on standard output that begin "note:", and its render.
+    auto session = [&](std::vector<std::string> args, std::vector<std::string>& notes) {
+        std::string outText, errText;
+        args.insert(args.begin(), {input, homeFile("out.wav")});
+        EXPECT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        EXPECT_EQ(errText, "");
+        notes.clear();
+        std::istringstream lines(outText);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("note:", 0) == 0) notes.push_back(line);
+        return bytesOf(homeFile("out.wav"));
+    };
+    std::vector<std::string> notes;
+    // The zones' own start, with no zone and with the plug-in's own start and a held note.
+    const auto zonesPlain = session({"--preset", plain}, notes);
+    const auto ownPlain = session({"--note", "0,60"}, notes);
+    ASSERT_EQ(notes.size(), 1u);
+    // An X-Loop zone drawn in its row over steps 5 to 8.
+    const std::vector<std::string> xloopZone = {"--note", "0,60", "--drag", "265,100:319,100@0s"};
+    struct Case {
+        std::vector<std::string> args;
+        bool ownStart;
+        std::string note; // its beginning
+        std::vector<std::string> wayOut;
+    };
+    const Case cases[] = {
+        {{"--zone", "Filter:5-8", "--stopped"}, false,
+         "note: the transport is stopped (--stopped) and the sequence follows it, so it never moved and no zone "
+         "played; leave out --stopped, or run the sequence free under a held note (--param rstMidi=1 --note 0,60)",
+         {"--zone", "Filter:5-8", "--stopped", "--param", "rstMidi=1", "--note", "0,60"}},
+        {{"--zone", "Filter:5-8:2"}, false,
+         "note: no lane has a zone in pattern 1, the pattern that played, so the plug-in passes the sound through; "
+         "Filter has its zones in pattern 2: a MIDI note picks it (--note 0,61: key 61 is pattern 2), as does "
+         "--param PatternKeys=0.125",
+         {"--zone", "Filter:5-8:2", "--note", "0,61"}},
+        {{"--zone", "Filter:5-8", "--loop-bar", "9-16"}, false,
+         "note: no zone lies in the loop bar (steps 9-16), the steps the sequence runs over, so none played: "
+         "Filter's zones lie on steps 5-8; give --loop-bar steps that hold them, or draw zones inside the loop bar",
+         {"--zone", "Filter:5-8", "--loop-bar", "1-16"}},
+        {{"--zone", "Filter:5-8", "--param", "Bypass Filter=0"}, false,
+         "note: the Filter lane's zones change nothing: it is switched off; its switch beside its row in the "
+         "window, or --param \"Bypass Filter=1\", switches it on",
+         {"--zone", "Filter:5-8", "--param", "Bypass Filter=0", "--param", "Bypass Filter=1"}},
+        {xloopZone, true,
+         "note: the X-Loop lane's zones change nothing: its modulation table B (MOD TABLE B, TARGET Mix on the "
+         "X-Loop page, its steps all 0) holds its XloopMix at 0, as the plug-in starts; setting that TARGET to Off "
+         "before the render (--param 461=0, or in the window before the first block) leaves the Mix where it stood",
+         {"--note", "0,60", "--drag", "265,100:319,100@0s", "--param", "461=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(session(c.args, notes), c.ownStart ? ownPlain : zonesPlain);
+        EXPECT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes.empty() ? std::string() : notes[0], c.note);
+        EXPECT_NE(session(c.wayOut, notes), c.ownStart ? ownPlain : zonesPlain);
+        EXPECT_EQ(notes.size(), 0u) << notes.front();
+    }
+    // A zone heard as written prints none.
+    EXPECT_NE(session({"--zone", "Filter:5-8"}, notes), zonesPlain);
+    EXPECT_EQ(notes.size(), 0u);
 }
 
 namespace {
@@ -572,11 +645,9 @@ TEST_F(HsZelvatremTest, TheReadmesCommandsWorkAsWritten) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     const auto commands = readmeCommands("build/release/hostsim/hostsim");
     ASSERT_GE(commands.size(), 4u);
-    // In a folder of one's own: one's loop, and what ./build.sh demo leaves.
+    // In a folder of one's own, after ./build.sh demo: the examples render the demo's loop.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(home());
-    std::string error;
-    ASSERT_TRUE(writeAudioFile("my-loop.wav", makeDrumLoop(44100.0, 120.0, 2), &error)) << error;
     std::string outText, errText;
     ASSERT_EQ(hostsim({"--demo", "--out-dir", "build/release/demo"}, &outText, &errText), kExitOk) << errText;
     for (const auto& command : commands) {

@@ -1,9 +1,11 @@
 #include "KxGoldenImage.h"
+#include "KxTestHome.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -24,7 +26,12 @@ cairo_surface_t* picture(int changed, int by) {
     return s;
 }
 
+// The failing cases leave their pictures in a folder of the test's own, which goes with
+// it: a passing run leaves nothing in the working folder.
 TEST(GoldenImageTest, AtMostTheStatedShareOfPixelsMayDifferByMoreThanTheChannelLimit) {
+    const kxtest::TempHome scratch;
+    const std::string failures = scratch.file("golden-failures");
+    const bool workingFolderHadThem = std::filesystem::exists("golden-failures/selftest-grey_ramp.actual.png");
     struct Case {
         int changed, by;
         bool passes;
@@ -35,10 +42,16 @@ TEST(GoldenImageTest, AtMostTheStatedShareOfPixelsMayDifferByMoreThanTheChannelL
                          Case{0, 0, true}}) {
         cairo_surface_t* s = picture(c.changed, c.by);
         EXPECT_EQ(static_cast<bool>(kxtest::matchesGolden(s, "selftest", "grey_ramp",
-                                                          kxtest::fewPixelsDiffer(8, 0.005))),
+                                                          kxtest::fewPixelsDiffer(8, 0.005), failures)),
                   c.passes)
             << c.changed << " pixels raised by " << c.by;
         cairo_surface_destroy(s);
+    }
+    for (const char* kind : {".actual.png", ".diff.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(failures + "/selftest-grey_ramp" + kind)) << kind;
+    }
+    if (!workingFolderHadThem) {
+        EXPECT_FALSE(std::filesystem::exists("golden-failures/selftest-grey_ramp.actual.png"));
     }
 }
 

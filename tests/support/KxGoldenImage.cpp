@@ -31,7 +31,8 @@ std::string goldenPath(const std::string& testArea, const std::string& name) {
 }
 
 ::testing::AssertionResult matchesGolden(cairo_surface_t* actual, const std::string& testArea,
-                                         const std::string& name, const GoldenTolerance& tolerance) {
+                                         const std::string& name, const GoldenTolerance& tolerance,
+                                         const std::string& failureFolder) {
     if (actual == nullptr) return ::testing::AssertionFailure() << "no image to compare";
     cairo_surface_flush(actual);
     const std::string path = goldenPath(testArea, name);
@@ -97,8 +98,8 @@ std::string goldenPath(const std::string& testArea, const std::string& name) {
                         : tolerance.meanAbsoluteBelow >= 0   ? mean < tolerance.meanAbsoluteBelow
                                                              : worst <= tolerance.maxChannelDifference;
         if (!ok) {
-            std::filesystem::create_directories("golden-failures");
-            const std::string base = "golden-failures/" + testArea + "-" + name;
+            std::filesystem::create_directories(failureFolder);
+            const std::string base = failureFolder + "/" + testArea + "-" + name;
             cairo_surface_write_to_png(actual, (base + ".actual.png").c_str());
             cairo_surface_write_to_png(diff, (base + ".diff.png").c_str());
             result = ::testing::AssertionFailure()

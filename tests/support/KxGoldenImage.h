@@ -9,7 +9,8 @@
 // - or, with differingPixelsAtMost set, at most that fraction of the pixels of
 //   `area` may have a channel that differs by more than maxChannelDifference.
 // On a failure the actual image and a difference image (each channel's
-// difference times 8, opaque) are written to ./golden-failures/. Goldens are
+// difference times 8, opaque) are written to the failure folder,
+// ./golden-failures/ unless the caller names another. Goldens are
 // written or replaced only when the environment variable KX_UPDATE_GOLDENS is
 // 1; a missing golden fails otherwise.
 //
@@ -48,7 +49,11 @@ inline GoldenTolerance fewPixelsDiffer(int channelDifference, double fraction, C
 // The golden's path: <tests folder>/<area>/goldens/<name>.png.
 std::string goldenPath(const std::string& testArea, const std::string& name);
 
+// Where a failed comparison leaves its pictures when the caller names no folder.
+inline const char* const kGoldenFailureFolder = "golden-failures";
+
 ::testing::AssertionResult matchesGolden(cairo_surface_t* actual, const std::string& testArea,
-                                         const std::string& name, const GoldenTolerance& tolerance);
+                                         const std::string& name, const GoldenTolerance& tolerance,
+                                         const std::string& failureFolder = kGoldenFailureFolder);
 
 } // namespace kxtest

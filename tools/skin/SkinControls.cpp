@@ -58,13 +58,15 @@ void arc(Canvas& c, double cx, double cy, double r, double from, double to, doub
 
 } // namespace
 
-void paintKnob(Canvas& c, const KxBitmapSpec& spec)
+void paintKnob(Canvas& c, const KxBitmapSpec& spec, double reach)
 {
     cairo_t* cr = c.cr();
     const double s = spec.width;
     const double cx = s / 2.0;
-    const double lineWidth = std::max(2.5, s * 0.085);
-    const double ringRadius = s / 2.0 - lineWidth / 2.0 - std::max(1.0, s * 0.03);
+    // The ring's proportions follow the circle the knob fills.
+    const double across = 2.0 * std::min(reach, s / 2.0);
+    const double lineWidth = std::max(2.5, across * 0.085);
+    const double ringRadius = across / 2.0 - lineWidth / 2.0 - std::max(1.0, across * 0.03);
     const double bodyRadius = ringRadius - lineWidth / 2.0 - std::max(1.5, s * 0.06);
     for (int f = 0; f < spec.frameCount; ++f) {
         const double cy = f * spec.frameHeight + s / 2.0;
@@ -129,42 +131,25 @@ void paintFader(Canvas& c, const KxBitmapSpec& spec)
 
 void paintMiniGauge(Canvas& c, const KxBitmapSpec& spec)
 {
-    // The display sits on the lower right of the master knob's ring (its corner at
-    // (721, 505), the knob's centre at (697, 484), the ring's seat 38 pixels round):
-    // the gauge leaves the ring free by a notch one and a half pixels clear of it.
-    const double ringX = -24.0;
-    const double ringY = -21.0;
-    const double notch = 39.5;
-    cairo_t* cr = c.cr();
+    // A small display of its own value, which the mouse wheel moves: a track with a marker
+    // and quarter ticks, framed as every display is. A frame shows its upper half only (the
+    // display is half a frame high), so the lower half stays empty.
     const double w = spec.width;
-    const double h = spec.frameHeight / 2.0;
+    const double h = kMiniDisplayHeight;
+    const double left = 4.0;
+    const double right = w - 4.0;
     for (int f = 0; f < spec.frameCount; ++f) {
+        const double top = f * spec.frameHeight;
         const double v = frameValue(f, spec.frameCount);
-        // Two halves of the frame, the upper one on show: a gauge and its mirror.
-        for (int half = 0; half < 2; ++half) {
-            const double top = f * spec.frameHeight + half * h;
-            well(c, 0.0, top, w, h, 2.0);
-            const double fillWidth = v * (w - 12.0);
-            if (fillWidth > 0.0)
-                c.fill(9.0, top + 5.0, fillWidth, 5.0, half == 0 ? palette::gold : palette::dim);
-            cairo_save(cr);
-            cairo_rectangle(cr, 0.0, top, w, h);
-            cairo_clip(cr);
-            cairo_new_path(cr);
-            cairo_arc(cr, ringX, top + ringY, notch, 0.0, 2.0 * M_PI);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_fill(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            // The notch's own edge, inside what is left of the well.
-            c.roundRect(0.0, top, w, h, 2.0);
-            cairo_clip(cr);
-            cairo_new_path(cr);
-            cairo_arc(cr, ringX, top + ringY, notch + 0.5, 0.0, 0.5 * M_PI);
-            cairo_set_line_width(cr, 1.0);
-            c.colour(palette::wellEdge);
-            cairo_stroke(cr);
-            cairo_restore(cr);
-        }
+        well(c, 0.0, top, w, h, 2.0);
+        c.fill(left, top + 5.0, right - left, 3.0, hex(0x262a30));
+        if (v > 0.0)
+            c.fill(left, top + 5.0, v * (right - left), 3.0, palette::gold);
+        for (int k = 0; k <= 4; ++k)
+            c.fill(std::round(left + k * (right - left - 1.0) / 4.0), top + 10.0, 1.0, 2.0, palette::dim);
+        // The marker stands on the fill's end, to the fraction of a pixel, so that every
+        // frame shows its own value.
+        c.fill(left + v * (right - left - 2.0), top + 3.0, 2.0, 7.0, palette::text);
     }
 }
 

@@ -149,7 +149,7 @@ void paintBackground(Canvas& c, const KxBitmapSpec& spec)
     caption(c, "OUT", 755.0, 407.0, Align::Centre);
     c.panel(750.0, 412.0, 10.0, 105.0, 1.5, palette::well, palette::wellEdge);
     for (double x : {558.0, 660.0}) {
-        cairo_arc(c.cr(), x + 37.0, 484.0, 37.5, 0.0, 2.0 * M_PI);
+        cairo_arc(c.cr(), x + 37.0, 484.0, kBigKnobSeatRadius, 0.0, 2.0 * M_PI);
         c.colour(hex(0x0b0c0f));
         cairo_fill_preserve(c.cr());
         c.colour(hex(0x23272d));

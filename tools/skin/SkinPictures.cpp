@@ -96,9 +96,10 @@ const std::map<std::string, Painter>& namedPainters()
         {"chaosbutton.BMP", button("CHAOS", "CHAOS", gold)},
         {"COPY.BMP", icon("copy", gold)},
         {"displaybg.BMP", paintDisplayBackground},
-        {"duo.bmp", paintKnob},
-        {"duobiggy.bmp", paintKnob},
-        {"duosmall.bmp", paintKnob},
+        {"duo.bmp", [](Canvas& c, const KxBitmapSpec& s) { paintKnob(c, s, s.width / 2.0); }},
+        // A pixel inside its seat.
+        {"duobiggy.bmp", [](Canvas& c, const KxBitmapSpec& s) { paintKnob(c, s, kBigKnobSeatRadius - 1.0); }},
+        {"duosmall.bmp", [](Canvas& c, const KxBitmapSpec& s) { paintKnob(c, s, s.width / 2.0); }},
         {"FDR Swing.png", paintFader},
         {"FILTERENVMODE.BMP", button("ENVELOPE", "FOLLOWER", filter)},
         {"filtertypes.BMP",

@@ -35,8 +35,17 @@ const LanePictures& lanePictures(int lane);
 // painter knows the name.
 bool paintPicture(Canvas& canvas, const KxBitmapSpec& spec);
 
+// The output corner: the mini display (721, 505)-(747, 520), 15 pixels high, lies over
+// the lower right of the master knob's picture, whose centre is (697, 484). The big
+// knobs' seats, and their rings inside, stay within this radius of their centres, clear
+// of the display (its nearest corner lies 31.9 pixels from the centre).
+constexpr double kBigKnobSeatRadius = 30.0;
+constexpr double kMiniDisplayHeight = 15.0;
+
 // Families, in SkinControls.cpp.
-void paintKnob(Canvas& c, const KxBitmapSpec& spec);
+// A knob strip whose ring and body fill the circle of radius `reach` (at most half the
+// picture's width) round the frame's centre.
+void paintKnob(Canvas& c, const KxBitmapSpec& spec, double reach);
 void paintFader(Canvas& c, const KxBitmapSpec& spec);
 void paintMiniGauge(Canvas& c, const KxBitmapSpec& spec);
 void paintSmoothStrip(Canvas& c, const KxBitmapSpec& spec);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -209,30 +210,63 @@ TEST_F(KxSkinPicturesTest, PicturesThatLieOverOthersAreTransparentAroundTheirSha
         ASSERT_EQ(background.rgba[i], 255);
 }
 
-TEST_F(KxSkinPicturesTest, TheMiniDisplayLeavesTheMasterKnobsRingFree)
+// The mini display (721, 505)-(747, 520) lies over the lower right of the master knob's
+// picture (660, 447)-(734, 521): the knob's ring and its seat in the background keep clear
+// of the display's rectangle in every frame, and the display is drawn whole, as a display.
+TEST_F(KxSkinPicturesTest, TheMiniDisplayIsAWholeDisplayClearOfTheMasterKnobsRing)
 {
-    // The display lies at (721, 505), the master knob's centre at (697, 484) with its ring
-    // and seat within 38 pixels: no shown pixel of the display may lie there.
-    const KxBitmapSpec* spec = nullptr;
-    for (const KxBitmapSpec& row : KxBitmapSpec::rows)
-        if (std::strcmp(row.name, "mini.BMP") == 0)
-            spec = &row;
-    ASSERT_NE(spec, nullptr);
-    const Decoded d = decode(*spec);
-    ASSERT_FALSE(d.rgba.empty());
-    const int shownRows = 15;
-    int covered = 0, drawn = 0;
-    for (const int frame : {0, 64, 127})
-        for (int y = 0; y < shownRows; ++y)
-            for (int x = 0; x < spec->width; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(frame * spec->frameHeight + y) * spec->width + x) * 4;
-                const double dx = 721.0 + x + 0.5 - 697.0, dy = 505.0 + y + 0.5 - 484.0;
-                const bool onRing = std::hypot(dx, dy) < 38.0;
-                covered += onRing && d.rgba[at + 3] != 0;
-                drawn += !onRing && d.rgba[at + 3] == 255;
+    const auto specNamed = [](const char* name) {
+        const KxBitmapSpec* spec = nullptr;
+        for (const KxBitmapSpec& row : KxBitmapSpec::rows)
+            if (std::strcmp(row.name, name) == 0)
+                spec = &row;
+        return spec;
+    };
+    const auto insideDisplay = [](double x, double y) { return x >= 721.0 && x < 747.0 && y >= 505.0 && y < 520.0; };
+    const KxBitmapSpec* knob = specNamed("duobiggy.bmp");
+    ASSERT_NE(knob, nullptr);
+    const Decoded k = decode(*knob);
+    ASSERT_FALSE(k.rgba.empty());
+    int underDisplay = 0, ring = 0;
+    for (int frame = 0; frame < knob->frameCount; ++frame)
+        for (int y = 0; y < knob->frameHeight; ++y)
+            for (int x = 0; x < knob->width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(frame * knob->frameHeight + y) * knob->width + x) * 4;
+                const bool shown = k.rgba[at + 3] != 0;
+                underDisplay += shown && insideDisplay(660.0 + x, 447.0 + y);
+                ring += shown;
             }
-    EXPECT_EQ(covered, 0);
-    EXPECT_GT(drawn, 3 * 200);
+    EXPECT_EQ(underDisplay, 0);
+    EXPECT_GT(ring, knob->frameCount * 1000);
+    // The background's seat under the knob: the display's rectangle shows the panel there.
+    const Decoded background = decode(KxBitmapSpec::rows.front());
+    const int width = KxBitmapSpec::rows.front().width;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+        return std::array<unsigned char, 3>{background.rgba[at], background.rgba[at + 1], background.rgba[at + 2]};
+    };
+    for (int y = 505; y < 520; ++y)
+        for (int x = 721; x < 747; ++x)
+            ASSERT_EQ(pixel(x, y), pixel(746, 519)) << x << ", " << y;
+    // The display: opaque over its whole face in every frame shown (but for its rounded
+    // corners), with an edge lighter than its face, as every display.
+    const KxBitmapSpec* mini = specNamed("mini.BMP");
+    ASSERT_NE(mini, nullptr);
+    const Decoded d = decode(*mini);
+    ASSERT_FALSE(d.rgba.empty());
+    for (const int frame : {0, 64, 127}) {
+        int clear = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < mini->width; ++x) {
+                const bool corner = (x < 3 || x >= mini->width - 3) && (y < 3 || y >= 12);
+                const std::size_t at = (static_cast<std::size_t>(frame * mini->frameHeight + y) * mini->width + x) * 4;
+                clear += !corner && d.rgba[at + 3] != 255;
+            }
+        EXPECT_EQ(clear, 0) << frame;
+    }
+    const std::size_t edge = (static_cast<std::size_t>(0) * mini->width + mini->width / 2) * 4;
+    const std::size_t face = (static_cast<std::size_t>(13) * mini->width + 2) * 4;
+    EXPECT_GT(d.rgba[edge] + d.rgba[edge + 1] + d.rgba[edge + 2], d.rgba[face] + d.rgba[face + 1] + d.rgba[face + 2]);
 }
 
 TEST(KxSkinPictures, AContactSheetOfAllPicturesLiesInTheBuildFolder)

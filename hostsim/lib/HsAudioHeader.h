@@ -1,0 +1,26 @@
+// What the header of a WAV or AIFF file says, read by hostsim itself: libsndfile
+// reads what a cut file holds without saying how much its header promised, and
+// refuses a header without a sample rate in words that name neither.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hostsim {
+
+struct HsAudioHeader {
+    bool found = false;        // a WAV or AIFF header whose format chunk was read
+    std::uint32_t channels = 0;
+    double sampleRate = 0.0;
+    std::uint64_t frames = 0;  // the frames it claims; 0 when it says nothing usable
+};
+
+// [main thread] Nothing found for another type or a header cut short; a streamed
+// WAV's open length claims no frames.
+HsAudioHeader readAudioHeader(const std::string& path);
+
+// [any thread] What is wrong with the format the header gives ("its header gives a
+// sample rate of 0"); empty when nothing is, or nothing was found.
+std::string headerFault(const HsAudioHeader& header);
+
+} // namespace hostsim

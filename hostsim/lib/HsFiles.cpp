@@ -1,0 +1,180 @@
+#include "HsFiles.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace hostsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// More links in a row than this is a loop (the system's own limit).
+constexpr int kMostLinks = 40;
+
+void setError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+// A name beside the target, unique to this process.
+std::string temporaryBeside(const std::string& target) {
+    const fs::path path(target);
+    std::string name = ".";
+    name.append(path.filename().string()).append(".hostsim-").append(std::to_string(getpid()));
+    return (path.parent_path() / name).string();
+}
+
+// The place a path names once links and dots are resolved, whether it exists yet or not.
+fs::path place(const std::string& path) {
+    std::error_code failed;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(writtenPath(path), failed), failed);
+    return failed ? fs::path() : resolved;
+}
+
+} // namespace
+
+std::string writtenPath(const std::string& path) {
+    fs::path at(path);
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code code;
+        if (!fs::is_symlink(fs::symlink_status(at, code)) || code) {
+            break;
+        }
+        const fs::path target = fs::read_symlink(at, code);
+        if (code) {
+            break;
+        }
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
+bool replaceFile(const std::string& path, const HsFileWriter& write, std::string* error) {
+    const std::string target = writtenPath(path);
+    const std::string temporary = temporaryBeside(target);
+    std::string reason;
+    std::error_code code;
+    if (!write(temporary, &reason)) {
+        fs::remove(temporary, code);
+        setError(error, "cannot write " + path + (reason.empty() ? std::string() : ": " + reason));
+        return false;
+    }
+    fs::rename(temporary, target, code);
+    if (code) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        setError(error, "cannot write " + path + ": " + code.message());
+        return false;
+    }
+    return true;
+}
+
+bool writePngFile(const std::string& path, cairo_surface_t* surface, std::string* error) {
+    return replaceFile(
+        path,
+        [surface](const std::string& temporary, std::string* reason) {
+            const cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+            if (status != CAIRO_STATUS_SUCCESS) {
+                *reason = cairo_status_to_string(status);
+            }
+            return status == CAIRO_STATUS_SUCCESS;
+        },
+        error);
+}
+
+bool checkWritable(const std::string& path, std::string* error) {
+    std::error_code code;
+    const fs::path target(writtenPath(path));
+    if (fs::is_directory(target, code)) {
+        setError(error, "cannot write " + path + ": it is a folder");
+        return false;
+    }
+    const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (!fs::is_directory(folder, code)) {
+        setError(error, "cannot write " + path + ": no such folder " + folder.string());
+        return false;
+    }
+    // The write goes through a new file beside the target: try making one.
+    const std::string probe = temporaryBeside(target.string());
+    std::FILE* file = std::fopen(probe.c_str(), "wbx");
+    if (file == nullptr) {
+        setError(error, "cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    fs::remove(probe, code);
+    return true;
+}
+
+bool hasExtension(const std::string& path, const std::vector<std::string>& extensions) {
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    if (fs::equivalent(a, b, code) && !code) {
+        return true;
+    }
+    const fs::path first = place(a);
+    return !first.empty() && first == place(b);
+}
+
+bool insideFolder(const std::string& path, const std::string& folder) {
+    const fs::path file = place(path), root = place(folder);
+    if (file.empty() || root.empty()) {
+        return false;
+    }
+    const auto rootEnd = std::find_if(root.begin(), root.end(), [](const fs::path& part) { return part.empty(); });
+    return std::mismatch(root.begin(), rootEnd, file.begin(), file.end()).first == rootEnd;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
+    return replaceFile(
+        path,
+        [&bytes](const std::string& temporary, std::string*) {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            return static_cast<bool>(out);
+        },
+        error);
+}
+
+bool readFileBytes(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
+                   std::string* error) {
+    std::error_code code;
+    if (!fs::exists(path, code)) {
+        setError(error, "no such file: " + path);
+        return false;
+    }
+    if (!fs::is_regular_file(path, code)) {
+        setError(error, path + " is not a file");
+        return false;
+    }
+    const auto size = fs::file_size(path, code);
+    if (code || size > limit) {
+        setError(error, code ? "cannot read " + path : path + " is too large (" + std::to_string(size) + " bytes)");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> read(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()))) {
+        setError(error, "cannot read " + path);
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+} // namespace hostsim

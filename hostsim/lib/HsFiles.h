@@ -1,0 +1,51 @@
+// The files hostsim reads and writes, whatever they hold: the one rule every
+// output follows, and whole files of bytes. An output goes to a new file beside
+// the file it replaces, renamed over it only once complete, so that a failed
+// write leaves the old file as it was. An output that is a symbolic link is
+// written through: the file it leads to is replaced and the link stays.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace hostsim {
+
+// [main thread] The file a write to `path` replaces: `path` with every symbolic
+// link on its last component followed (a link to a file that does not exist yet
+// leads to that file).
+std::string writtenPath(const std::string& path);
+
+// [main thread] Writes an output: `write` fills the temporary file it is given
+// (false, with the reason, when it cannot), which then replaces the file at
+// writtenPath(path). False, with "cannot write PATH" and the reason, when any step
+// fails; nothing is left behind then.
+using HsFileWriter = std::function<bool(const std::string& temporary, std::string* reason)>;
+bool replaceFile(const std::string& path, const HsFileWriter& write, std::string* error);
+
+// [main thread] The picture as a PNG output (replaceFile).
+bool writePngFile(const std::string& path, cairo_surface_t* surface, std::string* error);
+
+// [main thread] Whether an output can be made at `path` (the folder of the file it
+// replaces exists and takes a new file; that file is not a folder).
+bool checkWritable(const std::string& path, std::string* error);
+
+// [main thread] Whether `path` ends in one of `extensions` (".png", any case).
+bool hasExtension(const std::string& path, const std::vector<std::string>& extensions);
+
+// [main thread] True when both paths name the same file, however spelled
+// (relative, with "..", through links, hard links), whether it exists yet or not.
+bool sameFile(const std::string& a, const std::string& b);
+// [main thread] True when `path` names `folder` or a file anywhere inside it.
+bool insideFolder(const std::string& path, const std::string& folder);
+
+// [main thread] Writes bytes as an output (replaceFile).
+bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error);
+// [main thread] At most `limit` bytes; false, with the reason, for a missing,
+// unreadable or larger file.
+bool readFileBytes(const std::string& path, std::size_t limit, std::vector<unsigned char>& bytes,
+                   std::string* error);
+
+} // namespace hostsim

@@ -1,0 +1,101 @@
+#include "HsOutputCheck.h"
+
+#include "HsAudioFile.h"
+#include "HsRun.h"
+
+namespace hostsim {
+namespace {
+
+// A file the run reads or writes, with the option that names it.
+struct NamedFile {
+    std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
+    std::string path;
+};
+
+std::string described(const NamedFile& file) {
+    return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
+}
+
+// What each output other than the render holds, and the extension that says so.
+struct OutputKind {
+    const char* option;
+    const char* extension;
+    const char* holds;
+};
+constexpr OutputKind kOutputKinds[] = {
+    {"--plot", ".png", "a PNG picture"},
+    {"--editor", ".png", "a PNG picture"},
+    {"--save-state", ".axhs", "a host state"},
+};
+
+} // namespace
+
+int checkOutputs(const HsOptions& options, std::string* refusal) {
+    auto refuse = [refusal](const std::string& message, int code) {
+        *refusal = message;
+        return code;
+    };
+    std::vector<NamedFile> reads = {{"INPUT", options.input}};
+    if (!options.presetFile.empty()) {
+        reads.push_back({"--preset", options.presetFile});
+    }
+    if (!options.stateFile.empty()) {
+        reads.push_back({"--state", options.stateFile});
+    }
+    std::vector<NamedFile> writes = {{"OUTPUT", options.output}};
+    if (!options.plotFile.empty()) {
+        writes.push_back({"--plot", options.plotFile});
+    }
+    for (const auto& shot : options.editorShots) {
+        writes.push_back({"--editor", shot.path});
+    }
+    if (!options.saveStateFile.empty()) {
+        writes.push_back({"--save-state", options.saveStateFile});
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const NamedFile& write = writes[i];
+        for (const NamedFile& read : reads) {
+            if (!sameFile(read.path, write.path)) {
+                continue;
+            }
+            if (read.option != "INPUT") {
+                return refuse(described(write) + " is the file of " + read.option + "; choose another name",
+                          kExitBadUsage);
+            }
+            return refuse(write.option == "OUTPUT"
+                              ? write.path + " is the input file itself; write the render to another file"
+                              : write.option + " " + write.path + " is the input file itself; choose another name",
+                          kExitBadUsage);
+        }
+        if (!options.plugin.empty() && insideFolder(write.path, options.plugin)) {
+            return refuse(described(write) + " lies in the plug-in " + options.plugin + "; choose another name",
+                          kExitBadUsage);
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sameFile(writes[j].path, write.path)) {
+                return refuse(described(writes[j]) + " and " + described(write) +
+                                  " name the same file; give each output a file of its own",
+                              kExitBadUsage);
+            }
+        }
+    }
+    std::string error;
+    if (!checkAudioOutput(options.output, options.bits, &error)) {
+        return refuse(error, kExitFailed);
+    }
+    for (std::size_t i = 1; i < writes.size(); ++i) {
+        for (const OutputKind& kind : kOutputKinds) {
+            if (writes[i].option == kind.option && !hasExtension(writes[i].path, {kind.extension})) {
+                return refuse(described(writes[i]) + ": hostsim writes " + kind.holds + " there; give it the "
+                              "extension " + kind.extension,
+                              kExitFailed);
+            }
+        }
+        if (!checkWritable(writes[i].path, &error)) {
+            return refuse(error, kExitFailed);
+        }
+    }
+    return kExitOk;
+}
+
+} // namespace hostsim
