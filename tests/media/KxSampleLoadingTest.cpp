@@ -98,6 +98,12 @@ TEST_F(SampleLoading, ALyingFlacLoadsTheFramesItHoldsWithMemoryInProportion)
         const std::string path = homeFile("claims" + std::to_string(claim) + ".flac");
         std::filesystem::copy_file(honest, path);
         ASSERT_TRUE(setFlacTotalSamples(path, claim));
+        // A count that believes the claim would have each loader below take gigabytes
+        // (more than a test machine holds): the test stops here instead.
+        {
+            KxAudioFiles files;
+            ASSERT_EQ(files.openFile(path.c_str(), nullptr, 44100.0f), 6000) << "the frames the file holds";
+        }
         for (const Loader& loader : kLoaders) {
             SCOPED_TRACE(std::string(loader.name) + " over a claim of " + std::to_string(claim));
             std::uint64_t frames = 0;
