@@ -16,7 +16,14 @@ std::string spans(const std::array<bool, kSequenceStepCount>& on) {
         while (last + 1 < kSequenceStepCount && on[static_cast<std::size_t>(last + 1)]) {
             ++last;
         }
-        text += (text.empty() ? "" : ", ") + std::to_string(s + 1) + (last > s ? "-" + std::to_string(last + 1) : "");
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(s + 1);
+        if (last > s) {
+            text += '-';
+            text += std::to_string(last + 1);
+        }
     }
     return text;
 }
