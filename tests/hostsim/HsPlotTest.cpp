@@ -119,13 +119,17 @@ TEST_F(HsPlotTest, AConstantLevelDrawsOneHeightInEveryColumnAtAnyLength) {
     constexpr double kInputLevel = 0.5, kOutputLevel = 0.83;
     for (const Case c : {Case{1.0, 44100.0}, Case{40.0, 48000.0}, Case{180.0, 44100.0}, Case{600.0, 8000.0}}) {
         SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.rate) + " Hz");
-        // Full level either way at every other sample: every column covers both extremes.
+        // Full level either way once in every 7 samples, a tenth of it between: every
+        // column (30 samples at the shortest) covers both extremes, and a column that
+        // reads only some of its samples misses them.
         auto level = [&](double peak) {
             HsAudio audio;
             audio.sampleRate = c.rate;
             std::vector<float> samples(static_cast<std::size_t>(c.seconds * c.rate));
-            for (std::size_t i = 0; i < samples.size(); ++i)
-                samples[i] = static_cast<float>(i % 2 == 0 ? peak : -peak);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const std::size_t phase = i % 7;
+                samples[i] = static_cast<float>(phase == 3 ? peak : phase == 5 ? -peak : (i % 2 == 0 ? 0.1 : -0.1) * peak);
+            }
             audio.channels = {std::move(samples)};
             return audio;
         };
