@@ -466,7 +466,8 @@ constexpr const char* kDescription =
     "  hostsim --show-preset FILE         what a preset switches and sets\n"
     "  hostsim --demo [--out-dir DIR]     render a generated drum loop through a demo preset\n"
     "\n"
-    "  example: hostsim --zone Filter:5-8 --zone Stutter:13-16 my-loop.wav my-loop-out.wav\n";
+    "  example: hostsim --zone Filter:5-8 --zone Stutter:13-16 hostsim-demo/drumloop.wav loop-out.wav\n"
+    "           (hostsim --demo writes hostsim-demo/drumloop.wav)\n";
 
 constexpr const char* kFooter =
     "TIME is seconds (2.5 or 2.5s), milliseconds (250ms), samples (110250smp) or quarter notes at the\n"
