@@ -120,7 +120,7 @@ bool KxAudioFileBase::readStereo64BitFloat(char* buf, float** lr, int& pos, int 
 void KxAudioFileBase::keepFinite(float** lr, std::size_t frames) {
     for (int c = 0; c < 2; ++c) {
         if (c == 1 && lr[1] == lr[0]) break;
-        std::transform(lr[c], lr[c] + frames, lr[c], kxFiniteOrZero);
+        kxKeepFinite(lr[c], frames);
     }
 }
 

@@ -6,19 +6,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-
-// Loaded samples are finite, but nothing bounds their size, and buffers handed in
-// through setData are the caller's: an interpolation between two samples near the
-// float limit, or the sum of a voice's grains, can still overflow. What leaves a
-// voice is finite.
-void keepFinite(float* samples, int n)
-{
-    std::transform(samples, samples + n, samples, kxFiniteOrZero);
-}
-
-} // namespace
-
 void KxSamplerPlus::init(int v, KxSystemInfo* info, KxSamplerPlusData* shared)
 {
     voice = v;
@@ -144,8 +131,12 @@ void KxSamplerPlus::process(float* left, float* right, int n)
             std::fill_n(l, m, 0.0f);
             std::fill_n(r, m, 0.0f);
         } else {
-            keepFinite(l, m);
-            keepFinite(r, m);
+            // Loaded samples are finite, but nothing bounds their size, and buffers
+            // handed in through setData are the caller's: an interpolation between two
+            // samples near the float limit, or the sum of the grains, can still
+            // overflow. What leaves a voice is finite.
+            kxKeepFinite(l, static_cast<std::size_t>(m));
+            kxKeepFinite(r, static_cast<std::size_t>(m));
         }
         done += m;
     }

@@ -163,8 +163,8 @@ void KxSliceSampler::process()
     // the float limit, a gain or the sum of the voices can still overflow. What leaves
     // the sampler is finite.
     if (sounding) {
-        std::transform(outLeft, outLeft + block, outLeft, kxFiniteOrZero);
-        std::transform(outRight, outRight + block, outRight, kxFiniteOrZero);
+        kxKeepFinite(outLeft, block);
+        kxKeepFinite(outRight, block);
     }
     busy.store(false);
 }

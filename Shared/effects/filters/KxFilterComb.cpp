@@ -41,13 +41,10 @@ void KxFilterComb::glideDelay(float ticksPerMs) {
     kxramp::glide(delay, glideStep, lastTarget, ticksLeft, target, ticksPerMs * 24.0f);
 }
 
-void KxFilterComb::settleDelay() {
+void KxFilterComb::startFromRest() {
     delay = lastTarget = target;
     glideStep = 0.0f;
     ticksLeft = 0.0f;
-}
-
-void KxFilterComb::clearState() {
     stateL = stateR = readL = readR = yL = yR = 0.0f;
     for (KxArray<float>& line : lines)
         if (line.data) std::memset(line.data, 0, line.capacity * sizeof(float));

@@ -22,10 +22,9 @@ public:
     void setSampleRate(float sampleRate);
     // [audio thread] one tick of the 24 ms delay glide toward the target
     void glideDelay(float ticksPerMs);
-    // [audio thread] the delay at its target at once, the glide ended
-    void settleDelay();
-    // [audio thread] silent lines and a low-pass at rest; no allocation
-    void clearState();
+    // [audio thread] silent lines and a low-pass at rest, the delay at its target at
+    // once with the glide ended; no allocation
+    void startFromRest();
 
     // The per-sample state as locals for a run of samples, written back when the run
     // ends: an owner's sample stores could alias the members, which would then be

@@ -42,8 +42,7 @@ void KxFilterPlainBank::setCutoff(float fc, float cube, float twoOverRate, float
 
 void KxFilterPlainBank::startFromRest() {
     tone.clearStates();
-    comb.clearState();
-    comb.settleDelay();
+    comb.startFromRest();
     for (KxFilterStage& s : bandStop) s.clearState();
     for (Decimator& d : decimators) {
         d.hold.restart();

@@ -1,7 +1,6 @@
 #include "KxFilterVowelBank.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace {
 
@@ -58,10 +57,8 @@ void KxFilterVowelBank::setFormants(float a, float b, float twoOverRate, float s
 void KxFilterVowelBank::startFromRest() {
     toneA.clearStates();
     toneB.clearStates();
-    for (KxFilterComb* comb : {&combA, &combB}) {
-        comb->clearState();
-        comb->settleDelay();
-    }
+    combA.startFromRest();
+    combB.startFromRest();
     for (KxFilterStage& s : bandStop) s.clearState();
     for (Decimator& d : decimators) {
         d.holdA.restart();
