@@ -74,8 +74,9 @@ KX_FRAME_LOOP std::uint32_t magnitudesOred(const float* x, int frames)
     return bits & 0x7fffffffu;
 }
 
-// The loops of one way.
+// The loops of one way, and the way they were built for.
 struct Ways {
+    KxProcessorWay way;
     bool (*anyAtOrAbove)(const float*, const float*, int, float);
     void (*stageCopies)(const float*, const float*, float*, float*, float*, float*, float*, int);
     void (*mixShares)(float*, const float*, const float*, float, float, int);
@@ -83,7 +84,7 @@ struct Ways {
     std::uint32_t (*magnitudesOred)(const float*, int);
 };
 
-#define KX_FRAME_WAY(name, attributes)                                                                             \
+#define KX_FRAME_WAY(name, way, attributes)                                                                        \
     attributes bool name##AnyAtOrAbove(const float* l, const float* r, int n, float t)                              \
     {                                                                                                              \
         return anyAtOrAbove(l, r, n, t);                                                                           \
@@ -102,11 +103,11 @@ struct Ways {
         scaleChannels(l, r, n, fl, fr);                                                                            \
     }                                                                                                              \
     attributes std::uint32_t name##MagnitudesOred(const float* x, int n) { return magnitudesOred(x, n); }          \
-    constexpr Ways name##Ways = {name##AnyAtOrAbove, name##StageCopies, name##MixShares, name##ScaleChannels,      \
-                                 name##MagnitudesOred};
+    constexpr Ways name##Ways = {way, name##AnyAtOrAbove, name##StageCopies, name##MixShares,                      \
+                                 name##ScaleChannels, name##MagnitudesOred};
 
-KX_FRAME_WAY(plain, )
-KX_FRAME_WAY(avx2, [[gnu::target("avx2")]])
+KX_FRAME_WAY(plain, KxProcessorWay::baseline, )
+KX_FRAME_WAY(avx2, KxProcessorWay::avx2, [[gnu::target("avx2")]])
 
 // Chosen once, while the library loads (the AVX-512 way runs the AVX2 loops).
 const Ways kWays = kxProcessorWay() >= KxProcessorWay::avx2 ? avx2Ways : plainWays;
@@ -129,6 +130,8 @@ void kxMixShares(float* out, const float* wet, const float* dry, float wetGain, 
 }
 
 std::uint32_t kxMagnitudesOred(const float* x, int frames) { return kWays.magnitudesOred(x, frames); }
+
+KxProcessorWay kxFrameLoopsWay() { return kWays.way; }
 
 void kxScaleChannels(float* left, float* right, int frames, float factorL, float factorR)
 {

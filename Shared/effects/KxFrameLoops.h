@@ -5,6 +5,8 @@
 // sample for sample, so the output is the same bits either way.
 #pragma once
 
+#include "KxProcessorWay.h"
+
 #include <cstdint>
 
 // [audio thread] True when a sample of either channel is at or above `threshold` in
@@ -28,3 +30,7 @@ void kxScaleChannels(float* left, float* right, int frames, float factorL, float
 // [audio thread] The bits of every sample's magnitude ORed: at or above each of them,
 // so that a bound it stays below holds for every sample.
 std::uint32_t kxMagnitudesOred(const float* x, int frames);
+
+// [any thread] The way the loops above were built for, read from the table they run
+// from: baseline, or AVX2 (which the AVX-512 way runs too).
+KxProcessorWay kxFrameLoopsWay();
