@@ -1,7 +1,10 @@
 #include "KxUniClientProbe.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -98,6 +101,32 @@ TEST_F(ProbedClientTest, GlobalWetGivesLinearOrEqualPowerGains)
     EXPECT_EQ(client->globalWetSqrt, 0.0f);
     client->setParameter(101, 1.0f);
     EXPECT_EQ(client->globalDrySqrt, 0.0f);
+}
+
+// The mix's roots are rounded once, as the exact root is, over the whole range.
+TEST_F(ProbedClientTest, GlobalWetAndDryRootsAreTheExactlyRoundedRootsOverTheRange)
+{
+    const auto exactRoot = [](float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); };
+    std::vector<float> sweep;
+    for (int k = 0; k <= 8192; ++k)
+        sweep.push_back(static_cast<float>(k) / 8192.0f);
+    for (float v = 0.5f; v > 1e-37f; v *= 0.37f) {
+        sweep.push_back(v);
+        sweep.push_back(1.0f - v);
+    }
+    client->setParameter(420, 1.0f);
+    int mismatches = 0;
+    for (const float v : sweep) {
+        client->setParameter(101, v);
+        const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+        const bool same = bits(client->globalWetSqrt) == bits(exactRoot(v)) &&
+                          bits(client->globalDrySqrt) == bits(exactRoot(1.0f - v)) &&
+                          client->wetGain == client->globalWetSqrt && client->dryGain == client->globalDrySqrt;
+        if (!same && mismatches++ < 5) {
+            ADD_FAILURE() << "wet " << v << ": roots " << client->globalWetSqrt << " and " << client->globalDrySqrt;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << sweep.size();
 }
 
 TEST_F(ProbedClientTest, GlobalWetOutsideItsRangeGivesNoNaNRoots)
