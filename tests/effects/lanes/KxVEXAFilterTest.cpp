@@ -419,6 +419,60 @@ TEST(VEXAFilter, WakesFromASilenceAtItsCutoffAndFromRest) {
     }
 }
 
+// The first sample at which two renders part, or -1 where they agree to the bit.
+long firstDifference(const StereoSignal& a, const StereoSignal& b) {
+    for (size_t i = 0; i < std::min(a.left.size(), b.left.size()); ++i)
+        if (std::memcmp(&a.left[i], &b.left[i], sizeof(float)) != 0 ||
+            std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    return a.left.size() == b.left.size() ? -1 : static_cast<long>(std::min(a.left.size(), b.left.size()));
+}
+
+// A zone that ends while the cutoff still glides to a value it then keeps: the next zone
+// starts at that cutoff, as a filter whose glide landed before its zone ended does, not
+// with the rest of the old glide. (Both cutoffs lie where the input gain stays 1.)
+TEST(VEXAFilter, WakesAtTheCutoffItsGlideWasHeadingForWhenTheZoneEnded) {
+    struct Case { int type, vowel; };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{4, 0}, Case{6, 0}, Case{7, 0}, Case{8, 0}, Case{3, 1},
+                         Case{6, 1}, Case{9, 1}}) {
+        // The next zone of a filter whose cutoff moved `ticks` ticks before its zone ended,
+        // at the same sample (the comb's read position rounds by its write position).
+        const auto nextZone = [&](int ticks) {
+            KxEffectDriver d;
+            buildRunning(d, 0.05f, 0.8f, c.type, c.vowel);
+            const size_t before = 64 * static_cast<size_t>(100 - ticks);
+            render(d, noise(before, 1), noise(before, 2));
+            d.setParameter(0, 0.3f);
+            render(d, noise(64 * ticks, 3), noise(64 * ticks, 4));
+            d.setLevel(0.0f);
+            render(d, noise(1024, 5), noise(1024, 6));
+            d.setLevel(1.0f);
+            return render(d, noise(2048, 7), noise(2048, 8));
+        };
+        // 4 ticks and the 3 of the fade-out: 10 ms into the 24 ms glide
+        EXPECT_EQ(firstDifference(nextZone(4), nextZone(40)), -1) << c.type << " vowel " << c.vowel;
+    }
+}
+
+// The decimators hold a sample of each channel. Heard to the last sample of the zone, the
+// held pair must not come back at the next zone's start in either channel.
+TEST(VEXAFilter, DecimatorsWakeHoldingNothingOfTheLastZoneInEitherChannel) {
+    struct Case { int type, vowel; };
+    for (const Case c : {Case{8, 0}, Case{9, 0}, Case{8, 1}, Case{9, 1}}) {
+        KxEffectDriver d;
+        KxVEXAFilter& fx = buildRunning(d, 0.3f, 1.0f, c.type, c.vowel);
+        render(d, noise(4096, 1), noise(4096, 2));
+        d.setLevel(0.0f);
+        // the fade-out tick filters sound to its last sample; the filter then rests
+        render(d, noise(1024, 3), noise(1024, 4));
+        ASSERT_EQ(fx.wetCurrent, 0.0f);
+        d.setLevel(1.0f);
+        const StereoSignal woken = render(d, silence(1024), silence(1024));
+        EXPECT_EQ(peak(woken.left), 0.0f) << c.type << " vowel " << c.vowel;
+        EXPECT_EQ(peak(woken.right), 0.0f) << c.type << " vowel " << c.vowel;
+    }
+}
+
 TEST(VEXAFilter, TypeSwitchedAwayAndBackResumesItsRinging) {
     KxEffectDriver d;
     buildRunning(d, 0.4f, 1.0f, 2, 0);   // resonant band-pass
