@@ -146,6 +146,8 @@ TEST_F(SampleMemoryBudget, AFileAtTheBudgetsEdgeLoadsAndOneFrameMoreIsRefused)
             const bool mono = !c.flac && c.channels == 1;
             const std::uint64_t edge = KxAudioFiles::framesWithinBudget(mono ? loader.cost.mono : loader.cost.stereo);
             ASSERT_GT(edge, 20000u);
+            // No more than the budget holds at the least a loader costs a frame.
+            ASSERT_LE(edge, kBudget / 8);
             const auto file = [&](const std::string& name, std::uint64_t frames) {
                 return c.flac ? silentFlac(name + ".flac", frames, static_cast<int>(c.channels))
                               : silentWav(name + ".wav", frames, c.channels);
