@@ -53,7 +53,7 @@ public:
     void setData(float* left, float* right, unsigned frames, unsigned long rate);
     // [main thread] On loads the sample of path again; off releases the data (path kept).
     void setActive(bool on);
-    // [any thread] What a frame of a loaded file takes in bytes: the float channels
+    // [main thread] What a frame of a loaded file takes in bytes: the float channels
     // (one buffer for a mono file), the two 16-bit copies when asked for, and the
     // analysis unless the mode has none: its table of period starts and the list of
     // the periods found, at least one for every sixth frame at the lowest rate, with
