@@ -3,13 +3,16 @@
 // and the rate asked for, see KxDecoderInput.h). A file the decoder opens must report
 // no more frames than it decodes to: at its own rate exactly what libsndfile reads
 // from it, converted the larger of that and its converted length. Its read fills
-// buffers of exactly that size with finite samples only. Without a corpus folder on
-// the command line the target starts from the committed seeds (tests/write_decoder_seeds
-// writes them).
+// buffers of exactly that size with finite samples only, and delivers what was
+// counted. The memory budget is held at 8 MiB for two float channels: a file that
+// decodes to more frames (a few kilobytes of FLAC silence do) must be refused.
+// Without a corpus folder on the command line the target starts from the committed
+// seeds (tests/write_decoder_seeds writes them).
 #include "KxAudioFileDecoder.h"
 #include "KxAudioFiles.h"
 #include "KxDecoderInput.h"
 #include "KxFuzzScratch.h"
+#include "KxSampleMemoryBudget.h"
 
 #include <sndfile.h>
 
@@ -23,12 +26,13 @@
 
 namespace {
 
-// Inputs that decode to more frames than this are opened and counted, not read: a
-// few kilobytes of FLAC may hold minutes of silence.
-constexpr unsigned kMostFramesRead = 1u << 22;
+// The most frames the budget below leaves room for in two float channels.
+constexpr unsigned kMostFrames = 1u << 20;
+constexpr std::uint64_t kBudget = (std::uint64_t{kMostFrames} + KxAudioFiles::kGuardFrames) * 8;
 
 // libsndfile's own reading of the file, in the steps the stand-in takes: the frames
-// up to the first short read. -1 when libsndfile does not open it.
+// up to the first short read, or a count past kMostFrames where reading stops. -1
+// when libsndfile does not open it.
 long long framesLibsndfileReads(const std::string& path, int& rate)
 {
     SF_INFO info{};
@@ -42,7 +46,7 @@ long long framesLibsndfileReads(const std::string& path, int& rate)
         const sf_count_t got = sf_readf_float(file, block.data(), 4096);
         if (got > 0)
             frames += got;
-        if (got < 4096)
+        if (got < 4096 || frames > kMostFrames)
             break;
     }
     sf_close(file);
@@ -57,6 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     for (const char* ending : kxdecoder::kEndings)
         names.push_back(std::string("/feed") + ending);
     kxfuzz::start(argc, argv, "kx-fuzz-decoder", names, KX_FUZZ_CORPUS, KX_FUZZ_SEEDS);
+    static KxSampleMemoryBudget budget(kBudget);
+    if (KxAudioFiles::framesWithinBudget(8) != kMostFrames)
+        std::abort();
     return 0;
 }
 
@@ -85,26 +92,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (files.audioFile == nullptr || files.audioFile->fileType != KxAudioFileBase::kDecoder)
         std::abort();  // every ending goes to the decoder
     auto* decoder = static_cast<KxAudioFileDecoder*>(files.audioFile);
+    const double converted =
+        theirs > 0 ? std::ceil(static_cast<double>(theirs) * static_cast<float>(asked) / fileRate) : 0.0;
     if (frames <= 0) {
         if (decoder->extAudioFile != nullptr)
             std::abort();  // a refused file keeps no platform file
         return 0;
     }
+    // Nothing past the budget is opened, in the file's frames or converted.
+    if (decoder->numFrames > kMostFrames || theirs > kMostFrames || converted > kMostFrames)
+        std::abort();
     if (theirs < 0 || static_cast<unsigned>(frames) != decoder->numFrames)
         std::abort();
     // The count is what the data decode to, never what a header claims.
-    const double converted = std::ceil(static_cast<double>(theirs) * static_cast<float>(asked) / fileRate);
     if (static_cast<double>(frames) != std::max(static_cast<double>(theirs), converted))
         std::abort();
-    if (decoder->numFrames > kMostFramesRead)
-        return 0;
 
     // Exactly numFrames floats each: a single float past them is a sanitizer finding.
     const std::size_t n = decoder->numFrames;
     std::unique_ptr<float[]> left(new float[n]), right(new float[n]);
     float* lr[2] = {left.get(), right.get()};
-    decoder->getData(lr);
-    if (decoder->framesDelivered > n)
+    // The read goes through the platform file that counted: it delivers what was counted.
+    if (!decoder->getData(lr) || decoder->framesDelivered > n)
         std::abort();
     for (std::size_t i = 0; i < n; ++i)
         if (!std::isfinite(left[i]) || !std::isfinite(right[i]))

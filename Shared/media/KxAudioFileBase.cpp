@@ -1,10 +1,12 @@
 #include "KxAudioFileBase.h"
+#include "KxRegularFile.h"
 #include "KxSampleCodec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 KxAudioFileBase::~KxAudioFileBase() { close(); }
 
@@ -15,8 +17,19 @@ void KxAudioFileBase::closeFile() {
 bool KxAudioFileBase::open(const char* path, bool write) {
     // A file still open would otherwise be lost with its handle.
     if (fileHandle) close();
-    fileHandle = std::fopen(path, write ? "wb" : "rb");
     writeMode = write;
+    if (write) {
+        fileHandle = std::fopen(path, "wb");
+    } else {
+        // Opened once, without waiting, and only when the open file is a regular
+        // file: a named pipe at the path would hold the reader for good.
+        KxRegularFile file;
+        if (file.open(path)) {
+            const int fd = file.release();
+            fileHandle = fdopen(fd, "rb");
+            if (!fileHandle) ::close(fd);
+        }
+    }
     // A whole file is read in small blocks: a larger stdio buffer saves most of the
     // system calls that a page-sized one would make.
     if (fileHandle && !write) std::setvbuf(fileHandle, nullptr, _IOFBF, 1 << 16);

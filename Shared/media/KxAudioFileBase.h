@@ -44,8 +44,8 @@ public:
     // [main thread] As close(), but does nothing when no file is open.
     virtual void closeFile();
 
-    // [main thread] Opens with mode "wb" when write, else "rb"; a file still open is
-    // closed first.
+    // [main thread] Opens with mode "wb" when write, else "rb" (a regular file only,
+    // opened without waiting); a file still open is closed first.
     bool open(const char* path, bool write);
     // [main thread] Flushes (when writing) and closes an open file; always clears
     // fileHandle, dataOffset, numFrames and bitsPerSample.

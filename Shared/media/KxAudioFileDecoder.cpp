@@ -27,6 +27,8 @@ AudioStreamBasicDescription clientFormat(double rate, UInt32 channels) {
 
 } // namespace
 
+std::atomic<void (*)(const char*)> KxAudioFileDecoder::afterCount{nullptr};
+
 KxAudioFileDecoder::KxAudioFileDecoder() {
     fileType = kDecoder;
     samplerate = 44100;
@@ -73,8 +75,10 @@ bool KxAudioFileDecoder::countFrames(double& fileRate, std::uint64_t& frames) {
         if (ExtAudioFileRead(extAudioFile, &n, &list) != noErr) return false;
         if (n == 0) return true;
         frames += n;
-        // numFrames is a 32-bit count: a longer file is refused, never cut.
-        if (frames > 0xFFFFFFFFu) return false;
+        // A file longer than the caller takes is refused, never cut, and as soon as
+        // the count passes the bound: a few hundred kilobytes of compressed silence
+        // decode to billions of frames.
+        if (frames > frameLimit) return false;
     }
 }
 
@@ -83,21 +87,27 @@ unsigned KxAudioFileDecoder::openFile(const char* path, std::string*, float rate
     release();
     numFrames = 0;
     framesDelivered = 0;
+    countedFrames = 0;
+    convertedFrames = 0.0;
+    converting = false;
     samplerate = std::isfinite(rate) && rate >= 0.0f && rate < 4294967296.0f ? static_cast<unsigned>(rate) : 0;
     if (!path) return 0;
 
     // The length a header declares is the file's word, not a count of what it holds: a
     // streamed FLAC declares none and a damaged file anything, and the callers size their
     // buffers by numFrames. So the file is decoded once at its own rate to count its
-    // frames, and then opened afresh for the one read getData makes.
-    std::uint64_t fileFrames = 0;
+    // frames, and the same platform file then reads them: what is read is what was
+    // counted, also when the path names another file by then.
     double fileRate = 0.0;
-    const bool counted = openPlatformFile(path) && countFrames(fileRate, fileFrames);
-    release();
-    if (!counted || !openPlatformFile(path)) return 0;
+    if (!openPlatformFile(path) || !countFrames(fileRate, countedFrames)) {
+        release();
+        return 0;
+    }
+    if (auto hook = afterCount.load()) hook(path);
 
+    // Taking the client format starts the reading again from the first frame. A
+    // platform that cannot tell the file's length refuses it; what it tells is not used.
     const AudioStreamBasicDescription client = clientFormat(static_cast<double>(rate), numChannels);
-    // A platform that cannot tell the file's length refuses it; what it tells is not used.
     SInt64 declared = 0;
     UInt32 size = sizeof declared;
     if (ExtAudioFileSetProperty(extAudioFile, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client) != noErr ||
@@ -106,16 +116,24 @@ unsigned KxAudioFileDecoder::openFile(const char* path, std::string*, float rate
         return 0;
     }
     // Converted upwards, the file yields more frames than it holds: the count asks
-    // for room for all of them. A count beyond 32 bits is refused rather than cut,
-    // and a file that decodes to nothing is refused as well.
-    const double converted = std::ceil(static_cast<double>(fileFrames) * client.mSampleRate / fileRate);
-    const double frames = std::max(static_cast<double>(fileFrames), converted);
-    if (!(frames >= 1.0 && frames <= 4294967295.0)) {
+    // for room for all of them. A count beyond what the caller takes is refused rather
+    // than cut, and a file that decodes to nothing is refused as well.
+    converting = client.mSampleRate != fileRate;
+    convertedFrames = std::ceil(static_cast<double>(countedFrames) * client.mSampleRate / fileRate);
+    const double frames = std::max(static_cast<double>(countedFrames), convertedFrames);
+    if (!(frames >= 1.0 && frames <= static_cast<double>(frameLimit))) {
         release();
         return 0;
     }
     numFrames = static_cast<unsigned>(frames);
     return numFrames;
+}
+
+bool KxAudioFileDecoder::deliveredAsCounted(unsigned delivered) const {
+    if (!converting) return delivered == countedFrames;
+    // The converter ends its output up to a frame short of the converted length.
+    const auto d = static_cast<double>(delivered);
+    return d <= convertedFrames && d + 1.0 >= convertedFrames;
 }
 
 bool KxAudioFileDecoder::writeFile(const char*, unsigned, unsigned, unsigned) { return false; }
@@ -143,6 +161,18 @@ bool KxAudioFileDecoder::getData(float** lr) {
         if (frames == 0) break;
         done += frames;
     }
+    // A frame after the buffers are full: the file grew under the open handle.
+    if (ok && done == numFrames) {
+        float more[2] = {};
+        UInt32 frames = 1;
+        list.mNumberBuffers = 2;
+        for (int c = 0; c < 2; ++c) list.mBuffers[c] = AudioBuffer{1, 4, more + c};
+        if (ExtAudioFileRead(extAudioFile, &frames, reinterpret_cast<AudioBufferList*>(&list)) != noErr || frames != 0)
+            ok = false;
+    }
+    // The count sized the caller's buffers and names the length the loaders report: a
+    // read that delivered other frames read another file, and is no read of this one.
+    if (ok && !deliveredAsCounted(done)) ok = false;
     release();
     framesDelivered = done;
     // What the conversion did not deliver is silence, never what the buffers held.

@@ -4,7 +4,6 @@
 #include "KxAudiofile.h"
 #include "KxPaths.h"
 #include "KxPlainName.h"
-#include "KxRegularFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,13 +72,8 @@ void KxSampleData::clear() {
 
 bool KxSampleData::load(const char* filePath, ProgressCallback, void*) {
     if (filePath == nullptr) return false;
-    {
-        // A pipe or device where a sample is expected would hold the caller.
-        KxRegularFile probe;
-        if (!probe.open(filePath)) return false;
-    }
     KxAudioFiles files;
-    const int n = files.openFile(filePath, nullptr, 44100.0f);
+    const int n = files.openFile(filePath, nullptr, 44100.0f, kFileFrameCost);
     if (n <= 0 || n > kMaxFrames || files.audioFile == nullptr) return false;
     KxAudioFileBase& file = *files.audioFile;
 

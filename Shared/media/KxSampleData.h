@@ -16,6 +16,7 @@
 // a path only as a plain single component.
 #pragma once
 
+#include "KxAudioFiles.h"
 #include "KxChunkableClass.h"
 
 #include <atomic>
@@ -30,6 +31,9 @@ public:
     static constexpr int kVersion = 1;
     // Full scale that normalize(1.0) reaches: 0.99 of 32767.
     static constexpr float kNormalizeLevel = 32439.33f;
+    // What a frame of a loaded file takes in bytes: two float channels read from the
+    // file, and the 16-bit copy of each channel the file has.
+    static constexpr KxAudioFiles::FrameCost kFileFrameCost{4 + 4 + 2, 4 + 4 + 2 + 2};
 
     using ChangeCallback = void (*)(KxSampleData* sample, void* user);
     using ProgressCallback = void (*)(float progress, void* user);

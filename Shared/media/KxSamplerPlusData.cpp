@@ -149,6 +149,13 @@ bool KxSamplerPlusData::loadOrAnalyse(const std::string& cachePath)
     return true;
 }
 
+KxAudioFiles::FrameCost KxSamplerPlusData::fileFrameCost(bool make16) const
+{
+    const bool analysed = analysisMode != 4 && analysisMode != 5;
+    const unsigned mono = 4 + (make16 ? 2 + 2 : 0) + (analysed ? 4 + 2 : 0);
+    return {mono, mono + 4};
+}
+
 bool KxSamplerPlusData::loadFile(const char* file, bool make16, KxChunk* chunk)
 {
     if (file == nullptr || file[0] == 0)
@@ -163,14 +170,8 @@ bool KxSamplerPlusData::loadFile(const char* file, bool make16, KxChunk* chunk)
     const std::string cachePath = cachePathFor(path, baseName);
 
     clear();
-    // Only a regular file is opened: a pipe or device where a sample is expected
-    // would stall the open.
     KxAudioFiles files;
-    int count = 0;
-    if (KxRegularFile probe; probe.open(file)) {
-        probe.close();
-        count = files.openFile(file, nullptr, 44100.0f);
-    }
+    const int count = files.openFile(file, nullptr, 44100.0f, fileFrameCost(make16));
     if (count <= 0 || files.audioFile == nullptr) {
         name = "not found:" + baseName;
         return false;

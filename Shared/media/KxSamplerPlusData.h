@@ -10,6 +10,7 @@
 // buffers a loader replaces.
 #pragma once
 
+#include "KxAudioFiles.h"
 #include "KxChunkableClass.h"
 #include "KxGrainReadPlov.h"
 
@@ -52,6 +53,12 @@ public:
     void setData(float* left, float* right, unsigned frames, unsigned long rate);
     // [main thread] On loads the sample of path again; off releases the data (path kept).
     void setActive(bool on);
+    // [main thread] What a frame of a loaded file takes in bytes: the float channels
+    // (one buffer for a mono file), the two 16-bit copies when asked for, and the
+    // analysis unless the mode has none: its table of period starts and the list of
+    // the periods found, at least one for every sixth frame at the lowest rate, with
+    // room to grow. An inactive sample is costed as the load it takes once active.
+    KxAudioFiles::FrameCost fileFrameCost(bool make16) const;
     // [main thread] Frees both channels (once when shared), the 16-bit copies and the
     // analysis table; the grains forget the sample.
     void clear();

@@ -10,7 +10,6 @@
 #include "KxPlainName.h"
 #include "KxPluginBase.h"
 #include "KxRegistry.h"
-#include "KxRegularFile.h"
 #include "KxWaitForAudio.h"
 #include "KxSystemInfo.h"
 #include "KxUndoManager.h"
@@ -232,15 +231,9 @@ bool KxSliceSampler::loadHeld(const std::string& path, bool quiet, int s)
 uint64_t KxSliceSampler::readInto(const std::string& path, int s, KxSliceAudioData& entry)
 {
     context->sampleLoadFailed = false;
-    // Only a regular file is opened: a pipe or device where a sample is expected
-    // would stall the open.
     KxAudioFiles files;
     std::string name;
-    int count = 0;
-    if (KxRegularFile probe; probe.open(path.c_str())) {
-        probe.close();
-        count = files.openFile(path.c_str(), &name, 44100.0f);
-    }
+    const int count = files.openFile(path.c_str(), &name, 44100.0f, kFileFrameCost);
     const uint64_t frames = count > 0 ? static_cast<uint64_t>(count) : 0;
     slotLength[s] = frames;
     if (frames == 0 || files.audioFile == nullptr)

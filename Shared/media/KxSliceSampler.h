@@ -11,6 +11,7 @@
 // only between those two points.
 #pragma once
 
+#include "KxAudioFiles.h"
 #include "KxChunkableClass.h"
 #include "KxInitInterface.h"
 #include "KxSliceSampleReader.h"
@@ -53,6 +54,9 @@ public:
     static constexpr uint64_t kUnsetEntry = 20;
     // Polls of 1 ms for the audio side before a change gives up.
     static constexpr int kWaitSteps = 2000;
+    // What a frame of a loaded file takes in bytes: a float buffer for each side,
+    // whatever the file's layout.
+    static constexpr KxAudioFiles::FrameCost kFileFrameCost{4 + 4, 4 + 4};
 
     // [main thread] Allocates the two output blocks; registers with the context's
     // init modules unless noInitModule.

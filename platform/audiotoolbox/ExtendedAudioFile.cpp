@@ -3,7 +3,13 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -29,10 +35,14 @@ std::unordered_set<const ExtAudioFileObject*>& registry() {
     return open;
 }
 long refused = 0;
+std::atomic<long long> decoded{0};
 
 } // namespace
 
 struct ExtAudioFileObject {
+    // The file as it was opened: every decoding of it, after a new client format too,
+    // reads through this descriptor, whatever the path names by then.
+    int fd = -1;
     SNDFILE* sf = nullptr;
     SF_INFO info{};
     AudioStreamBasicDescription client{};
@@ -55,6 +65,22 @@ struct ExtAudioFileObject {
     ~ExtAudioFileObject() {
         if (converter) src_delete(converter);
         if (sf) sf_close(sf);
+        if (fd >= 0) ::close(fd);
+    }
+
+    // Starts decoding at the file's first frame: libsndfile reads the header again
+    // through the descriptor (a seek back would not do: some encodings, GSM 6.10 and
+    // XI among them, cannot seek). False when the file no longer decodes.
+    bool decodeFromStart() {
+        if (sf) sf_close(sf);
+        sf = nullptr;
+        info = SF_INFO{};
+        if (lseek(fd, 0, SEEK_SET) != 0) return false;
+        sf = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+        if (sf && info.channels >= 1 && info.samplerate >= 1 && info.frames >= 0) return true;
+        if (sf) sf_close(sf);
+        sf = nullptr;
+        return false;
     }
 
     UInt32 channels() const { return client.mChannelsPerFrame; }
@@ -64,9 +90,10 @@ struct ExtAudioFileObject {
     void decodeBlock() {
         const auto fileChannels = static_cast<std::size_t>(info.channels);
         fileBlock.resize(static_cast<std::size_t>(kBlockFrames) * fileChannels);
-        const sf_count_t got = sf_readf_float(sf, fileBlock.data(), kBlockFrames);
+        const sf_count_t got = sf ? sf_readf_float(sf, fileBlock.data(), kBlockFrames) : 0;
         atStart = false;
         inputFrames = got > 0 ? static_cast<std::size_t>(got) : 0;
+        decoded += static_cast<long long>(inputFrames);
         inputUsed = 0;
         if (got < kBlockFrames) fileEnded = true;
         const std::size_t out = channels();
@@ -124,6 +151,23 @@ SInt64 convertedLength(sf_count_t declared, double ratio) {
     return length < 4611686018427387904.0 ? static_cast<SInt64>(length) : kLengthUnknown;
 }
 
+// A descriptor on path when it is a regular file, else -1. The open never waits (a
+// named pipe without a writer would hold it for good), and the verdict is taken on
+// the open descriptor, so a path turned into a pipe after any check is refused too.
+int openRegularFile(const char* path) {
+    int fd = -1;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool isOpen(const ExtAudioFileObject* file) {
     std::lock_guard<std::mutex> lock(registryLock);
     return file && registry().count(file);
@@ -141,6 +185,11 @@ AudioStreamBasicDescription fileFormat(const SF_INFO& info) {
     return f;
 }
 
+bool reachableRate(double rate, const SF_INFO& info) {
+    const double ratio = rate / info.samplerate;
+    return std::isfinite(ratio) && ratio >= 1.0 / 256.0 && ratio <= 256.0;
+}
+
 OSStatus setClientFormat(ExtAudioFileObject& file, const AudioStreamBasicDescription& f) {
     constexpr AudioFormatFlags kKnown = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     if (f.mFormatID != kAudioFormatLinearPCM) return kExtAudioFileError_NonPCMClientFormat;
@@ -151,19 +200,26 @@ OSStatus setClientFormat(ExtAudioFileObject& file, const AudioStreamBasicDescrip
         f.mFramesPerPacket != 1 || channels == 0 || channels > kMaxClientChannels || f.mBytesPerFrame != frameBytes ||
         f.mBytesPerPacket != frameBytes)
         return kExtAudioFileError_InvalidDataFormat;
+    if (!reachableRate(f.mSampleRate, file.info)) return kExtAudioFileError_InvalidDataFormat;
+    // A new client format starts the reading again from the file's first frame. The
+    // file may have changed in place since it was opened: what no longer decodes, or
+    // no longer converts to this rate, can no longer be read in any format.
+    if (!file.atStart) {
+        file.atStart = true;
+        file.inputFrames = file.inputUsed = 0;
+        file.fileEnded = false;
+        if (!file.decodeFromStart() || !reachableRate(f.mSampleRate, file.info)) {
+            file.hasClient = false;
+            return kAudioFileInvalidFileError;
+        }
+    }
     const double ratio = f.mSampleRate / file.info.samplerate;
-    if (!std::isfinite(ratio) || !(ratio >= 1.0 / 256.0) || !(ratio <= 256.0)) return kExtAudioFileError_InvalidDataFormat;
 
     SRC_STATE* converter = nullptr;
     if (ratio != 1.0) {
         int error = 0;
         converter = src_new(kConverter, static_cast<int>(channels), &error);
         if (!converter) return kExtAudioFileError_InvalidDataFormat;
-    }
-    // A new client format starts the reading again from the file's first frame.
-    if (!file.atStart && sf_seek(file.sf, 0, SEEK_SET) != 0 && file.info.frames > 0) {
-        if (converter) src_delete(converter);
-        return kAudioFileInvalidFileError;
     }
     if (file.converter) src_delete(file.converter);
     file.converter = converter;
@@ -186,11 +242,14 @@ OSStatus ExtAudioFileOpenURL(CFURLRef inURL, ExtAudioFileRef* outExtAudioFile) {
     std::vector<std::uint8_t> path(4096);
     if (!CFURLGetFileSystemRepresentation(inURL, true, path.data(), static_cast<CFIndex>(path.size()))) return paramErr;
     auto* file = new ExtAudioFileObject;
-    file->sf = sf_open(reinterpret_cast<const char*>(path.data()), SFM_READ, &file->info);
-    if (!file->sf || file->info.channels < 1 || file->info.samplerate < 1 || file->info.frames < 0) {
-        const bool opened = file->sf != nullptr;
+    file->fd = openRegularFile(reinterpret_cast<const char*>(path.data()));
+    if (file->fd < 0) {
         delete file;
-        return opened ? kAudioFileInvalidFileError : kAudioFileUnsupportedFileTypeError;
+        return kAudioFileUnsupportedFileTypeError;
+    }
+    if (!file->decodeFromStart()) {
+        delete file;
+        return kAudioFileInvalidFileError;
     }
     {
         std::lock_guard<std::mutex> lock(registryLock);
@@ -298,5 +357,7 @@ long refusedDisposals() {
     std::lock_guard<std::mutex> lock(registryLock);
     return refused;
 }
+
+long long framesDecoded() { return decoded.load(); }
 
 } // namespace audiotoolbox

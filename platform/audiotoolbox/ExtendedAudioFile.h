@@ -23,13 +23,15 @@ inline constexpr OSStatus kExtAudioFileError_InvalidDataFormat = -66566;
 inline constexpr OSStatus kAudioFileUnsupportedFileTypeError = 0x7479703F;  // 'typ?'
 inline constexpr OSStatus kAudioFileInvalidFileError = 0x6474613F;         // 'dta?'
 
-// [any thread] Opens the file the URL names. noErr and a reference in
-// *outExtAudioFile, else a non-zero status and a null reference.
+// [any thread] Opens the file the URL names, when it is a regular file (never
+// waiting on a named pipe or a device). noErr and a reference in *outExtAudioFile,
+// else a non-zero status and a null reference. The reference reads the file it
+// opened for as long as it lives, whatever the path names later.
 OSStatus ExtAudioFileOpenURL(CFURLRef inURL, ExtAudioFileRef* outExtAudioFile);
 
 // [any thread] kExtAudioFileProperty_ClientDataFormat (40 bytes): the format reads
-// deliver from now on. Float 32-bit packed PCM only, 1 to 8 channels, a finite rate
-// from 1/256 to 256 times the file's.
+// deliver from now on, starting again from the file's first frame. Float 32-bit
+// packed PCM only, 1 to 8 channels, a finite rate from 1/256 to 256 times the file's.
 OSStatus ExtAudioFileSetProperty(ExtAudioFileRef inExtAudioFile, ExtAudioFilePropertyID inPropertyID,
                                  UInt32 inPropertyDataSize, const void* inPropertyData);
 
@@ -53,8 +55,10 @@ OSStatus ExtAudioFileDispose(ExtAudioFileRef inExtAudioFile);
 
 namespace audiotoolbox {
 
-// [any thread] Files open now, and disposals refused since the process started.
+// [any thread] Files open now, disposals refused and the file frames decoded
+// (all files together) since the process started.
 long openFiles();
 long refusedDisposals();
+long long framesDecoded();
 
 } // namespace audiotoolbox

@@ -8,6 +8,7 @@
 #include "KxAudioFiles.h"
 #include "KxEncodedAudioFixtures.h"
 #include "KxSampleData.h"
+#include "KxSampleLoaders.h"
 #include "KxSamplerPlus.h"
 #include "KxSliceSampler.h"
 #include "KxSystemInfo.h"
@@ -31,31 +32,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// One loader of the library: it loads path and answers the frames it then holds
-// (0 when it refused the file).
-struct Loader {
-    const char* name;
-    std::uint64_t (*load)(const std::string& path, KxSystemInfo& info);
-};
-
-const Loader kLoaders[] = {
-    {"sample record",
-     [](const std::string& path, KxSystemInfo&) -> std::uint64_t {
-         KxSampleData d;
-         return d.load(path.c_str()) ? static_cast<std::uint64_t>(d.frames) : 0;
-     }},
-    {"analysed sample",
-     [](const std::string& path, KxSystemInfo&) -> std::uint64_t {
-         KxSamplerPlusData d;
-         return d.loadFile(path.c_str(), true, nullptr) ? d.frames : 0;
-     }},
-    {"slice sampler",
-     [](const std::string& path, KxSystemInfo& info) -> std::uint64_t {
-         KxSliceSampler sampler(info, 0, false);
-         return sampler.loadFile(path.c_str(), true, 0, false) ? sampler.slotLength[0] : 0;
-     }},
-};
 
 class SampleLoading : public TempHomeTest {
 protected:
@@ -104,13 +80,13 @@ TEST_F(SampleLoading, ALyingFlacLoadsTheFramesItHoldsWithMemoryInProportion)
             KxAudioFiles files;
             ASSERT_EQ(files.openFile(path.c_str(), nullptr, 44100.0f), 6000) << "the frames the file holds";
         }
-        for (const Loader& loader : kLoaders) {
+        for (const SampleLoader& loader : sampleLoaders()) {
             SCOPED_TRACE(std::string(loader.name) + " over a claim of " + std::to_string(claim));
             std::uint64_t frames = 0;
             std::size_t bytes = 0, largest = 0;
             {
                 AllocationMeter meter;
-                frames = loader.load(path, info);
+                frames = loader.load(path, info).frames;
                 bytes = meter.bytes();
                 largest = meter.largest();
             }
@@ -230,10 +206,10 @@ TEST_F(SampleLoading, AFileLongerThanTheLoadersTakeIsRefusedUnread)
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + frames * 2)), 0);
     KxAudioFiles files;
     ASSERT_EQ(files.openFile(path.c_str(), nullptr, 44100.0f), 0);
-    for (const Loader& loader : kLoaders) {
+    for (const SampleLoader& loader : sampleLoaders()) {
         SCOPED_TRACE(loader.name);
         AllocationMeter meter;
-        EXPECT_EQ(loader.load(path, info), 0u);
+        EXPECT_EQ(loader.load(path, info).frames, 0u);
         EXPECT_LT(meter.largest(), 1u << 20);
     }
 }

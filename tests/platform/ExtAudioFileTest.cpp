@@ -10,7 +10,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <future>
 #include <vector>
 
 namespace {
@@ -126,8 +133,9 @@ TEST_F(ExtAudioFileTest, AFlacThatDeclaresNoLengthReadsToItsEnd) {
 
 // libsndfile cannot seek in some encodings (GSM 6.10 in a WAV file here). A file
 // read from its first frame needs no seek: its client format is taken and it reads
-// whole; a second client format after a read, which would have to seek, is refused.
-TEST_F(ExtAudioFileTest, AFileThatCannotSeekReadsFromItsStart) {
+// whole; a second client format after a read starts it again from its first frame
+// all the same, and it reads whole once more.
+TEST_F(ExtAudioFileTest, AFileThatCannotSeekReadsFromItsStartAfterEveryClientFormat) {
     const std::string path = homeFile("gsm.wav");
     const kxtest::SndfileLayout gsm{"gsm", ".wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 0, 1.0f};
     ASSERT_TRUE(kxtest::writeWithSndfile(path, gsm, 640, 8000));
@@ -136,17 +144,69 @@ TEST_F(ExtAudioFileTest, AFileThatCannotSeekReadsFromItsStart) {
     ExtAudioFileRef file = open(path);
     ASSERT_EQ(status, noErr);
     const AudioStreamBasicDescription client = floatFormat(8000, 1, true);
-    ASSERT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client), noErr);
-    std::vector<float> got(theirs.left.size() + 10, 7.0f);
-    UInt32 frames = static_cast<UInt32>(got.size());
-    AudioBufferList list{1, {AudioBuffer{1, frames * 4, got.data()}}};
-    ASSERT_EQ(ExtAudioFileRead(file, &frames, &list), noErr);
-    ASSERT_EQ(frames, theirs.left.size());
-    got.resize(frames);
-    EXPECT_EQ(got, theirs.left);
-    EXPECT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client),
-              kAudioFileInvalidFileError);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client), noErr);
+        std::vector<float> got(theirs.left.size() + 10, 7.0f);
+        UInt32 frames = static_cast<UInt32>(got.size());
+        AudioBufferList list{1, {AudioBuffer{1, frames * 4, got.data()}}};
+        ASSERT_EQ(ExtAudioFileRead(file, &frames, &list), noErr);
+        ASSERT_EQ(frames, theirs.left.size());
+        got.resize(frames);
+        EXPECT_EQ(got, theirs.left);
+    }
     EXPECT_EQ(ExtAudioFileDispose(file), noErr);
+}
+
+// The reference reads the file it opened: a file renamed over its path afterwards
+// is not what it reads, at the first client format or a later one.
+TEST_F(ExtAudioFileTest, AFileReadsAsItWasOpenedWhateverThePathNamesLater) {
+    const std::string path = homeFile("a.flac");
+    kxtest::EncodedSine sine{kxtest::encodedFormatFor(".flac")};
+    sine.frames = 1234;
+    sine.channels = 1;
+    ASSERT_TRUE(kxtest::writeEncodedSine(path, sine));
+    kxtest::SndfileRead theirs;
+    ASSERT_TRUE(kxtest::readWithSndfile(path, theirs));
+    ExtAudioFileRef file = open(path);
+    ASSERT_EQ(status, noErr);
+    sine.frames = 50;
+    ASSERT_TRUE(kxtest::writeEncodedSine(homeFile("b.flac"), sine));
+    ASSERT_EQ(std::rename(homeFile("b.flac").c_str(), path.c_str()), 0);
+    const AudioStreamBasicDescription client = floatFormat(sine.rate, 1, true);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ExtAudioFileSetProperty(file, kExtAudioFileProperty_ClientDataFormat, sizeof client, &client), noErr);
+        std::vector<float> got(2000, 7.0f);
+        UInt32 frames = 2000;
+        AudioBufferList list{1, {AudioBuffer{1, frames * 4, got.data()}}};
+        ASSERT_EQ(ExtAudioFileRead(file, &frames, &list), noErr);
+        got.resize(frames);
+        EXPECT_EQ(got, theirs.left);
+    }
+    EXPECT_EQ(ExtAudioFileDispose(file), noErr);
+}
+
+// A named pipe, a folder or a device is no audio file: the open refuses it at once,
+// never waiting for a writer to the pipe. Should it wait, the pipe is opened for
+// writing until it comes back, so the test fails instead of hanging.
+TEST_F(ExtAudioFileTest, ANamedPipeOrAnotherNonRegularFileOpensNothingWithoutWaiting) {
+    const std::string pipe = homeFile("pipe.flac");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const long before = audiotoolbox::openFiles();
+    for (const std::string& path : {pipe, home(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto opened = std::async(std::launch::async, [&] { return (open(path), status); });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waited";
+            while (opened.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        EXPECT_EQ(opened.get(), kAudioFileUnsupportedFileTypeError);
+    }
+    EXPECT_EQ(audiotoolbox::openFiles(), before);
 }
 
 TEST_F(ExtAudioFileTest, AFileThatCannotBeDecodedOrFoundOpensNothing) {

@@ -3,13 +3,16 @@
 // streamed FLAC does) or claim far more frames than they hold; Ogg Vorbis, Opus and
 // MP3 from the test fixtures' encoder; a short file in every other layout the
 // fixtures' libsndfile writer makes that only the decoder reads; and a float WAV
-// with NaN and infinite samples. Each file follows the selector byte that names its
+// with NaN and infinite samples; FLAC of silence that decodes to more frames than the
+// target's memory budget takes, at its own rate or only once converted, as a
+// decompression bomb is. Each file follows the selector byte that names its
 // ending and the rate asked for (fuzz/KxDecoderInput.h). Run from the build folder:
 //   tests/write_decoder_seeds <source>/fuzz/seeds/audio_decoder
 #include "HsAudioFile.h"
 #include "KxAudioFileFixtures.h"
 #include "KxDecoderInput.h"
 #include "KxEncodedAudioFixtures.h"
+#include "KxSilentFlac.h"
 #include "KxTestHome.h"
 
 #include <sndfile.h>
@@ -176,6 +179,28 @@ void notFiniteWav() {
     seed("wav-float-not-finite-converted", path, ".wave", Rate::TwiceOwn);
 }
 
+// Silence compresses to a dozen bytes a block: 2,097,152 frames in a few kilobytes,
+// twice what the target's budget takes; and 1,048,000 frames at 22,050 Hz, within it
+// at its own rate but not at twice the rate.
+void silentFlacs() {
+    const struct {
+        const char* name;
+        std::uint64_t frames;
+        int rate;
+        Rate asked;
+    } bombs[] = {{"flac-silence-past-the-budget", std::uint64_t{1} << 21, 44100, Rate::Own},
+                 {"flac-silence-past-the-budget-converted", 1048000, 22050, Rate::TwiceOwn}};
+    for (const auto& b : bombs) {
+        const std::string path = scratch + "/silence.flac";
+        if (!kxdecoder::writeSilentFlac(path, b.frames, 1, b.rate)) {
+            std::fprintf(stderr, "cannot write %s\n", b.name);
+            ++failures;
+            continue;
+        }
+        seed(b.name, path, ".flac", b.asked);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +217,7 @@ int main(int argc, char** argv) {
     encodedFiles();
     otherLayouts();
     notFiniteWav();
+    silentFlacs();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return failures ? 1 : 0;
