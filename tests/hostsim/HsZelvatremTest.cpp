@@ -603,6 +603,28 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
     }
 }
 
+// The sequence counts quarter notes whatever the host's meter: a render is the same at every
+// meter, and --help says so.
+TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = homeFile("loop.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(44100.0, 120.0, 1), &error)) << error;
+    std::vector<std::vector<unsigned char>> renders;
+    for (const char* meter : {"4/4", "3/4", "7/8", "5/16"}) {
+        std::string errText;
+        ASSERT_EQ(hostsim({input, homeFile("out.wav"), "--quiet", "--zone", "Filter:5-8", "--zone", "Stutter:11-12",
+                           "--meter", meter},
+                          nullptr, &errText),
+                  kExitOk)
+            << errText;
+        renders.push_back(bytesOf(homeFile("out.wav")));
+        EXPECT_TRUE(renders.back() == renders.front()) << meter;
+    }
+    EXPECT_NE(usageText().find("the sequence counts quarter notes\n"), std::string::npos) << usageText();
+    EXPECT_NE(usageText().find("whatever the meter, so only the plot's bar lines follow it"), std::string::npos);
+}
+
 // The notes and the plot speak of every pattern that played: where a note picks a pattern
 // without zones after zones have played, one line says which pattern, from when, and how
 // to pick one that holds zones (or give it some); the plot lights each lane where its
