@@ -30,9 +30,10 @@ double barLengthOf(const HsPlotTiming& timing) {
     return 4.0 * static_cast<double>(std::max(timing.meterNumerator, 1)) / std::max(timing.meterDenominator, 1);
 }
 
-std::string secondsText(double seconds) {
+// A loop this short is a matter of milliseconds, or less.
+std::string millisecondsText(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g s", std::round(seconds * 1000.0) / 1000.0);
+    std::snprintf(text, sizeof text, "%.3g ms", seconds * 1000.0);
     return text;
 }
 
@@ -162,7 +163,7 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
         const double period = (*mTiming.loopEndBeats - *mTiming.loopStartBeats) * mTimeline.framesPerBeat();
         writer.draw(10, baseline, mShown != nullptr ? "step" : "bar", kRulerTextSize, true);
         writer.draw(kLabelWidth + 6, baseline,
-                    "the host's loop sends the transport back every " + secondsText(period / mTiming.sampleRate) +
+                    "the host's loop sends the transport back every " + millisecondsText(period / mTiming.sampleRate) +
                         ", more often than the plot can draw",
                     kRulerTextSize);
         return;

@@ -17,6 +17,8 @@ public:
     // [main thread] `sequence` null: the transport's beats and bars only. `sequence` and
     // `timing` must outlive it.
     HsPlotSequence(const HsSequence* sequence, const HsPlotTiming& timing, double frames, double plotWidth);
+    HsPlotSequence(const HsPlotSequence&) = delete;
+    HsPlotSequence& operator=(const HsPlotSequence&) = delete;
 
     // The rows below the waves.
     int rows() const;

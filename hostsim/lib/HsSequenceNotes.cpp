@@ -32,6 +32,13 @@ std::string spans(const HsSteps& on) {
     return text;
 }
 
+// "step 16" or "steps 5-8, 13".
+std::string stepsText(const HsSteps& on) {
+    const std::string text = spans(on);
+    const bool one = text.find_first_of("-,") == std::string::npos;
+    return (one ? "step " : "steps ") + text;
+}
+
 // Only these act on the sound where no zone plays.
 constexpr const char* kOnlyMix = "only the plug-in's mix, master level and DC blocker act on the sound";
 
@@ -163,15 +170,15 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
                      [&](const HsSequence::Lane& l) { return zoneInLoopBar(l, sequence); })) {
         notes.push_back("note: no zone lies in the loop bar (steps " + std::to_string(sequence.loopFirst + 1) + "-" +
                         std::to_string(sequence.loopLast + 1) + "), the steps the sequence runs over, so none played: " +
-                        lane.name + "'s zones lie on steps " + spans(zonesPlayed(lane, sequence)) +
+                        lane.name + "'s zones lie on " + stepsText(zonesPlayed(lane, sequence)) +
                         "; give --loop-bar steps that hold them, or draw zones inside the loop bar");
         return notes;
     }
     const HsSequenceTimeline timeline(sequence, timing, frames);
     if (!facts.hostLoop.empty() && timeline.loopReturns() && !timeline.reachesZone()) {
-        notes.push_back("note: the host's loop (--loop " + facts.hostLoop + ") keeps the sequence on steps " +
-                        spans(timeline.stepsPlayed(0.0, frames)) + ", where no zone lies, so none played: " +
-                        lane.name + "'s zones lie on steps " + spans(zonesPlayed(lane, sequence)) +
+        notes.push_back("note: the host's loop (--loop " + facts.hostLoop + ") keeps the sequence on " +
+                        stepsText(timeline.stepsPlayed(0.0, frames)) + ", where no zone lies, so none played: " +
+                        lane.name + "'s zones lie on " + stepsText(zonesPlayed(lane, sequence)) +
                         "; give --loop a span that reaches them, or draw zones on the steps it plays");
         return notes;
     }

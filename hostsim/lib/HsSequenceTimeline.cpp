@@ -126,7 +126,9 @@ std::vector<HsSequenceTimeline::StepStart> HsSequenceTimeline::stepStarts(const 
         if (stretch.from > 0.0 && static_cast<double>(first) / mSequence.stepsPerBeat > stretch.position + kSlack) {
             starts.push_back({stretch.from, countAt(stretch.position), stepOfCount(countAt(stretch.position)), false});
         }
-        for (long long s = first;; ++s) {
+        // Bounded as well, so that a position too far out to count steps at ends the walk.
+        const long long most = wholeCount((stretch.to - stretch.from) / perStep) + 2;
+        for (long long s = first; s - first < most; ++s) {
             const double position = static_cast<double>(s) / mSequence.stepsPerBeat;
             const double frame = stretch.from + (position - stretch.position) * mFramesPerBeat;
             if (frame >= stretch.to) {
@@ -151,7 +153,8 @@ std::vector<HsSequenceTimeline::BeatStart> HsSequenceTimeline::beatStarts(const 
         const double end = i + 1 == stretches.size() ? stretch.to + kSlack * mFramesPerBeat : stretch.to;
         long long beat = wholeCount(std::ceil(stretch.position - kSlack));
         long long bar = wholeCount(std::ceil(stretch.position / barLength - kSlack));
-        for (;;) {
+        const double beats = (stretch.to - stretch.from) / mFramesPerBeat;
+        for (long long most = wholeCount(beats + beats / barLength) + 2; most > 0; --most) {
             const double beatAt = static_cast<double>(beat), barAt = static_cast<double>(bar) * barLength;
             const double next = std::min(beatAt, barAt);
             const double frame = stretch.from + (next - stretch.position) * mFramesPerBeat;

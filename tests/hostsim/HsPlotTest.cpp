@@ -314,3 +314,26 @@ TEST_F(HsPlotTest, AStoppedTransportLightsNoLaneAndTheRulerSaysSo) {
     ASSERT_EQ(png.width, 1600);
     for (int x = 120; x < 1584; ++x) ASSERT_FALSE(lit(png.at(x, 400))) << "a lit lane at " << x;
 }
+
+// A host loop shorter than a pixel column sends the transport back more often than a grid
+// can show: the ruler says how often, and the lanes are still lit where their zones play.
+TEST_F(HsPlotTest, AHostLoopTooShortToDrawIsNamedAndItsZonesStillShow) {
+    HsSequence sequence;
+    HsSequence::Lane lane;
+    lane.name = "Filter";
+    lane.zones[0][0] = true;
+    sequence.lanes = {lane};
+    HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+    timing.loopStartBeats = 0.0;
+    timing.loopEndBeats = 0.001; // a millisecond at 120 BPM
+    const HsAudio audio = silence(8.0, 44100.0);
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("dense.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+    EXPECT_EQ(rulerNumbers(labels),
+              std::vector<std::string>{"the host's loop sends the transport back every 0.5 ms, more often than the plot "
+                                       "can draw"});
+    const hstest::Png png = hstest::readPng(homeFile("dense.png"));
+    ASSERT_EQ(png.width, 1600);
+    for (int x = 120; x < 1584; ++x) ASSERT_TRUE(lit(png.at(x, 400))) << "a dark lane at " << x;
+}

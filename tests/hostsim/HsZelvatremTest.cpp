@@ -628,8 +628,9 @@ TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
 // The notes and the plot speak of every pattern that played: where a note picks a pattern
 // without zones after zones have played, one line says which pattern, from when, and how
 // to pick one that holds zones (or give it some); the plot lights each lane where its
-// zones played and names each pattern in a row of its own.
-TEST_F(HsZelvatremTest, TheNotesAndThePlotSpeakOfEveryPatternThatPlayed) {
+// zones played, also as the host's loop sends the transport back, and names each pattern
+// in a row of its own.
+TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) {
     KX_PRESET_OR_SKIP(demo, demoPresetPlan(), "demo.kxe");
     const std::string plain = writePreset(HsPresetPlan{}, "plain.kxe");
     const std::string input = homeFile("drumloop.wav");
@@ -662,6 +663,14 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotSpeakOfEveryPatternThatPlayed) {
          "Filter",
          {{0.5, 1.0}, {4.5, 5.0}}},
         {{"--zone", "Filter:5-8:2", "--note", "2,61"}, {}, {"pattern", "1: no zone", "2"}, "Filter", {{4.5, 5.0}}},
+        {{"--zone", "Stutter:5-8", "--loop", "0:4"}, {}, {}, "Stutter", {{0.5, 1.0}, {2.5, 3.0}, {4.5, 5.0}, {6.5, 7.0}}},
+        {{"--zone", "Stutter:9-12", "--loop", "0:1"},
+         {"note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
+          "Stutter's zones lie on steps 9-12; give --loop a span that reaches them, or draw zones on the steps it "
+          "plays"},
+         {},
+         "Stutter",
+         {}},
         {{"--zone", "Filter:5-8", "--note", "0,61"},
          {"note: the note at 0 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 0 s on; pick a "
           "pattern that holds zones (--note 0,60: key 60 is pattern 1), or give pattern 2 zones (--zone "
