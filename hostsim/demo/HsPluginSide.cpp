@@ -18,7 +18,7 @@
 namespace hostsim {
 namespace {
 
-constexpr int kPatterns = 12;
+constexpr int kPatterns = kSequencePatternCount;
 
 struct LaneName {
     KxLane lane;
@@ -203,6 +203,34 @@ std::string shownValue(KxUniClient& client, VstInt32 index) {
     return trimmed(text);
 }
 
+// The patterns the notes play, from the one the state starts in, each from the frame of
+// the note that picked it; a pattern replaced at the frame it started never played.
+std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi) {
+    KxLaneZones& first = *client.laneZones[0];
+    auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
+    std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
+    for (const HsTimedMidi& timed : midi) {
+        const HsMidiMessage& message = timed.message;
+        const std::int32_t type = KxMidiQueue::engineType(message[0], message[1], message[2], false, true);
+        if (type != kKxNoteOn && type != kKxNoteOff && type != kKxAllNotesOff) {
+            continue;
+        }
+        KxUserEvent event = KxMidiQueue::makeEvent(0, type, message[0], message[1], message[2]);
+        client.processEvent(&event);
+        const int now = current();
+        if (now == starts.back().pattern) {
+            continue;
+        }
+        if (starts.back().frame >= timed.frame) {
+            starts.pop_back();
+        }
+        if (starts.empty() || starts.back().pattern != now) {
+            starts.push_back({timed.frame, now, static_cast<int>(message[1])});
+        }
+    }
+    return starts;
+}
+
 } // namespace
 
 std::optional<KxLane> laneNamed(const std::string& name) {
@@ -286,7 +314,7 @@ std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, c
 }
 
 bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
-                  const std::vector<HsMidiMessage>& midi) {
+                  const std::vector<HsTimedMidi>& midi) {
     auto client = objectWith(preset, error);
     if (!client) {
         return false;
@@ -299,42 +327,34 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
     }
     readLoopBar(*client, read.loopFirst, read.loopLast);
     read.freeRunning = client->rstMidi.state != 0;
-    // The notes pick patterns as they did in the render.
-    KxLaneZones& first = *client->laneZones[0];
+    read.patterns = patternsPlayedBy(*client, midi);
     std::array<bool, kPatterns> played{};
-    played[std::min<std::size_t>(first.engineCurrent.load(), kPatterns - 1)] = true;
-    for (const HsMidiMessage& message : midi) {
-        const std::int32_t type = KxMidiQueue::engineType(message[0], message[1], message[2], false, true);
-        if (type == kKxNoteOn || type == kKxNoteOff || type == kKxAllNotesOff) {
-            KxUserEvent event = KxMidiQueue::makeEvent(0, type, message[0], message[1], message[2]);
-            client->processEvent(&event);
-            played[std::min<std::size_t>(first.engineCurrent.load(), kPatterns - 1)] = true;
-        }
+    for (const HsSequence::PatternStart& start : read.patterns) {
+        played[static_cast<std::size_t>(start.pattern)] = true;
     }
-    const unsigned long pattern = first.engineCurrent.load();
-    read.pattern = static_cast<int>(pattern);
-    bool zonePlayed = false;
     for (const LaneName& entry : kLaneNames) {
         KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
         HsSequence::Lane lane;
         lane.name = entry.name;
-        lane.on = stepsOf(zones, pattern);
+        int heardIn = -1;
+        int firstElsewhere = -1;
         for (int p = 0; p < kPatterns; ++p) {
-            zonePlayed = zonePlayed || (played[static_cast<std::size_t>(p)] && anyStep(stepsOf(zones, p)));
-        }
-        if (anyStep(lane.on)) {
-            lane.running = client->lanes[static_cast<std::size_t>(entry.lane)].enable.state != 0;
-            lane.unheard = unheard(*client, entry, pattern);
-            read.lanes.push_back(lane);
-        }
-    }
-    for (const LaneName& entry : kLaneNames) {
-        KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
-        for (int p = 0; p < kPatterns && !zonePlayed; ++p) {
-            if (anyStep(stepsOf(zones, p))) {
-                read.elsewhere.push_back({entry.name, p, howToPick(*client, p)});
-                break;
+            lane.zones[static_cast<std::size_t>(p)] = stepsOf(zones, static_cast<unsigned long>(p));
+            if (!anyStep(lane.zones[static_cast<std::size_t>(p)])) {
+                continue;
             }
+            if (played[static_cast<std::size_t>(p)]) {
+                heardIn = p;
+            } else if (firstElsewhere < 0) {
+                firstElsewhere = p;
+            }
+        }
+        if (heardIn >= 0) {
+            lane.running = client->lanes[static_cast<std::size_t>(entry.lane)].enable.state != 0;
+            lane.unheard = unheard(*client, entry, static_cast<unsigned long>(heardIn));
+            read.lanes.push_back(lane);
+        } else if (firstElsewhere >= 0) {
+            read.elsewhere.push_back({entry.name, firstElsewhere, howToPick(*client, firstElsewhere)});
         }
     }
     sequence = std::move(read);
@@ -411,7 +431,7 @@ HsPluginSide pluginSide() {
     HsPluginSide side;
     side.demo = &runDemo;
     side.makePreset = &makeZonePreset;
-    side.readSequence = [](const std::vector<unsigned char>& preset, const std::vector<HsMidiMessage>& midi,
+    side.readSequence = [](const std::vector<unsigned char>& preset, const std::vector<HsTimedMidi>& midi,
                            HsSequence& sequence, std::string* error) {
         return readSequence(preset, sequence, error, midi);
     };

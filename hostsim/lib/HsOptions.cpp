@@ -267,7 +267,9 @@ const std::vector<Valued>& valuedOptions() {
              o.transport.tempo = *number;
              return std::string();
          }},
-        {"--meter", "N/D", "host meter (default 4/4)", kHost,
+        {"--meter", "N/D",
+         "host meter (default 4/4); the sequence counts quarter notes\nwhatever the meter, so only the plot's bar lines follow it",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              std::string num, den;
              const auto n = splitLast(v, '/', num, den) ? parseInteger(num) : std::nullopt;

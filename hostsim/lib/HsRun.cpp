@@ -197,6 +197,18 @@ void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostrea
     }
 }
 
+// Where the render sits on the transport, for the notes and the plot.
+HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld) {
+    const HsTransportSettings& transport = resolved.transport;
+    HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
+    timing.playing = transport.playing;
+    timing.loopStartBeats = transport.loopStartBeats;
+    timing.loopEndBeats = transport.loopEndBeats;
+    timing.meterNumerator = transport.meterNumerator;
+    timing.meterDenominator = transport.meterDenominator;
+    return timing;
+}
+
 } // namespace
 
 int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
@@ -368,19 +380,23 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     HsSequence sequence;
     bool haveSequence = false;
     if (side.readSequence) {
-        std::vector<HsMidiMessage> notes;
+        std::vector<HsTimedMidi> notes;
         for (const HsScheduledMidi& message : schedule.midi) {
             if ((message.data[0] & 0xF0) != kProgramChange) {
-                notes.push_back({message.data[0], message.data[1], message.data[2]});
+                notes.push_back({static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
             }
         }
         std::string ignored;
         haveSequence = side.readSequence(session->presetBytes(), notes, sequence, &ignored);
     }
+    const HsPlotTiming timing = timingOf(resolved, rate, notesHeld);
     if (haveSequence && !options.quiet) {
-        const HsRenderFacts facts{sequenceRan, freeRunning, !transport.playing, side.freeRunSwitch,
-                                  side.freeRunSwitchLabel};
-        for (const std::string& line : sequenceNotes(sequence, facts)) {
+        HsRenderFacts facts{sequenceRan, freeRunning, !transport.playing, side.freeRunSwitch, side.freeRunSwitchLabel};
+        facts.zonesWritten = !options.zones.empty();
+        if (options.positions.loopStart && options.positions.loopEnd) {
+            facts.hostLoop = options.positions.loopStart->text + ":" + options.positions.loopEnd->text;
+        }
+        for (const std::string& line : sequenceNotes(sequence, timing, static_cast<double>(frames), facts)) {
             out << line << "\n";
         }
     }
@@ -400,7 +416,6 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, error);
     }
     if (!options.plotFile.empty()) {
-        const HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
         if (!drawPlot(options.plotFile, input, output, haveSequence ? &sequence : nullptr, timing, &error)) {
             return fail(err, error);
         }

@@ -45,9 +45,9 @@ struct HsPluginSide {
     // empty, with the reason, for a lane it does not know.
     std::function<std::vector<unsigned char>(const HsOptions& options, double rate, std::string* error)> makePreset;
     // The sequence a preset (or the effect's state chunk) plays once it has taken
-    // `midi` (the notes of a run, in order: they pick patterns); false, with the
-    // reason, when it is none.
-    std::function<bool(const std::vector<unsigned char>& preset, const std::vector<HsMidiMessage>& midi,
+    // `midi` (the notes of a run, in order and at their frames: they pick patterns);
+    // false, with the reason, when it is none.
+    std::function<bool(const std::vector<unsigned char>& preset, const std::vector<HsTimedMidi>& midi,
                        HsSequence& sequence, std::string* error)>
         readSequence;
     // --show-preset: an exit code.

@@ -1,12 +1,16 @@
 #include "HsSequenceNotes.h"
 
+#include "HsSequenceTimeline.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace hostsim {
 namespace {
 
 // The steps that are on, counted from 1, as spans: "5-8, 13".
-std::string spans(const std::array<bool, kSequenceStepCount>& on) {
+std::string spans(const HsSteps& on) {
     std::string text;
     for (int s = 0; s < kSequenceStepCount; ++s) {
         if (!on[static_cast<std::size_t>(s)] || (s > 0 && on[static_cast<std::size_t>(s - 1)])) {
@@ -28,26 +32,116 @@ std::string spans(const std::array<bool, kSequenceStepCount>& on) {
     return text;
 }
 
-bool inLoop(const HsSequence::Lane& lane, const HsSequence& sequence) {
+// "step 16" or "steps 5-8, 13".
+std::string stepsText(const HsSteps& on) {
+    const std::string text = spans(on);
+    const bool one = text.find_first_of("-,") == std::string::npos;
+    return (one ? "step " : "steps ") + text;
+}
+
+// Only these act on the sound where no zone plays.
+constexpr const char* kOnlyMix = "only the plug-in's mix, master level and DC blocker act on the sound";
+
+bool inLoopBar(const HsSteps& steps, const HsSequence& sequence) {
     for (int s = std::max(sequence.loopFirst, 0); s <= std::min(sequence.loopLast, kSequenceStepCount - 1); ++s) {
-        if (lane.on[static_cast<std::size_t>(s)]) {
+        if (steps[static_cast<std::size_t>(s)]) {
             return true;
         }
     }
     return false;
 }
 
+bool any(const HsSteps& steps) {
+    return std::any_of(steps.begin(), steps.end(), [](bool on) { return on; });
+}
+
+std::string secondsText(double frame, double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::round(frame / rate * 1000.0) / 1000.0);
+    return text;
+}
+
+// "pattern 2" or "patterns 1 and 3": the patterns that played, each once.
+std::string patternsPlayed(const HsSequence& sequence) {
+    std::vector<int> seen;
+    for (const auto& start : sequence.patterns) {
+        if (std::find(seen.begin(), seen.end(), start.pattern) == seen.end()) {
+            seen.push_back(start.pattern);
+        }
+    }
+    std::string text = seen.size() == 1 ? "pattern " : "patterns ";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == seen.size() ? " and " : ", ") + std::to_string(seen[i] + 1);
+    }
+    return text + (seen.size() == 1 ? ", the pattern that played" : ", the patterns that played");
+}
+
+// A note picked a pattern without zones: from when, and the ways out.
+std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsPlotTiming& timing,
+                        const HsRenderFacts& facts) {
+    const HsSequence::PatternStart& start = sequence.patterns[index];
+    const std::string from = secondsText(start.frame, timing.sampleRate);
+    const std::string pattern = std::to_string(start.pattern + 1);
+    std::string text = "note: the note at " + from + " s (key " + std::to_string(start.key) + ") picked pattern " +
+                       pattern + ", which holds no zone, so no zone plays from " + from + " s";
+    if (index + 1 < sequence.patterns.size()) {
+        text += " to " + secondsText(sequence.patterns[index + 1].frame, timing.sampleRate) + " s";
+    } else {
+        text += " on";
+    }
+    int other = -1;
+    for (int p = 0; p < kSequencePatternCount && other < 0; ++p) {
+        other = sequence.holdsZones(p) ? p : -1;
+    }
+    if (other < 0 && !sequence.elsewhere.empty()) {
+        other = sequence.elsewhere.front().pattern;
+    }
+    std::vector<std::string> ways;
+    if (other >= 0) {
+        const int key = start.key - start.key % 12 + other;
+        ways.push_back("pick a pattern that holds zones (--note " + from + "," + std::to_string(key) + ": key " +
+                       std::to_string(key) + " is pattern " + std::to_string(other + 1) + ")");
+    }
+    if (facts.zonesWritten || other < 0) {
+        ways.push_back("give pattern " + pattern + " zones (--zone LANE:FIRST-LAST:" + pattern + ")");
+    }
+    text += "; " + ways.front();
+    if (ways.size() > 1) {
+        text += ", or " + ways.back();
+    }
+    return text;
+}
+
+// The steps a lane's zones cover in the first pattern that played and holds them.
+const HsSteps& zonesPlayed(const HsSequence::Lane& lane, const HsSequence& sequence) {
+    for (const auto& start : sequence.patterns) {
+        if (any(lane.zones[static_cast<std::size_t>(start.pattern)])) {
+            return lane.zones[static_cast<std::size_t>(start.pattern)];
+        }
+    }
+    return lane.zones.front();
+}
+
+bool zoneInLoopBar(const HsSequence::Lane& lane, const HsSequence& sequence) {
+    return std::any_of(sequence.patterns.begin(), sequence.patterns.end(), [&](const HsSequence::PatternStart& start) {
+        return inLoopBar(lane.zones[static_cast<std::size_t>(start.pattern)], sequence);
+    });
+}
+
 } // namespace
 
-std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsRenderFacts& facts) {
+std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
+                                       const HsRenderFacts& facts) {
     if (sequence.lanes.empty() && sequence.elsewhere.empty()) {
-        return {"note: no lane has a zone, so the plug-in passes the sound through; switch lanes on with --zone (for "
-                "example --zone Filter:5-8) or give a --preset"};
+        return {std::string("note: no lane has a zone, so ") + kOnlyMix +
+                "; switch lanes on with --zone (for example --zone Filter:5-8) or give a --preset that has zones"};
     }
     if (sequence.lanes.empty()) {
+        if (sequence.patterns.size() == 1 && sequence.patterns.front().key >= 0) {
+            return {pickedEmpty(sequence, 0, timing, facts)};
+        }
         const HsSequence::Elsewhere& other = sequence.elsewhere.front();
-        return {"note: no lane has a zone in pattern " + std::to_string(sequence.pattern + 1) +
-                ", the pattern that played, so the plug-in passes the sound through; " + other.name +
+        return {"note: no lane has a zone in " + patternsPlayed(sequence) + ", so " + kOnlyMix + "; " + other.name +
                 " has its zones in pattern " + std::to_string(other.pattern + 1) + ": " + other.howToPick};
     }
     if (!facts.sequenceMoved) {
@@ -65,19 +159,32 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsRende
         }
         return {};
     }
-    const auto heard = std::find_if(sequence.lanes.begin(), sequence.lanes.end(),
-                                    [&](const HsSequence::Lane& lane) { return inLoop(lane, sequence); });
-    if (heard == sequence.lanes.end()) {
-        const HsSequence::Lane& lane = sequence.lanes.front();
-        return {"note: no zone lies in the loop bar (steps " + std::to_string(sequence.loopFirst + 1) + "-" +
-                std::to_string(sequence.loopLast + 1) + "), the steps the sequence runs over, so none played: " +
-                lane.name + "'s zones lie on steps " + spans(lane.on) +
-                "; give --loop-bar steps that hold them, or draw zones inside the loop bar"};
-    }
     std::vector<std::string> notes;
-    for (const HsSequence::Lane& lane : sequence.lanes) {
-        if (!lane.unheard.empty() && inLoop(lane, sequence)) {
-            notes.push_back("note: the " + lane.name + " lane's zones change nothing: " + lane.unheard);
+    for (std::size_t i = 0; i < sequence.patterns.size(); ++i) {
+        if (sequence.patterns[i].key >= 0 && !sequence.holdsZones(sequence.patterns[i].pattern)) {
+            notes.push_back(pickedEmpty(sequence, i, timing, facts));
+        }
+    }
+    const HsSequence::Lane& lane = sequence.lanes.front();
+    if (std::none_of(sequence.lanes.begin(), sequence.lanes.end(),
+                     [&](const HsSequence::Lane& l) { return zoneInLoopBar(l, sequence); })) {
+        notes.push_back("note: no zone lies in the loop bar (steps " + std::to_string(sequence.loopFirst + 1) + "-" +
+                        std::to_string(sequence.loopLast + 1) + "), the steps the sequence runs over, so none played: " +
+                        lane.name + "'s zones lie on " + stepsText(zonesPlayed(lane, sequence)) +
+                        "; give --loop-bar steps that hold them, or draw zones inside the loop bar");
+        return notes;
+    }
+    const HsSequenceTimeline timeline(sequence, timing, frames);
+    if (!facts.hostLoop.empty() && timeline.loopReturns() && !timeline.reachesZone()) {
+        notes.push_back("note: the host's loop (--loop " + facts.hostLoop + ") keeps the sequence on " +
+                        stepsText(timeline.stepsPlayed(0.0, frames)) + ", where no zone lies, so none played: " +
+                        lane.name + "'s zones lie on " + stepsText(zonesPlayed(lane, sequence)) +
+                        "; give --loop a span that reaches them, or draw zones on the steps it plays");
+        return notes;
+    }
+    for (const HsSequence::Lane& l : sequence.lanes) {
+        if (!l.unheard.empty() && zoneInLoopBar(l, sequence)) {
+            notes.push_back("note: the " + l.name + " lane's zones change nothing: " + l.unheard);
         }
     }
     return notes;

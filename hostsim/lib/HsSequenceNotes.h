@@ -3,14 +3,14 @@
 // as the plain sound does, and a user who sees no change must learn why.
 #pragma once
 
-#include "HsPlot.h"
+#include "HsSequence.h"
 
 #include <string>
 #include <vector>
 
 namespace hostsim {
 
-// What the run knows beside the sequence the render left.
+// What the run knows beside the sequence the render played.
 struct HsRenderFacts {
     bool sequenceMoved = true;     // the sequence advanced at some time of the render
     bool freeRunning = false;      // it runs only under a held note
@@ -19,10 +19,13 @@ struct HsRenderFacts {
     // the window.
     std::string freeRunSwitch;
     std::string freeRunSwitchLabel;
+    bool zonesWritten = false; // the zones come from --zone
+    std::string hostLoop{};    // --loop as given; empty without one
 };
 
-// [any thread] The notes' lines, each starting "note: " and without its line end;
-// none when every zone was heard.
-std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsRenderFacts& facts);
+// [any thread] The notes' lines for a render of `frames` frames, each starting
+// "note: " and without its line end; none when every zone was heard.
+std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
+                                       const HsRenderFacts& facts);
 
 } // namespace hostsim

@@ -1,6 +1,8 @@
 // The plot of a render stays readable at any length: no text covers another, the step
 // numbers give way to bar numbers and the time labels thin out where they would crowd,
-// and a free-running sequence is drawn from the note that runs it.
+// and a free-running sequence is drawn from the note that runs it. The steps and zones
+// are drawn where they played, following each return of the host's loop; the bars follow
+// the host's meter; and a wave shows the louder of its channels.
 #include "HsPlot.h"
 #include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
@@ -30,9 +32,23 @@ HsSequence filterOnFiveToEight(double stepsPerBeat) {
     sequence.stepsPerBeat = stepsPerBeat;
     HsSequence::Lane lane;
     lane.name = "Filter";
-    for (int s = 4; s < 8; ++s) lane.on[static_cast<std::size_t>(s)] = true;
+    for (int s = 4; s < 8; ++s) lane.zones[0][static_cast<std::size_t>(s)] = true;
     sequence.lanes = {lane};
     return sequence;
+}
+
+// Whether a pixel is the lit green of a lane.
+bool lit(std::uint32_t pixel) { return ((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60; }
+
+// The ruler's numbers, left to right.
+std::vector<std::string> rulerNumbers(const std::vector<HsPlotLabel>& labels) {
+    std::vector<std::pair<double, std::string>> found;
+    for (const HsPlotLabel& l : labels)
+        if (l.bottom < 30.0 && l.left > 100.0) found.emplace_back(l.left, l.text);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> numbers;
+    for (const auto& f : found) numbers.push_back(f.second);
+    return numbers;
 }
 
 bool overlap(const HsPlotLabel& a, const HsPlotLabel& b) {
@@ -159,4 +175,165 @@ TEST_F(HsPlotTest, AConstantLevelDrawsOneHeightInEveryColumnAtAnyLength) {
             EXPECT_EQ(wrong, 0) << "panel at " << top;
         }
     }
+}
+
+// Under a host loop the transport goes back to the loop's start each time it reaches the
+// end: the ruler counts the steps of each pass again, and a lane is lit at each time its
+// zone played and nowhere else, not at all when the loop never reaches it.
+TEST_F(HsPlotTest, TheStepsAndZonesAreDrawnWhereTheyPlayedUnderAHostLoop) {
+    struct Case {
+        int first, last;   // the zone's steps, from 1
+        double loopEnd;    // quarter notes; the loop starts at 0
+        std::vector<std::pair<double, double>> heard; // seconds of each pass
+        int stepsPerPass;
+    };
+    const Case cases[] = {
+        {5, 8, 4.0, {{0.5, 1.0}, {2.5, 3.0}, {4.5, 5.0}, {6.5, 7.0}}, 16},
+        {9, 12, 1.0, {}, 4},
+        {5, 8, 3.0, {{0.5, 1.0}, {2.0, 2.5}, {3.5, 4.0}, {5.0, 5.5}, {6.5, 7.0}}, 12},
+    };
+    const double rate = 44100.0, seconds = 8.0;
+    const HsAudio audio = silence(seconds, rate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zone " + std::to_string(c.first) + "-" + std::to_string(c.last) + ", loop 0:" +
+                     std::to_string(c.loopEnd));
+        HsSequence sequence;
+        HsSequence::Lane lane;
+        lane.name = "Stutter";
+        for (int s = c.first - 1; s < c.last; ++s) lane.zones[0][static_cast<std::size_t>(s)] = true;
+        sequence.lanes = {lane};
+        HsPlotTiming timing{rate, 120.0, 0.0, {}};
+        timing.loopStartBeats = 0.0;
+        timing.loopEndBeats = c.loopEnd;
+        std::vector<HsPlotLabel> labels;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("loop.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+        // A step is an eighth of a second: 64 of them, counted from 1 in each pass.
+        std::vector<std::string> expected;
+        for (int k = 0; k < 64; ++k) expected.push_back(std::to_string(k % c.stepsPerPass + 1));
+        EXPECT_EQ(rulerNumbers(labels), expected);
+        // The lane's row lies under the two panels; each column shows the step at its middle.
+        const hstest::Png png = hstest::readPng(homeFile("loop.png"));
+        ASSERT_EQ(png.width, 1600);
+        const double framesPerColumn = seconds * rate / 1464.0;
+        int wrong = 0;
+        for (int x = 0; x < 1464; ++x) {
+            const double t = (x + 0.5) * framesPerColumn / rate;
+            const bool heard = std::any_of(c.heard.begin(), c.heard.end(),
+                                           [t](const auto& span) { return t >= span.first && t < span.second; });
+            if (lit(png.at(120 + x, 400)) != heard && ++wrong <= 3)
+                ADD_FAILURE() << "column at " << t << " s is " << (heard ? "dark" : "lit");
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The sequence counts quarter notes whatever the meter; the plot's bar lines follow it.
+TEST_F(HsPlotTest, TheBarLinesFollowTheHostsMeter) {
+    struct Case {
+        int numerator, denominator;
+        double barSeconds; // at 120 BPM
+    };
+    const HsAudio audio = silence(8.0, 44100.0);
+    const HsSequence sequence = filterOnFiveToEight(4.0);
+    for (const Case c : {Case{4, 4, 2.0}, Case{3, 4, 1.5}, Case{7, 8, 1.75}, Case{6, 8, 1.5}, Case{5, 4, 2.5}}) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+        timing.meterNumerator = c.numerator;
+        timing.meterDenominator = c.denominator;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("meter.png"), audio, audio, &sequence, timing, &error)) << error;
+        const hstest::Png png = hstest::readPng(homeFile("meter.png"));
+        // Above the silent input's line, every eighth note: a bar's line where a bar begins.
+        const std::uint32_t bar = png.at(120, 50);
+        for (int eighth = 0; eighth < 32; ++eighth) {
+            const double t = eighth * 0.25;
+            const int x = static_cast<int>(std::floor(120.0 + t * 1464.0 / 8.0));
+            const double bars = t / c.barSeconds;
+            EXPECT_EQ(png.at(x, 50) == bar, std::fabs(bars - std::round(bars)) < 1e-9) << t << " s";
+        }
+    }
+}
+
+// A wave draws the smallest and largest sample of every channel: a louder channel shows
+// whichever it is.
+TEST_F(HsPlotTest, AStereoWaveShowsItsLouderChannelInEveryColumn) {
+    struct Case {
+        double left, right;
+    };
+    for (const Case c : {Case{0.3, 0.8}, Case{0.8, 0.3}, Case{-0.6, 0.2}}) {
+        SCOPED_TRACE(std::to_string(c.left) + " / " + std::to_string(c.right));
+        HsAudio audio;
+        audio.sampleRate = 44100.0;
+        // Each channel at its level either way, in turns.
+        for (double level : {c.left, c.right}) {
+            std::vector<float> samples(44100);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<float>(i % 2 == 0 ? level : -level);
+            audio.channels.push_back(samples);
+        }
+        const double peak = std::max(std::fabs(c.left), std::fabs(c.right));
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("stereo.png"), audio, audio, nullptr, HsPlotTiming{44100.0, 120.0, 0.0, {}},
+                             &error))
+            << error;
+        const hstest::Png png = hstest::readPng(homeFile("stereo.png"));
+        ASSERT_EQ(png.width, 1600);
+        // The output's panel: its middle 295 pixels down, full scale 81 pixels from it.
+        const int middle = 295;
+        const std::uint32_t wave = png.at(700, middle);
+        int wrong = 0;
+        for (int x = 120; x < 1584; ++x) {
+            int high = middle, low = middle;
+            while (high > 210 && png.at(x, high - 1) == wave) --high;
+            while (low < 379 && png.at(x, low + 1) == wave) ++low;
+            if ((high != static_cast<int>(std::floor(middle - peak * 81.0)) ||
+                 low != static_cast<int>(std::floor(middle + peak * 81.0))) &&
+                ++wrong <= 3)
+                ADD_FAILURE() << "column " << x << " spans " << high << " to " << low;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A transport that stands still moves a sequence that follows it nowhere: the ruler says
+// so and no lane is lit.
+TEST_F(HsPlotTest, AStoppedTransportLightsNoLaneAndTheRulerSaysSo) {
+    const HsSequence sequence = filterOnFiveToEight(4.0);
+    HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+    timing.playing = false;
+    EXPECT_EQ(sequenceStepAt(30000.0, sequence, timing), -1);
+    const HsAudio audio = silence(2.0, 44100.0);
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("stopped.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const HsPlotLabel& l) {
+        return l.text == "the transport is stopped: the sequence did not run";
+    }));
+    const hstest::Png png = hstest::readPng(homeFile("stopped.png"));
+    ASSERT_EQ(png.width, 1600);
+    for (int x = 120; x < 1584; ++x) ASSERT_FALSE(lit(png.at(x, 400))) << "a lit lane at " << x;
+}
+
+// A host loop shorter than a pixel column sends the transport back more often than a grid
+// can show: the ruler says how often, and the lanes are still lit where their zones play.
+TEST_F(HsPlotTest, AHostLoopTooShortToDrawIsNamedAndItsZonesStillShow) {
+    HsSequence sequence;
+    HsSequence::Lane lane;
+    lane.name = "Filter";
+    lane.zones[0][0] = true;
+    sequence.lanes = {lane};
+    HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+    timing.loopStartBeats = 0.0;
+    timing.loopEndBeats = 0.001; // a millisecond at 120 BPM
+    const HsAudio audio = silence(8.0, 44100.0);
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("dense.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+    EXPECT_EQ(rulerNumbers(labels),
+              std::vector<std::string>{"the host's loop sends the transport back every 0.5 ms, more often than the plot "
+                                       "can draw"});
+    const hstest::Png png = hstest::readPng(homeFile("dense.png"));
+    ASSERT_EQ(png.width, 1600);
+    for (int x = 120; x < 1584; ++x) ASSERT_TRUE(lit(png.at(x, 400))) << "a dark lane at " << x;
 }

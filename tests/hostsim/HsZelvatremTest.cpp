@@ -13,6 +13,7 @@
 #include "HsPresetMaker.h"
 #include "HsRun.h"
 #include "HsSession.h"
+#include "HsWindowTestSupport.h"
 #include "KxRegistry.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
@@ -516,7 +517,7 @@ TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
     ASSERT_EQ(sequence.lanes.size(), 1u);
     EXPECT_EQ(sequence.lanes[0].name, "Scratch");
     for (int s = 0; s < kSequenceStepCount; ++s) {
-        EXPECT_EQ(sequence.lanes[0].on[static_cast<std::size_t>(s)], s == 2 || s == 3) << s;
+        EXPECT_EQ(sequence.lanes[0].zones[0][static_cast<std::size_t>(s)], s == 2 || s == 3) << s;
     }
     // Two steps per beat at 120 BPM: a step is a quarter of a second, and the loop bar wraps after 16.
     const HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
@@ -562,7 +563,8 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
          "played; leave out --stopped, or run the sequence free under a held note (--param rstMidi=1 --note 0,60)",
          {"--zone", "Filter:5-8", "--stopped", "--param", "rstMidi=1", "--note", "0,60"}},
         {{"--zone", "Filter:5-8:2"}, false,
-         "note: no lane has a zone in pattern 1, the pattern that played, so the plug-in passes the sound through; "
+         "note: no lane has a zone in pattern 1, the pattern that played, so only the plug-in's mix, master level and "
+         "DC blocker act on the sound; "
          "Filter has its zones in pattern 2: a MIDI note picks it (--note 0,61: key 61 is pattern 2), as does "
          "--param PatternKeys=0.125",
          {"--zone", "Filter:5-8:2", "--note", "0,61"}},
@@ -579,6 +581,10 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
          "X-Loop page, its steps all 0) holds its XloopMix at 0, as the plug-in starts; setting that TARGET to Off "
          "before the render (--param 461=0, or in the window before the first block) leaves the Mix where it stood",
          {"--note", "0,60", "--drag", "265,100:319,100@0s", "--param", "461=0"}},
+        {{"--zone", "Stutter:9-12", "--loop", "0:1"}, false,
+         "note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
+         "Stutter's zones lie on steps 9-12; give --loop a span that reaches them, or draw zones on the steps it plays",
+         {"--zone", "Stutter:9-12", "--loop", "0:3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -588,9 +594,165 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
         EXPECT_NE(session(c.wayOut, notes), c.ownStart ? ownPlain : zonesPlain);
         EXPECT_EQ(notes.size(), 0u) << notes.front();
     }
-    // A zone heard as written prints none.
-    EXPECT_NE(session({"--zone", "Filter:5-8"}, notes), zonesPlain);
-    EXPECT_EQ(notes.size(), 0u);
+    // A zone heard as written prints none, also on the loop bar's last step.
+    for (const std::vector<std::string>& heard :
+         {std::vector<std::string>{"--zone", "Filter:5-8"}, {"--zone", "Filter:16-16", "--loop-bar", "1-16"}}) {
+        SCOPED_TRACE(::testing::PrintToString(heard));
+        EXPECT_NE(session(heard, notes), zonesPlain);
+        EXPECT_EQ(notes, std::vector<std::string>());
+    }
+}
+
+// The sequence counts quarter notes whatever the host's meter: a render is the same at every
+// meter, and --help says so.
+TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = homeFile("loop.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(44100.0, 120.0, 1), &error)) << error;
+    std::vector<std::vector<unsigned char>> renders;
+    for (const char* meter : {"4/4", "3/4", "7/8", "5/16"}) {
+        std::string errText;
+        ASSERT_EQ(hostsim({input, homeFile("out.wav"), "--quiet", "--zone", "Filter:5-8", "--zone", "Stutter:11-12",
+                           "--meter", meter},
+                          nullptr, &errText),
+                  kExitOk)
+            << errText;
+        renders.push_back(bytesOf(homeFile("out.wav")));
+        EXPECT_TRUE(renders.back() == renders.front()) << meter;
+    }
+    EXPECT_NE(usageText().find("the sequence counts quarter notes\n"), std::string::npos) << usageText();
+    EXPECT_NE(usageText().find("whatever the meter, so only the plot's bar lines follow it"), std::string::npos);
+}
+
+// The notes and the plot speak of every pattern that played: where a note picks a pattern
+// without zones after zones have played, one line says which pattern, from when, and how
+// to pick one that holds zones (or give it some); the plot lights each lane where its
+// zones played, also as the host's loop sends the transport back, and names each pattern
+// in a row of its own.
+TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) {
+    KX_PRESET_OR_SKIP(demo, demoPresetPlan(), "demo.kxe");
+    const std::string plain = writePreset(HsPresetPlan{}, "plain.kxe");
+    const std::string input = homeFile("drumloop.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(44100.0, 120.0, 4), &error)) << error;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> notes;
+        std::vector<std::string> labels; // of the plot, beside its lanes' names
+        std::string lane;                // a lane of the plot, lit where it played:
+        std::vector<std::pair<double, double>> heard; // seconds; the 32 steps take 4 s
+    };
+    const std::string fromTwo = "note: the note at 2 s (key 61) picked pattern 2, which holds no zone, so no zone "
+                                "plays from 2 s";
+    const std::string ways = "; pick a pattern that holds zones (--note 2,60: key 60 is pattern 1), or give pattern 2 "
+                             "zones (--zone LANE:FIRST-LAST:2)";
+    const Case cases[] = {
+        // The README's example.
+        {{"--preset", demo, "--note", "2.5,61"},
+         {"note: the note at 2.5 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 2.5 s on; "
+          "pick a pattern that holds zones (--note 2.5,60: key 60 is pattern 1)"},
+         {"pattern", "1", "2: no zone"},
+         "Crush",
+         {{1.5, 2.0}}},
+        {{"--zone", "Filter:5-8", "--note", "2,61"}, {fromTwo + " on" + ways}, {"pattern", "1", "2: no zone"}, "Filter",
+         {{0.5, 1.0}}},
+        {{"--zone", "Filter:5-8", "--note", "2,61", "--note", "4,60"},
+         {fromTwo + " to 4 s" + ways},
+         {"pattern", "1", "2: no zone", "1"},
+         "Filter",
+         {{0.5, 1.0}, {4.5, 5.0}}},
+        {{"--zone", "Filter:5-8:2", "--note", "2,61"}, {}, {"pattern", "1: no zone", "2"}, "Filter", {{4.5, 5.0}}},
+        {{"--zone", "Stutter:5-8", "--loop", "0:4"}, {}, {}, "Stutter", {{0.5, 1.0}, {2.5, 3.0}, {4.5, 5.0}, {6.5, 7.0}}},
+        {{"--zone", "Stutter:9-12", "--loop", "0:1"},
+         {"note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
+          "Stutter's zones lie on steps 9-12; give --loop a span that reaches them, or draw zones on the steps it "
+          "plays"},
+         {},
+         "Stutter",
+         {}},
+        {{"--zone", "Filter:5-8", "--note", "0,61"},
+         {"note: the note at 0 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 0 s on; pick a "
+          "pattern that holds zones (--note 0,60: key 60 is pattern 1), or give pattern 2 zones (--zone "
+          "LANE:FIRST-LAST:2)"},
+         {"no lane has a zone in pattern 2, the pattern that played: only the mix, master level and DC blocker acted "
+          "on the output"},
+         "",
+         {}},
+    };
+    const auto plainRender = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> without = {input, homeFile("plain.wav"), "--quiet", "--preset", plain};
+        for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+            if (args[i] == "--note") without.insert(without.end(), {args[i], args[i + 1]});
+        EXPECT_EQ(hostsim(without), kExitOk);
+        return bytesOf(homeFile("plain.wav"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--plot", homeFile("plot.png"), "--save-state",
+                                         homeFile("after.axhs")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string outText, errText;
+        ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        std::vector<std::string> notes;
+        std::istringstream lines(outText);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("note:", 0) == 0) notes.push_back(line);
+        EXPECT_EQ(notes, c.notes);
+        // Zones that played change the sound; where none did the plain start's render comes out.
+        if (c.args.front() == "--zone") {
+            EXPECT_EQ(bytesOf(homeFile("out.wav")) == plainRender(c.args), c.heard.empty());
+        }
+        // The plot's rows: the lane lit at each time its zones played and nowhere else.
+        const hstest::Png png = hstest::readPng(homeFile("plot.png"));
+        ASSERT_EQ(png.width, 1600);
+        HsSequence sequence;
+        {
+            const auto bytes = bytesOf(homeFile("after.axhs"));
+            AAXHostState state;
+            ASSERT_TRUE(AAXHostState::Decode(bytes.data(), bytes.size(), state, &error)) << error;
+            std::vector<HsTimedMidi> midi;
+            for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
+                if (c.args[i] != "--note") continue;
+                const auto comma = c.args[i + 1].find(',');
+                midi.push_back({std::stod(c.args[i + 1].substr(0, comma)) * 44100.0,
+                                {0x90, static_cast<unsigned char>(std::stoi(c.args[i + 1].substr(comma + 1))), 100}});
+            }
+            for (const auto& chunk : state.chunks) {
+                if (chunk.id != AAX_FourCC('e', 'l', 'c', 'k')) {
+                    ASSERT_TRUE(readSequence(chunk.data, sequence, &error, midi)) << error;
+                }
+            }
+        }
+        std::vector<HsPlotLabel> labels;
+        HsAudio audio;
+        ASSERT_TRUE(readAudioFile(input, audio, &error)) << error;
+        HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+        ASSERT_TRUE(drawPlot(homeFile("again.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+        // The rows lie between the output's panel and the time labels, 26 pixels from the bottom.
+        const double rowsEnd = hstest::readPng(homeFile("again.png")).height - 26.0;
+        std::vector<std::string> rows;
+        for (const HsPlotLabel& l : labels) {
+            const bool inRows = l.top > 390.0 && l.bottom < rowsEnd;
+            if (inRows && (l.left > 100.0 || l.text == "pattern")) rows.push_back(l.text);
+        }
+        EXPECT_EQ(rows, c.labels);
+        if (c.lane.empty()) continue;
+        int row = -1;
+        for (std::size_t i = 0; i < sequence.lanes.size(); ++i)
+            if (sequence.lanes[i].name == c.lane) row = static_cast<int>(i);
+        ASSERT_GE(row, 0) << c.lane;
+        int wrong = 0;
+        for (int x = 0; x < 1464; ++x) {
+            const double t = (x + 0.5) * 8.0 / 1464.0;
+            const bool heard = std::any_of(c.heard.begin(), c.heard.end(),
+                                           [t](const auto& span) { return t >= span.first && t < span.second; });
+            const std::uint32_t pixel = png.at(120 + x, 400 + 20 * row);
+            const bool lit = ((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60;
+            if (lit != heard && ++wrong <= 3) ADD_FAILURE() << c.lane << " at " << t << " s is " << (heard ? "dark" : "lit");
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 namespace {

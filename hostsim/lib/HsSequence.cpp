@@ -1,0 +1,25 @@
+#include "HsSequence.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+int HsSequence::patternAt(double frame) const {
+    int pattern = patterns.empty() ? 0 : patterns.front().pattern;
+    for (const PatternStart& start : patterns) {
+        if (start.frame > frame) {
+            break;
+        }
+        pattern = start.pattern;
+    }
+    return pattern;
+}
+
+bool HsSequence::holdsZones(int pattern) const {
+    const auto p = static_cast<std::size_t>(std::clamp(pattern, 0, kSequencePatternCount - 1));
+    return std::any_of(lanes.begin(), lanes.end(), [&](const Lane& lane) {
+        return std::any_of(lane.zones[p].begin(), lane.zones[p].end(), [](bool on) { return on; });
+    });
+}
+
+} // namespace hostsim

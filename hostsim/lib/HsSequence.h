@@ -1,0 +1,95 @@
+// What the sequencer of a render played and when: the lanes with their zones in
+// every pattern, the patterns in the order they played, the step rate and the
+// loop bar; and where the render sits on the host's transport. The notes and
+// the plot both read it, so that they tell the same story.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+constexpr int kSequenceStepCount = 32;
+constexpr int kSequencePatternCount = 12;
+
+// The steps (from 0) a lane's zones cover.
+using HsSteps = std::array<bool, kSequenceStepCount>;
+
+struct HsSequence {
+    struct Lane {
+        std::string name;
+        // Its zones in each pattern.
+        std::array<HsSteps, kSequencePatternCount> zones{};
+        // The lane's switch is On, so that its zones switch its effect in.
+        bool running = true;
+        // Why the effect it switches in changes nothing, with the way out; empty when
+        // nothing keeps it from being heard.
+        std::string unheard;
+    };
+    // A lane whose zones lie only in patterns that did not play.
+    struct Elsewhere {
+        std::string name;
+        int pattern = 0;       // its first pattern with zones, from 0
+        std::string howToPick; // how a run plays that pattern
+    };
+    // Where a pattern starts to play: the render's first frame, or the frame of the
+    // MIDI note that picked it.
+    struct PatternStart {
+        double frame = 0.0;
+        int pattern = 0;  // from 0
+        int key = -1;     // the note's key; -1 for the pattern the render started in
+    };
+    // In order of frame; the first at frame 0. A pattern a note replaced at the frame
+    // it started is not listed: it never played.
+    std::vector<PatternStart> patterns{PatternStart{}};
+    std::vector<Elsewhere> elsewhere;
+    double stepsPerBeat = 4.0;
+    int loopFirst = 0;
+    int loopLast = kSequenceStepCount - 1;
+    // Free-running: the sequence starts from the loop bar's first step when a
+    // MIDI note is pressed and advances only while one is held; otherwise it
+    // follows the host's song position.
+    bool freeRunning = false;
+    // The lanes with zones in a pattern that played.
+    std::vector<Lane> lanes;
+
+    // The pattern that plays at `frame`.
+    int patternAt(double frame) const;
+    // Whether any lane has a zone in `pattern`.
+    bool holdsZones(int pattern) const;
+};
+
+// A MIDI message as sent: status and two data bytes.
+using HsMidiMessage = std::array<unsigned char, 3>;
+
+// A MIDI message at its frame of the render.
+struct HsTimedMidi {
+    double frame = 0.0;
+    HsMidiMessage message{};
+};
+
+// A span of frames [from, to).
+struct HsFrameSpan {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// Where the render sits in musical time.
+struct HsPlotTiming {
+    double sampleRate = 44100.0;
+    double tempo = 120.0;
+    double startBeats = 0.0;
+    std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
+    bool playing = true;                // the host's transport runs
+    // The host's loop, in quarter notes, when it has one: the position returns to its
+    // start wherever it reaches its end.
+    std::optional<double> loopStartBeats = std::nullopt;
+    std::optional<double> loopEndBeats = std::nullopt;
+    // The host's meter: only the plot's bars follow it; the sequence counts quarter notes.
+    int meterNumerator = 4;
+    int meterDenominator = 4;
+};
+
+} // namespace hostsim

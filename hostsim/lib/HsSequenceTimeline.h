@@ -1,0 +1,86 @@
+// Where the sequence of a render stood at each of its frames, as the plug-in
+// counts it: following the host's transport position, which returns to the
+// loop's start wherever it reaches the loop's end, or, free-running, from the
+// start of each held note; through the loop bar, in the pattern the notes
+// picked. The plot draws the steps and zones from it, and the notes ask it
+// which steps played.
+#pragma once
+
+#include "HsSequence.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace hostsim {
+
+class HsSequenceTimeline {
+public:
+    // [any thread] Over a render of `frames` frames.
+    HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames);
+
+    // Whether the sequence runs at some time of the render: the transport plays, or a
+    // note is held under a free-running sequence.
+    bool runs() const;
+    // Whether the host's loop sends the transport back within the render.
+    bool loopReturns() const { return firstReturn() < mFrames; }
+    double framesPerBeat() const { return mFramesPerBeat; }
+    double framesPerStep() const { return mFramesPerBeat / mSequence.stepsPerBeat; }
+
+    // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
+    int stepAt(double frame) const;
+
+    // A stretch of frames [from, to) over which the sequence runs on without a jump;
+    // `position` is where it stands at `from`: the transport's place in quarter notes,
+    // or, free-running, the quarter notes since the note.
+    struct Stretch {
+        double from = 0.0;
+        double to = 0.0;
+        double position = 0.0;
+    };
+    // The stretches in order; false when there are more than `limit`, as under a host
+    // loop shorter than the render divided by `limit`.
+    bool stretches(std::size_t limit, std::vector<Stretch>& out) const;
+
+    // Where a step begins within a stretch (or the stretch begins within a step): its
+    // count on the transport (free-running: from the note), the sequence step it plays,
+    // and whether it falls on a beat.
+    struct StepStart {
+        double frame = 0.0;
+        long long count = 0;
+        int step = 0;
+        bool onBeat = false;
+    };
+    std::vector<StepStart> stepStarts(const std::vector<Stretch>& stretches) const;
+
+    // Where a beat or a bar of the meter begins within a stretch, on the transport.
+    struct BeatStart {
+        double frame = 0.0;
+        bool bar = false;
+        long long barCount = 0; // the bar it begins (or lies in), from the song's start
+    };
+    std::vector<BeatStart> beatStarts(const std::vector<Stretch>& stretches) const;
+
+    // The steps that played in the frames [from, to).
+    HsSteps stepsPlayed(double from, double to) const;
+    // Whether a step that played lay in a zone of a lane in the pattern playing then.
+    bool reachesZone() const;
+
+private:
+    double positionAt(double frame) const;
+    // The first frame at which the host's loop sends the position back; the render's
+    // end when it does not.
+    double firstReturn() const;
+    int stepOfCount(long long count) const;
+    long long countAt(double position) const;
+    void markPositions(double from, double to, HsSteps& steps) const;
+
+    const HsSequence& mSequence;
+    const HsPlotTiming& mTiming;
+    double mFrames;
+    double mFramesPerBeat;
+    bool mLooping;
+    int mLoopFirst;
+    int mLoopLength;
+};
+
+} // namespace hostsim
