@@ -678,7 +678,8 @@ TEST_F(HsRunTest, PositionsBeyondTheFarthestThePlugInFollowsAreRefusedWithNothin
     for (const Case& c : cases) {
         std::vector<std::string> args = {input, output};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(hostsim(args), kExitBadUsage) << c.message;
+        // A far render that went ahead would go on to plot a ruler of untold steps: stop at the first.
+        ASSERT_EQ(hostsim(args), kExitBadUsage) << c.message;
         EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + kSeeHelp);
         EXPECT_EQ(out.str(), "");
         EXPECT_FALSE(std::filesystem::exists(output)) << c.message;

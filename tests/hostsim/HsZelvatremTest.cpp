@@ -485,7 +485,7 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     std::string outText, errText;
     ASSERT_EQ(hostsim({"--demo", "--out-dir", homeFile("demo")}, &outText, &errText), kExitOk) << errText;
     EXPECT_EQ(errText, "");
-    EXPECT_NE(outText.find(", 0 samples clipped\n"), std::string::npos) << outText;
+    EXPECT_NE(outText.find(", 0 samples beyond full scale\n"), std::string::npos) << outText;
     EXPECT_NE(outText.find("peak -"), std::string::npos) << outText;
     for (const char* name : {"demo/drumloop-zelvatrem.png", "demo/editor.png"}) {
         std::ifstream png(homeFile(name), std::ios::binary);
