@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace hostsim {
 namespace {
@@ -66,11 +68,18 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, 
         setError(error, path + " is a folder, not an audio file");
         return false;
     }
+    // libsndfile holds a rate in an int and refuses a larger one in words that name
+    // neither the file nor the fault.
+    const HsAudioHeader header = readAudioHeader(path);
+    if (header.sampleRate > static_cast<double>(std::numeric_limits<int>::max())) {
+        setError(error, rateOutsideRange(path, header.sampleRate));
+        return false;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
         // libsndfile's words for a header without a rate name neither the file nor the fault.
-        const std::string fault = headerFault(readAudioHeader(path));
+        const std::string fault = headerFault(header);
         setError(error, "cannot read " + path + ": " + (fault.empty() ? std::string(sf_strerror(nullptr)) : fault));
         return false;
     }
@@ -102,7 +111,7 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, 
         return false;
     }
     // libsndfile reads what a cut file holds; the header still names the frames it had.
-    const std::uint64_t claimed = readAudioHeader(path).frames;
+    const std::uint64_t claimed = header.frames;
     if (warning != nullptr && claimed > read.frames()) {
         *warning = path + " is shorter than its header claims: " + std::to_string(read.frames()) + " of its " +
                    std::to_string(claimed) + " frames were read, and only those are rendered";
@@ -155,9 +164,27 @@ bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* 
         error);
 }
 
-bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error) {
+bool checkAudioFormat(const std::string& path, HsBits bits, std::string* error) {
     int format = 0;
-    return formatOf(path, bits, format, error) && checkWritable(path, error);
+    return formatOf(path, bits, format, error);
+}
+
+bool checkAudioOutput(const std::string& path, HsBits bits, std::string* error) {
+    return checkAudioFormat(path, bits, error) && checkWritable(path, error);
+}
+
+std::string rateOutsideRange(const std::string& path, double rate) {
+    if (rate >= kLowestRate && rate <= kHighestRate) {
+        return {};
+    }
+    return path + " is at " + hertzText(rate) + " Hz, outside " + hertzText(kLowestRate) + " to " +
+           hertzText(kHighestRate) + " Hz";
+}
+
+std::string hertzText(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", rate);
+    return text;
 }
 
 std::string sampleFormatName(const std::string& path, HsBits bits) {

@@ -6,13 +6,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace hostsim {
 namespace {
 
-constexpr double kMinRate = 1000.0;
-constexpr double kMaxRate = 768000.0;
 constexpr int kMaxBlock = 65536;
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 999.0;
@@ -34,6 +33,8 @@ bool splitLast(const std::string& text, char separator, std::string& head, std::
 
 using Handler = std::string (*)(HsOptions& o, const std::string& option, const std::string& value);
 
+std::string wholeText(double number) { return std::to_string(static_cast<long long>(number)); }
+
 std::string badNumber(const std::string& option, const std::string& value, const std::string& wanted) {
     return option + ": '" + value + "' is not " + wanted;
 }
@@ -44,8 +45,7 @@ std::string inRange(const std::string& option, const std::string& value, double 
         return badNumber(option, value, "a number");
     }
     if (*number < low || *number > high) {
-        return option + ": " + value + " is outside " + std::to_string(static_cast<long long>(low)) + " to " +
-               std::to_string(static_cast<long long>(high));
+        return option + ": " + value + " is outside " + wholeText(low) + " to " + wholeText(high);
     }
     out = *number;
     return {};
@@ -228,7 +228,7 @@ const std::vector<Valued>& valuedOptions() {
         {"--rate", "HZ", "host rate in whole hertz (default: INPUT's; no resampling)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              double rate = 0.0;
-             std::string error = inRange(opt, v, kMinRate, kMaxRate, rate);
+             std::string error = inRange(opt, v, kLowestRate, kHighestRate, rate);
              // Audio files keep whole hertz: a fraction would be rounded away unsaid.
              if (error.empty() && rate != std::floor(rate)) {
                  error = opt + ": " + v + " is not a whole number of hertz";
@@ -297,14 +297,14 @@ const std::vector<Valued>& valuedOptions() {
          }},
         {"--loop", "A:B", "transport loop from position A to B (as --start)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
-             std::string a, b;
-             if (!splitLast(v, ':', a, b)) {
+             const auto ends = splitAll(v, ':');
+             if (ends.size() != 2) {
                  return opt + ": '" + v + "' is not a loop like 0:8 (quarter notes)";
              }
              HsTime start, end;
-             std::string error = position(opt, a, start);
+             std::string error = position(opt, ends[0], start);
              if (error.empty()) {
-                 error = position(opt, b, end);
+                 error = position(opt, ends[1], end);
              }
              if (error.empty()) {
                  o.positions.loopStart = start;
@@ -312,9 +312,14 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--tail", "SECONDS", "render this much silence after the input", kHost,
+        {"--tail", "TIME", "render this much silence after the input (at most an hour)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
-             return inRange(opt, v, 0.0, 3600.0, o.tailSeconds);
+             HsTime tail;
+             std::string error = time(opt, v, tail);
+             if (error.empty()) {
+                 o.tail = tail;
+             }
+             return error;
          }},
         {"--zone", "LANE:FIRST-LAST[:PATTERN]",
          "switch LANE on over steps FIRST to LAST\n(1 to 32) of PATTERN (1 to 12, default 1)",
@@ -541,7 +546,8 @@ void defineCommandLine(CLI::App& app, Switches& switches, std::vector<std::vecto
     app.add_flag("--version", switches.version, "the version of hostsim");
     app.add_flag("--demo", switches.demo, "render a drum loop through a demo preset");
     app.add_flag("--list-params", switches.list, "the parameters, as the plug-in shows them");
-    app.add_flag("--quiet", switches.quiet, "no progress report");
+    app.add_flag("--quiet", switches.quiet,
+                 "no progress report, nor the lines naming what was written;\nthe notes stay");
     app.add_flag("--stopped", switches.stopped, "render with the transport stopped")->group(kHost);
     app.add_flag("--realtime", switches.realtime, "pace the render calls to the clock")
         ->group(kHost);
@@ -713,11 +719,28 @@ bool resolvePositions(HsOptions& options, double sampleRate, std::string* error)
     auto known = [&](const std::optional<HsTime>& time) {
         return time && (time->unit != HsTime::kSamples || sampleRate > 0.0);
     };
+    auto within = [&](const char* option, const HsTime& time, double beats) {
+        if (beats <= kFarthestPosition) {
+            return true;
+        }
+        if (error != nullptr) {
+            *error = std::string(option) + ": " + time.text + " is outside the positions hostsim plays, 0 to " +
+                     wholeText(kFarthestPosition) + " quarter notes";
+        }
+        return false;
+    };
     if (known(p.start)) {
-        options.transport.startBeats = beatsOf(*p.start, sampleRate, tempo);
+        const double start = beatsOf(*p.start, sampleRate, tempo);
+        if (!within("--start", *p.start, start)) {
+            return false;
+        }
+        options.transport.startBeats = start;
     }
     if (known(p.loopStart) && known(p.loopEnd)) {
         const double start = beatsOf(*p.loopStart, sampleRate, tempo), end = beatsOf(*p.loopEnd, sampleRate, tempo);
+        if (!within("--loop", *p.loopStart, start) || !within("--loop", *p.loopEnd, end)) {
+            return false;
+        }
         const std::string loop = p.loopStart->text + ":" + p.loopEnd->text;
         if (end <= start) {
             if (error != nullptr) {
@@ -729,6 +752,42 @@ bool resolvePositions(HsOptions& options, double sampleRate, std::string* error)
         options.transport.loopEndBeats = end;
     }
     return true;
+}
+
+bool resolveTail(HsOptions& options, double sampleRate, std::string* error) {
+    const std::optional<HsTime>& tail = options.tail;
+    if (!tail || (tail->unit == HsTime::kSamples && !(sampleRate > 0.0))) {
+        return true;
+    }
+    const double tempo = options.transport.tempo;
+    const double seconds = tail->unit == HsTime::kSeconds        ? tail->amount
+                           : tail->unit == HsTime::kMilliseconds ? tail->amount * 0.001
+                           : tail->unit == HsTime::kSamples      ? tail->amount / sampleRate
+                                                                 : tail->amount * 60.0 / tempo;
+    if (!(seconds <= kLongestTail)) {
+        if (error != nullptr) {
+            *error = "--tail: " + tail->text + " is outside 0 to " + wholeText(kLongestTail) + " s";
+        }
+        return false;
+    }
+    options.tailSeconds = seconds;
+    return true;
+}
+
+std::string reachFault(const HsOptions& options, double beats) {
+    const HsTransportSettings& t = options.transport;
+    // A loop holds the transport inside it; a stopped one stays where it starts.
+    const bool looping = t.loopStartBeats && t.loopEndBeats;
+    const double last = t.startBeats + beats;
+    if (!t.playing || looping || last <= kFarthestPosition) {
+        return {};
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "--start: the render runs on from %.15g to %.15g quarter notes, past %s, the farthest position "
+                  "hostsim plays",
+                  t.startBeats, last, wholeText(kFarthestPosition).c_str());
+    return text;
 }
 
 bool isBackingScale(double scale) { return scale == 1.0 || scale == 2.0; }
@@ -781,7 +840,8 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
             }
         }
     }
-    if (!resolvePositions(o, o.sampleRate.value_or(0.0), &result.error)) {
+    if (!resolvePositions(o, o.sampleRate.value_or(0.0), &result.error) ||
+        !resolveTail(o, o.sampleRate.value_or(0.0), &result.error)) {
         return result;
     }
     if (o.listParameters && !(o.help || o.version)) {

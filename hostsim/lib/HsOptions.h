@@ -120,7 +120,8 @@ struct HsOptions {
     int blockSize = 512;
     HsTransportSettings transport;
     HsTransportPositions positions;
-    double tailSeconds = 0.0;
+    std::optional<HsTime> tail; // --tail as written
+    double tailSeconds = 0.0;   // resolveTail's: the tail at the render's rate
     std::string presetFile;
     std::string stateFile;
     std::string saveStateFile;
@@ -158,9 +159,25 @@ std::optional<HsTime> parsePosition(const std::string& text);
 
 // Quarter notes from the start of the song at `tempo`, `sampleRate` for samples.
 double beatsOf(const HsTime& time, double sampleRate, double tempo);
+// The farthest place on the transport a run may reach, in quarter notes. Up to it
+// the plug-in follows the host's position step for step; beyond it, at 8 steps a
+// quarter note, its count of steps outgrows 32 bits at 2^29 quarter notes (a loop
+// bar of 24 steps then plays out of place), and from 10^9 on it ignores the host's
+// position and plays no zone.
+constexpr double kFarthestPosition = 500000000.0;
+// The longest --tail, in seconds.
+constexpr double kLongestTail = 3600.0;
+
 // [main thread] Fills the options' transport positions from --start and --loop at
-// the render's rate; false, with the reason, for a loop that ends before it starts.
+// the render's rate; false, with the reason, for a loop that ends before it starts
+// or a position beyond kFarthestPosition.
 bool resolvePositions(HsOptions& options, double sampleRate, std::string* error);
+// [main thread] Fills tailSeconds from --tail at the render's rate; false, with the
+// reason, for a tail longer than kLongestTail.
+bool resolveTail(HsOptions& options, double sampleRate, std::string* error);
+// [main thread] Why a render of `beats` quarter notes from the resolved start would
+// carry the transport beyond kFarthestPosition; empty when it stays within.
+std::string reachFault(const HsOptions& options, double beats);
 // Whether two texts are the same but for the case of ASCII letters.
 bool sameTextIgnoringCase(const std::string& a, const std::string& b);
 // The pieces of `text` between separators (one piece when there is none).

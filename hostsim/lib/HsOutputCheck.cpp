@@ -2,6 +2,11 @@
 
 #include "HsAudioFile.h"
 #include "HsRun.h"
+#include "host/AAXHostLibrary.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace hostsim {
 namespace {
@@ -11,6 +16,14 @@ struct NamedFile {
     std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
     std::string path;
 };
+
+// A file that is neither a bundle folder nor a shared library would reach the loader,
+// whose words ("cannot open shared object file") name the wrong fault.
+bool isSharedLibrary(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, sizeof magic) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+}
 
 std::string described(const NamedFile& file) {
     return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
@@ -68,6 +81,10 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
                           kExitBadUsage);
         }
         if (!options.plugin.empty() && insideFolder(write.path, options.plugin)) {
+            // A path that is no plug-in at all is the first fault to mend.
+            if (const std::string fault = bundleFault(options.plugin); !fault.empty()) {
+                return refuse(fault, kExitFailed);
+            }
             return refuse(described(write) + " lies in the plug-in " + options.plugin + "; choose another name",
                           kExitBadUsage);
         }
@@ -79,23 +96,38 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
             }
         }
     }
+    // A name that does not say what is written is the command line's fault; a folder
+    // that takes no file is the file system's.
     std::string error;
-    if (!checkAudioOutput(options.output, options.bits, &error)) {
-        return refuse(error, kExitFailed);
+    if (!checkAudioFormat(options.output, options.bits, &error)) {
+        return refuse(error, kExitBadUsage);
     }
     for (std::size_t i = 1; i < writes.size(); ++i) {
         for (const OutputKind& kind : kOutputKinds) {
             if (writes[i].option == kind.option && !hasExtension(writes[i].path, {kind.extension})) {
                 return refuse(described(writes[i]) + ": hostsim writes " + kind.holds + " there; give it the "
                               "extension " + kind.extension,
-                              kExitFailed);
+                              kExitBadUsage);
             }
         }
-        if (!checkWritable(writes[i].path, &error)) {
+    }
+    for (const NamedFile& write : writes) {
+        if (!checkWritable(write.path, &error)) {
             return refuse(error, kExitFailed);
         }
     }
     return kExitOk;
+}
+
+std::string bundleFault(const std::string& bundle) {
+    std::error_code code;
+    const bool file = std::filesystem::is_regular_file(bundle, code);
+    const bool folder = !file && std::filesystem::is_directory(bundle, code);
+    if ((file && !isSharedLibrary(bundle)) ||
+        (folder && !std::filesystem::is_regular_file(AAXHostLibrary::LibraryPathOf(bundle), code))) {
+        return bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)";
+    }
+    return {};
 }
 
 } // namespace hostsim

@@ -15,6 +15,8 @@ namespace hostsim {
 namespace {
 
 constexpr unsigned char kProgramChange = 0xC0;
+// What sampleFormatName calls a float file, which keeps samples beyond full scale.
+const std::string kFloatFormat = "32-bit float";
 
 // One line; a command line that was wrong adds where the options are told.
 int fail(std::ostream& err, const std::string& message, int code = kExitFailed) {
@@ -229,24 +231,33 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
                              " channels; hostsim renders mono or stereo files");
     }
+    // Without --rate the plug-in would run at the file's own rate.
+    if (const std::string outside = rateOutsideRange(options.input, input.sampleRate);
+        !outside.empty() && !options.sampleRate) {
+        return fail(err, outside + "; --rate renders its samples at a rate in that range");
+    }
     std::string refusal;
     if (const int checked = checkOutputs(options, &refusal); checked != kExitOk) {
         return fail(err, refusal, checked);
     }
     const double rate = options.sampleRate.value_or(input.sampleRate);
-    if (rate != input.sampleRate && !options.quiet) {
-        out << "note: " << options.input << " is at " << input.sampleRate << " Hz; rendered at " << rate
-            << " Hz without resampling\n";
+    if (rate != input.sampleRate) {
+        out << "note: " << options.input << " is at " << hertzText(input.sampleRate) << " Hz; rendered at "
+            << hertzText(rate) << " Hz without resampling\n";
+    }
+    // --start, --loop and --tail in samples take the render's rate.
+    HsOptions resolved = options;
+    if (!resolvePositions(resolved, rate, &error) || !resolveTail(resolved, rate, &error)) {
+        return fail(err, error, kExitBadUsage);
     }
     const auto frames = static_cast<std::int64_t>(input.frames()) +
-                        static_cast<std::int64_t>(std::llround(options.tailSeconds * rate));
+                        static_cast<std::int64_t>(std::llround(resolved.tailSeconds * rate));
     if (frames == 0) {
         return fail(err, options.input + " holds no audio (and no --tail was given)");
     }
-    // --start and --loop in samples take the render's rate.
-    HsOptions resolved = options;
-    if (!resolvePositions(resolved, rate, &error)) {
-        return fail(err, error, kExitBadUsage);
+    if (const std::string far = reachFault(resolved, static_cast<double>(frames) / rate * resolved.transport.tempo / 60.0);
+        !far.empty()) {
+        return fail(err, far, kExitBadUsage);
     }
     const HsTransportSettings& transport = resolved.transport;
     int code = kExitOk;
@@ -334,7 +345,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     auto takeShots = [&](std::int64_t done, bool over) {
         for (; nextShot < schedule.editorShots.size() && shotError.empty(); ++nextShot) {
             const HsScheduledShot& shot = schedule.editorShots[nextShot];
-            if (!over && (shot.frame < 0 || shot.frame >= done)) {
+            // A shot at the render's end shows the window as the last block left it.
+            const bool due = shot.frame >= 0 && (shot.frame < done || shot.frame == frames);
+            if (!over && !due) {
                 break;
             }
             editor->wake();
@@ -390,7 +403,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         haveSequence = side.readSequence(session->presetBytes(), notes, sequence, &ignored);
     }
     const HsPlotTiming timing = timingOf(resolved, rate, notesHeld);
-    if (haveSequence && !options.quiet) {
+    if (haveSequence) {
         HsRenderFacts facts{sequenceRan, freeRunning, !transport.playing, side.freeRunSwitch, side.freeRunSwitchLabel};
         facts.zonesWritten = !options.zones.empty();
         if (options.positions.loopStart && options.positions.loopEnd) {
@@ -424,14 +437,15 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (!options.quiet) {
         out << "wrote " << options.output << " (" << output.frames() << " frames, " << output.channels.size()
             << (output.channels.size() == 1 ? " channel, " : " channels, ") << rate << " Hz, " << format
-            << "); peak " << dbfs(peak) << ", " << beyond << " samples clipped\n";
+            << "); peak " << dbfs(peak) << ", " << beyond
+            << (format == kFloatFormat ? " samples beyond full scale\n" : " samples clipped\n");
         if (!options.plotFile.empty()) {
             out << "plot: " << options.plotFile << "\n";
         }
     }
     if (beyond > 0) {
         err << "hostsim: warning: " << beyond << " samples lie beyond full scale (peak " << dbfs(peak) << ")"
-            << (format == "32-bit float" ? "; the float file keeps them, a fixed-point copy would clip"
+            << (format == kFloatFormat ? "; the float file keeps them, a fixed-point copy would clip"
                                           : "; they are clipped in the " + format + " file")
             << "\n";
     }

@@ -124,9 +124,10 @@ std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo) {
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error) {
     HsSchedule built;
-    auto within = [&](const char* option, const HsTime& time, std::int64_t& frame) {
+    // A picture may be taken at the render's end; everything else happens before it.
+    auto within = [&](const char* option, const HsTime& time, std::int64_t& frame, bool endToo = false) {
         frame = frameOf(time, sampleRate, options.transport.tempo);
-        if (frame >= frames) {
+        if (frame > frames || (frame == frames && !endToo)) {
             setError(error, std::string(option) + ": time " + time.text + " is past the end of the render (" +
                                 seconds(frames, sampleRate) + ")");
             return false;
@@ -213,7 +214,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     for (const auto& shot : options.editorShots) {
         HsScheduledShot taken;
         taken.path = shot.path;
-        if (shot.time && !within("--editor", *shot.time, taken.frame)) {
+        if (shot.time && !within("--editor", *shot.time, taken.frame, true)) {
             return false;
         }
         built.editorShots.push_back(taken);

@@ -62,9 +62,9 @@ std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t fr
 std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
 
 // [main thread] False, with the reason, for an unknown parameter or a time at
-// or past `frames`. A note that would end past the render is held to its end.
-// A ramp becomes a point every kRampSpacing frames from its start, and one at
-// its end with the end value.
+// or past `frames` (a picture may also be taken at `frames`, the render's end). A
+// note that would end past the render is held to its end. A ramp becomes a point
+// every kRampSpacing frames from its start, and one at its end with the end value.
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error);
 

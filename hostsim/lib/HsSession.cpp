@@ -1,14 +1,13 @@
 #include "HsSession.h"
 
 #include "HsNotices.h"
+#include "HsOutputCheck.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace hostsim {
@@ -31,14 +30,6 @@ std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
 }
 
-// A file that is neither a bundle folder nor a shared library would reach the loader,
-// whose words ("cannot open shared object file") name the wrong fault.
-bool isSharedLibrary(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    return in.read(magic, sizeof magic) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
-}
-
 // What the plug-in's notices said, after the refusal they explain.
 std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
@@ -53,12 +44,11 @@ std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sam
     std::unique_ptr<HsSession> session(new HsSession());
     session->mSampleRate = sampleRate;
     session->mChannels = channels;
-    std::error_code code;
-    if (std::filesystem::is_regular_file(bundle, code) && !isSharedLibrary(bundle)) {
-        setError(error, bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds "
-                                 "Contents/x86_64-linux/NAME.so)");
+    if (const std::string fault = bundleFault(bundle); !fault.empty()) {
+        setError(error, fault);
         return nullptr;
     }
+    std::error_code code;
     std::string reason;
     // A name without a folder is this folder's file, not one the loader searches for.
     const std::string path = std::filesystem::absolute(bundle, code).string();
@@ -112,7 +102,10 @@ bool HsSession::restoreState(const std::string& path, std::string* error) {
     AAXHostState state;
     std::string reason;
     if (!AAXHostState::Decode(bytes.data(), bytes.size(), state, &reason)) {
-        setError(error, path + " is not a saved host state: " + reason);
+        // A file of another kind gets the way to load it; a host state that is damaged gets what is wrong.
+        const bool anotherKind = reason == "not a host state";
+        setError(error, path + " is not a saved host state" + (anotherKind ? "" : ": " + reason) +
+                            "; a preset loads through --preset");
         return false;
     }
     HsNoticeCatcher notices;
@@ -133,6 +126,12 @@ bool HsSession::restoreState(const std::string& path, std::string* error) {
 bool HsSession::loadPreset(const std::string& path, std::string* error) {
     std::vector<unsigned char> bytes;
     if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
+        return false;
+    }
+    // The plug-in would refuse it in words of its own format.
+    AAXHostState state;
+    if (AAXHostState::Decode(bytes.data(), bytes.size(), state, nullptr)) {
+        setError(error, path + " is a saved host state, not a preset; render with it through --state");
         return false;
     }
     return loadPresetBytes(bytes, path, error);

@@ -44,7 +44,11 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--loop", "4:4"}), "--loop: the loop 4:4 has no length"},
         {words({"in.wav", "out.wav", "--loop", "a:4"}),
          "--loop: 'a' is not a position (quarter notes, or a number with b, s, ms or smp)"},
-        {words({"in.wav", "out.wav", "--tail", "-2"}), "--tail: -2 is outside 0 to 3600"},
+        {words({"in.wav", "out.wav", "--tail", "-2"}),
+         "--tail: '-2' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--tail", "3600.5"}), "--tail: 3600.5 is outside 0 to 3600 s"},
+        {words({"in.wav", "out.wav", "--tail", "7201b", "--tempo", "120"}), "--tail: 7201b is outside 0 to 3600 s"},
+        {words({"in.wav", "out.wav", "--loop", "0:8:9"}), "--loop: '0:8:9' is not a loop like 0:8 (quarter notes)"},
         {words({"in.wav", "out.wav", "--param", "gain"}), "--param: 'gain' is not PARAMETER=VALUE"},
         {words({"in.wav", "out.wav", "--param", "=0.5"}), "--param: '=0.5' is not PARAMETER=VALUE"},
         {words({"in.wav", "out.wav", "--param", "gain=1.5"}), "--param: value 1.5 is outside 0 to 1"},
@@ -227,4 +231,58 @@ TEST(HsOptions, StartAndLoopTakeEveryTimeForm) {
     ASSERT_TRUE(empty.ok()) << empty.error;
     EXPECT_FALSE(resolvePositions(empty.options, 44100.0, &error));
     EXPECT_EQ(error, "--loop: the loop 1s:44100smp has no length");
+}
+
+// Every option that takes a time takes each of its forms: seconds bare or with s,
+// milliseconds, samples and quarter notes.
+TEST(HsOptions, EveryOptionThatTakesATimeTakesEachForm) {
+    const std::vector<std::string> forms = {"2", "2s", "500ms", "8b", "22050smp"};
+    // Where the time goes in each option's value.
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> options = {
+        {"--tail", {"", ""}},           {"--note", {"", ",60"}},         {"--note", {"0,60,100,", ""}},
+        {"--program", {"", ",1"}},      {"--auto", {"gain@", "=1"}},     {"--auto", {"gain@0=0..", "=1"}},
+        {"--editor", {"w.png@", ""}},   {"--click", {"10,10@", ""}},     {"--drag", {"1,1:2,2@", ""}},
+        {"--wheel", {"10,10,1@", ""}},  {"--key", {"a@", ""}},           {"--start", {"", ""}},
+        {"--loop", {"0:", ""}},
+    };
+    for (const auto& [option, around] : options) {
+        for (const std::string& form : forms) {
+            const std::string value = around.first + form + around.second;
+            const HsParseResult result = parseArguments({"in.wav", "out.wav", option, value});
+            EXPECT_TRUE(result.ok()) << option << " " << value << ": " << result.error;
+        }
+    }
+    HsParseResult tail = parseArguments({"in.wav", "out.wav", "--tail", "22050smp", "--rate", "44100"});
+    ASSERT_TRUE(tail.ok()) << tail.error;
+    EXPECT_EQ(tail.options.tailSeconds, 0.5);
+    tail = parseArguments({"in.wav", "out.wav", "--tail", "8b", "--tempo", "96"});
+    ASSERT_TRUE(tail.ok()) << tail.error;
+    EXPECT_EQ(tail.options.tailSeconds, 5.0);
+}
+
+// A place on the transport beyond the farthest the plug-in follows is refused, named as
+// written with the range, in every form; the farthest itself is taken.
+TEST(HsOptions, PositionsBeyondTheFarthestAreRefusedWithTheRange) {
+    const std::string farthest = std::to_string(static_cast<long long>(kFarthestPosition));
+    const std::string range = " is outside the positions hostsim plays, 0 to " + farthest + " quarter notes";
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--start", "1e19"}, "--start: 1e19" + range},
+        {{"--start", "1e300"}, "--start: 1e300" + range},
+        {{"--start", "1e306s"}, "--start: 1e306s" + range},
+        {{"--start", "1e19ms"}, "--start: 1e19ms" + range},
+        {{"--start", "1e19smp", "--rate", "44100"}, "--start: 1e19smp" + range},
+        {{"--loop", "0:" + farthest + ".001"}, "--loop: " + farthest + ".001" + range},
+        {{"--loop", "1e19:1e20"}, "--loop: 1e19" + range},
+        {{"--start", farthest}, ""},
+        {{"--loop", "0:" + farthest}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"in.wav", "out.wav"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(parseArguments(args).error, c.error) << ::testing::PrintToString(c.args);
+    }
 }

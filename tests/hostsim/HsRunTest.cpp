@@ -108,13 +108,13 @@ TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
         {{input, output, "--program", "44100smp,1"}, kExitBadUsage,
          "--program: time 44100smp is past the end of the render (1.000 s)"},
         {{input, output, "--state", homeFile("junk.axhs")}, kExitFailed,
-         homeFile("junk.axhs") + " is not a saved host state: "},
+         homeFile("junk.axhs") + " is not a saved host state; a preset loads through --preset"},
         {{input, output, "--state", homeFile("other.axhs")}, kExitFailed,
          homeFile("other.axhs") + " is the state of another effect (com.example.aax.Other)"},
         {{input, output, "--state", homeFile("none.axhs")}, kExitFailed, "no such file: " + homeFile("none.axhs")},
         {{input, output, "--preset", homeFile("bad.kxe")}, kExitFailed,
          "the plug-in refused the preset " + homeFile("bad.kxe") + " (result -20008)"},
-        {{input, homeFile("out.mp3")}, kExitFailed,
+        {{input, homeFile("out.mp3")}, kExitBadUsage,
          "cannot tell the format of " + homeFile("out.mp3") + " (use .wav, .aif, .aiff or .flac)"},
         {{input, homeFile("no/such/folder/out.wav")}, kExitFailed,
          "cannot write " + homeFile("no/such/folder/out.wav")},
@@ -267,24 +267,25 @@ TEST_F(HsRunTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRendered) 
     struct Case {
         std::vector<std::string> extra;
         std::string output;
+        int code;
         std::string message;
     };
     const Case cases[] = {
-        {{}, homeFile("no/such/folder/out.wav"),
+        {{}, homeFile("no/such/folder/out.wav"), kExitFailed,
          "cannot write " + homeFile("no/such/folder/out.wav") + ": no such folder " + homeFile("no/such/folder")},
-        {{}, homeFile("folder.wav"), "cannot write " + homeFile("folder.wav") + ": it is a folder"},
-        {{"--bits", "32f"}, homeFile("out.flac"),
+        {{}, homeFile("folder.wav"), kExitFailed, "cannot write " + homeFile("folder.wav") + ": it is a folder"},
+        {{"--bits", "32f"}, homeFile("out.flac"), kExitBadUsage,
          "FLAC holds no 32-bit float samples: " + homeFile("out.flac") + " (use --bits 16 or 24)"},
-        {{"--plot", homeFile("none/plot.png")}, output,
+        {{"--plot", homeFile("none/plot.png")}, output, kExitFailed,
          "cannot write " + homeFile("none/plot.png") + ": no such folder " + homeFile("none")},
-        {{"--save-state", homeFile("none/s.axhs")}, output,
+        {{"--save-state", homeFile("none/s.axhs")}, output, kExitFailed,
          "cannot write " + homeFile("none/s.axhs") + ": no such folder " + homeFile("none")},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {input, c.output};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        EXPECT_EQ(hostsim(args), kExitFailed) << c.output;
-        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n");
+        EXPECT_EQ(hostsim(args), c.code) << c.output;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
         EXPECT_EQ(out.str().find("rendered"), std::string::npos) << out.str();
     }
 }
@@ -378,7 +379,9 @@ TEST_F(HsRunTest, SamplesBeyondFullScaleAreCountedAndTheSampleFormatIsChosen) {
                          Case{"32f", "out32.wav", "32-bit float", 4}}) {
         const std::string path = homeFile(c.file);
         ASSERT_EQ(hostsim({input, path, "--bits", c.bits}), kExitOk) << err.str();
-        EXPECT_NE(out.str().find(std::string(c.format) + "); peak +3.52 dBFS, 2 samples clipped\n"),
+        // A float file keeps what lies beyond full scale; only a fixed-point one clips it.
+        const std::string beyond = c.bytesPerSample == 4 ? "beyond full scale" : "clipped";
+        EXPECT_NE(out.str().find(std::string(c.format) + "); peak +3.52 dBFS, 2 samples " + beyond + "\n"),
                   std::string::npos)
             << out.str();
         EXPECT_NE(err.str().find("hostsim: warning: 2 samples lie beyond full scale (peak +3.52 dBFS)"),
@@ -581,10 +584,19 @@ TEST_F(HsRunTest, EveryOutputIsWrittenThroughALinkAndMustCarryTheExtensionOfWhat
     for (const Wrong& w : wrongs) {
         std::vector<std::string> wrongArgs = {input};
         wrongArgs.insert(wrongArgs.end(), w.args.begin(), w.args.end());
-        EXPECT_EQ(hostsim(wrongArgs), kExitFailed) << w.message;
-        EXPECT_EQ(err.str(), "hostsim: " + w.message + "\n");
+        EXPECT_EQ(hostsim(wrongArgs), kExitBadUsage) << w.message;
+        EXPECT_EQ(err.str(), "hostsim: " + w.message + "\n" + kSeeHelp);
     }
     EXPECT_EQ(namesIn(home()), before);
+    // The extension says what a file holds in any case.
+    const std::vector<std::string> shouting = {homeFile("OUT.WAV"), "--plot", homeFile("Plot.PNG"), "--editor",
+                                               homeFile("Window.Png"), "--save-state", homeFile("S.AXHS")};
+    std::vector<std::string> shoutingArgs = {input, "--quiet"};
+    shoutingArgs.insert(shoutingArgs.end(), shouting.begin(), shouting.end());
+    ASSERT_EQ(hostsim(shoutingArgs), kExitOk) << err.str();
+    for (const char* name : {"OUT.WAV", "Plot.PNG", "Window.Png", "S.AXHS"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(homeFile(name))) << name;
+    }
 }
 
 // Each message names the fault and the way out in one line; a command line that was wrong
@@ -635,4 +647,188 @@ TEST_F(HsRunTest, EachMessageNamesItsFaultAndOnlyUsageErrorsPointToTheHelp) {
               kExitOk);
     ASSERT_EQ(hostsim({"--list-params", "--state", homeFile("muted.axhs")}), kExitOk) << err.str();
     EXPECT_NE(out.str().find("#2    mute           Mute                On"), std::string::npos) << out.str();
+}
+
+// A place on the transport beyond the farthest one the plug-in follows step for step
+// is refused as a usage error naming the range, before anything is rendered or
+// written, however it is written; up to that place a render is made.
+TEST_F(HsRunTest, PositionsBeyondTheFarthestThePlugInFollowsAreRefusedWithNothingWritten) {
+    const std::string farthest = std::to_string(static_cast<long long>(kFarthestPosition));
+    const std::string range = " is outside the positions hostsim plays, 0 to " + farthest + " quarter notes";
+    const std::string plot = homeFile("p.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--start", "1e19"}, "--start: 1e19" + range},
+        {{"--start", "1e300", "--plot", plot}, "--start: 1e300" + range},
+        {{"--start", farthest + ".5"}, "--start: " + farthest + ".5" + range},
+        {{"--start", "1e19s"}, "--start: 1e19s" + range},
+        // Samples wait for the rate, here the input's.
+        {{"--start", "1e30smp", "--plot", plot}, "--start: 1e30smp" + range},
+        {{"--loop", "0:1e19"}, "--loop: 1e19" + range},
+        {{"--loop", "1e19b:2e19b", "--plot", plot}, "--loop: 1e19b" + range},
+        // One second at 120 BPM is two quarter notes.
+        {{"--start", farthest, "--plot", plot},
+         "--start: the render runs on from " + farthest + " to " +
+             std::to_string(static_cast<long long>(kFarthestPosition) + 2) + " quarter notes, past " + farthest +
+             ", the farthest position hostsim plays"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {input, output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        // A far render that went ahead would go on to plot a ruler of untold steps: stop at the first.
+        ASSERT_EQ(hostsim(args), kExitBadUsage) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + kSeeHelp);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(plot)) << c.message;
+    }
+    const std::string twoShort = std::to_string(static_cast<long long>(kFarthestPosition) - 2);
+    for (const std::vector<std::string>& within :
+         {std::vector<std::string>{"--start", twoShort}, {"--start", farthest, "--loop", "0:" + farthest},
+          {"--start", farthest, "--stopped"}}) {
+        std::vector<std::string> args = {input, output, "--quiet", "--plot", plot};
+        args.insert(args.end(), within.begin(), within.end());
+        EXPECT_EQ(hostsim(args), kExitOk) << ::testing::PrintToString(within) << err.str();
+    }
+}
+
+namespace {
+
+// `source` as a WAV whose header gives `rate` (the format chunk's rate field only).
+void writeWavAtRate(const std::string& source, const std::string& path, std::uint32_t rate) {
+    std::vector<unsigned char> wav;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(source, 1 << 24, wav, &error)) << error;
+    for (int i = 0; i < 4; ++i) {
+        wav[static_cast<std::size_t>(24 + i)] = static_cast<unsigned char>(rate >> (8 * i));
+    }
+    ASSERT_TRUE(writeFileBytes(path, wav, &error)) << error;
+}
+
+} // namespace
+
+// A file's own rate outside the rates hostsim renders at is refused as --rate would be,
+// naming the file and its rate; --rate in range renders its samples at that rate, except
+// for a rate too large for the reader to hold.
+TEST_F(HsRunTest, AFileAtARateOutsideTheRenderRatesIsRefusedByNameUnlessRateGivesOne) {
+    const std::string range = " Hz, outside 1000 to 768000 Hz";
+    const std::string wayOut = "; --rate renders its samples at a rate in that range";
+    struct Case {
+        std::uint32_t rate;
+        bool readable; // by the reader, so that --rate can render it
+    };
+    for (const Case c : {Case{1, true}, Case{999, true}, Case{800000, true}, Case{2147483647u, true},
+                         Case{2147483648u, false}}) {
+        const std::string rate = std::to_string(c.rate);
+        const std::string path = homeFile("at" + rate + ".wav");
+        writeWavAtRate(input, path, c.rate);
+        EXPECT_EQ(hostsim({path, output}), kExitFailed) << rate;
+        EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + (c.readable ? wayOut : "") + "\n");
+        EXPECT_FALSE(std::filesystem::exists(output)) << rate;
+        EXPECT_EQ(hostsim({path, output, "--rate", "48000"}), c.readable ? kExitOk : kExitFailed) << err.str();
+        if (c.readable) {
+            EXPECT_EQ(out.str().rfind("note: " + path + " is at " + rate + " Hz; rendered at 48000 Hz without "
+                                      "resampling\n", 0),
+                      0u)
+                << out.str();
+            const HsAudio rendered = readOutput();
+            EXPECT_EQ(rendered.sampleRate, 48000.0);
+            EXPECT_EQ(rendered.frames(), 44100u);
+            std::filesystem::remove(output);
+        } else {
+            EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + "\n");
+        }
+    }
+}
+
+// The output rules and the files given to the wrong option, each with its own line
+// and exit code, and nothing written: a name the command line got wrong is a usage
+// error (2); a plug-in path that is no plug-in and a file of the other kind are
+// faults of the files (1).
+TEST_F(HsRunTest, EachOutputRuleAndMistakenFileGivesItsOwnLineAndExitCode) {
+    std::string error;
+    ASSERT_EQ(hostsim({input, homeFile("made.wav"), "--quiet", "--save-state", homeFile("s.axhs")}), kExitOk)
+        << err.str();
+    ASSERT_TRUE(writeFileBytes(homeFile("p.kxe"), {'F', 'A', 'K', 'E', 0, 0, 0, 63, 0, 0, 0, 0}, &error)) << error;
+    const std::string bundleRule = " is not a plug-in bundle (a folder NAME.aaxplugin that holds "
+                                   "Contents/x86_64-linux/NAME.so)";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{homeFile("out.mp3")}, kExitBadUsage,
+         "cannot tell the format of " + homeFile("out.mp3") + " (use .wav, .aif, .aiff or .flac)"},
+        {{output, "--plot", homeFile("p.jpg")}, kExitBadUsage,
+         "--plot " + homeFile("p.jpg") + ": hostsim writes a PNG picture there; give it the extension .png"},
+        {{output, "--save-state", homeFile("x.kxe")}, kExitBadUsage,
+         "--save-state " + homeFile("x.kxe") + ": hostsim writes a host state there; give it the extension .axhs"},
+        {{homeFile("out.flac"), "--bits", "32f"}, kExitBadUsage,
+         "FLAC holds no 32-bit float samples: " + homeFile("out.flac") + " (use --bits 16 or 24)"},
+        // The output lies in the folder given as the plug-in, which is no plug-in.
+        {{output, "--plugin", home()}, kExitFailed, home() + bundleRule},
+        {{output, "--loop", "0:8:9"}, kExitBadUsage, "--loop: '0:8:9' is not a loop like 0:8 (quarter notes)"},
+        {{output, "--preset", homeFile("s.axhs")}, kExitFailed,
+         homeFile("s.axhs") + " is a saved host state, not a preset; render with it through --state"},
+        {{output, "--state", homeFile("p.kxe")}, kExitFailed,
+         homeFile("p.kxe") + " is not a saved host state; a preset loads through --preset"},
+        {{output, "--editor", homeFile("x.png@44101smp")}, kExitBadUsage,
+         "--editor: time 44101smp is past the end of the render (1.000 s)"},
+        {{output, "--tail", "3601s"}, kExitBadUsage, "--tail: 3601s is outside 0 to 3600 s"},
+        {{output, "--tail", "10000b", "--tempo", "120"}, kExitBadUsage, "--tail: 10000b is outside 0 to 3600 s"},
+    };
+    const auto before = namesIn(home());
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {input};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(hostsim(args), c.code) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
+        EXPECT_EQ(out.str(), "") << c.message;
+    }
+    EXPECT_EQ(namesIn(home()), before);
+}
+
+// --tail takes every form of a time that the other options take.
+TEST_F(HsRunTest, TheTailTakesEveryFormOfATime) {
+    struct Case {
+        const char* tail;
+        std::size_t frames;
+    };
+    for (const Case c : {Case{"2", 88200}, Case{"2s", 88200}, Case{"500ms", 22050}, Case{"1b", 22050},
+                         Case{"12345smp", 12345}}) {
+        ASSERT_EQ(hostsim({input, output, "--quiet", "--tail", c.tail}), kExitOk) << c.tail << err.str();
+        EXPECT_EQ(readOutput().frames(), 44100u + c.frames) << c.tail;
+    }
+}
+
+// The render's end is a time of the render: a picture there shows the window as the
+// last block left it, before what runs after the render.
+TEST_F(HsRunTest, APictureAtTheRendersEndIsTakenAfterItsLastBlock) {
+    const std::string end = homeFile("end.png"), after = homeFile("after.png");
+    ASSERT_EQ(hostsim({input, output, "--editor", end + "@1s", "--editor", after}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("editor: " + end + " ("), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" pixels, at 1.000 s)\n"), std::string::npos) << out.str();
+    std::vector<unsigned char> atEnd, afterwards;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(end, 1 << 24, atEnd, &error)) << error;
+    ASSERT_TRUE(readFileBytes(after, 1 << 24, afterwards, &error)) << error;
+    EXPECT_EQ(atEnd, afterwards);
+    EXPECT_EQ(hostsim({input, output, "--editor", end + "@1.001s"}), kExitBadUsage);
+    EXPECT_EQ(err.str(), "hostsim: --editor: time 1.001s is past the end of the render (1.000 s)\n" + kSeeHelp);
+}
+
+// --quiet hides the progress and the lines naming what was written; a note, which says
+// why a render is not what was asked, stays.
+TEST_F(HsRunTest, AQuietRunKeepsItsNotes) {
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--rate", "48000", "--editor", homeFile("w.png")}), kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "note: " + input + " is at 44100 Hz; rendered at 48000 Hz without resampling\n");
+    EXPECT_NE(usageText().find("--quiet                         no progress report, nor the lines naming what "
+                               "was written;\n                                  the notes stay\n"),
+              std::string::npos)
+        << usageText();
 }

@@ -486,7 +486,7 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     std::string outText, errText;
     ASSERT_EQ(hostsim({"--demo", "--out-dir", homeFile("demo")}, &outText, &errText), kExitOk) << errText;
     EXPECT_EQ(errText, "");
-    EXPECT_NE(outText.find(", 0 samples clipped\n"), std::string::npos) << outText;
+    EXPECT_NE(outText.find(", 0 samples beyond full scale\n"), std::string::npos) << outText;
     EXPECT_NE(outText.find("peak -"), std::string::npos) << outText;
     for (const char* name : {"demo/drumloop-zelvatrem.png", "demo/editor.png"}) {
         std::ifstream png(homeFile(name), std::ios::binary);
@@ -803,21 +803,32 @@ std::vector<std::vector<std::string>> readmeCommands(const std::string& program)
 
 } // namespace
 
-TEST_F(HsZelvatremTest, TheReadmesCommandsWorkAsWritten) {
+// Run from the project's root after ./build.sh demo, the examples render the demo's loop
+// and write only where the build's outputs go, which git ignores.
+TEST_F(HsZelvatremTest, TheReadmesCommandsWorkAsWrittenAndWriteOnlyUnderTheBuildFolder) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     const auto commands = readmeCommands("build/release/hostsim/hostsim");
     ASSERT_GE(commands.size(), 4u);
-    // In a folder of one's own, after ./build.sh demo: the examples render the demo's loop.
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(home());
+    // A root of one's own beside the home folder, given back however the test ends.
+    const std::string root = homeFile("clone");
+    std::filesystem::create_directories(root);
+    struct Inside {
+        std::filesystem::path previous = std::filesystem::current_path();
+        explicit Inside(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~Inside() { std::filesystem::current_path(previous); }
+    } inside(root);
     std::string outText, errText;
     ASSERT_EQ(hostsim({"--demo", "--out-dir", "build/release/demo"}, &outText, &errText), kExitOk) << errText;
     for (const auto& command : commands) {
         EXPECT_EQ(hostsim(command, &outText, &errText), kExitOk) << ::testing::PrintToString(command) << errText;
         EXPECT_EQ(errText, "") << ::testing::PrintToString(command);
     }
-    EXPECT_TRUE(std::filesystem::exists("my-loop-fx.png"));
-    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists("build/my-loop-fx.png"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"build"});
 }
 
 #endif
