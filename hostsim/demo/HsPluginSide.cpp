@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace hostsim {
@@ -203,13 +204,45 @@ std::string shownValue(KxUniClient& client, VstInt32 index) {
     return trimmed(text);
 }
 
-// The patterns the notes play, from the one the state starts in, each from the frame of
-// the note that picked it; a pattern replaced at the frame it started never played.
-std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi) {
+// The host parameter whose automation picks a pattern, as the object takes it.
+constexpr int kPatternKeysId = 0;
+
+// The patterns the notes and the automation of the pattern keys play, from the one the
+// state starts in, each from the frame of what picked it; at one frame the automation
+// comes first, as the host sets it before the block that carries the note. A pattern
+// replaced at the frame it started never played.
+std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi,
+                                                       const std::vector<HsTimedValue>& automation) {
     KxLaneZones& first = *client.laneZones[0];
     auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
     std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
+    auto follow = [&](double frame, int key, const std::string& parameter) {
+        const int now = current();
+        if (now == starts.back().pattern) {
+            return;
+        }
+        if (starts.back().frame >= frame) {
+            starts.pop_back();
+        }
+        if (starts.empty() || starts.back().pattern != now) {
+            starts.push_back({frame, now, key, parameter});
+        }
+    };
+    const std::string keysId = std::to_string(kPatternKeysId);
+    const std::string keysName = parameterName(kPatternKeysId);
+    std::size_t nextPoint = 0;
+    auto setUpTo = [&](double frame) {
+        for (; nextPoint < automation.size() && automation[nextPoint].frame <= frame; ++nextPoint) {
+            const HsTimedValue& point = automation[nextPoint];
+            if (point.id != keysId || std::isnan(point.value)) {
+                continue;
+            }
+            client.setParameter(kPatternKeysId, static_cast<float>(std::clamp(point.value, 0.0, 1.0)));
+            follow(point.frame, -1, keysName);
+        }
+    };
     for (const HsTimedMidi& timed : midi) {
+        setUpTo(timed.frame);
         const HsMidiMessage& message = timed.message;
         const std::int32_t type = KxMidiQueue::engineType(message[0], message[1], message[2], false, true);
         if (type != kKxNoteOn && type != kKxNoteOff && type != kKxAllNotesOff) {
@@ -217,17 +250,9 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
         }
         KxUserEvent event = KxMidiQueue::makeEvent(0, type, message[0], message[1], message[2]);
         client.processEvent(&event);
-        const int now = current();
-        if (now == starts.back().pattern) {
-            continue;
-        }
-        if (starts.back().frame >= timed.frame) {
-            starts.pop_back();
-        }
-        if (starts.empty() || starts.back().pattern != now) {
-            starts.push_back({timed.frame, now, static_cast<int>(message[1])});
-        }
+        follow(timed.frame, static_cast<int>(message[1]), std::string());
     }
+    setUpTo(std::numeric_limits<double>::infinity());
     return starts;
 }
 
@@ -314,9 +339,13 @@ std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, c
 }
 
 bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
-                  const std::vector<HsTimedMidi>& midi) {
+                  const HsPatternPicks& picks) {
     auto client = objectWith(preset, error);
     if (!client) {
+        return false;
+    }
+    auto started = picks.startState.empty() ? nullptr : objectWith(picks.startState, error);
+    if (!picks.startState.empty() && !started) {
         return false;
     }
     HsSequence read;
@@ -327,7 +356,7 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
     }
     readLoopBar(*client, read.loopFirst, read.loopLast);
     read.freeRunning = client->rstMidi.state != 0;
-    read.patterns = patternsPlayedBy(*client, midi);
+    read.patterns = patternsPlayedBy(started ? *started : *client, picks.midi, picks.automation);
     std::array<bool, kPatterns> played{};
     for (const HsSequence::PatternStart& start : read.patterns) {
         played[static_cast<std::size_t>(start.pattern)] = true;
@@ -431,9 +460,9 @@ HsPluginSide pluginSide() {
     HsPluginSide side;
     side.demo = &runDemo;
     side.makePreset = &makeZonePreset;
-    side.readSequence = [](const std::vector<unsigned char>& preset, const std::vector<HsTimedMidi>& midi,
+    side.readSequence = [](const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
                            HsSequence& sequence, std::string* error) {
-        return readSequence(preset, sequence, error, midi);
+        return readSequence(preset, sequence, error, picks);
     };
     side.showPreset = &showPreset;
     side.shapeState = &shapeState;

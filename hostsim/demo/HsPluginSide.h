@@ -37,12 +37,13 @@ std::optional<int> ownParameterId(const std::string& name);
 std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, const HsStateChanges& changes,
                                       double rate, std::string* error);
 
-// [main thread] The sequence a preset plays once it has taken `midi` (a run's
-// notes, which pick patterns): step rate, loop bar, the patterns the notes play
-// and from when, the lanes with zones in a pattern that played, whether each is
-// heard, and the lanes whose zones lie only in patterns that did not play.
+// [main thread] The sequence a preset plays: step rate, loop bar, the patterns
+// `picks` plays from its start state (its notes and the pattern keys' automation
+// pick them) and from when, the lanes with zones in a pattern that played,
+// whether each is heard, and the lanes whose zones lie only in patterns that did
+// not play.
 bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
-                  const std::vector<HsTimedMidi>& midi = {});
+                  const HsPatternPicks& picks = {});
 
 // [main thread] --show-preset: every lane's zones as a 32-step grid per
 // pattern that has any, then every host parameter whose value differs from a

@@ -374,6 +374,11 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             takeShots(done, false);
         }
     };
+    // The render leaves the last value of an automated parameter in the state.
+    HsPatternPicks picks;
+    if (side.readSequence && !schedule.automation.empty()) {
+        picks.startState = session->presetBytes();
+    }
     HsAudio output;
     if (!session->render(input, frames, options.blockSize, transport, schedule, output, afterBlock, &error)) {
         return fail(err, error);
@@ -389,18 +394,21 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
     }
     // What the sequencer played, read back from the effect's state as the render left it,
-    // with the notes that picked its patterns.
+    // with the notes and automation that picked its patterns.
     HsSequence sequence;
     bool haveSequence = false;
     if (side.readSequence) {
-        std::vector<HsTimedMidi> notes;
         for (const HsScheduledMidi& message : schedule.midi) {
             if ((message.data[0] & 0xF0) != kProgramChange) {
-                notes.push_back({static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
+                picks.midi.push_back(
+                    {static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
             }
         }
+        for (const HsScheduledValue& point : schedule.automation) {
+            picks.automation.push_back({static_cast<double>(point.frame), point.id, point.value});
+        }
         std::string ignored;
-        haveSequence = side.readSequence(session->presetBytes(), notes, sequence, &ignored);
+        haveSequence = side.readSequence(session->presetBytes(), picks, sequence, &ignored);
     }
     const HsPlotTiming timing = timingOf(resolved, rate, notesHeld);
     if (haveSequence) {

@@ -35,14 +35,18 @@ struct HsSequence {
         std::string howToPick; // how a run plays that pattern
     };
     // Where a pattern starts to play: the render's first frame, or the frame of the
-    // MIDI note that picked it.
+    // MIDI note or the automation point that picked it.
     struct PatternStart {
         double frame = 0.0;
         int pattern = 0;  // from 0
         int key = -1;     // the note's key; -1 for the pattern the render started in
+        // The name of the automated parameter that picked it; empty where a note did, and
+        // for the pattern the render started in.
+        std::string parameter = {};
+        bool picked() const { return key >= 0 || !parameter.empty(); }
     };
-    // In order of frame; the first at frame 0. A pattern a note replaced at the frame
-    // it started is not listed: it never played.
+    // In order of frame; the first at frame 0. A pattern a note or automation replaced
+    // at the frame it started is not listed: it never played.
     std::vector<PatternStart> patterns{PatternStart{}};
     std::vector<Elsewhere> elsewhere;
     double stepsPerBeat = 4.0;
@@ -68,6 +72,22 @@ using HsMidiMessage = std::array<unsigned char, 3>;
 struct HsTimedMidi {
     double frame = 0.0;
     HsMidiMessage message{};
+};
+
+// An automation point at its frame of the render: the host parameter's identifier and
+// its value (0..1).
+struct HsTimedValue {
+    double frame = 0.0;
+    std::string id;
+    double value = 0.0;
+};
+
+// What picks the patterns over a render: the notes and the automation points, each in
+// order and at its frame, from the effect's state as the render started.
+struct HsPatternPicks {
+    std::vector<HsTimedMidi> midi;
+    std::vector<HsTimedValue> automation;
+    std::vector<unsigned char> startState; // empty: the state the sequence is read from
 };
 
 // A span of frames [from, to).

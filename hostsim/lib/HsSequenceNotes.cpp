@@ -76,14 +76,34 @@ std::string patternsPlayed(const HsSequence& sequence) {
     return text + (seen.size() == 1 ? ", the pattern that played" : ", the patterns that played");
 }
 
-// A note picked a pattern without zones: from when, and the ways out.
+// What picked a pattern, and how the same thing picks `other` instead.
+struct Picker {
+    std::string what;
+    std::string pickOther;
+};
+
+Picker pickerOf(const HsSequence::PatternStart& start, const std::string& from, int other) {
+    if (start.key >= 0) {
+        const int key = start.key - start.key % 12 + other;
+        return {"the note at " + from + " s (key " + std::to_string(start.key) + ")",
+                "--note " + from + "," + std::to_string(key) + ": key " + std::to_string(key) + " is pattern " +
+                    std::to_string(other + 1)};
+    }
+    // The middle of the pattern's twelfth of the keys' range.
+    char value[32];
+    std::snprintf(value, sizeof value, "%.4g", (other + 0.5) / kSequencePatternCount);
+    return {start.parameter + " at " + from + " s", "--auto " + start.parameter + "@" + from + "s=" + value + ": " +
+                                                        value + " is pattern " + std::to_string(other + 1)};
+}
+
+// A note or automation picked a pattern without zones: from when, and the ways out.
 std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsPlotTiming& timing,
                         const HsRenderFacts& facts) {
     const HsSequence::PatternStart& start = sequence.patterns[index];
     const std::string from = secondsText(start.frame, timing.sampleRate);
     const std::string pattern = std::to_string(start.pattern + 1);
-    std::string text = "note: the note at " + from + " s (key " + std::to_string(start.key) + ") picked pattern " +
-                       pattern + ", which holds no zone, so no zone plays from " + from + " s";
+    std::string text = "note: " + pickerOf(start, from, 0).what + " picked pattern " + pattern +
+                       ", which holds no zone, so no zone plays from " + from + " s";
     if (index + 1 < sequence.patterns.size()) {
         text += " to " + secondsText(sequence.patterns[index + 1].frame, timing.sampleRate) + " s";
     } else {
@@ -98,9 +118,7 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
     }
     std::vector<std::string> ways;
     if (other >= 0) {
-        const int key = start.key - start.key % 12 + other;
-        ways.push_back("pick a pattern that holds zones (--note " + from + "," + std::to_string(key) + ": key " +
-                       std::to_string(key) + " is pattern " + std::to_string(other + 1) + ")");
+        ways.push_back("pick a pattern that holds zones (" + pickerOf(start, from, other).pickOther + ")");
     }
     if (facts.zonesWritten || other < 0) {
         ways.push_back("give pattern " + pattern + " zones (--zone LANE:FIRST-LAST:" + pattern + ")");
@@ -137,7 +155,7 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
                 "; switch lanes on with --zone (for example --zone Filter:5-8) or give a --preset that has zones"};
     }
     if (sequence.lanes.empty()) {
-        if (sequence.patterns.size() == 1 && sequence.patterns.front().key >= 0) {
+        if (sequence.patterns.size() == 1 && sequence.patterns.front().picked()) {
             return {pickedEmpty(sequence, 0, timing, facts)};
         }
         const HsSequence::Elsewhere& other = sequence.elsewhere.front();
@@ -161,7 +179,7 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
     }
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < sequence.patterns.size(); ++i) {
-        if (sequence.patterns[i].key >= 0 && !sequence.holdsZones(sequence.patterns[i].pattern)) {
+        if (sequence.patterns[i].picked() && !sequence.holdsZones(sequence.patterns[i].pattern)) {
             notes.push_back(pickedEmpty(sequence, i, timing, facts));
         }
     }

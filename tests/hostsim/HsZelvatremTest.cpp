@@ -625,9 +625,9 @@ TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
     EXPECT_NE(usageText().find("whatever the meter, so only the plot's bar lines follow it"), std::string::npos);
 }
 
-// The notes and the plot speak of every pattern that played: where a note picks a pattern
-// without zones after zones have played, one line says which pattern, from when, and how
-// to pick one that holds zones (or give it some); the plot lights each lane where its
+// The notes and the plot speak of every pattern that played: where a note or the pattern
+// keys' automation picks a pattern without zones after zones have played, one line says
+// which pattern, from when, and how to pick one that holds zones (or give it some); the plot lights each lane where its
 // zones played, also as the host's loop sends the transport back, and names each pattern
 // in a row of its own.
 TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) {
@@ -663,6 +663,16 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
          "Filter",
          {{0.5, 1.0}, {4.5, 5.0}}},
         {{"--zone", "Filter:5-8:2", "--note", "2,61"}, {}, {"pattern", "1: no zone", "2"}, "Filter", {{4.5, 5.0}}},
+        // The pattern keys' automation picks patterns as notes do.
+        {{"--zone", "Filter:5-8", "--auto", "PatternKeys@2s=0.1"},
+         {"note: PatternKeys at 2 s picked pattern 2, which holds no zone, so no zone plays from 2 s on; pick a "
+          "pattern that holds zones (--auto PatternKeys@2s=0.04167: 0.04167 is pattern 1), or give pattern 2 zones "
+          "(--zone LANE:FIRST-LAST:2)"},
+         {"pattern", "1", "2: no zone"},
+         "Filter",
+         {{0.5, 1.0}}},
+        {{"--zone", "Filter:5-8:2", "--auto", "PatternKeys@2s=0.1"}, {}, {"pattern", "1: no zone", "2"}, "Filter",
+         {{4.5, 5.0}}},
         {{"--zone", "Stutter:5-8", "--loop", "0:4"}, {}, {}, "Stutter", {{0.5, 1.0}, {2.5, 3.0}, {4.5, 5.0}, {6.5, 7.0}}},
         {{"--zone", "Stutter:9-12", "--loop", "0:1"},
          {"note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
@@ -683,9 +693,18 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
     const auto plainRender = [&](const std::vector<std::string>& args) {
         std::vector<std::string> without = {input, homeFile("plain.wav"), "--quiet", "--preset", plain};
         for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-            if (args[i] == "--note") without.insert(without.end(), {args[i], args[i + 1]});
+            if (args[i] == "--note" || args[i] == "--auto") without.insert(without.end(), {args[i], args[i + 1]});
         EXPECT_EQ(hostsim(without), kExitOk);
         return bytesOf(homeFile("plain.wav"));
+    };
+    // The effect's own chunk of a saved host state.
+    const auto ownChunk = [&](const std::string& path) {
+        const auto bytes = bytesOf(path);
+        AAXHostState state;
+        EXPECT_TRUE(AAXHostState::Decode(bytes.data(), bytes.size(), state, &error)) << error;
+        for (const auto& chunk : state.chunks)
+            if (chunk.id != AAX_FourCC('e', 'l', 'c', 'k')) return chunk.data;
+        return std::vector<unsigned char>();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -707,23 +726,30 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         const hstest::Png png = hstest::readPng(homeFile("plot.png"));
         ASSERT_EQ(png.width, 1600);
         HsSequence sequence;
-        {
-            const auto bytes = bytesOf(homeFile("after.axhs"));
-            AAXHostState state;
-            ASSERT_TRUE(AAXHostState::Decode(bytes.data(), bytes.size(), state, &error)) << error;
-            std::vector<HsTimedMidi> midi;
-            for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
-                if (c.args[i] != "--note") continue;
-                const auto comma = c.args[i + 1].find(',');
-                midi.push_back({std::stod(c.args[i + 1].substr(0, comma)) * 44100.0,
-                                {0x90, static_cast<unsigned char>(std::stoi(c.args[i + 1].substr(comma + 1))), 100}});
+        HsPatternPicks picks;
+        std::vector<std::string> unautomated = {input, homeFile("start.wav"), "--quiet", "--save-state",
+                                                homeFile("start.axhs")};
+        for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
+            const std::string& value = c.args[i + 1];
+            if (c.args[i] == "--auto") { // of PatternKeys, whose identifier is "0"
+                picks.automation.push_back({std::stod(value.substr(value.find('@') + 1)) * 44100.0, "0",
+                                            std::stod(value.substr(value.find('=') + 1))});
+                continue;
             }
-            for (const auto& chunk : state.chunks) {
-                if (chunk.id != AAX_FourCC('e', 'l', 'c', 'k')) {
-                    ASSERT_TRUE(readSequence(chunk.data, sequence, &error, midi)) << error;
-                }
+            unautomated.insert(unautomated.end(), {c.args[i], value});
+            if (c.args[i] == "--note") {
+                const auto comma = value.find(',');
+                picks.midi.push_back({std::stod(value.substr(0, comma)) * 44100.0,
+                                      {0x90, static_cast<unsigned char>(std::stoi(value.substr(comma + 1))), 100}});
             }
         }
+        // The render leaves the automation's last value in the state: the state it
+        // started from is that of the same render without it.
+        if (!picks.automation.empty()) {
+            ASSERT_EQ(hostsim(unautomated), kExitOk);
+            picks.startState = ownChunk(homeFile("start.axhs"));
+        }
+        ASSERT_TRUE(readSequence(ownChunk(homeFile("after.axhs")), sequence, &error, picks)) << error;
         std::vector<HsPlotLabel> labels;
         HsAudio audio;
         ASSERT_TRUE(readAudioFile(input, audio, &error)) << error;
