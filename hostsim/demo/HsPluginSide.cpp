@@ -3,9 +3,9 @@
 #include "HsDemo.h"
 #include "HsNotices.h"
 #include "HsPresetMaker.h"
+#include "HsSession.h"
 #include "KxMidiQueue.h"
 #include "KxParameterTable.h"
-#include "host/AAXHostState.h"
 #include "KxUniClient.h"
 
 #include <algorithm>
@@ -397,10 +397,8 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
         err << "hostsim: " << error << "\n";
         return kExitFailed;
     }
-    AAXHostState state;
-    if (AAXHostState::Decode(bytes.data(), bytes.size(), state, nullptr)) {
-        err << "hostsim: " << options.showPresetFile
-            << " is a saved host state, not a preset; render with it through --state\n";
+    if (const std::string refusal = hostStateGivenAsPreset(options.showPresetFile, bytes); !refusal.empty()) {
+        err << "hostsim: " << refusal << "\n";
         return kExitFailed;
     }
     auto client = objectWith(bytes, &error);

@@ -129,9 +129,8 @@ bool HsSession::loadPreset(const std::string& path, std::string* error) {
         return false;
     }
     // The plug-in would refuse it in words of its own format.
-    AAXHostState state;
-    if (AAXHostState::Decode(bytes.data(), bytes.size(), state, nullptr)) {
-        setError(error, path + " is a saved host state, not a preset; render with it through --state");
+    if (const std::string refusal = hostStateGivenAsPreset(path, bytes); !refusal.empty()) {
+        setError(error, refusal);
         return false;
     }
     return loadPresetBytes(bytes, path, error);
@@ -353,6 +352,14 @@ bool HsSession::loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+std::string hostStateGivenAsPreset(const std::string& path, const std::vector<unsigned char>& bytes) {
+    AAXHostState state;
+    if (!AAXHostState::Decode(bytes.data(), bytes.size(), state, nullptr)) {
+        return {};
+    }
+    return path + " is a saved host state, not a preset; render with it through --state";
 }
 
 } // namespace hostsim

@@ -99,4 +99,8 @@ private:
     double mLoadWaitSeconds = kLoadWaitSeconds;
 };
 
+// The refusal of a saved host state given where a preset belongs; empty for
+// anything else.
+std::string hostStateGivenAsPreset(const std::string& path, const std::vector<unsigned char>& bytes);
+
 } // namespace hostsim
