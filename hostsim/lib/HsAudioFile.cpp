@@ -5,11 +5,16 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hostsim {
 namespace {
@@ -56,112 +61,409 @@ bool formatOf(const std::string& path, HsBits bits, int& format, std::string* er
     return true;
 }
 
+// A WAV or AIFF file keeps the length of its whole and of its audio in 32 bits.
+constexpr std::uint64_t kMostSizeField = 0xFFFFFFFFull;
+// FLAC counts its frames in 36 bits.
+constexpr std::int64_t kMostFlacFrames = (std::int64_t{1} << 36) - 1;
+
+std::size_t bytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+// A file of libsndfile's held in memory, to learn what it writes around the audio.
+struct MemoryFile {
+    std::vector<unsigned char> bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* data) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(data)->bytes.size()); }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* data) {
+    auto* file = static_cast<MemoryFile*>(data);
+    const sf_count_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? memoryLength(data) : 0;
+    file->at = std::max<sf_count_t>(0, base + offset);
+    return file->at;
+}
+
+sf_count_t memoryRead(void* into, sf_count_t count, void* data) {
+    auto* file = static_cast<MemoryFile*>(data);
+    const sf_count_t n = std::clamp<sf_count_t>(memoryLength(data) - file->at, 0, count);
+    std::copy_n(file->bytes.begin() + file->at, n, static_cast<unsigned char*>(into));
+    file->at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void* from, sf_count_t count, void* data) {
+    auto* file = static_cast<MemoryFile*>(data);
+    const auto end = static_cast<std::size_t>(file->at + count);
+    if (end > file->bytes.size()) {
+        file->bytes.resize(end);
+    }
+    std::copy_n(static_cast<const unsigned char*>(from), count, file->bytes.begin() + file->at);
+    file->at += count;
+    return count;
+}
+
+sf_count_t memoryTell(void* data) { return static_cast<MemoryFile*>(data)->at; }
+
+// The bytes libsndfile writes around the audio of a file of `format`: a file of a few
+// frames less its audio (an even count of frames, so no pad byte; enough of them that
+// no format fills out a short file).
+std::uint64_t headerBytesOf(int format, std::size_t channels) {
+    constexpr std::size_t kFrames = 64;
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile memory;
+    SF_INFO info{};
+    info.format = format;
+    info.channels = static_cast<int>(channels);
+    info.samplerate = 44100;
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+    if (file == nullptr) {
+        return 0;
+    }
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    const std::vector<float> frames(kFrames * channels, 0.0f);
+    sf_writef_float(file, frames.data(), kFrames);
+    sf_close(file);
+    return memory.bytes.size() - kFrames * channels * bytesPerSample(format);
+}
+
+// libsndfile stamps an RF64 file's peak chunk with the time of writing, and cannot be
+// asked to leave the chunk out of that format: the stamp is cleared, so that the same
+// render gives the same bytes.
+bool clearPeakStamp(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    long offset = 12;
+    for (int i = 0; i < 16 && ok; ++i) {
+        unsigned char chunk[8] = {};
+        if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk ||
+            std::memcmp(chunk, "data", 4) == 0) {
+            break;
+        }
+        const std::uint32_t size = static_cast<std::uint32_t>(chunk[4]) | static_cast<std::uint32_t>(chunk[5]) << 8 |
+                                   static_cast<std::uint32_t>(chunk[6]) << 16 |
+                                   static_cast<std::uint32_t>(chunk[7]) << 24;
+        if (std::memcmp(chunk, "PEAK", 4) == 0 && size >= 8) {
+            const unsigned char none[4] = {};
+            ok = std::fseek(file, offset + 12, SEEK_SET) == 0 && std::fwrite(none, 1, sizeof none, file) == sizeof none;
+            break;
+        }
+        offset += 8 + static_cast<long>(size + (size & 1u));
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+std::string durationText(double seconds) {
+    char text[48];
+    const auto whole = static_cast<long long>(seconds);
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%lld h %lld min %lld s", whole / 3600, whole / 60 % 60, whole % 60);
+    } else if (whole >= 60) {
+        std::snprintf(text, sizeof text, "%lld min %lld s", whole / 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g s", seconds);
+    }
+    return text;
+}
+
 } // namespace
 
-bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning) {
-    std::error_code code;
-    if (!std::filesystem::exists(path, code)) {
-        setError(error, "no such file: " + path);
+HsAudioReader::HsAudioReader() = default;
+
+HsAudioReader::~HsAudioReader() { close(); }
+
+void HsAudioReader::close() {
+    if (mFile != nullptr) {
+        sf_close(mFile);
+        mFile = nullptr;
+    }
+    if (mDescriptor >= 0) {
+        ::close(mDescriptor);
+        mDescriptor = -1;
+    }
+}
+
+bool HsAudioReader::open(const std::string& path, std::string* error, std::string* warning) {
+    close();
+    mPath = path;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    mDescriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (mDescriptor < 0) {
+        const int cause = errno;
+        setError(error, cause == ENOENT ? "no such file: " + path
+                                        : "cannot read " + path + ": " + std::strerror(cause));
         return false;
     }
-    if (std::filesystem::is_directory(path, code)) {
-        setError(error, path + " is a folder, not an audio file");
+    struct stat status {};
+    if (::fstat(mDescriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
+        close();
+        setError(error, folder ? path + " is a folder, not an audio file" : path + " is not a file");
         return false;
     }
+    ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
     // libsndfile holds a rate in an int and refuses a larger one in words that name
     // neither the file nor the fault.
-    const HsAudioHeader header = readAudioHeader(path);
+    const HsAudioHeader header = readAudioHeader(mDescriptor);
     if (header.sampleRate > static_cast<double>(std::numeric_limits<int>::max())) {
+        close();
         setError(error, rateOutsideRange(path, header.sampleRate));
         return false;
     }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
+    mFile = sf_open_fd(mDescriptor, SFM_READ, &info, SF_FALSE);
+    if (mFile == nullptr) {
+        close();
         // libsndfile's words for a header without a rate name neither the file nor the fault.
         const std::string fault = headerFault(header);
         setError(error, "cannot read " + path + ": " + (fault.empty() ? std::string(sf_strerror(nullptr)) : fault));
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
-        sf_close(file);
+        close();
         setError(error, path + " holds no usable audio");
         return false;
     }
-    HsAudio read;
-    read.sampleRate = info.samplerate;
-    read.channels.assign(static_cast<std::size_t>(info.channels), {});
-    std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames * info.channels));
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), kChunkFrames);
-        if (got <= 0) {
-            break;
+    mSampleRate = info.samplerate;
+    mChannels = static_cast<std::size_t>(info.channels);
+    mFrames = info.frames;
+    mPosition = 0;
+    mInterleaved.assign(static_cast<std::size_t>(kChunkFrames) * mChannels, 0.0f);
+    // A WAV or AIFF file's length is what its audio chunk holds of the file; other
+    // formats give what their header claims, which a cut or streamed file may not
+    // hold: their frames are counted by decoding them once.
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64 && type != SF_FORMAT_AIFF) {
+        std::int64_t counted = 0;
+        for (sf_count_t got = 0; (got = sf_readf_float(mFile, mInterleaved.data(), kChunkFrames)) > 0;) {
+            counted += got;
         }
-        for (int c = 0; c < info.channels; ++c) {
-            auto& channel = read.channels[static_cast<std::size_t>(c)];
+        const int status = sf_error(mFile);
+        if (status != SF_ERR_NO_ERROR || sf_seek(mFile, 0, SEEK_SET) != 0) {
+            close();
+            setError(error, "cannot read " + path + ": " +
+                                (status != SF_ERR_NO_ERROR ? sf_error_number(status) : "it cannot be read again"));
+            return false;
+        }
+        mFrames = counted;
+    }
+    // libsndfile counts what a cut file holds; the header still names the frames it had.
+    if (warning != nullptr && header.frames > static_cast<std::uint64_t>(mFrames)) {
+        *warning = path + " is shorter than its header claims: " + std::to_string(mFrames) + " of its " +
+                   std::to_string(header.frames) + " frames were read, and only those are rendered";
+    }
+    return true;
+}
+
+bool HsAudioReader::read(float* const* channels, std::int64_t n, std::string* error) {
+    std::int64_t done = 0;
+    while (done < n && mPosition < mFrames && mFile != nullptr) {
+        const sf_count_t wanted = std::min<sf_count_t>({kChunkFrames, n - done, mFrames - mPosition});
+        const sf_count_t got = sf_readf_float(mFile, mInterleaved.data(), wanted);
+        if (got <= 0) {
+            const int status = sf_error(mFile);
+            setError(error, "cannot read " + mPath + ": " +
+                                (status != SF_ERR_NO_ERROR ? std::string(sf_error_number(status))
+                                                           : "it ends after " + std::to_string(mPosition) + " of its " +
+                                                                 std::to_string(mFrames) + " frames"));
+            return false;
+        }
+        for (std::size_t c = 0; c < mChannels; ++c) {
             for (sf_count_t i = 0; i < got; ++i) {
-                channel.push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+                channels[c][done + i] = mInterleaved[static_cast<std::size_t>(i) * mChannels + c];
             }
         }
+        done += got;
+        mPosition += got;
     }
-    const int status = sf_error(file);
-    sf_close(file);
-    if (status != SF_ERR_NO_ERROR) {
-        setError(error, "cannot read " + path + ": " + sf_error_number(status));
+    for (std::size_t c = 0; c < mChannels; ++c) {
+        std::fill(channels[c] + done, channels[c] + n, 0.0f);
+    }
+    return true;
+}
+
+HsAudioWriter::HsAudioWriter() = default;
+
+HsAudioWriter::~HsAudioWriter() { close(); }
+
+void HsAudioWriter::close() {
+    if (mFile != nullptr) {
+        sf_close(mFile);
+        mFile = nullptr;
+    }
+}
+
+bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate, std::size_t channels,
+                         std::int64_t frames, std::string* error) {
+    close();
+    mPending.reset();
+    SF_INFO info{};
+    if (!formatOf(path, bits, info.format, error)) {
         return false;
     }
-    // libsndfile reads what a cut file holds; the header still names the frames it had.
-    const std::uint64_t claimed = header.frames;
-    if (warning != nullptr && claimed > read.frames()) {
-        *warning = path + " is shorter than its header claims: " + std::to_string(read.frames()) + " of its " +
-                   std::to_string(claimed) + " frames were read, and only those are rendered";
+    if (channels == 0) {
+        setError(error, "no audio to write to " + path);
+        return false;
+    }
+    if (const std::string fault = audioLengthFault(path, bits, channels, frames, sampleRate); !fault.empty()) {
+        setError(error, fault);
+        return false;
+    }
+    // Readers of long WAV files expect RF64 past the 32-bit sizes.
+    const std::int64_t most = mLongFormPast >= 0 ? mLongFormPast : mostFramesOf(path, bits, channels);
+    mLongForm = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && most >= 0 && frames > most;
+    if (mLongForm) {
+        info.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
+    }
+    info.channels = static_cast<int>(channels);
+    info.samplerate = static_cast<int>(std::lround(sampleRate));
+    mPending = std::make_unique<HsPendingFile>(path);
+    mFile = sf_open(mPending->temporary().c_str(), SFM_WRITE, &info);
+    if (mFile == nullptr) {
+        setError(error, mPending->failure(sf_strerror(nullptr)));
+        mPending.reset();
+        return false;
+    }
+    // Integer formats clip what lies beyond full scale instead of wrapping it.
+    sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
+    sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    mChannels = channels;
+    mFrames = frames;
+    mWritten = 0;
+    mInterleaved.assign(static_cast<std::size_t>(kChunkFrames) * channels, 0.0f);
+    return true;
+}
+
+bool HsAudioWriter::write(const float* const* channels, std::int64_t n, std::string* error) {
+    if (mFile == nullptr || mWritten + n > mFrames) {
+        setError(error, mPending ? mPending->failure("more frames than the file was opened for") : "no file open");
+        return false;
+    }
+    for (std::int64_t from = 0; from < n; from += kChunkFrames) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kChunkFrames, n - from));
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t c = 0; c < mChannels; ++c) {
+                mInterleaved[i * mChannels + c] = channels[c][static_cast<std::size_t>(from) + i];
+            }
+        }
+        if (sf_writef_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(count)) !=
+            static_cast<sf_count_t>(count)) {
+            setError(error, mPending->failure(sf_strerror(mFile)));
+            close();
+            mPending.reset();
+            return false;
+        }
+    }
+    mWritten += n;
+    return true;
+}
+
+bool HsAudioWriter::finish(std::string* error) {
+    if (mFile == nullptr || !mPending) {
+        setError(error, "no file open");
+        return false;
+    }
+    const bool closed = sf_close(mFile) == 0;
+    mFile = nullptr;
+    std::string reason;
+    if (!closed) {
+        reason = "the file could not be completed";
+    } else if (mWritten != mFrames) {
+        reason = std::to_string(mWritten) + " of " + std::to_string(mFrames) + " frames were written";
+    } else if (mLongForm && !clearPeakStamp(mPending->temporary())) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        setError(error, mPending->failure(reason));
+        mPending.reset();
+        return false;
+    }
+    const bool committed = mPending->commit(error);
+    mPending.reset();
+    return committed;
+}
+
+std::int64_t mostFramesOf(const std::string& path, HsBits bits, std::size_t channels) {
+    int format = 0;
+    if (channels == 0 || !formatOf(path, bits, format, nullptr)) {
+        return -1;
+    }
+    const int type = format & SF_FORMAT_TYPEMASK;
+    if (type == SF_FORMAT_FLAC) {
+        return kMostFlacFrames;
+    }
+    // The whole file less its first eight bytes, and the audio, each within 32 bits; an
+    // odd count of audio bytes takes a pad byte.
+    const std::uint64_t header = headerBytesOf(format, channels);
+    const std::uint64_t frameBytes = channels * bytesPerSample(format);
+    if (header == 0 || header > kMostSizeField) {
+        return -1;
+    }
+    std::uint64_t frames = std::min(kMostSizeField + 8 - header, kMostSizeField) / frameBytes;
+    while (frames > 0 && header + frames * frameBytes + ((frames * frameBytes) & 1u) - 8 > kMostSizeField) {
+        --frames;
+    }
+    return static_cast<std::int64_t>(frames);
+}
+
+std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t channels, std::int64_t frames,
+                             double sampleRate) {
+    int format = 0;
+    if (!formatOf(path, bits, format, nullptr) || (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF) {
+        return {};
+    }
+    const std::int64_t most = mostFramesOf(path, bits, channels);
+    if (most < 0 || frames <= most) {
+        return {};
+    }
+    const std::string what = sampleFormatName(path, bits) + (channels == 1 ? " mono" : " stereo");
+    return path + ": an AIFF file holds at most 4 GiB, " + std::to_string(most) + " frames of " + what + " (" +
+           durationText(static_cast<double>(most) / sampleRate) + " at " + hertzText(sampleRate) +
+           " Hz), and this render is " + std::to_string(frames) + " frames (" +
+           durationText(static_cast<double>(frames) / sampleRate) +
+           "); render less, or write a .wav (RF64 past 4 GiB) or a .flac";
+}
+
+bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning) {
+    HsAudioReader reader;
+    if (!reader.open(path, error, warning)) {
+        return false;
+    }
+    HsAudio read;
+    read.sampleRate = reader.sampleRate();
+    read.channels.assign(reader.channels(), std::vector<float>(static_cast<std::size_t>(reader.frames())));
+    std::vector<float*> pointers;
+    for (auto& channel : read.channels) {
+        pointers.push_back(channel.data());
+    }
+    if (!reader.read(pointers.data(), reader.frames(), error)) {
+        return false;
     }
     audio = std::move(read);
     return true;
 }
 
 bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error, HsBits bits) {
-    SF_INFO info{};
-    if (!formatOf(path, bits, info.format, error)) {
-        return false;
+    HsAudioWriter writer;
+    std::vector<const float*> pointers;
+    for (const auto& channel : audio.channels) {
+        pointers.push_back(channel.data());
     }
-    if (audio.channels.empty()) {
-        setError(error, "no audio to write to " + path);
-        return false;
-    }
-    info.channels = static_cast<int>(audio.channels.size());
-    info.samplerate = static_cast<int>(std::lround(audio.sampleRate));
-    return replaceFile(
-        path,
-        [&](const std::string& temporary, std::string* reason) {
-            SF_INFO format = info;
-            SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &format);
-            if (file == nullptr) {
-                *reason = sf_strerror(nullptr);
-                return false;
-            }
-            // Integer formats clip what lies beyond full scale instead of wrapping it.
-            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-            // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
-            sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-            const std::size_t channels = audio.channels.size();
-            std::vector<float> interleaved(static_cast<std::size_t>(kChunkFrames) * channels);
-            bool ok = true;
-            for (std::size_t from = 0; from < audio.frames() && ok; from += static_cast<std::size_t>(kChunkFrames)) {
-                const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(kChunkFrames), audio.frames() - from);
-                for (std::size_t i = 0; i < n; ++i) {
-                    for (std::size_t c = 0; c < channels; ++c) {
-                        interleaved[i * channels + c] = audio.channels[c][from + i];
-                    }
-                }
-                ok = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
-            }
-            if (!ok) {
-                *reason = sf_strerror(file);
-            }
-            return sf_close(file) == 0 && ok;
-        },
-        error);
+    const auto frames = static_cast<std::int64_t>(audio.frames());
+    return writer.open(path, bits, audio.sampleRate, audio.channels.size(), frames, error) &&
+           writer.write(pointers.data(), frames, error) && writer.finish(error);
 }
 
 bool checkAudioFormat(const std::string& path, HsBits bits, std::string* error) {

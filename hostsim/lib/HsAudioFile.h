@@ -1,12 +1,17 @@
 // Audio files of hostsim, read and written through libsndfile: WAV, AIFF and
-// FLAC, held as one float vector per channel. A write follows the rule of every
-// output (HsFiles.h).
+// FLAC. A render streams them a block at a time (HsAudioReader, HsAudioWriter), so
+// that its memory does not grow with its length; whole files are held as one float
+// vector per channel. A write follows the rule of every output (HsFiles.h).
 #pragma once
 
 #include "HsFiles.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+typedef struct sf_private_tag SNDFILE;
 
 namespace hostsim {
 
@@ -23,6 +28,86 @@ struct HsAudio {
 
     std::size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
+
+// An audio file read a block at a time, as a render plays it.
+class HsAudioReader {
+public:
+    HsAudioReader();
+    ~HsAudioReader();
+    HsAudioReader(const HsAudioReader&) = delete;
+    HsAudioReader& operator=(const HsAudioReader&) = delete;
+
+    // [main thread] False, with the reason, as readAudioFile. Opening does not wait:
+    // what is not a regular file (a named pipe, a device) is refused unread.
+    bool open(const std::string& path, std::string* error, std::string* warning = nullptr);
+    double sampleRate() const { return mSampleRate; }
+    std::size_t channels() const { return mChannels; }
+    std::int64_t frames() const { return mFrames; }
+
+    // [main thread] The next `n` frames, one array of `n` per channel; past the end of
+    // the file, silence. False, with the reason, when the file cannot be read on.
+    bool read(float* const* channels, std::int64_t n, std::string* error);
+
+private:
+    void close();
+
+    std::string mPath;
+    int mDescriptor = -1;
+    SNDFILE* mFile = nullptr;
+    double mSampleRate = 0.0;
+    std::size_t mChannels = 0;
+    std::int64_t mFrames = 0;
+    std::int64_t mPosition = 0;
+    std::vector<float> mInterleaved;
+};
+
+// An audio file written a block at a time as the render runs: to a new file beside
+// the one it replaces, put in place by finish(). Dropped before that (a failed write,
+// a full disk, a render that stopped), it leaves the old file as it was.
+class HsAudioWriter {
+public:
+    HsAudioWriter();
+    ~HsAudioWriter();
+    HsAudioWriter(const HsAudioWriter&) = delete;
+    HsAudioWriter& operator=(const HsAudioWriter&) = delete;
+
+    // [main thread] Starts a file of `frames` frames: a WAV whose audio is past what its
+    // 32-bit sizes hold is written as RF64. False, with the reason, for what
+    // audioLengthFault and writeAudioFile refuse.
+    bool open(const std::string& path, HsBits bits, double sampleRate, std::size_t channels, std::int64_t frames,
+              std::string* error);
+    // [main thread] `n` frames, one array per channel.
+    bool write(const float* const* channels, std::int64_t n, std::string* error);
+    // [main thread] Closes the file and puts it in place once every frame is written.
+    bool finish(std::string* error);
+    // Whether the file is an RF64 one.
+    bool longForm() const { return mLongForm; }
+    // [main thread] Before open: a WAV of more than `frames` frames is written as RF64,
+    // in place of mostFramesOf's count (a check of the long form without gigabytes).
+    void longFormPast(std::int64_t frames) { mLongFormPast = frames; }
+
+private:
+    void close();
+
+    std::unique_ptr<HsPendingFile> mPending;
+    SNDFILE* mFile = nullptr;
+    std::size_t mChannels = 0;
+    std::int64_t mFrames = 0;
+    std::int64_t mWritten = 0;
+    bool mLongForm = false;
+    std::int64_t mLongFormPast = -1;
+    std::vector<float> mInterleaved;
+};
+
+// The most frames a file at `path` (by its extension) holds in its plain form at
+// `bits` and `channels`: a WAV or an AIFF file keeps its sizes in 32 bits. -1 for a
+// format that holds as many as a render can have.
+std::int64_t mostFramesOf(const std::string& path, HsBits bits, std::size_t channels);
+// Why a render of `frames` frames at `sampleRate` cannot be written at `path`: an AIFF
+// file past its 4 GiB, with the longest render it holds; empty when it can (a WAV
+// past 4 GiB is written as RF64).
+std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t channels, std::int64_t frames,
+                             double sampleRate);
 
 // [main thread] false, with the reason in `error`, when the file is missing,
 // unreadable or not audio. A WAV or AIFF file that holds fewer frames than its

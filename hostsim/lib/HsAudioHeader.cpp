@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <unistd.h>
 
 namespace hostsim {
 namespace {
@@ -34,45 +34,54 @@ double extendedFloat(const unsigned char* b) {
 
 } // namespace
 
-HsAudioHeader readAudioHeader(const std::string& path) {
+HsAudioHeader readAudioHeader(int fd) {
     HsAudioHeader header;
-    std::ifstream in(path, std::ios::binary);
+    std::uint64_t offset = 0;
+    auto read = [&](unsigned char* into, std::size_t size) {
+        const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+        offset += size;
+        return got == static_cast<ssize_t>(size);
+    };
     unsigned char head[12] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) {
+    if (!read(head, sizeof head)) {
         return header;
     }
-    const bool wav = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool wav = rf64 || (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0);
     const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
                       (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
     if (!wav && !aiff) {
         return header;
     }
     std::uint32_t blockAlign = 0;
+    std::uint64_t longData = 0; // an RF64 file's data size, from its ds64 chunk
     constexpr int kMostChunks = 64;
     for (int i = 0; i < kMostChunks; ++i) {
         unsigned char chunk[8] = {}, body[18] = {};
-        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        if (!read(chunk, sizeof chunk)) {
             return header;
         }
         const std::uint32_t size = wav ? littleWord(chunk + 4) : bigWord(chunk + 4);
-        const auto next = in.tellg() + static_cast<std::streamoff>(size + (size & 1u));
-        if (wav && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && in.read(reinterpret_cast<char*>(body), 16)) {
+        const std::uint64_t next = offset + size + (size & 1u);
+        if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && size >= 16 && read(body, 16)) {
+            longData = littleWord(body + 8) | static_cast<std::uint64_t>(littleWord(body + 12)) << 32;
+        } else if (wav && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && read(body, 16)) {
             header.found = true;
             header.channels = static_cast<std::uint32_t>(body[2]) | static_cast<std::uint32_t>(body[3]) << 8;
             header.sampleRate = littleWord(body + 4);
             blockAlign = static_cast<std::uint32_t>(body[12]) | static_cast<std::uint32_t>(body[13]) << 8;
         } else if (wav && std::memcmp(chunk, "data", 4) == 0) {
-            header.frames = blockAlign == 0 || size == 0xFFFFFFFFu ? 0 : size / blockAlign;
+            const std::uint64_t bytes = rf64 && size == 0xFFFFFFFFu ? longData : size;
+            header.frames = blockAlign == 0 || (!rf64 && size == 0xFFFFFFFFu) ? 0 : bytes / blockAlign;
             return header;
-        } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 18 &&
-                   in.read(reinterpret_cast<char*>(body), 18)) {
+        } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 18 && read(body, 18)) {
             header.found = true;
             header.channels = static_cast<std::uint32_t>(body[0]) << 8 | body[1];
             header.frames = bigWord(body + 2);
             header.sampleRate = extendedFloat(body + 8);
             return header;
         }
-        in.seekg(next);
+        offset = next;
     }
     return header;
 }

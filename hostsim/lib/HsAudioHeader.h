@@ -15,9 +15,11 @@ struct HsAudioHeader {
     std::uint64_t frames = 0;  // the frames it claims; 0 when it says nothing usable
 };
 
-// [main thread] Nothing found for another type or a header cut short; a streamed
-// WAV's open length claims no frames.
-HsAudioHeader readAudioHeader(const std::string& path);
+// [main thread] The header of the file open on `fd`, read where it lies without moving
+// the file's offset. Nothing found for another type or a header cut short; a streamed
+// WAV's open length claims no frames. An RF64 file (a WAV past 4 GiB) gives its length
+// in its ds64 chunk.
+HsAudioHeader readAudioHeader(int fd);
 
 // [any thread] What is wrong with the format the header gives ("its header gives a
 // sample rate of 0"); empty when nothing is, or nothing was found.

@@ -58,24 +58,39 @@ std::string writtenPath(const std::string& path) {
     return at.string();
 }
 
-bool replaceFile(const std::string& path, const HsFileWriter& write, std::string* error) {
-    const std::string target = writtenPath(path);
-    const std::string temporary = temporaryBeside(target);
-    std::string reason;
-    std::error_code code;
-    if (!write(temporary, &reason)) {
-        fs::remove(temporary, code);
-        setError(error, "cannot write " + path + (reason.empty() ? std::string() : ": " + reason));
-        return false;
-    }
-    fs::rename(temporary, target, code);
-    if (code) {
+HsPendingFile::HsPendingFile(const std::string& path)
+    : mPath(path), mTarget(writtenPath(path)), mTemporary(temporaryBeside(mTarget)) {}
+
+HsPendingFile::~HsPendingFile() {
+    if (!mCommitted) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
-        setError(error, "cannot write " + path + ": " + code.message());
+        fs::remove(mTemporary, ignored);
+    }
+}
+
+std::string HsPendingFile::failure(const std::string& reason) const {
+    return "cannot write " + mPath + (reason.empty() ? std::string() : ": " + reason);
+}
+
+bool HsPendingFile::commit(std::string* error) {
+    std::error_code code;
+    fs::rename(mTemporary, mTarget, code);
+    if (code) {
+        setError(error, failure(code.message()));
         return false;
     }
+    mCommitted = true;
     return true;
+}
+
+bool replaceFile(const std::string& path, const HsFileWriter& write, std::string* error) {
+    HsPendingFile file(path);
+    std::string reason;
+    if (!write(file.temporary(), &reason)) {
+        setError(error, file.failure(reason));
+        return false;
+    }
+    return file.commit(error);
 }
 
 bool writePngFile(const std::string& path, cairo_surface_t* surface, std::string* error) {

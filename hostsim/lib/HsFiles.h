@@ -18,6 +18,32 @@ namespace hostsim {
 // leads to that file).
 std::string writtenPath(const std::string& path);
 
+// An output on its way: a new file beside the file it replaces (writtenPath), which
+// commit() renames over it. Dropped before that, the new file is removed and the old
+// one stays as it was.
+class HsPendingFile {
+public:
+    // [main thread]
+    explicit HsPendingFile(const std::string& path);
+    ~HsPendingFile();
+    HsPendingFile(const HsPendingFile&) = delete;
+    HsPendingFile& operator=(const HsPendingFile&) = delete;
+
+    // The new file to fill.
+    const std::string& temporary() const { return mTemporary; }
+    // [main thread] Puts the new file in place; false, with "cannot write PATH: ..."
+    // when it cannot, and nothing is left behind then.
+    bool commit(std::string* error);
+    // [main thread] "cannot write PATH" and the reason, when there is one.
+    std::string failure(const std::string& reason) const;
+
+private:
+    std::string mPath;
+    std::string mTarget;
+    std::string mTemporary;
+    bool mCommitted = false;
+};
+
 // [main thread] Writes an output: `write` fills the temporary file it is given
 // (false, with the reason, when it cannot), which then replaces the file at
 // writtenPath(path). False, with "cannot write PATH" and the reason, when any step

@@ -16,17 +16,8 @@ using namespace plotstyle;
 
 namespace {
 
-// Smallest and largest sample of all channels over [from, to).
-void extent(const HsAudio& audio, std::size_t from, std::size_t to, float& low, float& high) {
-    low = 0.0f;
-    high = 0.0f;
-    for (const auto& channel : audio.channels) {
-        for (std::size_t i = from; i < to && i < channel.size(); ++i) {
-            low = std::min(low, channel[i]);
-            high = std::max(high, channel[i]);
-        }
-    }
-}
+// The columns of the waves.
+const int kWaveColumns = static_cast<int>(kWidth - kLabelWidth - kRightMargin);
 
 void drawPanel(cairo_t* cr, double top, double plotWidth) {
     setColour(cr, kPanel);
@@ -47,16 +38,12 @@ void drawPanel(cairo_t* cr, double top, double plotWidth) {
 // Each pixel column draws the smallest and the largest sample of every frame it covers,
 // whole pixels from the one the largest falls in to the one the smallest falls in, so
 // that a level reads the same at any length.
-void drawWave(cairo_t* cr, HsPlotWriter& writer, const HsAudio& audio, std::size_t frames, double top, double plotWidth,
-              const Colour& colour, const std::string& label) {
+void drawWave(cairo_t* cr, HsPlotWriter& writer, const HsPlotWave& wave, double top, const Colour& colour,
+              const std::string& label) {
     const double middle = top + kWaveHeight / 2.0;
     const double scale = kWaveHeight / 2.0 - 4.0;
-    const int columns = static_cast<int>(plotWidth);
-    for (int x = 0; x < columns; ++x) {
-        const auto from = static_cast<std::size_t>(static_cast<double>(frames) * x / columns);
-        const auto to = std::max(from + 1, static_cast<std::size_t>(static_cast<double>(frames) * (x + 1) / columns));
-        float low = 0.0f, high = 0.0f;
-        extent(audio, from, to, low, high);
+    for (int x = 0; x < wave.columns(); ++x) {
+        const float low = wave.low(x), high = wave.high(x);
         const bool clipped = high > 1.0f || low < -1.0f;
         setColour(cr, clipped ? kClipped : colour);
         const double y0 = std::floor(middle - std::clamp(static_cast<double>(high), -1.05, 1.05) * scale);
@@ -75,13 +62,64 @@ std::string secondsText(double seconds) {
 
 } // namespace
 
+HsPlotWave::HsPlotWave(std::int64_t frames)
+    : mFrames(std::max<std::int64_t>(frames, 0)), mLow(static_cast<std::size_t>(kWaveColumns), 0.0f),
+      mHigh(static_cast<std::size_t>(kWaveColumns), 0.0f) {}
+
+// A column covers the frames [from, to): at least one, so that a render shorter than
+// the plot is wide draws each frame over the columns it spans.
+std::int64_t HsPlotWave::from(int column) const {
+    return static_cast<std::int64_t>(static_cast<double>(mFrames) * column / columns());
+}
+
+std::int64_t HsPlotWave::to(int column) const {
+    return std::max(from(column) + 1, static_cast<std::int64_t>(static_cast<double>(mFrames) * (column + 1) / columns()));
+}
+
+void HsPlotWave::add(const float* const* channels, std::size_t count, std::int64_t position, std::int64_t n) {
+    const std::int64_t end = std::min(position + n, mFrames);
+    if (mNext >= columns() || position < from(mNext)) {
+        mNext = 0;
+    }
+    while (mNext < columns() && to(mNext) <= position) {
+        ++mNext;
+    }
+    for (int x = mNext; x < columns() && from(x) < end; ++x) {
+        const std::int64_t first = std::max(from(x), position), last = std::min(to(x), end);
+        float& low = mLow[static_cast<std::size_t>(x)];
+        float& high = mHigh[static_cast<std::size_t>(x)];
+        for (std::size_t c = 0; c < count; ++c) {
+            for (std::int64_t i = first; i < last; ++i) {
+                low = std::min(low, channels[c][i - position]);
+                high = std::max(high, channels[c][i - position]);
+            }
+        }
+    }
+}
+
+void HsPlotWave::add(const HsAudio& audio) {
+    for (const auto& channel : audio.channels) {
+        const float* data = channel.data();
+        add(&data, 1, 0, static_cast<std::int64_t>(channel.size()));
+    }
+}
+
 int sequenceStepAt(double frame, const HsSequence& sequence, const HsPlotTiming& timing) {
     return HsSequenceTimeline(sequence, timing, frame + 1.0).stepAt(frame);
 }
 
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
-    const std::size_t frames = std::max(input.frames(), output.frames());
+    const auto frames = static_cast<std::int64_t>(std::max(input.frames(), output.frames()));
+    HsPlotWave in(frames), out(frames);
+    in.add(input);
+    out.add(output);
+    return drawPlot(path, in, out, sequence, timing, error, labels);
+}
+
+bool drawPlot(const std::string& path, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
+    const std::int64_t frames = std::max(input.frames(), output.frames());
     const double plotWidth = kWidth - kLabelWidth - kRightMargin;
     const HsPlotSequence steps(sequence, timing, static_cast<double>(frames), plotWidth);
     const int height = kRulerHeight + 2 * kWaveHeight + 2 * kGap + steps.rows() * kLaneHeight + kBottomMargin;
@@ -107,8 +145,8 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
     // The grid, behind everything the render drew.
     steps.drawGrid(cr, gridBottom);
 
-    drawWave(cr, writer, input, frames, waveTop, plotWidth, kInputWave, "input");
-    drawWave(cr, writer, output, frames, outputTop, plotWidth, kOutputWave, "output");
+    drawWave(cr, writer, input, waveTop, kInputWave, "input");
+    drawWave(cr, writer, output, outputTop, kOutputWave, "output");
     steps.drawRows(cr, writer, lanesTop);
     steps.drawRuler(writer);
 

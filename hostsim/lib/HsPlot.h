@@ -8,6 +8,7 @@
 #include "HsPlotWriter.h"
 #include "HsSequence.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,34 @@ namespace hostsim {
 // sequence stands still.
 int sequenceStepAt(double frame, const HsSequence& sequence, const HsPlotTiming& timing);
 
+// A wave of the plot: the smallest and largest sample of every channel over each
+// pixel column, gathered a block at a time as the render runs, so that the plot
+// of a render of any length holds two numbers a column.
+class HsPlotWave {
+public:
+    // [main thread] Over a render of `frames` frames.
+    explicit HsPlotWave(std::int64_t frames);
+
+    // [main thread] `count` channels of `n` frames from frame `position`; what lies
+    // past the render is left out.
+    void add(const float* const* channels, std::size_t count, std::int64_t position, std::int64_t n);
+    // [main thread] The whole of `audio`, from its first frame.
+    void add(const HsAudio& audio);
+
+    std::int64_t frames() const { return mFrames; }
+    int columns() const { return static_cast<int>(mLow.size()); }
+    float low(int column) const { return mLow[static_cast<std::size_t>(column)]; }
+    float high(int column) const { return mHigh[static_cast<std::size_t>(column)]; }
+
+private:
+    std::int64_t from(int column) const;
+    std::int64_t to(int column) const;
+
+    std::int64_t mFrames;
+    std::vector<float> mLow, mHigh;
+    int mNext = 0; // where the next block's columns are looked for
+};
+
 // [main thread] False, with the reason, when the PNG cannot be written. Each
 // pixel column of a wave draws the smallest and largest sample it covers, over
 // a pale grid of the steps, beats and bars (at the host's meter) the transport
@@ -26,6 +55,9 @@ int sequenceStepAt(double frame, const HsSequence& sequence, const HsPlotTiming&
 // grid shows beats and bars only. Where steps lie closer than a few pixels the
 // grid gives way to beats or bars, and labels are thinned to what fits;
 // `labels` (when given) receives every text drawn.
+bool drawPlot(const std::string& path, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
+// [main thread] The same of two whole waves, over the longer.
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 

@@ -219,20 +219,21 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
 
 int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
     std::string error;
-    HsAudio input;
+    // The input is read as the render plays it, and the output written as it comes.
+    HsAudioReader input;
     std::string shortfall;
-    if (!readAudioFile(options.input, input, &error, &shortfall)) {
+    if (!input.open(options.input, &error, &shortfall)) {
         return fail(err, error);
     }
     if (!shortfall.empty()) {
         err << "hostsim: warning: " << shortfall << "\n";
     }
-    if (input.channels.size() > 2) {
-        return fail(err, options.input + " has " + std::to_string(input.channels.size()) +
+    if (input.channels() > 2) {
+        return fail(err, options.input + " has " + std::to_string(input.channels()) +
                              " channels; hostsim renders mono or stereo files");
     }
     // Without --rate the plug-in would run at the file's own rate.
-    if (const std::string outside = rateOutsideRange(options.input, input.sampleRate);
+    if (const std::string outside = rateOutsideRange(options.input, input.sampleRate());
         !outside.empty() && !options.sampleRate) {
         return fail(err, outside + "; --rate renders its samples at a rate in that range");
     }
@@ -240,9 +241,9 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (const int checked = checkOutputs(options, &refusal); checked != kExitOk) {
         return fail(err, refusal, checked);
     }
-    const double rate = options.sampleRate.value_or(input.sampleRate);
-    if (rate != input.sampleRate) {
-        out << "note: " << options.input << " is at " << hertzText(input.sampleRate) << " Hz; rendered at "
+    const double rate = options.sampleRate.value_or(input.sampleRate());
+    if (rate != input.sampleRate()) {
+        out << "note: " << options.input << " is at " << hertzText(input.sampleRate()) << " Hz; rendered at "
             << hertzText(rate) << " Hz without resampling\n";
     }
     // --start, --loop and --tail in samples take the render's rate.
@@ -250,8 +251,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (!resolvePositions(resolved, rate, &error) || !resolveTail(resolved, rate, &error)) {
         return fail(err, error, kExitBadUsage);
     }
-    const auto frames = static_cast<std::int64_t>(input.frames()) +
-                        static_cast<std::int64_t>(std::llround(resolved.tailSeconds * rate));
+    const std::int64_t frames = input.frames() + static_cast<std::int64_t>(std::llround(resolved.tailSeconds * rate));
     if (frames == 0) {
         return fail(err, options.input + " holds no audio (and no --tail was given)");
     }
@@ -259,9 +259,14 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         !far.empty()) {
         return fail(err, far, kExitBadUsage);
     }
+    // The render comes out with the input's channels.
+    if (const std::string fault = audioLengthFault(options.output, options.bits, input.channels(), frames, rate);
+        !fault.empty()) {
+        return fail(err, fault, kExitBadUsage);
+    }
     const HsTransportSettings& transport = resolved.transport;
     int code = kExitOk;
-    auto session = prepareSession(options, side, rate, static_cast<int>(input.channels.size()), err, code);
+    auto session = prepareSession(options, side, rate, static_cast<int>(input.channels()), err, code);
     if (!session) {
         return code;
     }
@@ -379,8 +384,54 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     if (side.readSequence && !schedule.automation.empty()) {
         picks.startState = session->presetBytes();
     }
-    HsAudio output;
-    if (!session->render(input, frames, options.blockSize, transport, schedule, output, afterBlock, &error)) {
+    // Only the extremes of each column of the plot are kept.
+    std::optional<HsPlotWave> inputWave, outputWave;
+    if (!options.plotFile.empty()) {
+        inputWave.emplace(frames);
+        outputWave.emplace(frames);
+    }
+    const std::size_t block = static_cast<std::size_t>(options.blockSize);
+    std::vector<std::vector<float>> read(input.channels(), std::vector<float>(block, 0.0f));
+    std::vector<float*> reading;
+    for (auto& channel : read) {
+        reading.push_back(channel.data());
+    }
+    // A mono file feeds every input of the effect.
+    auto source = [&](float* const* channels, std::size_t count, std::int64_t position, std::int64_t n,
+                      std::string* why) {
+        if (!input.read(reading.data(), n, why)) {
+            return false;
+        }
+        if (inputWave) {
+            inputWave->add(reading.data(), reading.size(), position, n);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            std::copy_n(reading[std::min(c, reading.size() - 1)], n, channels[c]);
+        }
+        return true;
+    };
+    const auto outputChannels = static_cast<std::size_t>(std::max(session->instance().OutputChannels(), 1));
+    HsAudioWriter writer;
+    if (!writer.open(options.output, options.bits, rate, outputChannels, frames, &error)) {
+        return fail(err, error);
+    }
+    float peak = 0.0f;
+    std::uint64_t beyond = 0;
+    auto sink = [&](const float* const* channels, std::size_t count, std::int64_t position, std::int64_t n,
+                    std::string* why) {
+        for (std::size_t c = 0; c < count; ++c) {
+            for (std::int64_t i = 0; i < n; ++i) {
+                const float magnitude = std::fabs(channels[c][i]);
+                peak = std::max(peak, magnitude);
+                beyond += magnitude > 1.0f ? 1 : 0;
+            }
+        }
+        if (outputWave) {
+            outputWave->add(channels, count, position, n);
+        }
+        return writer.write(channels, n, why);
+    };
+    if (!session->render(source, frames, options.blockSize, transport, schedule, sink, afterBlock, &error)) {
         return fail(err, error);
     }
     if (editor) {
@@ -421,34 +472,28 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
             out << line << "\n";
         }
     }
-    float peak = 0.0f;
-    std::size_t beyond = 0;
-    for (const auto& channel : output.channels) {
-        for (float sample : channel) {
-            const float magnitude = std::fabs(sample);
-            peak = std::max(peak, magnitude);
-            beyond += magnitude > 1.0f ? 1 : 0;
-        }
-    }
-    if (!writeAudioFile(options.output, output, &error, options.bits)) {
+    if (!writer.finish(&error)) {
         return fail(err, error);
     }
     if (!options.saveStateFile.empty() && !session->saveState(options.saveStateFile, &error)) {
         return fail(err, error);
     }
-    if (!options.plotFile.empty()) {
-        if (!drawPlot(options.plotFile, input, output, haveSequence ? &sequence : nullptr, timing, &error)) {
+    if (inputWave && outputWave) {
+        if (!drawPlot(options.plotFile, *inputWave, *outputWave, haveSequence ? &sequence : nullptr, timing, &error)) {
             return fail(err, error);
         }
     }
     const std::string format = sampleFormatName(options.output, options.bits);
     if (!options.quiet) {
-        out << "wrote " << options.output << " (" << output.frames() << " frames, " << output.channels.size()
-            << (output.channels.size() == 1 ? " channel, " : " channels, ") << rate << " Hz, " << format
-            << "); peak " << dbfs(peak) << ", " << beyond
+        out << "wrote " << options.output << " (" << frames << (frames == 1 ? " frame, " : " frames, ")
+            << outputChannels << (outputChannels == 1 ? " channel, " : " channels, ") << hertzText(rate) << " Hz, "
+            << format << (writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(peak) << ", " << beyond
             << (format == kFloatFormat ? " samples beyond full scale\n" : " samples clipped\n");
         if (!options.plotFile.empty()) {
             out << "plot: " << options.plotFile << "\n";
+        }
+        if (!options.saveStateFile.empty()) {
+            out << "state: " << options.saveStateFile << "\n";
         }
     }
     if (beyond > 0) {

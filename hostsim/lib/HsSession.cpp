@@ -201,6 +201,42 @@ bool HsSession::setParameter(const std::string& parameter, double value, std::st
 bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
                        const HsTransportSettings& settings, const HsSchedule& schedule, HsAudio& output,
                        const Progress& progress, std::string* error) {
+    auto source = [&input](float* const* channels, std::size_t count, std::int64_t position, std::int64_t n,
+                           std::string*) {
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::vector<float>* from =
+                input.channels.empty() ? nullptr : &input.channels[std::min(c, input.channels.size() - 1)];
+            for (std::int64_t i = 0; i < n; ++i) {
+                const auto at = static_cast<std::size_t>(position + i);
+                channels[c][i] = from != nullptr && at < from->size() ? (*from)[at] : 0.0f;
+            }
+        }
+        return true;
+    };
+    HsAudio rendered;
+    rendered.sampleRate = mSampleRate;
+    auto sink = [&rendered, frames](const float* const* channels, std::size_t count, std::int64_t position,
+                                    std::int64_t n, std::string*) {
+        if (rendered.channels.empty()) {
+            rendered.channels.assign(count, std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            std::copy(channels[c], channels[c] + n, rendered.channels[c].begin() + position);
+        }
+        return true;
+    };
+    if (!render(source, frames, blockSize, settings, schedule, sink, progress, error)) {
+        return false;
+    }
+    if (rendered.channels.empty()) {
+        rendered.channels.assign(static_cast<std::size_t>(std::max(mInstance->OutputChannels(), 1)), {});
+    }
+    output = std::move(rendered);
+    return true;
+}
+
+bool HsSession::render(const Source& source, std::int64_t frames, int blockSize, const HsTransportSettings& settings,
+                       const HsSchedule& schedule, const Sink& sink, const Progress& progress, std::string* error) {
     if (blockSize < 1 || frames < 0) {
         setError(error, "nothing to render");
         return false;
@@ -227,9 +263,6 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
     for (auto& c : out) {
         outPointers.push_back(c.data());
     }
-    HsAudio rendered;
-    rendered.sampleRate = mSampleRate;
-    rendered.channels.assign(outChannels, std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
     std::vector<AAX_CMidiPacket> packets;
     packets.reserve(schedule.midi.size());
 
@@ -278,13 +311,8 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
                 }
             }
         }
-        for (std::size_t c = 0; c < inChannels; ++c) {
-            const std::vector<float>* source =
-                input.channels.empty() ? nullptr : &input.channels[std::min(c, input.channels.size() - 1)];
-            for (std::int64_t i = 0; i < n; ++i) {
-                const auto at = static_cast<std::size_t>(position + i);
-                in[c][static_cast<std::size_t>(i)] = source != nullptr && at < source->size() ? (*source)[at] : 0.0f;
-            }
+        if (!source(inPointers.data(), inChannels, position, n, error)) {
+            return false;
         }
         packets.clear();
         while (nextMidi < schedule.midi.size() && schedule.midi[nextMidi].frame < position + n) {
@@ -309,8 +337,8 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
             setError(error, "the render call failed (result " + std::to_string(result) + ")");
             return false;
         }
-        for (std::size_t c = 0; c < outChannels; ++c) {
-            std::copy(out[c].begin(), out[c].begin() + n, rendered.channels[c].begin() + position);
+        if (!sink(outPointers.data(), outChannels, position, n, error)) {
+            return false;
         }
         position += n;
         mInstance->Idle();
@@ -318,7 +346,6 @@ bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,
             progress(position, frames);
         }
     }
-    output = std::move(rendered);
     return true;
 }
 

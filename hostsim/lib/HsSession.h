@@ -83,6 +83,20 @@ public:
     bool render(const HsAudio& input, std::int64_t frames, int blockSize, const HsTransportSettings& transport,
                 const HsSchedule& schedule, HsAudio& output, const Progress& progress, std::string* error);
 
+    // Where a streamed render's input comes from and its output goes, a call at a
+    // time: `count` channels of `n` frames from frame `position`. False, with the
+    // reason, stops the render.
+    using Source = std::function<bool(float* const* channels, std::size_t count, std::int64_t position,
+                                      std::int64_t n, std::string* error)>;
+    using Sink = std::function<bool(const float* const* channels, std::size_t count, std::int64_t position,
+                                    std::int64_t n, std::string* error)>;
+    // [main thread, as the host's audio thread] The render above, streamed: the
+    // input is asked for as each call needs it and the output handed on as each
+    // call gives it, so that nothing grows with the render's length. False, with
+    // the reason, as above or when the source or the sink fails.
+    bool render(const Source& source, std::int64_t frames, int blockSize, const HsTransportSettings& transport,
+                const HsSchedule& schedule, const Sink& sink, const Progress& progress, std::string* error);
+
 private:
     HsSession() = default;
     AAX_CTypeID ownChunkID();

@@ -87,3 +87,90 @@ TEST_F(HsAudioFileTest, AFileShorterThanItsHeaderIsReadAsFarAsItGoesAndSaysSo) {
             << c.name;
     }
 }
+
+// A WAV or AIFF file keeps its sizes in 32 bits: the most frames each holds, counted
+// from what libsndfile writes around the audio (44 bytes in a WAV of 16 or 24 bits,
+// more in a float one, whose header it pads; 54 in an AIFF file of 16 or 24 bits, 72 in
+// a float one; a pad byte after an odd count of audio bytes), at the edge and one frame
+// past it.
+TEST_F(HsAudioFileTest, TheLongestPlainWavOrAiffIsFoundAtItsEdge) {
+    struct Case {
+        const char* name;
+        HsBits bits;
+        std::size_t channels;
+        std::int64_t most;
+    };
+    const Case cases[] = {
+        {"a.wav", HsBits::k16, 2, 1073741814},      {"a.wav", HsBits::k16, 1, 2147483629},
+        {"a.wav", HsBits::k24, 2, 715827876},       {"a.wav", HsBits::k24, 1, 1431655752},
+        {"a.wav", HsBits::k32Float, 2, 536870901},  {"a.wav", HsBits::k32Float, 1, 1073741805},
+        {"a.aiff", HsBits::k16, 2, 1073741812},     {"a.aif", HsBits::k24, 2, 715827874},
+        {"a.aiff", HsBits::k24, 1, 1431655749},     {"a.aiff", HsBits::k32Float, 2, 536870903},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.channels) + " channels " +
+                     sampleFormatName(c.name, c.bits));
+        EXPECT_EQ(mostFramesOf(c.name, c.bits, c.channels), c.most);
+        // What libsndfile writes: a file of a few frames, grown to the edge, keeps its
+        // count of bytes past the first eight within 32 bits, and one frame more does not.
+        constexpr std::size_t kFew = 64;
+        HsAudio few;
+        few.channels.assign(c.channels, std::vector<float>(kFew, 0.5f));
+        std::string error;
+        const std::string path = homeFile(c.name);
+        ASSERT_TRUE(writeAudioFile(path, few, &error, c.bits)) << error;
+        const std::uint64_t frameBytes = c.channels * (c.bits == HsBits::k16 ? 2 : c.bits == HsBits::k24 ? 3 : 4);
+        const std::uint64_t header = std::filesystem::file_size(path) - kFew * frameBytes;
+        auto counted = [&](std::uint64_t frames) {
+            const std::uint64_t audio = frames * frameBytes;
+            return header + audio + (audio & 1u) - 8;
+        };
+        EXPECT_LE(counted(static_cast<std::uint64_t>(c.most)), 0xFFFFFFFFull);
+        EXPECT_GT(counted(static_cast<std::uint64_t>(c.most) + 1), 0xFFFFFFFFull);
+        // A WAV past the edge is written long; an AIFF file is refused.
+        const bool aiff = std::string(c.name).find(".aif") != std::string::npos;
+        for (std::int64_t frames : {c.most, c.most + 1}) {
+            HsAudioWriter writer;
+            const bool opened = writer.open(homeFile(std::string("edge") + c.name), c.bits, 48000.0, c.channels,
+                                            frames, &error);
+            EXPECT_EQ(opened, !aiff || frames == c.most) << frames << ": " << error;
+            EXPECT_EQ(writer.longForm(), !aiff && frames > c.most) << frames;
+            EXPECT_EQ(audioLengthFault(c.name, c.bits, c.channels, frames, 48000.0).empty(), opened) << frames;
+        }
+        // Dropped unfinished, a writer leaves nothing.
+        EXPECT_FALSE(std::filesystem::exists(homeFile(std::string("edge") + c.name)));
+    }
+    EXPECT_EQ(mostFramesOf("a.flac", HsBits::k24, 2), (std::int64_t{1} << 36) - 1);
+    EXPECT_EQ(audioLengthFault("a.flac", HsBits::k24, 2, std::int64_t{1} << 35, 48000.0), "");
+}
+
+// The long form reads back as written, and carries no time of writing, so that the same
+// render gives the same bytes.
+TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
+    HsAudio audio;
+    audio.sampleRate = 96000.0;
+    audio.channels = {std::vector<float>(1000), std::vector<float>(1000)};
+    for (std::size_t i = 0; i < 1000; ++i) {
+        audio.channels[0][i] = static_cast<float>(i) / 1000.0f;
+        audio.channels[1][i] = -1.5f * audio.channels[0][i];
+    }
+    const std::string path = homeFile("long.wav");
+    HsAudioWriter writer;
+    writer.longFormPast(999);
+    std::string error;
+    ASSERT_TRUE(writer.open(path, HsBits::kByExtension, 96000.0, 2, 1000, &error)) << error;
+    const float* channels[2] = {audio.channels[0].data(), audio.channels[1].data()};
+    ASSERT_TRUE(writer.write(channels, 1000, &error)) << error;
+    ASSERT_TRUE(writer.finish(&error)) << error;
+    EXPECT_TRUE(writer.longForm());
+    const std::string bytes = kxtest::readFile(path);
+    ASSERT_GT(bytes.size(), 8000u);
+    EXPECT_EQ(bytes.substr(0, 4), "RF64");
+    const std::size_t peak = bytes.find("PEAK");
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_EQ(bytes.substr(peak + 12, 4), std::string(4, '\0'));
+    HsAudio back;
+    ASSERT_TRUE(readAudioFile(path, back, &error)) << error;
+    EXPECT_EQ(back.sampleRate, 96000.0);
+    EXPECT_EQ(back.channels, audio.channels);
+}

@@ -1,0 +1,157 @@
+// Renders of any length through the fake effect's bundle: the render streams from
+// its input to its file, so that its memory does not grow with its length; a file
+// that cannot hold the render is refused before a sample is rendered; a write that
+// fails midway leaves nothing under the output's name; and an input that is no
+// file is refused without waiting on it.
+#include "HsAudioFile.h"
+#include "HsHeapPeak.h"
+#include "HsRun.h"
+#include "KxTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace hostsim;
+
+namespace {
+
+const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
+
+HsAudio steadyTone(std::size_t frames, double rate) {
+    HsAudio audio;
+    audio.sampleRate = rate;
+    audio.channels.assign(2, std::vector<float>(frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+        audio.channels[0][i] = static_cast<float>(i % 100) / 200.0f;
+        audio.channels[1][i] = -audio.channels[0][i];
+    }
+    return audio;
+}
+
+class HsLongRenderTest : public kxtest::TempHomeTest {
+protected:
+    int hostsim(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), {"--plugin", kFakeBundle});
+        return run(args, "", nullptr, out, err);
+    }
+
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+// Held whole, the longer render below would take some 30 MB more than the shorter
+// one: its input of 150 s and its output of 300 s, two channels of floats at 8 kHz.
+TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
+    constexpr double kRate = 8000.0;
+    constexpr std::size_t kMostGrowth = 2u << 20;
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(homeFile("short.wav"), steadyTone(8000, kRate), &error)) << error;
+    ASSERT_TRUE(writeAudioFile(homeFile("long.wav"), steadyTone(150 * 8000, kRate), &error)) << error;
+    std::size_t peaks[2] = {};
+    const char* inputs[2] = {"short.wav", "long.wav"};
+    const char* tails[2] = {"1", "150"};
+    for (int i = 0; i < 2; ++i) {
+        hstest::resetHeapPeak();
+        ASSERT_EQ(hostsim({homeFile(inputs[i]), homeFile("out.wav"), "--quiet", "--tail", tails[i], "--plot",
+                           homeFile("plot.png")}),
+                  kExitOk)
+            << err.str();
+        peaks[i] = hstest::heapPeakSinceReset();
+    }
+    EXPECT_GT(peaks[0], 0u);
+    EXPECT_LT(peaks[1], peaks[0] + kMostGrowth) << "short render " << peaks[0] << " bytes, long " << peaks[1];
+    HsAudio back;
+    ASSERT_TRUE(readAudioFile(homeFile("out.wav"), back, &error)) << error;
+    ASSERT_EQ(back.frames(), 300u * 8000u);
+    EXPECT_EQ(back.channels[1][149 * 8000 + 37], -0.185f);
+    EXPECT_EQ(back.channels[0][200 * 8000], 0.0f);
+}
+
+// A render past what an AIFF file's 32-bit sizes hold is refused before anything is
+// rendered, with the longest render that fits; a WAV that long is written as RF64.
+TEST_F(HsLongRenderTest, ARenderTooLongForAnAiffFileIsRefusedBeforeItStarts) {
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(4410, 44100.0), &error)) << error;
+    const std::string aiff = homeFile("long.aiff");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"}), kExitBadUsage);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(err.str(), "hostsim: " + aiff +
+                             ": an AIFF file holds at most 4 GiB, 715827874 frames of 24-bit stereo (15 min 32 s at "
+                             "768000 Hz), and this render is 2764804410 frames (1 h 0 min 0 s); render less, or "
+                             "write a .wav (RF64 past 4 GiB) or a .flac\n"
+                             "run hostsim --help for the options\n");
+    EXPECT_FALSE(std::filesystem::exists(aiff));
+    EXPECT_EQ(std::filesystem::directory_iterator(home())->path().filename(), "in.wav");
+}
+
+// A full disk, or a file-size limit, stops the write midway: the run fails and the
+// file that stood under the output's name stays as it was.
+TEST_F(HsLongRenderTest, AWriteThatFailsMidwayLeavesTheOldFileAndNothingElse) {
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(44100, 44100.0), &error)) << error;
+    const std::string output = homeFile("out.wav");
+    ASSERT_TRUE(kxtest::writeFile(output, "the old take"));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1u << 20; // the render is 10 s of stereo floats, 3.5 MB
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int code = hostsim({homeFile("in.wav"), output, "--tail", "9"});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, kExitFailed);
+    EXPECT_EQ(err.str().rfind("hostsim: cannot write " + output + ": ", 0), 0u) << err.str();
+    EXPECT_EQ(kxtest::readFile(output), "the old take");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+// A named pipe as the input would wait for a writer that never comes.
+TEST_F(HsLongRenderTest, AnInputThatIsNoFileIsRefusedAtOnce) {
+    const std::string pipe = homeFile("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto running = std::async(std::launch::async, [&] { return hostsim({pipe, homeFile("out.wav")}); });
+    if (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        // Let the run go on, so that the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY);
+        ::close(writer);
+        running.wait();
+        FAIL() << "hostsim waited on the pipe";
+    }
+    EXPECT_EQ(running.get(), kExitFailed);
+    EXPECT_EQ(err.str(), "hostsim: " + pipe + " is not a file\n");
+    EXPECT_FALSE(std::filesystem::exists(homeFile("out.wav")));
+}
+
+// The lines that name what was written count the frames in words and name the state.
+TEST_F(HsLongRenderTest, TheLinesNamingWhatWasWrittenNameEveryOutput) {
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(1, 8000.0), &error)) << error;
+    ASSERT_EQ(hostsim({homeFile("in.wav"), homeFile("out.wav"), "--plot", homeFile("p.png"), "--save-state",
+                       homeFile("s.axhs")}),
+              kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "wrote " + homeFile("out.wav") +
+                             " (1 frame, 2 channels, 8000 Hz, 32-bit float); peak -inf dBFS, 0 samples beyond full "
+                             "scale\nplot: " +
+                             homeFile("p.png") + "\nstate: " + homeFile("s.axhs") + "\n");
+}
