@@ -212,7 +212,7 @@ constexpr int kPatternKeysId = 0;
 // comes first, as the host sets it before the block that carries the note. A pattern
 // replaced at the frame it started never played.
 std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi,
-                                                       const std::vector<HsTimedValue>& automation) {
+                                                       const HsAutomation& automation) {
     KxLaneZones& first = *client.laneZones[0];
     auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
     std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
@@ -230,10 +230,10 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
     };
     const std::string keysId = std::to_string(kPatternKeysId);
     const std::string keysName = parameterName(kPatternKeysId);
-    std::size_t nextPoint = 0;
+    HsAutomation::Cursor next(automation);
     auto setUpTo = [&](double frame) {
-        for (; nextPoint < automation.size() && automation[nextPoint].frame <= frame; ++nextPoint) {
-            const HsTimedValue& point = automation[nextPoint];
+        for (; !next.done() && static_cast<double>(next.point().frame) <= frame; next.next()) {
+            const HsScheduledValue& point = next.point();
             if (point.id != keysId || std::isnan(point.value)) {
                 continue;
             }

@@ -455,9 +455,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
                     {static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
             }
         }
-        for (const HsScheduledValue& point : schedule.automation) {
-            picks.automation.push_back({static_cast<double>(point.frame), point.id, point.value});
-        }
+        picks.automation = schedule.automation;
         std::string ignored;
         haveSequence = side.readSequence(session->presetBytes(), picks, sequence, &ignored);
     }

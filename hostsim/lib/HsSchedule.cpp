@@ -147,8 +147,9 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         }
         value.id = *id;
         value.value = point.value;
-        built.automation.push_back(value);
-        if (point.rampTo) {
+        if (!point.rampTo) {
+            built.automation.addPoint(value.id, value.frame, value.value);
+        } else {
             std::int64_t end = 0;
             if (!within("--auto", *point.rampTo, end)) {
                 return false;
@@ -159,22 +160,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
                 return false;
             }
             // A host sends a ramp as a point every few frames; the last lands on the end.
-            const double span = static_cast<double>(end - value.frame);
-            for (std::int64_t frame = value.frame + kRampSpacing; frame <= end; frame += kRampSpacing) {
-                HsScheduledValue step = value;
-                step.frame = std::min(frame, end);
-                step.value = point.value + (point.rampValue - point.value) *
-                                               (static_cast<double>(step.frame - value.frame) / span);
-                built.automation.push_back(step);
-            }
-            if ((end - value.frame) % kRampSpacing != 0) {
-                HsScheduledValue last = value;
-                last.frame = end;
-                last.value = point.rampValue;
-                built.automation.push_back(last);
-            } else {
-                built.automation.back().value = point.rampValue;
-            }
+            built.automation.addRamp(value.id, value.frame, value.value, end, point.rampValue);
         }
     }
     for (const auto& note : options.notes) {
@@ -206,8 +192,6 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         message.data[1] = static_cast<unsigned char>(change.program);
         built.midi.push_back(message);
     }
-    std::stable_sort(built.automation.begin(), built.automation.end(),
-                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
     std::stable_sort(built.midi.begin(), built.midi.end(), [](const auto& a, const auto& b) {
         return a.frame != b.frame ? a.frame < b.frame : rank(a) < rank(b);
     });

@@ -3,6 +3,7 @@
 // render's length. Also finds a parameter by identifier, name or position.
 #pragma once
 
+#include "HsAutomation.h"
 #include "HsOptions.h"
 #include "host/AAXHostInstance.h"
 
@@ -13,20 +14,11 @@
 
 namespace hostsim {
 
-struct HsScheduledValue {
-    std::int64_t frame = 0;
-    std::string id; // the parameter's identifier
-    double value = 0.0;
-};
-
 struct HsScheduledMidi {
     std::int64_t frame = 0;
     std::uint32_t length = 3;
     unsigned char data[3] = {0, 0, 0};
 };
-
-// Frames between two points of a ramp.
-constexpr std::int64_t kRampSpacing = 32;
 
 // An editor picture: taken once the render has passed `frame`; -1: after the render.
 struct HsScheduledShot {
@@ -42,7 +34,7 @@ struct HsScheduledEditorEvent {
 };
 
 struct HsSchedule {
-    std::vector<HsScheduledValue> automation; // by frame, then as given
+    HsAutomation automation; // by frame, then as given
     std::vector<HsScheduledMidi> midi;        // by frame: note-offs, program changes, note-ons
     std::vector<HsScheduledShot> editorShots; // by frame, the ones after the render last
     std::vector<HsScheduledEditorEvent> editorEvents; // by frame, then as given; after the render last

@@ -4,6 +4,8 @@
 // the plot both read it, so that they tell the same story.
 #pragma once
 
+#include "HsAutomation.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -74,19 +76,11 @@ struct HsTimedMidi {
     HsMidiMessage message{};
 };
 
-// An automation point at its frame of the render: the host parameter's identifier and
-// its value (0..1).
-struct HsTimedValue {
-    double frame = 0.0;
-    std::string id;
-    double value = 0.0;
-};
-
 // What picks the patterns over a render: the notes and the automation points, each in
 // order and at its frame, from the effect's state as the render started.
 struct HsPatternPicks {
     std::vector<HsTimedMidi> midi;
-    std::vector<HsTimedValue> automation;
+    HsAutomation automation;
     std::vector<unsigned char> startState; // empty: the state the sequence is read from
 };
 

@@ -266,15 +266,14 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
     std::vector<AAX_CMidiPacket> packets;
     packets.reserve(schedule.midi.size());
 
-    std::size_t nextPoint = 0;
+    HsAutomation::Cursor point(schedule.automation);
     std::size_t nextMidi = 0;
     std::vector<AAX_CMidiPacket> changes;
     changes.reserve(schedule.midi.size());
     const auto started = std::chrono::steady_clock::now();
     for (std::int64_t position = 0; position < frames;) {
-        while (nextPoint < schedule.automation.size() && schedule.automation[nextPoint].frame <= position) {
-            const auto& point = schedule.automation[nextPoint++];
-            mInstance->SetParameter(point.id, point.value);
+        for (; !point.done() && point.point().frame <= position; point.next()) {
+            mInstance->SetParameter(point.point().id, point.point().value);
         }
         if (!mRealtime) {
             changes.clear();
@@ -292,8 +291,8 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
             }
         }
         std::int64_t n = std::min<std::int64_t>(blockSize, frames - position);
-        if (nextPoint < schedule.automation.size()) {
-            n = std::min(n, schedule.automation[nextPoint].frame - position);
+        if (!point.done()) {
+            n = std::min(n, point.point().frame - position);
         }
         // An editor event runs between blocks at its frame.
         for (const HsScheduledEditorEvent& event : schedule.editorEvents) {

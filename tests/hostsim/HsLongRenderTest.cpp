@@ -53,7 +53,8 @@ protected:
 } // namespace
 
 // Held whole, the longer render below would take some 30 MB more than the shorter
-// one: its input of 150 s and its output of 300 s, two channels of floats at 8 kHz.
+// one: its input of 150 s and its output of 300 s, two channels of floats at 8 kHz;
+// its ramp, made into points at once, some 4 MB more.
 TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
     constexpr double kRate = 8000.0;
     constexpr std::size_t kMostGrowth = 2u << 20;
@@ -63,10 +64,11 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
     std::size_t peaks[2] = {};
     const char* inputs[2] = {"short.wav", "long.wav"};
     const char* tails[2] = {"1", "150"};
+    const char* ramps[2] = {"Gain@0=0..1.5s=1", "Gain@0=0..299s=1"};
     for (int i = 0; i < 2; ++i) {
         hstest::resetHeapPeak();
         ASSERT_EQ(hostsim({homeFile(inputs[i]), homeFile("out.wav"), "--quiet", "--tail", tails[i], "--plot",
-                           homeFile("plot.png")}),
+                           homeFile("plot.png"), "--auto", ramps[i]}),
                   kExitOk)
             << err.str();
         peaks[i] = hstest::heapPeakSinceReset();
@@ -76,7 +78,8 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
     HsAudio back;
     ASSERT_TRUE(readAudioFile(homeFile("out.wav"), back, &error)) << error;
     ASSERT_EQ(back.frames(), 300u * 8000u);
-    EXPECT_EQ(back.channels[1][149 * 8000 + 37], -0.185f);
+    // The ramp's gain at 149 s and its end held over the tail's silence.
+    EXPECT_NEAR(back.channels[1][149 * 8000 + 37], -0.185f * 149.0f / 299.0f, 1e-5f);
     EXPECT_EQ(back.channels[0][200 * 8000], 0.0f);
 }
 

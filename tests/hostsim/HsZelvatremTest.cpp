@@ -732,8 +732,8 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
             const std::string& value = c.args[i + 1];
             if (c.args[i] == "--auto") { // of PatternKeys, whose identifier is "0"
-                picks.automation.push_back({std::stod(value.substr(value.find('@') + 1)) * 44100.0, "0",
-                                            std::stod(value.substr(value.find('=') + 1))});
+                picks.automation.addPoint("0", std::llround(std::stod(value.substr(value.find('@') + 1)) * 44100.0),
+                                          std::stod(value.substr(value.find('=') + 1)));
                 continue;
             }
             unautomated.insert(unautomated.end(), {c.args[i], value});
