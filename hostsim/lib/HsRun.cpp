@@ -351,7 +351,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         for (; nextShot < schedule.editorShots.size() && shotError.empty(); ++nextShot) {
             const HsScheduledShot& shot = schedule.editorShots[nextShot];
             // A shot at the render's end shows the window as the last block left it.
-            const bool due = shot.frame >= 0 && (shot.frame < done || shot.frame == frames);
+            const bool due = shot.frame >= 0 && (shot.frame < done || done == frames);
             if (!over && !due) {
                 break;
             }

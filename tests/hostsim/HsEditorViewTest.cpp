@@ -14,9 +14,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -136,6 +138,66 @@ TEST_F(HsEditorViewTest, TheWindowShowsTheZonesOfTheState) {
     }
     EXPECT_EQ(differing(a, b, 256, 92, 760, crushTop), 0);
     EXPECT_EQ(differing(a, b, 256, crushTop + 17, 760, 344), 0);
+}
+
+// The step (from 1) under the play cursor: the one column of the 32 that the cursor lights
+// in the modulation table's grid; 0 when no single column is lit.
+int playCursorStep(const Png& png) {
+    int brightness[32] = {};
+    for (int step = 0; step < 32; ++step) {
+        const std::uint32_t p = png.at(184 + 18 * step + 9, 380);
+        brightness[step] = int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF);
+    }
+    const int darkest = *std::min_element(std::begin(brightness), std::end(brightness));
+    int lit = 0;
+    for (int step = 0; step < 32; ++step) {
+        if (brightness[step] > darkest + 60) lit = lit == 0 ? step + 1 : -1;
+    }
+    return std::max(lit, 0);
+}
+
+// A note held from the start runs the sequence free at 8 steps a beat, 120 BPM unless the
+// case says otherwise: a step of 2756.25 frames, 32 steps in 2 s. The plug-in moves its step
+// at its ticks of 64 frames and starts each pass of the 32 steps again from 0, dropping
+// what it ran over, so that every pass after the first lasts 56 frames longer than the
+// tempo's 88200; a picture shows the step the plug-in has reached by the end of the block that holds
+// its time, and at the render's end the step the last block left.
+TEST_F(HsEditorViewTest, APictureShowsTheStepThePluginReachedByTheEndOfTheBlockHoldingItsTime) {
+    struct Shot {
+        const char* time;
+        int step;
+    };
+    struct Case {
+        const char* what;
+        std::size_t frames;
+        std::vector<std::string> args;
+        std::vector<Shot> shots;
+    };
+    const Case cases[] = {
+        {"step 17 from the tick at frame 44096", 48510, {"--block", "64"}, {{"44095smp", 16}, {"44096smp", 17}}},
+        {"a block that ends before that tick", 48510, {"--block", "512"}, {{"44000smp", 16}}},
+        {"a block that runs on past it", 48510, {"--block", "2048"}, {{"44000smp", 17}}},
+        {"the fourth pass, from 104 frames after 6 s", 266805, {"--block", "64"},
+         {{"6s", 32}, {"264703smp", 32}, {"264704smp", 1}}},
+        {"the end alone (in step 27 of 3307.5 frames each)", 88200, {"--tempo", "100"}, {{"2s", 27}}},
+        {"the end after a picture at 1 s", 88200, {"--tempo", "100"}, {{"1s", 14}, {"2s", 27}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeInput(c.frames);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--note", "0,60"});
+        for (std::size_t i = 0; i < c.shots.size(); ++i) {
+            args.insert(args.end(), {"--editor", homeFile("at" + std::to_string(i) + ".png@") + c.shots[i].time});
+        }
+        std::string err;
+        ASSERT_EQ(hostsim(args, nullptr, &err), kExitOk) << err;
+        for (std::size_t i = 0; i < c.shots.size(); ++i) {
+            const Png png = readPng(homeFile("at" + std::to_string(i) + ".png"));
+            ASSERT_EQ(png.width, 770);
+            EXPECT_EQ(playCursorStep(png), c.shots[i].step) << c.shots[i].time;
+        }
+    }
 }
 
 TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,11 +52,15 @@ class SineInputTest : public kxtest::TempHomeTest {
 protected:
     void SetUp() override {
         kxtest::TempHomeTest::SetUp();
+        input = homeFile("in.wav");
+        writeInput(88200);
+    }
+    // Makes `input` that sine, `frames` long.
+    void writeInput(std::size_t frames) {
         hostsim::HsAudio audio;
         audio.sampleRate = 44100.0;
-        const auto sine = kxtest::sine(88200, 440.0, 44100.0, 0.5f);
+        const auto sine = kxtest::sine(frames, 440.0, 44100.0, 0.5f);
         audio.channels = {sine, sine};
-        input = homeFile("in.wav");
         std::string error;
         ASSERT_TRUE(hostsim::writeAudioFile(input, audio, &error)) << error;
     }
