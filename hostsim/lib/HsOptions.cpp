@@ -268,7 +268,7 @@ const std::vector<Valued>& valuedOptions() {
              return std::string();
          }},
         {"--meter", "N/D",
-         "host meter (default 4/4); the sequence counts quarter notes\nwhatever the meter, so only the plot's bar lines follow it",
+         "host meter (default 4/4); the sequence counts quarter notes\nwhatever the meter, so only the plot's bars and beats follow it",
          kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              std::string num, den;

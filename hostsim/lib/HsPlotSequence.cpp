@@ -26,10 +26,6 @@ long long unitsSpanning(double pixels, double wanted) {
     return n;
 }
 
-double barLengthOf(const HsPlotTiming& timing) {
-    return 4.0 * static_cast<double>(std::max(timing.meterNumerator, 1)) / std::max(timing.meterDenominator, 1);
-}
-
 // A loop this short is a matter of milliseconds, or less.
 std::string millisecondsText(double seconds) {
     char text[32];
@@ -63,18 +59,19 @@ void HsPlotSequence::drawGrid(cairo_t* cr, double bottom) const {
         return;
     }
     const double top = kRulerHeight - 6;
+    // The meter's beats, which may be finer than the steps (at 12/16 under eighth-note
+    // steps): where they give way the steps keep every line of their own.
+    const bool beatLines = mTimeline.framesPerMeterBeat() * mPixelsPerFrame >= kFewPixels;
     const double pixelsPerStep = mTimeline.framesPerStep() * mPixelsPerFrame;
     if (mShown != nullptr && pixelsPerStep >= kFewPixels) {
         for (const auto& start : mTimeline.stepStarts(mStretches)) {
-            if (mSequence.freeRunning || !start.onBeat) {
+            if (!start.onBeat || !beatLines) {
                 drawLine(cr, xOf(start.frame), top, bottom, kStepLine);
             }
         }
     }
-    const double pixelsPerBeat = mTimeline.framesPerBeat() * mPixelsPerFrame;
-    const long long barEvery = unitsSpanning(pixelsPerBeat * barLengthOf(mTiming), kFewPixels);
-    const bool beatLines = pixelsPerBeat >= kFewPixels;
-    for (const auto& start : mTimeline.beatStarts(mStretches)) {
+    const long long barEvery = unitsSpanning(mTimeline.framesPerBar() * mPixelsPerFrame, kFewPixels);
+    for (const auto& start : mTimeline.beatStarts(mStretches, beatLines)) {
         if (start.bar && start.barCount % barEvery == 0) {
             // Where beats give way, bars take the beats' lighter line.
             drawLine(cr, xOf(start.frame), top, bottom, beatLines ? kBarLine : kBeatLine);
@@ -180,11 +177,11 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
         return;
     }
     writer.draw(10, baseline, "bar", kRulerTextSize, true);
-    const double pixelsPerBar = mTimeline.framesPerBeat() * barLengthOf(mTiming) * mPixelsPerFrame;
+    const double pixelsPerBar = mTimeline.framesPerBar() * mPixelsPerFrame;
     const long long barEvery = unitsSpanning(pixelsPerBar, kFewPixels);
     std::vector<HsSequenceTimeline::BeatStart> bars;
-    for (const auto& start : mTimeline.beatStarts(mStretches)) {
-        if (start.bar && start.barCount % barEvery == 0) {
+    for (const auto& start : mTimeline.beatStarts(mStretches, false)) {
+        if (start.barCount % barEvery == 0) {
             bars.push_back(start);
         }
     }

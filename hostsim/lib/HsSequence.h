@@ -101,7 +101,7 @@ struct HsPlotTiming {
     // start wherever it reaches its end.
     std::optional<double> loopStartBeats = std::nullopt;
     std::optional<double> loopEndBeats = std::nullopt;
-    // The host's meter: only the plot's bars follow it; the sequence counts quarter notes.
+    // The host's meter: only the plot's bars and beats follow it; the sequence counts quarter notes.
     int meterNumerator = 4;
     int meterDenominator = 4;
 };

@@ -25,6 +25,8 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
       mLooping(timing.loopStartBeats && timing.loopEndBeats && *timing.loopEndBeats > *timing.loopStartBeats) {
     mLoopFirst = std::clamp(sequence.loopFirst, 0, kSequenceStepCount - 1);
     mLoopLength = std::clamp(sequence.loopLast, mLoopFirst, kSequenceStepCount - 1) - mLoopFirst + 1;
+    mMeterBeat = 4.0 / std::max(timing.meterDenominator, 1);
+    mBarBeats = std::max(timing.meterNumerator, 1);
 }
 
 bool HsSequenceTimeline::runs() const {
@@ -61,6 +63,13 @@ int HsSequenceTimeline::stepOfCount(long long count) const {
 
 long long HsSequenceTimeline::countAt(double position) const {
     return wholeCount(position * mSequence.stepsPerBeat);
+}
+
+// A bar holds a whole number of the meter's beats, so the beats counted from each bar line
+// are those counted from the song's start.
+bool HsSequenceTimeline::onMeterBeat(double position) const {
+    const double beats = position / mMeterBeat;
+    return std::fabs(beats - std::round(beats)) < kSlack;
 }
 
 int HsSequenceTimeline::stepAt(double frame) const {
@@ -134,37 +143,34 @@ std::vector<HsSequenceTimeline::StepStart> HsSequenceTimeline::stepStarts(const 
             if (frame >= stretch.to) {
                 break;
             }
-            starts.push_back({frame, s, stepOfCount(s), std::fabs(position - std::round(position)) < kSlack});
+            starts.push_back({frame, s, stepOfCount(s), onMeterBeat(position)});
         }
     }
     return starts;
 }
 
-std::vector<HsSequenceTimeline::BeatStart> HsSequenceTimeline::beatStarts(const std::vector<Stretch>& stretches) const {
+std::vector<HsSequenceTimeline::BeatStart> HsSequenceTimeline::beatStarts(const std::vector<Stretch>& stretches,
+                                                                          bool beats) const {
     std::vector<BeatStart> starts;
     if (mSequence.freeRunning) {
         return starts;
     }
-    const double barLength =
-        4.0 * static_cast<double>(std::max(mTiming.meterNumerator, 1)) / std::max(mTiming.meterDenominator, 1);
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         const Stretch& stretch = stretches[i];
         // The last stretch takes in a beat on the render's very end.
         const double end = i + 1 == stretches.size() ? stretch.to + kSlack * mFramesPerBeat : stretch.to;
-        long long beat = wholeCount(std::ceil(stretch.position - kSlack));
-        long long bar = wholeCount(std::ceil(stretch.position / barLength - kSlack));
-        const double beats = (stretch.to - stretch.from) / mFramesPerBeat;
-        for (long long most = wholeCount(beats + beats / barLength) + 2; most > 0; --most) {
-            const double beatAt = static_cast<double>(beat), barAt = static_cast<double>(bar) * barLength;
-            const double next = std::min(beatAt, barAt);
-            const double frame = stretch.from + (next - stretch.position) * mFramesPerBeat;
+        // The meter's beats counted from the song's start; every N-th begins a bar.
+        const long long every = beats ? 1 : mBarBeats;
+        long long beat = wholeCount(std::ceil(stretch.position / (beats ? mMeterBeat : barLength()) - kSlack)) * every;
+        const double units = (stretch.to - stretch.from) / (beats ? framesPerMeterBeat() : framesPerBar());
+        for (long long most = wholeCount(units) + 2; most > 0; --most, beat += every) {
+            const double position = static_cast<double>(beat) * mMeterBeat;
+            const double frame = stretch.from + (position - stretch.position) * mFramesPerBeat;
             if (frame >= end) {
                 break;
             }
-            const bool onBar = barAt <= next + kSlack;
-            starts.push_back({std::max(frame, stretch.from), onBar, onBar ? bar : bar - 1});
-            beat += beatAt <= next + kSlack ? 1 : 0;
-            bar += onBar ? 1 : 0;
+            const long long inBar = (beat % mBarBeats + mBarBeats) % mBarBeats;
+            starts.push_back({std::max(frame, stretch.from), inBar == 0, (beat - inBar) / mBarBeats});
         }
     }
     return starts;

@@ -23,8 +23,12 @@ public:
     bool runs() const;
     // Whether the host's loop sends the transport back within the render.
     bool loopReturns() const { return firstReturn() < mFrames; }
+    // A beat here is a quarter note, as the sequence counts it; the host's meter has
+    // beats of its own, 4/D quarter notes each, N to a bar.
     double framesPerBeat() const { return mFramesPerBeat; }
     double framesPerStep() const { return mFramesPerBeat / mSequence.stepsPerBeat; }
+    double framesPerMeterBeat() const { return mFramesPerBeat * mMeterBeat; }
+    double framesPerBar() const { return mFramesPerBeat * barLength(); }
 
     // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
     int stepAt(double frame) const;
@@ -43,7 +47,8 @@ public:
 
     // Where a step begins within a stretch (or the stretch begins within a step): its
     // count on the transport (free-running: from the note), the sequence step it plays,
-    // and whether it falls on a beat.
+    // and whether it falls on a beat of the meter (never free-running: the meter's beats
+    // lie on the transport, not on the note).
     struct StepStart {
         double frame = 0.0;
         long long count = 0;
@@ -52,13 +57,14 @@ public:
     };
     std::vector<StepStart> stepStarts(const std::vector<Stretch>& stretches) const;
 
-    // Where a beat or a bar of the meter begins within a stretch, on the transport.
+    // Where a beat or a bar of the meter begins within a stretch, on the transport: the
+    // meter's beats from each bar line, or the bars alone.
     struct BeatStart {
         double frame = 0.0;
         bool bar = false;
         long long barCount = 0; // the bar it begins (or lies in), from the song's start
     };
-    std::vector<BeatStart> beatStarts(const std::vector<Stretch>& stretches) const;
+    std::vector<BeatStart> beatStarts(const std::vector<Stretch>& stretches, bool beats) const;
 
     // The steps that played in the frames [from, to).
     HsSteps stepsPlayed(double from, double to) const;
@@ -72,6 +78,8 @@ private:
     double firstReturn() const;
     int stepOfCount(long long count) const;
     long long countAt(double position) const;
+    bool onMeterBeat(double position) const;
+    double barLength() const { return mMeterBeat * static_cast<double>(mBarBeats); } // quarter notes
     void markPositions(double from, double to, HsSteps& steps) const;
 
     const HsSequence& mSequence;
@@ -81,6 +89,8 @@ private:
     bool mLooping;
     int mLoopFirst;
     int mLoopLength;
+    double mMeterBeat;   // quarter notes
+    long long mBarBeats; // meter beats
 };
 
 } // namespace hostsim

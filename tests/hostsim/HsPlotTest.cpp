@@ -1,9 +1,10 @@
 // The plot of a render stays readable at any length: no text covers another, the step
 // numbers give way to bar numbers and the time labels thin out where they would crowd,
 // and a free-running sequence is drawn from the note that runs it. The steps and zones
-// are drawn where they played, following each return of the host's loop; the bars follow
-// the host's meter; and a wave shows the louder of its channels.
+// are drawn where they played, following each return of the host's loop; the bars and
+// beats follow the host's meter; and a wave shows the louder of its channels.
 #include "HsPlot.h"
+#include "HsPlotStyle.h"
 #include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -228,29 +230,154 @@ TEST_F(HsPlotTest, TheStepsAndZonesAreDrawnWhereTheyPlayedUnderAHostLoop) {
     }
 }
 
-// The sequence counts quarter notes whatever the meter; the plot's bar lines follow it.
-TEST_F(HsPlotTest, TheBarLinesFollowTheHostsMeter) {
+// The sequence counts its steps in quarter notes from the song's start whatever the meter;
+// the grid draws a beat of the meter (4/D quarter notes) from each bar line (N of them),
+// beat lines crowding closer than a few pixels give way as a whole, and the ruler's step
+// numbers that fall on one of the meter's beats are bold. Under a host loop the grid
+// follows each return; free-running, the steps count from the note and no beat of the
+// transport's meter is drawn over them.
+TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLine) {
     struct Case {
         int numerator, denominator;
-        double barSeconds; // at 120 BPM
+        double stepsPerBeat, seconds;
+        double loopStart = 0.0, loopEnd = 0.0; // quarter notes; none when equal
     };
-    const HsAudio audio = silence(8.0, 44100.0);
-    const HsSequence sequence = filterOnFiveToEight(4.0);
-    for (const Case c : {Case{4, 4, 2.0}, Case{3, 4, 1.5}, Case{7, 8, 1.75}, Case{6, 8, 1.5}, Case{5, 4, 2.5}}) {
-        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
-        HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+    const Case cases[] = {
+        {4, 4, 4.0, 8.0},
+        {7, 8, 4.0, 8.0},
+        {6, 8, 4.0, 8.0},
+        {3, 4, 4.0, 8.0},
+        {5, 4, 4.0, 8.0},
+        {12, 16, 2.0, 8.0},            // beats finer than the steps
+        {5, 8, 4.0 / 3.0, 8.0},        // steps of three of the meter's sixteenths
+        {7, 8, 4.0, 8.0, 1.5, 5.0},    // a loop that starts an eighth into a quarter, mid-bar
+        {7, 8, 4.0, 122.0},            // quarter notes 6 pixels apart: the meter's eighths give way
+        {7, 8, 4.0, 122.0, 1.5, 40.0}, // ... and the bars still follow each return
+        {3, 2, 4.0, 244.0},            // quarter notes 3 pixels apart: the meter's half notes stay
+        {6, 32, 1.0, 30.0},            // the meter's 32nd notes give way, the quarter-note steps stay
+    };
+    constexpr double kRate = 8000.0, kFramesPerBeat = 4000.0; // at 120 BPM
+    enum Line { kNone, kStep, kBeat, kBar };
+    const auto lineAt = [](const hstest::Png& png, int x) {
+        const double green = static_cast<double>((png.at(x, 50) >> 8) & 0xFF) / 255.0;
+        const std::pair<Line, double> greys[] = {{kNone, plotstyle::kPanel.g},
+                                                 {kStep, plotstyle::kStepLine.g},
+                                                 {kBeat, plotstyle::kBeatLine.g},
+                                                 {kBar, plotstyle::kBarLine.g}};
+        return std::min_element(std::begin(greys), std::end(greys), [green](const auto& a, const auto& b) {
+                   return std::fabs(a.second - green) < std::fabs(b.second - green);
+               })->first;
+    };
+    // The darkness of a label's pixels: a bold one is darker than the same text regular.
+    const auto ink = [](const hstest::Png& png, const HsPlotLabel& l) {
+        double sum = 0.0;
+        for (int y = static_cast<int>(std::floor(l.top)); y < static_cast<int>(std::ceil(l.bottom)); ++y)
+            for (int x = static_cast<int>(std::floor(l.left)); x < static_cast<int>(std::ceil(l.right)); ++x)
+                sum += 255.0 - static_cast<double>((png.at(x, y) >> 8) & 0xFF);
+        return sum;
+    };
+    const auto stepLabels = [](const std::vector<HsPlotLabel>& labels) {
+        std::vector<HsPlotLabel> found;
+        for (const HsPlotLabel& l : labels)
+            if (l.bottom < 30.0 && l.left > 100.0) found.push_back(l);
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+        return found;
+    };
+
+    // Free-running from a note held from the start the steps draw where they draw under the
+    // transport, every number regular, and nothing of the meter: each text's regular ink.
+    std::map<std::string, double> regular;
+    {
+        HsSequence sequence = filterOnFiveToEight(4.0);
+        sequence.freeRunning = true;
+        HsPlotTiming timing{kRate, 120.0, 0.0, {{0.0, 8.0 * kRate}}};
+        timing.meterNumerator = 7;
+        timing.meterDenominator = 8;
+        const HsAudio audio = silence(8.0, kRate);
+        std::vector<HsPlotLabel> labels;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("free.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+        const hstest::Png png = hstest::readPng(homeFile("free.png"));
+        for (int s = 0; s < 64; ++s) {
+            const auto x = static_cast<int>(std::floor(120.0 + s * 1000.0 * (1464.0 / (8.0 * kRate))));
+            EXPECT_EQ(lineAt(png, x), kStep) << "free-running step " << s;
+        }
+        for (const HsPlotLabel& l : stepLabels(labels)) regular[l.text] = ink(png, l);
+        ASSERT_EQ(regular.size(), 32u);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + ", " +
+                     std::to_string(c.stepsPerBeat) + " steps a beat, " + std::to_string(c.seconds) + " s, loop " +
+                     std::to_string(c.loopStart) + ":" + std::to_string(c.loopEnd));
+        const HsAudio audio = silence(c.seconds, kRate);
+        const HsSequence sequence = filterOnFiveToEight(c.stepsPerBeat);
+        HsPlotTiming timing{kRate, 120.0, 0.0, {}};
         timing.meterNumerator = c.numerator;
         timing.meterDenominator = c.denominator;
+        const bool looping = c.loopEnd > c.loopStart;
+        if (looping) {
+            timing.loopStartBeats = c.loopStart;
+            timing.loopEndBeats = c.loopEnd;
+        }
+        std::vector<HsPlotLabel> labels;
         std::string error;
-        ASSERT_TRUE(drawPlot(homeFile("meter.png"), audio, audio, &sequence, timing, &error)) << error;
+        ASSERT_TRUE(drawPlot(homeFile("meter.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
         const hstest::Png png = hstest::readPng(homeFile("meter.png"));
-        // Above the silent input's line, every eighth note: a bar's line where a bar begins.
-        const std::uint32_t bar = png.at(120, 50);
-        for (int eighth = 0; eighth < 32; ++eighth) {
-            const double t = eighth * 0.25;
-            const int x = static_cast<int>(std::floor(120.0 + t * 1464.0 / 8.0));
-            const double bars = t / c.barSeconds;
-            EXPECT_EQ(png.at(x, 50) == bar, std::fabs(bars - std::round(bars)) < 1e-9) << t << " s";
+        ASSERT_EQ(png.width, 1600);
+
+        // Every place of interest lies on a 64th note of the transport, also after a return.
+        const double frames = c.seconds * kRate, pixelsPerFrame = 1464.0 / frames;
+        const double beat = 4.0 / c.denominator, bar = beat * c.numerator;
+        const double pixelsPerBeat = kFramesPerBeat * pixelsPerFrame;
+        const bool beatLines = beat * pixelsPerBeat >= 4.0, stepLines = pixelsPerBeat / c.stepsPerBeat >= 4.0;
+        const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+        const auto positionAt = [&](double frame) {
+            const double p = frame / kFramesPerBeat;
+            return looping && p >= c.loopEnd ? c.loopStart + std::fmod(p - c.loopStart, c.loopEnd - c.loopStart) : p;
+        };
+        std::map<int, Line> expected;
+        std::set<int> returns;
+        for (long long k = 0; k * kFramesPerBeat / 16.0 <= frames; ++k) {
+            const double frame = static_cast<double>(k) * kFramesPerBeat / 16.0, p = positionAt(frame);
+            const auto x = static_cast<int>(std::floor(120.0 + frame * pixelsPerFrame));
+            if (looping && p == c.loopStart && p < frame / kFramesPerBeat) returns.insert(x);
+            Line line = kNone;
+            if (whole(p / bar)) line = beatLines ? kBar : kBeat;
+            else if (whole(p / beat) && beatLines) line = kBeat;
+            else if (whole(p * c.stepsPerBeat) && stepLines) line = kStep;
+            expected[x] = std::max(expected[x], line);
+        }
+        int wrong = 0;
+        for (const auto& [x, line] : expected) {
+            if (x < 1584 && !returns.count(x) && lineAt(png, x) != line && ++wrong <= 3)
+                ADD_FAILURE() << "column " << x << " draws line kind " << lineAt(png, x) << ", not " << line;
+        }
+        EXPECT_EQ(wrong, 0);
+
+        // Each step number is the sequence's, counted in quarter notes from the song's start,
+        // and bold where the step begins on one of the meter's beats.
+        const std::vector<HsPlotLabel> ruler = stepLabels(labels);
+        if (!stepLines) {
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const HsPlotLabel& l) { return l.text == "bar"; }));
+            // Numbers on bar lines, each its bar's from the song's start.
+            EXPECT_GE(ruler.size(), 4u);
+            for (const HsPlotLabel& l : ruler) {
+                const double p = positionAt(((l.left + l.right) / 2.0 - 120.0) / pixelsPerFrame);
+                EXPECT_EQ(l.text, std::to_string(std::llround(p / bar) + 1)) << "at " << p << " quarter notes";
+            }
+            continue;
+        }
+        const double framesPerStep = kFramesPerBeat / c.stepsPerBeat;
+        const long long steps = static_cast<long long>(std::floor(frames / framesPerStep + 1e-9));
+        ASSERT_EQ(static_cast<long long>(ruler.size()), steps);
+        for (long long k = 0; k < steps; ++k) {
+            const HsPlotLabel& l = ruler[static_cast<std::size_t>(k)];
+            const double p = positionAt(static_cast<double>(k) * framesPerStep);
+            const auto count = static_cast<long long>(std::floor(p * c.stepsPerBeat + 1e-9));
+            EXPECT_EQ(l.text, std::to_string(count % 32 + 1)) << "step " << k;
+            const bool bold = ink(png, l) > regular.at(l.text) * 1.15;
+            EXPECT_EQ(bold, whole(p / beat)) << "step " << k << " (" << l.text << ") at " << p << " quarter notes";
         }
     }
 }

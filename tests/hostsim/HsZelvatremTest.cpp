@@ -622,7 +622,7 @@ TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
         EXPECT_TRUE(renders.back() == renders.front()) << meter;
     }
     EXPECT_NE(usageText().find("the sequence counts quarter notes\n"), std::string::npos) << usageText();
-    EXPECT_NE(usageText().find("whatever the meter, so only the plot's bar lines follow it"), std::string::npos);
+    EXPECT_NE(usageText().find("whatever the meter, so only the plot's bars and beats follow it"), std::string::npos);
 }
 
 // The notes and the plot speak of every pattern that played: where a note or the pattern
