@@ -67,12 +67,16 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     } else {
         render.presetFile = preset;
         render.saveStateFile = state;
-        out << "demo preset: " << preset
-            << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
+        if (!options.quiet) {
+            out << "demo preset: " << preset
+                << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
+        }
     }
-    out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
+    if (!options.quiet) {
+        out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
+    }
     const int result = hostsim::render(render, pluginSide(), out, err);
-    if (result == kExitOk) {
+    if (result == kExitOk && !options.quiet) {
         out << "rendered:    " << rendered << "\n";
         if (!render.saveStateFile.empty()) {
             out << "host state:  " << state << "\n";

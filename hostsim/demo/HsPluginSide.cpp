@@ -393,8 +393,8 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
 int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<unsigned char> bytes;
     std::string error;
-    if (!readFileBytes(options.showPresetFile, 64u << 20, bytes, &error)) {
-        err << "hostsim: " << error << "\n";
+    if (!readFileBytes(options.showPresetFile, HsSession::kMaxStateBytes, bytes, &error)) {
+        err << "hostsim: --show-preset: " << error << "\n";
         return kExitFailed;
     }
     if (const std::string refusal = hostStateGivenAsPreset(options.showPresetFile, bytes); !refusal.empty()) {

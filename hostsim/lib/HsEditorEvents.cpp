@@ -273,4 +273,23 @@ bool insideWindow(const HsEditorEvent& e, double width, double height) {
     return inside(e.x, e.y) && (e.kind != HsEditorEvent::kDrag || inside(e.toX, e.toY));
 }
 
+const char* optionOf(HsEditorEvent::Kind kind) {
+    switch (kind) {
+    case HsEditorEvent::kClick:
+        return "--click";
+    case HsEditorEvent::kDrag:
+        return "--drag";
+    case HsEditorEvent::kWheel:
+        return "--wheel";
+    case HsEditorEvent::kKey:
+        break;
+    }
+    return "--key";
+}
+
+std::string outsideWindowMessage(const HsEditorEvent& event, int width, int height) {
+    return std::string(optionOf(event.kind)) + ": '" + event.text + "' lies outside the editor window (" +
+           std::to_string(width) + " x " + std::to_string(height) + " layout pixels)";
+}
+
 } // namespace hostsim

@@ -52,5 +52,9 @@ std::vector<std::pair<std::string, std::string>> keyRoles();
 std::vector<std::vector<KxHostViewEvent>> hostEventsOf(const HsEditorEvent& event);
 // [any thread] Whether every point of the event lies inside a window of width x height points.
 bool insideWindow(const HsEditorEvent& event, double width, double height);
+// [any thread] The option that gives an event of `kind` ("--click", ...).
+const char* optionOf(HsEditorEvent::Kind kind);
+// [any thread] The refusal of an event with a point outside a window of width x height points.
+std::string outsideWindowMessage(const HsEditorEvent& event, int width, int height);
 
 } // namespace hostsim

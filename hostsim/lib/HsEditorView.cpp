@@ -67,8 +67,7 @@ void HsEditorView::wake() {
 
 bool HsEditorView::post(const HsEditorEvent& event, std::string* error) {
     if (!insideWindow(event, mRecord.windowWidth, mRecord.windowHeight)) {
-        setError(error, "'" + event.text + "' lies outside the editor window (" + std::to_string(mRecord.windowWidth) +
-                            " x " + std::to_string(mRecord.windowHeight) + ")");
+        setError(error, outsideWindowMessage(event, mRecord.windowWidth, mRecord.windowHeight));
         return false;
     }
     for (const std::vector<KxHostViewEvent>& batch : hostEventsOf(event)) {

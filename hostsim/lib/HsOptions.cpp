@@ -51,16 +51,21 @@ std::string inRange(const std::string& option, const std::string& value, double 
     return {};
 }
 
-std::string position(const std::string& option, const std::string& text, HsTime& out) {
-    const auto parsed = parsePosition(text);
-    if (parsed) {
+// A time or a position read by `parse`; one that is good but for its sign is called negative.
+std::string timeLike(const std::string& option, const std::string& text, HsTime& out,
+                     std::optional<HsTime> (*parse)(const std::string&), const std::string& wanted) {
+    if (const auto parsed = parse(text)) {
         out = *parsed;
         return {};
     }
-    if (!text.empty() && text[0] == '-' && parsePosition(text.substr(1))) {
+    if (!text.empty() && text[0] == '-' && parse(text.substr(1))) {
         return option + ": " + text + " is negative";
     }
-    return option + ": '" + text + "' is not a position (quarter notes, or a number with b, s, ms or smp)";
+    return option + ": '" + text + "' is not " + wanted;
+}
+
+std::string position(const std::string& option, const std::string& text, HsTime& out) {
+    return timeLike(option, text, out, parsePosition, "a position (quarter notes, or a number with b, s, ms or smp)");
 }
 
 std::string normalized(const std::string& option, const std::string& text, double& out) {
@@ -76,12 +81,7 @@ std::string normalized(const std::string& option, const std::string& text, doubl
 }
 
 std::string time(const std::string& option, const std::string& text, HsTime& out) {
-    const auto parsed = parseTime(text);
-    if (!parsed) {
-        return option + ": '" + text + "' is not a time (seconds, or a number with ms, smp or b)";
-    }
-    out = *parsed;
-    return {};
+    return timeLike(option, text, out, parseTime, "a time (seconds, or a number with ms, smp or b)");
 }
 
 std::string wholeNumber(const std::string& option, const std::string& what, const std::string& text, int low,
@@ -119,7 +119,15 @@ std::string stepSpan(const std::string& option, const std::string& text, int& fi
     return error;
 }
 
-std::string takeString(std::string& field, const std::string& value) {
+// An empty path would read as the option left out.
+std::string emptyPath(const std::string& option, const std::string& value) {
+    return option + ": '" + value + "' names no file";
+}
+
+std::string takePath(std::string& field, const std::string& option, const std::string& value) {
+    if (value.empty()) {
+        return emptyPath(option, value);
+    }
     field = value;
     return {};
 }
@@ -164,13 +172,13 @@ constexpr const char* kLanes = "Lanes and the sequence";
 const std::vector<Valued>& valuedOptions() {
     static const std::vector<Valued> table = {
         {"--plugin", "PATH", "the plug-in bundle (default: the one built with hostsim)", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.plugin, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.plugin, opt, v); }},
         {"--preset", "FILE", "load a preset file before rendering", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.presetFile, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.presetFile, opt, v); }},
         {"--state", "FILE", "restore a saved host state before rendering", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.stateFile, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.stateFile, opt, v); }},
         {"--save-state", "FILE.axhs", "save the host state after rendering", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.saveStateFile, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.saveStateFile, opt, v); }},
         {"--bits", "16|24|32f", "OUTPUT's samples (default 32f for .wav, 24 otherwise)", kFiles,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              if (v == "16") {
@@ -185,7 +193,7 @@ const std::vector<Valued>& valuedOptions() {
              return std::string();
          }},
         {"--plot", "PNG", "draw input and output over the steps and lanes", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.plotFile, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.plotFile, opt, v); }},
         {"--editor", "PNG[@TIME]",
          "write the editor window as PNG at TIME of the render\n(after it without @TIME); repeatable", kFiles,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
@@ -202,7 +210,7 @@ const std::vector<Valued>& valuedOptions() {
                  path = v;
              }
              if (path.empty()) {
-                 return opt + ": '" + v + "' names no file";
+                 return emptyPath(opt, v);
              }
              shot.path = path;
              o.editorShots.push_back(shot);
@@ -221,10 +229,10 @@ const std::vector<Valued>& valuedOptions() {
         {"--key", "KEY[@TIME]", "press and release a key in the editor: a key name (below) or one\ncharacter; repeatable",
          kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) { return editorEvent(o, opt, v, parseKey); }},
-        {"--show-preset", "FILE", "print a preset's lanes and changed values",
-         kFiles, [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.showPresetFile, v); }},
+        {"--show-preset", "FILE", "print a preset's lanes and changed values", kFiles,
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.showPresetFile, opt, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
-         [](HsOptions& o, const std::string&, const std::string& v) { return takeString(o.outputFolder, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.outputFolder, opt, v); }},
         {"--rate", "HZ", "host rate in whole hertz (default: INPUT's; no resampling)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              double rate = 0.0;
@@ -295,7 +303,10 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--loop", "A:B", "transport loop from position A to B (as --start)", kHost,
+        {"--loop", "A:B",
+         "transport loop from position A to B (as --start); a --start at or\npast B plays the first block there, then "
+         "goes back by whole loop\nlengths (--loop 0:4 --start 9 goes on as --start 1 would)",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto ends = splitAll(v, ':');
              if (ends.size() != 2) {
@@ -356,7 +367,7 @@ const std::vector<Valued>& valuedOptions() {
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto number = v == "4/3" ? std::optional<double>(4.0 / 3.0) : parseNumber(v);
              if (!number || !isStepRate(*number)) {
-                 return opt + ": " + v + " is not one of 1, 4/3, 2, 3, 4 or 8";
+                 return opt + ": " + (number ? v : "'" + v + "'") + " is not one of 1, 4/3, 2, 3, 4 or 8";
              }
              o.stepsPerBeat = *number;
              return std::string();
@@ -570,29 +581,53 @@ std::string mapParseError(const CLI::ParseError& error) {
     }
     return text;
 }
-// What --list-params takes besides the plug-in: what shapes the state it lists.
-constexpr const char* kListingOptions[] = {"--plugin", "--preset", "--state", "--rate", "--param",
-                                           "--zone",   "--loop-bar", "--steps-per-beat"};
+// A mode that renders no INPUT to OUTPUT: the options it takes, and the refusal of
+// every other option given with it.
+struct Mode {
+    const char* name;
+    const char* does;
+    std::vector<const char*> takes; // named in the refusal
+    std::vector<const char*> also;  // taken without a word
+};
 
-// The first option given that a listing has no use for; empty when there is none.
-std::string notForListing(const std::vector<Valued>& table, const std::vector<std::vector<std::string>>& words,
-                          const Switches& switches) {
-    auto refused = [](const std::string& option) {
-        return "--list-params renders nothing: " + option +
-               " has no use with it (it takes --preset, --state, --zone, --loop-bar, --steps-per-beat, --param and "
-               "--rate)";
+const Mode kShowPreset = {"--show-preset", "prints what a preset holds", {}, {}};
+// What shapes the state it lists; the bundle, and --quiet, which hides nothing of a list.
+const Mode kListing = {"--list-params",
+                       "renders nothing",
+                       {"--preset", "--state", "--zone", "--loop-bar", "--steps-per-beat", "--param", "--rate"},
+                       {"--plugin", "--quiet"}};
+// The demo brings its own loop, preset, tempo and outputs; --editor adds pictures of its window.
+const Mode kDemo = {
+    "--demo", "renders a loop of its own", {"--out-dir", "--plugin", "--quiet", "--editor", "--scale"}, {}};
+
+// "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text;
+}
+
+// Every option `given` (in the order written) that `mode` has no use for, named in one
+// line with what it takes; empty when there is none.
+std::string unusedWith(const Mode& mode, const std::vector<std::string>& given) {
+    auto among = [](const std::vector<const char*>& names, const std::string& name) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
     };
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const bool taken = std::any_of(std::begin(kListingOptions), std::end(kListingOptions),
-                                       [&](const char* name) { return std::string(name) == table[i].name; });
-        if (!taken && !words[i].empty()) {
-            return refused(table[i].name);
+    std::vector<std::string> unused;
+    for (const std::string& name : given) {
+        if (name != mode.name && !among(mode.takes, name) && !among(mode.also, name)) {
+            unused.push_back(name);
         }
     }
-    if (switches.stopped || switches.realtime || switches.demo) {
-        return refused(switches.stopped ? "--stopped" : switches.realtime ? "--realtime" : "--demo");
+    if (unused.empty()) {
+        return {};
     }
-    return {};
+    const std::vector<std::string> takes(mode.takes.begin(), mode.takes.end());
+    return std::string(mode.name) + " " + mode.does + ": " + listed(unused) +
+           (unused.size() == 1 ? " has" : " have") + " no use with it (it takes " +
+           (takes.empty() ? std::string("no other option") : listed(takes)) + ")";
 }
 
 std::string checkCombination(const HsOptions& o) {
@@ -844,8 +879,19 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
         !resolveTail(o, o.sampleRate.value_or(0.0), &result.error)) {
         return result;
     }
-    if (o.listParameters && !(o.help || o.version)) {
-        result.error = notForListing(table, words, switches);
+    if (!(o.help || o.version)) {
+        std::vector<std::string> given;
+        for (const CLI::Option* option : app.parse_order()) {
+            const std::string name = option->get_name();
+            if (!name.empty() && std::find(given.begin(), given.end(), name) == given.end()) {
+                given.push_back(name);
+            }
+        }
+        const Mode* mode = !o.showPresetFile.empty() ? &kShowPreset
+                           : o.listParameters        ? &kListing
+                           : o.demo                  ? &kDemo
+                                                     : nullptr;
+        result.error = mode != nullptr ? unusedWith(*mode, given) : std::string();
         if (!result.error.empty()) {
             return result;
         }
@@ -859,6 +905,12 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
     if (o.demo && !files.empty()) {
         result.error = "--demo takes no input or output file (use --out-dir)";
         return result;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].empty()) {
+            result.error = emptyPath(i == 0 ? "INPUT" : "OUTPUT", files[i]);
+            return result;
+        }
     }
     if (!files.empty()) {
         o.input = files[0];

@@ -41,6 +41,20 @@ constexpr OutputKind kOutputKinds[] = {
     {"--save-state", ".axhs", "a host state"},
 };
 
+// The bundle that `output` lies in, spelt as the output spells it: the plug-in the
+// program loads by default has a path of the build's machine that the user never wrote.
+std::string bundleAsWritten(const std::string& output, const std::string& bundle) {
+    for (std::filesystem::path at(output); !at.empty(); at = at.parent_path()) {
+        if (sameFile(at.string(), bundle)) {
+            return at.string();
+        }
+        if (at == at.parent_path()) {
+            break;
+        }
+    }
+    return bundle;
+}
+
 } // namespace
 
 int checkOutputs(const HsOptions& options, std::string* refusal) {
@@ -85,7 +99,8 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
             if (const std::string fault = bundleFault(options.plugin); !fault.empty()) {
                 return refuse(fault, kExitFailed);
             }
-            return refuse(described(write) + " lies in the plug-in " + options.plugin + "; choose another name",
+            return refuse(described(write) + " lies in the plug-in " + bundleAsWritten(write.path, options.plugin) +
+                              "; choose another name",
                           kExitBadUsage);
         }
         for (std::size_t j = 0; j < i; ++j) {

@@ -272,7 +272,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
     }
     session->setRealtime(options.realtime);
     HsSchedule schedule;
-    if (!buildSchedule(options, rate, frames, session->parameters(), schedule, &error)) {
+    if (!buildSchedule(options, rate, frames, session->parameters(), schedule, &error, side.ownsParameter)) {
         return fail(err, error, kExitBadUsage);
     }
     warnAboutPrograms(options, *session, err);
@@ -314,10 +314,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
         for (const HsScheduledEditorEvent& event : schedule.editorEvents) {
             if (!insideWindow(event.event, editor->windowWidth(), editor->windowHeight())) {
-                return fail(err,
-                            "'" + event.event.text + "' lies outside the editor window (" +
-                                std::to_string(editor->windowWidth()) + " x " + std::to_string(editor->windowHeight()) +
-                                " layout pixels)",
+                return fail(err, outsideWindowMessage(event.event, editor->windowWidth(), editor->windowHeight()),
                             kExitBadUsage);
             }
         }

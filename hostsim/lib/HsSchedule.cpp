@@ -122,7 +122,8 @@ std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo) {
 }
 
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
-                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error) {
+                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
+                   const HsOwnParameter& ownParameter) {
     HsSchedule built;
     // A picture may be taken at the render's end; everything else happens before it.
     auto within = [&](const char* option, const HsTime& time, std::int64_t& frame, bool endToo = false) {
@@ -138,6 +139,12 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         HsScheduledValue value;
         std::string reason;
         const auto id = resolveParameter(point.parameter, list, &reason);
+        if (!id && ownParameter && ownParameter(point.parameter)) {
+            setError(error, "--auto: " + point.parameter +
+                                " is a switch of the plug-in that a host does not automate; --param sets it "
+                                "before the render");
+            return false;
+        }
         if (!id) {
             setError(error, "--auto: " + reason);
             return false;
@@ -209,11 +216,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     for (const auto& timed : options.editorEvents) {
         HsScheduledEditorEvent scheduled;
         scheduled.event = timed.event;
-        const std::string option = timed.event.kind == HsEditorEvent::kClick   ? "--click"
-                                   : timed.event.kind == HsEditorEvent::kDrag  ? "--drag"
-                                   : timed.event.kind == HsEditorEvent::kWheel ? "--wheel"
-                                                                               : "--key";
-        if (timed.time && !within(option.c_str(), *timed.time, scheduled.frame)) {
+        if (timed.time && !within(optionOf(timed.event.kind), *timed.time, scheduled.frame)) {
             return false;
         }
         built.editorEvents.push_back(scheduled);

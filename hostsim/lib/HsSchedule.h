@@ -8,6 +8,7 @@
 #include "host/AAXHostInstance.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,11 +54,17 @@ std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t fr
 // The frame of a time at this rate and tempo.
 std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
 
-// [main thread] False, with the reason, for an unknown parameter or a time at
-// or past `frames` (a picture may also be taken at `frames`, the render's end). A
-// note that would end past the render is held to its end. A ramp becomes a point
-// every kRampSpacing frames from its start, and one at its end with the end value.
+// Whether a name is a parameter of the effect's own that the host does not see
+// (HsPluginSide::ownsParameter); empty when none is known.
+using HsOwnParameter = std::function<bool(const std::string& name)>;
+
+// [main thread] False, with the reason, for an unknown parameter (a switch that
+// `ownParameter` knows is named as one a host does not automate) or a time at or past
+// `frames` (a picture may also be taken at `frames`, the render's end). A note
+// that would end past the render is held to its end. A ramp becomes a point every
+// kRampSpacing frames from its start, and one at its end with the end value.
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
-                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error);
+                   const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
+                   const HsOwnParameter& ownParameter = {});
 
 } // namespace hostsim

@@ -54,6 +54,11 @@ std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sam
     const std::string path = std::filesystem::absolute(bundle, code).string();
     session->mPlugin = AAXHostPlugin::Load(code ? bundle : path, &reason);
     if (!session->mPlugin) {
+        // The loader names the path it was handed: give the bundle back as written.
+        for (std::size_t at = code ? std::string::npos : reason.find(path); at != std::string::npos;
+             at = reason.find(path, at + bundle.size())) {
+            reason.replace(at, path.size(), bundle);
+        }
         setError(error, reason);
         return nullptr;
     }
@@ -96,16 +101,18 @@ AAX_CTypeID HsSession::ownChunkID() {
 
 bool HsSession::restoreState(const std::string& path, std::string* error) {
     std::vector<unsigned char> bytes;
-    if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
+    std::string unread;
+    if (!readFileBytes(path, kMaxStateBytes, bytes, &unread)) {
+        setError(error, "--state: " + unread);
         return false;
     }
     AAXHostState state;
     std::string reason;
     if (!AAXHostState::Decode(bytes.data(), bytes.size(), state, &reason)) {
         // A file of another kind gets the way to load it; a host state that is damaged gets what is wrong.
-        const bool anotherKind = reason == "not a host state";
-        setError(error, path + " is not a saved host state" + (anotherKind ? "" : ": " + reason) +
-                            "; a preset loads through --preset");
+        setError(error, reason == "not a host state"
+                            ? path + " is not a saved host state; a preset loads through --preset"
+                            : path + " is a damaged host state: " + reason);
         return false;
     }
     HsNoticeCatcher notices;
@@ -125,7 +132,9 @@ bool HsSession::restoreState(const std::string& path, std::string* error) {
 
 bool HsSession::loadPreset(const std::string& path, std::string* error) {
     std::vector<unsigned char> bytes;
-    if (!readFileBytes(path, kMaxStateBytes, bytes, error)) {
+    std::string unread;
+    if (!readFileBytes(path, kMaxStateBytes, bytes, &unread)) {
+        setError(error, "--preset: " + unread);
         return false;
     }
     // The plug-in would refuse it in words of its own format.

@@ -462,9 +462,12 @@ TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--click", "770,10"}, kExitBadUsage, "hostsim: '770,10' lies outside the editor window (770 x 525"},
-        {{"--drag", "10,10:10,-1@1s"}, kExitBadUsage, "hostsim: '10,10:10,-1' lies outside the editor window"},
-        {{"--wheel", "5,525,1"}, kExitBadUsage, "hostsim: '5,525,1' lies outside the editor window"},
+        {{"--click", "770,10"}, kExitBadUsage,
+         "hostsim: --click: '770,10' lies outside the editor window (770 x 525 layout pixels)\n"},
+        {{"--drag", "10,10:10,-1@1s"}, kExitBadUsage,
+         "hostsim: --drag: '10,10:10,-1' lies outside the editor window (770 x 525 layout pixels)\n"},
+        {{"--wheel", "5,525,1"}, kExitBadUsage,
+         "hostsim: --wheel: '5,525,1' lies outside the editor window (770 x 525 layout pixels)\n"},
         {{"--click", "10,10@3s"}, kExitBadUsage, "hostsim: --click: time 3s is past the end of the render (2.000 s)"},
         {{"--key", "left@2s"}, kExitBadUsage, "hostsim: --key: time 2s is past the end of the render"},
     };

@@ -44,8 +44,7 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--loop", "4:4"}), "--loop: the loop 4:4 has no length"},
         {words({"in.wav", "out.wav", "--loop", "a:4"}),
          "--loop: 'a' is not a position (quarter notes, or a number with b, s, ms or smp)"},
-        {words({"in.wav", "out.wav", "--tail", "-2"}),
-         "--tail: '-2' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--tail", "-2"}), "--tail: -2 is negative"},
         {words({"in.wav", "out.wav", "--tail", "3600.5"}), "--tail: 3600.5 is outside 0 to 3600 s"},
         {words({"in.wav", "out.wav", "--tail", "7201b", "--tempo", "120"}), "--tail: 7201b is outside 0 to 3600 s"},
         {words({"in.wav", "out.wav", "--loop", "0:8:9"}), "--loop: '0:8:9' is not a loop like 0:8 (quarter notes)"},
@@ -56,8 +55,7 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--auto", "gain=0.5"}), "--auto: 'gain=0.5' is not PARAMETER@TIME=VALUE"},
         {words({"in.wav", "out.wav", "--auto", "gain@soon=0.5"}),
          "--auto: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
-        {words({"in.wav", "out.wav", "--auto", "gain@-1=0.5"}),
-         "--auto: '-1' is not a time (seconds, or a number with ms, smp or b)"},
+        {words({"in.wav", "out.wav", "--auto", "gain@-1=0.5"}), "--auto: -1 is negative"},
         {words({"in.wav", "out.wav", "--auto", "gain@10.5smp=0.5"}),
          "--auto: '10.5smp' is not a time (seconds, or a number with ms, smp or b)"},
         {words({"in.wav", "out.wav", "--auto", "gain@1=-0.1"}), "--auto: value -0.1 is outside 0 to 1"},
@@ -84,8 +82,16 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--zone", "Filter:1-4", "--preset", "a.kxe"}),
          "--zone builds its own state: it cannot be used with --preset or --state"},
         {words({"in.wav", "out.wav", "--loop-bar", "1-16", "--steps-per-beat", "2"}), ""},
+        // What each mode takes.
+        {words({"--demo", "--out-dir", "d", "--plugin", "p", "--quiet", "--editor", "e.png", "--scale", "2"}), ""},
+        {words({"--show-preset", "x.kxe"}), ""},
+        {words({"--list-params", "--plugin", "p", "--zone", "Filter:1-4", "--rate", "48000"}), ""},
         {words({"in.wav", "out.wav", "--zone", "Crush:1-2", "--steps-per-beat", "5"}),
          "--steps-per-beat: 5 is not one of 1, 4/3, 2, 3, 4 or 8"},
+        {words({"in.wav", "out.wav", "--steps-per-beat", ""}),
+         "--steps-per-beat: '' is not one of 1, 4/3, 2, 3, 4 or 8"},
+        {words({"in.wav", "out.wav", "--steps-per-beat", "fast"}),
+         "--steps-per-beat: 'fast' is not one of 1, 4/3, 2, 3, 4 or 8"},
         {words({"in.wav", "out.wav", "--bits", "8"}), "--bits: '8' is not 16, 24 or 32f"},
         {words({"in.wav", "out.wav", "--auto", "gain@1=0.5..2s"}),
          "--auto: 'gain@1=0.5..2s' is not PARAMETER@TIME=VALUE..TIME=VALUE"},
@@ -233,19 +239,24 @@ TEST(HsOptions, StartAndLoopTakeEveryTimeForm) {
     EXPECT_EQ(error, "--loop: the loop 1s:44100smp has no length");
 }
 
-// Every option that takes a time takes each of its forms: seconds bare or with s,
-// milliseconds, samples and quarter notes.
-TEST(HsOptions, EveryOptionThatTakesATimeTakesEachForm) {
-    const std::vector<std::string> forms = {"2", "2s", "500ms", "8b", "22050smp"};
-    // Where the time goes in each option's value.
-    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> options = {
+// Every option that takes a time or a position, with what goes before and after the
+// time in its value.
+const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& timedOptions() {
+    static const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> options = {
         {"--tail", {"", ""}},           {"--note", {"", ",60"}},         {"--note", {"0,60,100,", ""}},
         {"--program", {"", ",1"}},      {"--auto", {"gain@", "=1"}},     {"--auto", {"gain@0=0..", "=1"}},
         {"--editor", {"w.png@", ""}},   {"--click", {"10,10@", ""}},     {"--drag", {"1,1:2,2@", ""}},
         {"--wheel", {"10,10,1@", ""}},  {"--key", {"a@", ""}},           {"--start", {"", ""}},
         {"--loop", {"0:", ""}},
     };
-    for (const auto& [option, around] : options) {
+    return options;
+}
+
+// Every option that takes a time takes each of its forms: seconds bare or with s,
+// milliseconds, samples and quarter notes.
+TEST(HsOptions, EveryOptionThatTakesATimeTakesEachForm) {
+    const std::vector<std::string> forms = {"2", "2s", "500ms", "8b", "22050smp"};
+    for (const auto& [option, around] : timedOptions()) {
         for (const std::string& form : forms) {
             const std::string value = around.first + form + around.second;
             const HsParseResult result = parseArguments({"in.wav", "out.wav", option, value});
@@ -258,6 +269,30 @@ TEST(HsOptions, EveryOptionThatTakesATimeTakesEachForm) {
     tail = parseArguments({"in.wav", "out.wav", "--tail", "8b", "--tempo", "96"});
     ASSERT_TRUE(tail.ok()) << tail.error;
     EXPECT_EQ(tail.options.tailSeconds, 5.0);
+}
+
+// A time or a position that is good but for its sign is called negative, in one wording
+// for every option that takes one.
+TEST(HsOptions, EveryOptionThatTakesATimeCallsANegativeOneNegative) {
+    for (const auto& [option, around] : timedOptions()) {
+        for (const std::string form : {"-1", "-1s", "-250ms", "-2b", "-10smp"}) {
+            const std::string value = around.first + form + around.second;
+            EXPECT_EQ(parseArguments({"in.wav", "out.wav", option, value}).error, option + ": " + form + " is negative")
+                << value;
+        }
+    }
+}
+
+// The help says where a start at or past the loop's end goes, as the host's transport takes it.
+TEST(HsOptions, TheHelpSaysWhereAStartPastTheLoopGoes) {
+    EXPECT_NE(usageText().find("  --loop A:B                      transport loop from position A to B (as --start); a "
+                               "--start at or\n"
+                               "                                  past B plays the first block there, then goes back "
+                               "by whole loop\n"
+                               "                                  lengths (--loop 0:4 --start 9 goes on as --start 1 "
+                               "would)\n"),
+              std::string::npos)
+        << usageText();
 }
 
 // A place on the transport beyond the farthest the plug-in follows is refused, named as

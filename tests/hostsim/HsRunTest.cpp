@@ -51,10 +51,15 @@ protected:
     }
 
     int hostsim(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--plugin", kFakeBundle});
+        return hostsimAsWritten(args, "");
+    }
+
+    // hostsim with the command line as written, the fake's bundle its default.
+    int hostsimAsWritten(const std::vector<std::string>& args, const std::string& defaultBundle = kFakeBundle) {
         out.str("");
         err.str("");
-        args.insert(args.begin(), {"--plugin", kFakeBundle});
-        return run(args, "", nullptr, out, err);
+        return run(args, defaultBundle, nullptr, out, err);
     }
 
     HsAudio readOutput() {
@@ -111,7 +116,8 @@ TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
          homeFile("junk.axhs") + " is not a saved host state; a preset loads through --preset"},
         {{input, output, "--state", homeFile("other.axhs")}, kExitFailed,
          homeFile("other.axhs") + " is the state of another effect (com.example.aax.Other)"},
-        {{input, output, "--state", homeFile("none.axhs")}, kExitFailed, "no such file: " + homeFile("none.axhs")},
+        {{input, output, "--state", homeFile("none.axhs")}, kExitFailed,
+         "--state: no such file: " + homeFile("none.axhs")},
         {{input, output, "--preset", homeFile("bad.kxe")}, kExitFailed,
          "the plug-in refused the preset " + homeFile("bad.kxe") + " (result -20008)"},
         {{input, homeFile("out.mp3")}, kExitBadUsage,
@@ -831,4 +837,101 @@ TEST_F(HsRunTest, AQuietRunKeepsItsNotes) {
                                "was written;\n                                  the notes stay\n"),
               std::string::npos)
         << usageText();
+}
+
+// Every option that takes a path, and INPUT and OUTPUT, refuses an empty one, which would
+// otherwise read as the option left out: one line naming it, and nothing written.
+TEST_F(HsRunTest, AnEmptyPathIsRefusedByWhatTakesIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{input, output, "--plugin", ""}, "--plugin"},
+        {{input, output, "--preset", ""}, "--preset"},
+        {{input, output, "--state", ""}, "--state"},
+        {{input, output, "--save-state", ""}, "--save-state"},
+        {{input, output, "--plot", ""}, "--plot"},
+        {{input, output, "--editor", ""}, "--editor"},
+        {{"--show-preset", ""}, "--show-preset"},
+        {{"--demo", "--out-dir", ""}, "--out-dir"},
+        {{"", output}, "INPUT"},
+        {{input, ""}, "OUTPUT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsimAsWritten(c.args), kExitBadUsage) << c.named;
+        EXPECT_EQ(err.str(), "hostsim: " + c.named + ": '' names no file\n" + kSeeHelp);
+        EXPECT_EQ(out.str(), "") << c.named;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.named;
+    }
+}
+
+// --demo, --show-preset and --list-params render no INPUT to OUTPUT: each names every
+// option given that it has no use for, in the order written, in one line with what it
+// takes.
+TEST_F(HsRunTest, AModeNamesEveryOptionItHasNoUseForInOneLine) {
+    const std::string demoTakes = " no use with it (it takes --out-dir, --plugin, --quiet, --editor and --scale)";
+    const std::string listingTakes =
+        " no use with it (it takes --preset, --state, --zone, --loop-bar, --steps-per-beat, --param and --rate)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--demo", "--tempo", "90", "--zone", "Filter:1-4", "--plot", homeFile("p.png")},
+         "--demo renders a loop of its own: --tempo, --zone and --plot have" + demoTakes},
+        {{"--demo", "--quiet", "--stopped", "--out-dir", homeFile("d")},
+         "--demo renders a loop of its own: --stopped has" + demoTakes},
+        {{"--show-preset", homeFile("x.kxe"), "--zone", "Filter:1-4", "--tempo", "5"},
+         "--show-preset prints what a preset holds: --zone and --tempo have no use with it (it takes no other option)"},
+        {{"--demo", "--show-preset", homeFile("x.kxe"), "--plugin", kFakeBundle},
+         "--show-preset prints what a preset holds: --demo and --plugin have no use with it (it takes no other "
+         "option)"},
+        {{"--list-params", "--tempo", "100", "--stopped", "--demo"},
+         "--list-params renders nothing: --tempo, --stopped and --demo have" + listingTakes},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsimAsWritten(c.args), kExitBadUsage) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + kSeeHelp);
+        EXPECT_EQ(out.str(), "") << c.message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(homeFile("p.png")));
+    EXPECT_FALSE(std::filesystem::exists(homeFile("d")));
+}
+
+// A file option's fault names the option, and every path is named as it was written, not
+// as the program resolved it.
+TEST_F(HsRunTest, AFileFaultNamesItsOptionAndThePathAsWritten) {
+    std::string error;
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--save-state", homeFile("s.axhs")}), kExitOk) << err.str();
+    std::vector<unsigned char> state;
+    ASSERT_TRUE(readFileBytes(homeFile("s.axhs"), 1 << 20, state, &error)) << error;
+    state.resize(state.size() / 2);
+    ASSERT_TRUE(writeFileBytes(homeFile("cut.axhs"), state, &error)) << error;
+    std::filesystem::remove(output);
+    const std::string missing = homeFile("none.kxe");
+    const std::string noBundle = std::filesystem::relative(homeFile("Nothing.aaxplugin")).string();
+    const std::string bundle = std::filesystem::relative(kFakeBundle).string();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{input, output, "--preset", missing}, kExitFailed, "--preset: no such file: " + missing},
+        {{input, output, "--preset", home()}, kExitFailed, "--preset: " + home() + " is not a file"},
+        {{input, output, "--state", missing}, kExitFailed, "--state: no such file: " + missing},
+        {{input, output, "--state", home()}, kExitFailed, "--state: " + home() + " is not a file"},
+        {{input, output, "--state", homeFile("cut.axhs")}, kExitFailed,
+         homeFile("cut.axhs") + " is a damaged host state: host state cut short"},
+        {{input, output, "--plugin", noBundle}, kExitFailed, "no plug-in library at " + noBundle},
+        // The bundle is given whole; the output names it relative to here.
+        {{input, bundle + "/o.wav"}, kExitBadUsage,
+         "the output " + bundle + "/o.wav lies in the plug-in " + bundle + "; choose another name"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsim(c.args), c.code) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
+    }
 }

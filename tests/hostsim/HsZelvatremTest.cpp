@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -103,10 +104,13 @@ protected:
         return bank;
     }
 
-    // hostsim's exit code, with what it wrote to standard output and error.
+    // hostsim's exit code, with what it wrote to standard output and error. --show-preset
+    // reads with the plug-in built into hostsim and takes no bundle.
     int hostsim(std::vector<std::string> args, std::string* outText = nullptr, std::string* errText = nullptr) {
         std::ostringstream out, err;
-        args.insert(args.begin(), {"--plugin", kBundle});
+        if (std::find(args.begin(), args.end(), "--show-preset") == args.end()) {
+            args.insert(args.begin(), {"--plugin", kBundle});
+        }
         const int code = run(args, "", pluginSide(), out, err);
         if (outText != nullptr) {
             *outText = out.str();
@@ -404,7 +408,7 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
     // The lanes' Bypass switches read On in the preset and at the start, whatever their raw values.
     EXPECT_EQ(outText.find("Bypass"), std::string::npos) << outText;
     EXPECT_EQ(hostsim({"--show-preset", homeFile("none.kxe")}, &outText, &errText), kExitFailed);
-    EXPECT_EQ(errText, "hostsim: no such file: " + homeFile("none.kxe") + "\n");
+    EXPECT_EQ(errText, "hostsim: --show-preset: no such file: " + homeFile("none.kxe") + "\n");
 }
 
 // A file the plug-in refuses gets one line that names it and says what is wrong, in the
@@ -478,6 +482,10 @@ TEST_F(HsZelvatremTest, TheStepRateLoopBarAndOwnSwitchesApplyToThePlainStart) {
     EXPECT_EQ(hostsim({input, homeFile("o.wav"), "--param", "rstMid=0"}, nullptr, &errText), kExitBadUsage);
     EXPECT_EQ(errText, "hostsim: --param: the effect has no parameter 'rstMid' (see --list-params)\n"
                        "run hostsim --help for the options\n");
+    // A switch --param sets is none a host automates.
+    EXPECT_EQ(hostsim({input, homeFile("o.wav"), "--auto", "rstMidi@1000smp=0"}, nullptr, &errText), kExitBadUsage);
+    EXPECT_EQ(errText, "hostsim: --auto: rstMidi is a switch of the plug-in that a host does not automate; --param "
+                       "sets it before the render\nrun hostsim --help for the options\n");
 }
 
 // The demo stays below full scale and draws its plot and its editor window.
@@ -498,6 +506,19 @@ TEST_F(HsZelvatremTest, TheDemoRendersBelowFullScaleAndWritesItsPlot) {
     const std::string editorLine = "editor: " + homeFile("demo/editor.png") + " (770 x 525 pixels, after the render)\n";
     EXPECT_NE(outText.find(editorLine), std::string::npos) << outText;
     EXPECT_EQ(outText.find("editor:"), outText.rfind("editor:")) << outText;
+}
+
+// A quiet demo names none of the files it writes, and writes them all.
+TEST_F(HsZelvatremTest, AQuietDemoWritesItsFilesWithoutNamingThem) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    std::string outText, errText;
+    ASSERT_EQ(hostsim({"--demo", "--quiet", "--out-dir", homeFile("quiet")}, &outText, &errText), kExitOk) << errText;
+    EXPECT_EQ(outText, "");
+    EXPECT_EQ(errText, "");
+    for (const char* name : {"drumloop.wav", "drumloop-zelvatrem.wav", "drumloop-zelvatrem.png", "demo.kxe",
+                             "demo-state.axhs", "editor.png"}) {
+        EXPECT_GT(std::filesystem::file_size(homeFile(std::string("quiet/") + name)), 0u) << name;
+    }
 }
 
 TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
