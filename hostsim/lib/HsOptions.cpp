@@ -120,13 +120,14 @@ std::string stepSpan(const std::string& option, const std::string& text, int& fi
 }
 
 // An empty path would read as the option left out.
-std::string emptyPath(const std::string& option, const std::string& value) {
-    return option + ": '" + value + "' names no file";
+std::string emptyPath(const std::string& option, const std::string& value, const char* what = "file") {
+    return option + ": '" + value + "' names no " + what;
 }
 
-std::string takePath(std::string& field, const std::string& option, const std::string& value) {
+std::string takePath(std::string& field, const std::string& option, const std::string& value,
+                     const char* what = "file") {
     if (value.empty()) {
-        return emptyPath(option, value);
+        return emptyPath(option, value, what);
     }
     field = value;
     return {};
@@ -232,7 +233,7 @@ const std::vector<Valued>& valuedOptions() {
         {"--show-preset", "FILE", "print a preset's lanes and changed values", kFiles,
          [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.showPresetFile, opt, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
-         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.outputFolder, opt, v); }},
+         [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.outputFolder, opt, v, "folder"); }},
         {"--rate", "HZ", "host rate in whole hertz (default: INPUT's; no resampling)", kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              double rate = 0.0;

@@ -845,6 +845,7 @@ TEST_F(HsRunTest, AnEmptyPathIsRefusedByWhatTakesIt) {
     struct Case {
         std::vector<std::string> args;
         std::string named;
+        std::string what = "file";
     };
     const Case cases[] = {
         {{input, output, "--plugin", ""}, "--plugin"},
@@ -854,13 +855,13 @@ TEST_F(HsRunTest, AnEmptyPathIsRefusedByWhatTakesIt) {
         {{input, output, "--plot", ""}, "--plot"},
         {{input, output, "--editor", ""}, "--editor"},
         {{"--show-preset", ""}, "--show-preset"},
-        {{"--demo", "--out-dir", ""}, "--out-dir"},
+        {{"--demo", "--out-dir", ""}, "--out-dir", "folder"},
         {{"", output}, "INPUT"},
         {{input, ""}, "OUTPUT"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hostsimAsWritten(c.args), kExitBadUsage) << c.named;
-        EXPECT_EQ(err.str(), "hostsim: " + c.named + ": '' names no file\n" + kSeeHelp);
+        EXPECT_EQ(err.str(), "hostsim: " + c.named + ": '' names no " + c.what + "\n" + kSeeHelp);
         EXPECT_EQ(out.str(), "") << c.named;
         EXPECT_FALSE(std::filesystem::exists(output)) << c.named;
     }
