@@ -295,25 +295,35 @@ TEST(HsOptions, TheHelpSaysWhereAStartPastTheLoopGoes) {
         << usageText();
 }
 
-// A place on the transport beyond the farthest the plug-in follows is refused, named as
-// written with the range, in every form; the farthest itself is taken.
+// A place on the transport beyond the farthest the plug-in follows (500,000,000 quarter
+// notes) is refused, named as written with the range, in every form, from just past it
+// on; the farthest itself is taken.
 TEST(HsOptions, PositionsBeyondTheFarthestAreRefusedWithTheRange) {
-    const std::string farthest = std::to_string(static_cast<long long>(kFarthestPosition));
-    const std::string range = " is outside the positions hostsim plays, 0 to " + farthest + " quarter notes";
+    const std::string range = " is outside the positions hostsim plays, 0 to 500000000 quarter notes";
     struct Case {
         std::vector<std::string> args;
         std::string error;
     };
+    // At 120 BPM a second is two quarter notes, and at 44100 Hz 11025000000000 samples
+    // are 500000000 quarter notes.
     const Case cases[] = {
+        {{"--start", "500000000.001"}, "--start: 500000000.001" + range},
+        {{"--start", "500000001"}, "--start: 500000001" + range},
+        {{"--start", "250000000.001s"}, "--start: 250000000.001s" + range},
+        {{"--start", "250000000001ms"}, "--start: 250000000001ms" + range},
+        {{"--start", "11025000000001smp", "--rate", "44100"}, "--start: 11025000000001smp" + range},
         {{"--start", "1e19"}, "--start: 1e19" + range},
         {{"--start", "1e300"}, "--start: 1e300" + range},
         {{"--start", "1e306s"}, "--start: 1e306s" + range},
-        {{"--start", "1e19ms"}, "--start: 1e19ms" + range},
         {{"--start", "1e19smp", "--rate", "44100"}, "--start: 1e19smp" + range},
-        {{"--loop", "0:" + farthest + ".001"}, "--loop: " + farthest + ".001" + range},
+        {{"--loop", "0:500000000.001"}, "--loop: 500000000.001" + range},
+        {{"--loop", "500000001:500000002"}, "--loop: 500000001" + range},
         {{"--loop", "1e19:1e20"}, "--loop: 1e19" + range},
-        {{"--start", farthest}, ""},
-        {{"--loop", "0:" + farthest}, ""},
+        {{"--start", "500000000"}, ""},
+        {{"--start", "250000000s"}, ""},
+        {{"--start", "11025000000000smp", "--rate", "44100"}, ""},
+        {{"--loop", "0:500000000"}, ""},
+        {{"--loop", "499999999.5:500000000"}, ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"in.wav", "out.wav"};

@@ -656,11 +656,16 @@ TEST_F(HsRunTest, EachMessageNamesItsFaultAndOnlyUsageErrorsPointToTheHelp) {
 }
 
 // A place on the transport beyond the farthest one the plug-in follows step for step
-// is refused as a usage error naming the range, before anything is rendered or
-// written, however it is written; up to that place a render is made.
+// (500,000,000 quarter notes) is refused as a usage error naming the range, before
+// anything is rendered or written, however it is written, and so is a render that
+// would run on past it; a render that ends on it is made.
 TEST_F(HsRunTest, PositionsBeyondTheFarthestThePlugInFollowsAreRefusedWithNothingWritten) {
-    const std::string farthest = std::to_string(static_cast<long long>(kFarthestPosition));
-    const std::string range = " is outside the positions hostsim plays, 0 to " + farthest + " quarter notes";
+    const std::string range = " is outside the positions hostsim plays, 0 to 500000000 quarter notes";
+    // The render is one second, two quarter notes at 120 BPM.
+    const auto runsPast = [](const std::string& from, const std::string& to) {
+        return "--start: the render runs on from " + from + " to " + to +
+               " quarter notes, past 500000000, the farthest position hostsim plays";
+    };
     const std::string plot = homeFile("p.png");
     struct Case {
         std::vector<std::string> args;
@@ -669,17 +674,17 @@ TEST_F(HsRunTest, PositionsBeyondTheFarthestThePlugInFollowsAreRefusedWithNothin
     const Case cases[] = {
         {{"--start", "1e19"}, "--start: 1e19" + range},
         {{"--start", "1e300", "--plot", plot}, "--start: 1e300" + range},
-        {{"--start", farthest + ".5"}, "--start: " + farthest + ".5" + range},
+        {{"--start", "500000000.5"}, "--start: 500000000.5" + range},
         {{"--start", "1e19s"}, "--start: 1e19s" + range},
-        // Samples wait for the rate, here the input's.
+        // Samples wait for the rate, here the input's: 44100 of them past the farthest.
         {{"--start", "1e30smp", "--plot", plot}, "--start: 1e30smp" + range},
+        {{"--start", "11025000044100smp"}, "--start: 11025000044100smp" + range},
         {{"--loop", "0:1e19"}, "--loop: 1e19" + range},
         {{"--loop", "1e19b:2e19b", "--plot", plot}, "--loop: 1e19b" + range},
-        // One second at 120 BPM is two quarter notes.
-        {{"--start", farthest, "--plot", plot},
-         "--start: the render runs on from " + farthest + " to " +
-             std::to_string(static_cast<long long>(kFarthestPosition) + 2) + " quarter notes, past " + farthest +
-             ", the farthest position hostsim plays"},
+        {{"--loop", "500000000:500000001"}, "--loop: 500000001" + range},
+        {{"--start", "500000000", "--plot", plot}, runsPast("500000000", "500000002")},
+        {{"--start", "499999999"}, runsPast("499999999", "500000001")},
+        {{"--start", "499999998.5", "--plot", plot}, runsPast("499999998.5", "500000000.5")},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {input, output};
@@ -691,10 +696,9 @@ TEST_F(HsRunTest, PositionsBeyondTheFarthestThePlugInFollowsAreRefusedWithNothin
         EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
         EXPECT_FALSE(std::filesystem::exists(plot)) << c.message;
     }
-    const std::string twoShort = std::to_string(static_cast<long long>(kFarthestPosition) - 2);
     for (const std::vector<std::string>& within :
-         {std::vector<std::string>{"--start", twoShort}, {"--start", farthest, "--loop", "0:" + farthest},
-          {"--start", farthest, "--stopped"}}) {
+         {std::vector<std::string>{"--start", "499999998"}, {"--start", "500000000", "--loop", "0:500000000"},
+          {"--start", "499999999", "--loop", "499999999:500000000"}, {"--start", "500000000", "--stopped"}}) {
         std::vector<std::string> args = {input, output, "--quiet", "--plot", plot};
         args.insert(args.end(), within.begin(), within.end());
         EXPECT_EQ(hostsim(args), kExitOk) << ::testing::PrintToString(within) << err.str();

@@ -624,6 +624,37 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
     }
 }
 
+// --quiet hides the progress and the lines naming what was written, and keeps every
+// note, the rate's as well as the zones': each says why a render is not what was asked.
+TEST_F(HsZelvatremTest, AQuietRunKeepsEveryNoteAboutItsZonesAndHidesTheRest) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    // 80000 frames rendered at 8000 Hz: ten seconds, as long as a render whose progress is told.
+    const std::string input = writeSine(44100.0, 80000);
+    const std::vector<std::string> args = {input, homeFile("out.wav"), "--rate", "8000", "--zone", "Filter:5-8",
+                                           "--stopped", "--plot", homeFile("p.png"), "--editor", homeFile("e.png")};
+    std::string told, errText;
+    ASSERT_EQ(hostsim(args, &told, &errText), kExitOk) << errText;
+    std::string notes;
+    std::istringstream lines(told);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("note:", 0) == 0) notes += line + "\n";
+    EXPECT_EQ(notes, "note: " + input + " is at 44100 Hz; rendered at 8000 Hz without resampling\n"
+                     "note: the transport is stopped (--stopped) and the sequence follows it, so it never moved "
+                     "and no zone played; leave out --stopped, or run the sequence free under a held note "
+                     "(--param rstMidi=1 --note 0,60)\n");
+    for (const std::string& hidden :
+         {std::string("rendered 10%\n"), std::string("rendered 100%\n"), "wrote " + homeFile("out.wav") + " (",
+          "plot: " + homeFile("p.png"), "editor: " + homeFile("e.png")}) {
+        EXPECT_NE(told.find(hidden), std::string::npos) << hidden << " in\n" << told;
+    }
+    std::vector<std::string> quiet = args;
+    quiet.push_back("--quiet");
+    std::string quietTold;
+    ASSERT_EQ(hostsim(quiet, &quietTold, &errText), kExitOk) << errText;
+    EXPECT_EQ(errText, "");
+    EXPECT_EQ(quietTold, notes);
+}
+
 // The sequence counts quarter notes whatever the host's meter: a render is the same at every
 // meter, and --help says so.
 TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {

@@ -8,6 +8,7 @@
 #include "KxAudioFiles.h"
 #include "KxSampleLoaders.h"
 #include "KxSampleMemoryBudget.h"
+#include "KxSamplerPlusData.h"
 #include "KxSilentFlac.h"
 #include "KxSystemInfo.h"
 #include "KxTestHome.h"
@@ -46,6 +47,25 @@ protected:
         return path;
     }
 
+    // A 16-bit WAV at rate whose every period of `period` frames is one frame at half
+    // scale and the rest at minus half: the granular player's analysis finds a period
+    // at every block it searches and lists its start.
+    std::string toneWav(const std::string& name, std::uint64_t frames, unsigned channels, unsigned rate,
+                        unsigned period)
+    {
+        std::string data;
+        data.reserve(static_cast<std::size_t>(frames * 2 * channels));
+        for (std::uint64_t i = 0; i < frames; ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                data += le16(i % period == 0 ? 16384u : 0x10000u - 16384u);
+        const std::string path = homeFile(name);
+        EXPECT_TRUE(writeFile(path, AudioFileBytes::wave()
+                                        .chunk("fmt ", wavFormat(1, channels, rate, 2 * channels, 16))
+                                        .chunk("data", data)
+                                        .bytes()));
+        return path;
+    }
+
     std::string silentFlac(const std::string& name, std::uint64_t frames, int channels)
     {
         const std::string path = homeFile(name);
@@ -57,6 +77,7 @@ protected:
         LoadedSample loaded;
         std::size_t bytes = 0;
         std::size_t largest = 0;
+        std::size_t peak = 0;  // the most held at once
         long long decoded = 0;  // file frames the platform decoded
     };
 
@@ -68,6 +89,7 @@ protected:
         m.loaded = loader.load(path, info);
         m.bytes = meter.bytes();
         m.largest = meter.largest();
+        m.peak = meter.peak();
         m.decoded = audiotoolbox::framesDecoded() - before;
         return m;
     }
@@ -160,6 +182,48 @@ TEST_F(SampleMemoryBudget, AFileAtTheBudgetsEdgeLoadsAndOneFrameMoreIsRefused)
             EXPECT_LE(frameBytes, kBudget);
             EXPECT_GE(frameBytes, kBudget / 4 * 3);
             EXPECT_EQ(measure(loader, file("past", edge + 1)).loaded.frames, 0u);
+        }
+    }
+}
+
+// Each loader states what a frame takes, to the byte: the most memory a load holds
+// at once rises by the stated bytes a frame from one length to another, neither more
+// (the budget would let a file take more than it holds) nor a byte less. The file is
+// the analysis' worst case: at the lowest rate the granular player takes, a tone of
+// the shortest period its analysis finds, so that its list of periods holds a start
+// for every sixth frame; at both lengths that list has just doubled its room, so the
+// rise between them is the most a frame can take.
+TEST_F(SampleMemoryBudget, EachLoadersStatedCostPerFrameIsTheMostAFrameTakes)
+{
+    if (!AllocationMeter::peakKnown())
+        GTEST_SKIP() << "only a sanitizer's allocator tells the test of released memory";
+    constexpr unsigned kRate = static_cast<unsigned>(KxSamplerPlusData::kMinRate);
+    const KxYinSizes yin = yinSizesFor(static_cast<float>(kRate));
+    const auto period = static_cast<unsigned>(yin.shortestLag + 1);
+    ASSERT_EQ(period, 6u);
+    // The analysis lists a start at every period while a whole block lies ahead.
+    const auto framesListing = [&](std::uint64_t starts) { return yin.block + period * starts; };
+    const std::uint64_t shorter = framesListing((1u << 12) + 1), longer = framesListing((1u << 13) + 1);
+    for (const unsigned channels : {1u, 2u}) {
+        for (const SampleLoader& loader : sampleLoaders()) {
+            SCOPED_TRACE(std::to_string(channels) + " channel(s), " + loader.name);
+            // Names of their own and of one length: the analysis' cache beside a file would spare
+            // its analysis, and a longer name takes longer strings.
+            const std::string name = std::to_string(channels) + "-" + std::string(loader.name) + "-";
+            // What the first load of all sets up once is not the file's.
+            ASSERT_EQ(measure(loader, toneWav(name + "w.wav", shorter, channels, kRate, period)).loaded.frames,
+                      shorter);
+            const Measured a = measure(loader, toneWav(name + "a.wav", shorter, channels, kRate, period));
+            const Measured b = measure(loader, toneWav(name + "b.wav", longer, channels, kRate, period));
+            ASSERT_EQ(a.loaded.frames, shorter);
+            ASSERT_EQ(b.loaded.frames, longer);
+            const double perFrame =
+                (static_cast<double>(b.peak) - static_cast<double>(a.peak)) / static_cast<double>(longer - shorter);
+            const unsigned stated = channels == 1 ? loader.cost.mono : loader.cost.stereo;
+            EXPECT_GE(stated, perFrame);
+            EXPECT_LT(stated, perFrame + 1.0);
+            std::printf("[ measured ] %s, %u channel(s): %.4f bytes a frame at most, %u stated\n", loader.name,
+                        channels, perFrame, stated);
         }
     }
 }

@@ -29,6 +29,10 @@ thread_local size_t tLocks = 0;
 thread_local bool tMetered = false;
 thread_local size_t tBytes = 0;
 thread_local size_t tLargest = 0;
+// Bytes held by what this thread allocated less what it released while metered,
+// and the most of it since the innermost meter was made.
+thread_local long long tLive = 0;
+thread_local long long tPeak = 0;
 std::atomic<size_t> gMarkedTotal{0};
 std::atomic<size_t> gMarkedLocks{0};
 
@@ -43,6 +47,8 @@ inline void meter(std::size_t n) {
     if (tMetered) {
         tBytes += n;
         if (n > tLargest) tLargest = n;
+        tLive += static_cast<long long>(n);
+        if (tLive > tPeak) tPeak = tLive;
     }
 }
 
@@ -96,20 +102,25 @@ std::atomic<RwlockFn> gRdlock{nullptr};
 std::atomic<RwlockFn> gWrlock{nullptr};
 std::atomic<RwlockFn> gTryRdlock{nullptr};
 std::atomic<RwlockFn> gTryWrlock{nullptr};
-
-#ifdef KX_ALLOCATOR_HOOKS
-void onAllocation(const volatile void*, size_t n) {
-    note();
-    meter(n);
-}
-void onRelease(const volatile void*) {}
-#endif
 } // namespace
 
 #ifdef KX_ALLOCATOR_HOOKS
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+
 namespace {
+void onAllocation(const volatile void*, size_t n) {
+    note();
+    meter(n);
+}
+// Called before the block is released, while the allocator still knows its size.
+void onRelease(const volatile void* p) {
+    if (tMetered && p != nullptr && __sanitizer_get_ownership(p) != 0) {
+        tLive -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+    }
+}
 [[maybe_unused]] const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onRelease);
 } // namespace
 #else
@@ -202,17 +213,29 @@ AllocationGuard::~AllocationGuard() {
 size_t AllocationGuard::count() const { return tCount - start_; }
 size_t AllocationGuard::locks() const { return tLocks - lockStart_; }
 
-AllocationMeter::AllocationMeter() : start_(tBytes), largestBefore_(tLargest), wasMetered_(tMetered) {
+AllocationMeter::AllocationMeter()
+    : start_(tBytes), largestBefore_(tLargest), liveBefore_(tLive), peakBefore_(tPeak), wasMetered_(tMetered) {
     tMetered = true;
     tLargest = 0;
+    tPeak = tLive;
 }
 
 AllocationMeter::~AllocationMeter() {
     tMetered = wasMetered_;
     tLargest = std::max(tLargest, largestBefore_);
+    tPeak = std::max(tPeak, peakBefore_);
 }
 
 size_t AllocationMeter::bytes() const { return tBytes - start_; }
 size_t AllocationMeter::largest() const { return tLargest; }
+size_t AllocationMeter::peak() const { return static_cast<size_t>(std::max(0LL, tPeak - liveBefore_)); }
+
+bool AllocationMeter::peakKnown() {
+#ifdef KX_ALLOCATOR_HOOKS
+    return true;
+#else
+    return false;
+#endif
+}
 
 } // namespace kxtest

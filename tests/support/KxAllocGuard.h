@@ -11,8 +11,9 @@
 //   }                                    // fails the test if it did
 //
 // An AllocationMeter only measures: the bytes the calling thread allocates while
-// it lives (a bound of the memory an operation takes), and the largest single
-// allocation among them.
+// it lives (a bound of the memory an operation takes), the largest single
+// allocation among them, and, where the sanitizer's allocator tells of releases
+// too, the most the thread held at once (the memory the operation takes).
 #pragma once
 
 #include <cstddef>
@@ -53,10 +54,17 @@ public:
     // single allocation among them.
     size_t bytes() const;
     size_t largest() const;
+    // The most bytes the calling thread held at once beyond what it held when the
+    // meter was made; only where peakKnown().
+    size_t peak() const;
+    // Whether releases are seen, so that peak() is measured: in sanitizer builds.
+    static bool peakKnown();
 
 private:
     size_t start_;
     size_t largestBefore_;
+    long long liveBefore_;
+    long long peakBefore_;
     bool wasMetered_;
 };
 
