@@ -506,7 +506,8 @@ constexpr const char* kFooter =
     "until --param 461=0 (or TARGET Off in the window) frees it.\n"
     "Outputs: OUTPUT is .wav, .aif, .aiff or .flac, --plot and --editor .png, --save-state .axhs. No\n"
     "output may name an input or another output, also through a link; an output that is a symbolic\n"
-    "link is written through (the file it leads to is replaced, the link stays).\n"
+    "link is written through (the file it leads to is replaced, the link stays). A WAV whose audio\n"
+    "passes 4 GiB is written as RF64; a render too long for an AIFF file (4 GiB) is refused.\n"
     "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
 
 constexpr const char* kExitCodes =
