@@ -163,21 +163,39 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     mFrames = info.frames;
     mPosition = 0;
     mInterleaved.assign(static_cast<std::size_t>(kChunkFrames) * mChannels, 0.0f);
-    // A WAV or AIFF file's length is what its audio chunk holds of the file; other
-    // formats give what their header claims, which a cut or streamed file may not
-    // hold: their frames are counted by decoding them once.
+    // The length of a WAV or AIFF file of plain samples is what its audio chunk holds of
+    // the file; other formats and encodings give what their header claims, which a cut
+    // or streamed file may not hold: their frames are counted by decoding them once.
     const int type = info.format & SF_FORMAT_TYPEMASK;
-    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64 && type != SF_FORMAT_AIFF) {
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    const bool plainSamples = encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
+                              encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
+                              encoding == SF_FORMAT_PCM_32 || encoding == SF_FORMAT_FLOAT ||
+                              encoding == SF_FORMAT_DOUBLE;
+    const bool lengthKnown = plainSamples && (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX ||
+                                              type == SF_FORMAT_RF64 || type == SF_FORMAT_AIFF);
+    if (!lengthKnown) {
         std::int64_t counted = 0;
         for (sf_count_t got = 0; (got = sf_readf_float(mFile, mInterleaved.data(), kChunkFrames)) > 0;) {
             counted += got;
         }
         const int status = sf_error(mFile);
-        if (status != SF_ERR_NO_ERROR || sf_seek(mFile, 0, SEEK_SET) != 0) {
+        if (status != SF_ERR_NO_ERROR) {
             close();
-            setError(error, "cannot read " + path + ": " +
-                                (status != SF_ERR_NO_ERROR ? sf_error_number(status) : "it cannot be read again"));
+            setError(error, "cannot read " + path + ": " + sf_error_number(status));
             return false;
+        }
+        // An encoding that cannot seek is read again through the same descriptor.
+        if (sf_seek(mFile, 0, SEEK_SET) != 0) {
+            sf_close(mFile);
+            SF_INFO again{};
+            mFile = ::lseek(mDescriptor, 0, SEEK_SET) == 0 ? sf_open_fd(mDescriptor, SFM_READ, &again, SF_FALSE)
+                                                           : nullptr;
+            if (mFile == nullptr) {
+                close();
+                setError(error, "cannot read " + path + ": it cannot be read again from its start");
+                return false;
+            }
         }
         mFrames = counted;
     }

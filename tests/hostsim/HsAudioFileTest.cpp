@@ -174,3 +174,24 @@ TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
     EXPECT_EQ(back.sampleRate, 96000.0);
     EXPECT_EQ(back.channels, audio.channels);
 }
+
+// A FLAC file names its length in its header; cut short, it is refused when opened, with
+// the decoder's reason, before a render could count on frames it does not hold.
+TEST_F(HsAudioFileTest, ACutFlacFileIsRefusedWhenOpened) {
+    HsAudio audio;
+    audio.channels = {std::vector<float>(100000), std::vector<float>(100000)};
+    for (std::size_t i = 0; i < 100000; ++i) {
+        audio.channels[0][i] = static_cast<float>(i % 97) / 200.0f;
+        audio.channels[1][i] = -audio.channels[0][i];
+    }
+    const std::string path = homeFile("cut.flac");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(path, audio, &error)) << error;
+    HsAudioReader whole;
+    ASSERT_TRUE(whole.open(path, &error)) << error;
+    EXPECT_EQ(whole.frames(), 100000);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    HsAudioReader cut;
+    EXPECT_FALSE(cut.open(path, &error));
+    EXPECT_EQ(error.rfind("cannot read " + path + ": ", 0), 0u) << error;
+}
