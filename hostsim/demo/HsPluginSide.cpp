@@ -353,6 +353,7 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
     // The object keeps 4/3 as a float.
     if (std::fabs(read.stepsPerBeat - 4.0 / 3.0) < 1e-3) {
         read.stepsPerBeat = 4.0 / 3.0;
+        read.stepsPerBeatHeld = client->stepsPerBeat;
     }
     readLoopBar(*client, read.loopFirst, read.loopLast);
     read.freeRunning = client->rstMidi.state != 0;

@@ -168,7 +168,9 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
     if (mShown != nullptr && stepEvery > 0 && stepEvery * 4 <= std::max(loopLength, 4)) {
         writer.draw(10, baseline, "step", kRulerTextSize, true);
         for (const auto& start : mTimeline.stepStarts(mStretches)) {
-            if (start.count % stepEvery != 0 || start.frame + mTimeline.framesPerStep() > mFrames + 1.0) {
+            // A step the render holds whole, give or take the tick the plug-in takes it at.
+            if (start.count % stepEvery != 0 ||
+                start.frame + mTimeline.framesPerStep() > mFrames + HsSequenceTimeline::kTickFrames) {
                 continue;
             }
             writer.draw(xOf(start.frame) + (stepEvery == 1 ? pixelsPerStep / 2.0 : 0.0), baseline,

@@ -52,6 +52,9 @@ struct HsSequence {
     std::vector<PatternStart> patterns{PatternStart{}};
     std::vector<Elsewhere> elsewhere;
     double stepsPerBeat = 4.0;
+    // The step rate as the plug-in holds and counts it, where that differs from
+    // stepsPerBeat: its list keeps 4/3 as 1.3333.
+    std::optional<float> stepsPerBeatHeld = std::nullopt;
     int loopFirst = 0;
     int loopLast = kSequenceStepCount - 1;
     // Free-running: the sequence starts from the loop bar's first step when a
@@ -96,6 +99,12 @@ struct HsPlotTiming {
     double tempo = 120.0;
     double startBeats = 0.0;
     std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
+    // The render's audio blocks: `blockFrames` each from the first frame, or, where
+    // `blockStarts` is given, beginning there (in order; blocks split at automation points,
+    // editor events and program changes). The plug-in takes a note at one of its ticks
+    // counted from the start of the block that brings it.
+    int blockFrames = 512;
+    std::vector<double> blockStarts = {};
     bool playing = true;                // the host's transport runs
     // The host's loop, in quarter notes, when it has one: the position returns to its
     // start wherever it reaches its end.

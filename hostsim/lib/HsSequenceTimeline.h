@@ -1,9 +1,11 @@
 // Where the sequence of a render stood at each of its frames, as the plug-in
-// counts it: following the host's transport position, which returns to the
-// loop's start wherever it reaches the loop's end, or, free-running, from the
-// start of each held note; through the loop bar, in the pattern the notes
-// picked. The plot draws the steps and zones from it, and the notes ask it
-// which steps played.
+// counts it: it moves its step only at its control ticks of 64 frames, either
+// from the host's transport position as it stands at the tick (which returns to
+// the loop's start wherever it reaches the loop's end), or, free-running, by a
+// fixed share of a step at every tick while a note is held, starting each pass
+// of the loop bar again from 0; through the loop bar, in the pattern the notes
+// picked. The plot draws the steps and zones from it, and the notes ask it which
+// steps played.
 #pragma once
 
 #include "HsSequence.h"
@@ -15,6 +17,10 @@ namespace hostsim {
 
 class HsSequenceTimeline {
 public:
+    // The plug-in runs its sequence at control ticks of this many frames, the first at the
+    // render's first frame; what it decides at a tick holds until the next.
+    static constexpr double kTickFrames = 64.0;
+
     // [any thread] Over a render of `frames` frames.
     HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames);
 
@@ -33,9 +39,9 @@ public:
     // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
     int stepAt(double frame) const;
 
-    // A stretch of frames [from, to) over which the sequence runs on without a jump;
-    // `position` is where it stands at `from`: the transport's place in quarter notes,
-    // or, free-running, the quarter notes since the note.
+    // A stretch of frames [from, to) over which the transport runs on without a jump
+    // (`position` is where it stands at `from`, in quarter notes), or, free-running, the
+    // ticks over which the plug-in holds a note (`position` 0).
     struct Stretch {
         double from = 0.0;
         double to = 0.0;
@@ -45,10 +51,10 @@ public:
     // loop shorter than the render divided by `limit`.
     bool stretches(std::size_t limit, std::vector<Stretch>& out) const;
 
-    // Where a step begins within a stretch (or the stretch begins within a step): its
-    // count on the transport (free-running: from the note), the sequence step it plays,
-    // and whether it falls on a beat of the meter (never free-running: the meter's beats
-    // lie on the transport, not on the note).
+    // Where the plug-in begins a step within a stretch (or the stretch begins within a
+    // step): its count on the transport (free-running: from the note), the sequence step
+    // it plays, and whether the step falls on a beat of the meter (never free-running:
+    // the meter's beats lie on the transport, not on the note).
     struct StepStart {
         double frame = 0.0;
         long long count = 0;
@@ -78,19 +84,35 @@ private:
     double firstReturn() const;
     int stepOfCount(long long count) const;
     long long countAt(double position) const;
+    long long countAtTick(double position, bool exact) const;
+    void markCounts(long long first, long long last, HsSteps& steps) const;
     bool onMeterBeat(double position) const;
     double barLength() const { return mMeterBeat * static_cast<double>(mBarBeats); } // quarter notes
     void markPositions(double from, double to, HsSteps& steps) const;
+    HsSteps transportStepsPlayed(double from, double to) const;
+    long long noteTick(double frame) const;
+    void countFreeRunning();
 
     const HsSequence& mSequence;
     const HsPlotTiming& mTiming;
     double mFrames;
     double mFramesPerBeat;
+    double mCountRate; // steps per quarter note, as the plug-in counts them
     bool mLooping;
     int mLoopFirst;
     int mLoopLength;
     double mMeterBeat;   // quarter notes
     long long mBarBeats; // meter beats
+
+    // Free-running: the ticks at which the plug-in's step changes, in order; step -1
+    // where no note is held.
+    struct Change {
+        double frame = 0.0;
+        long long count = 0;
+        int step = -1;
+    };
+    std::vector<Change> mChanges;
+    std::vector<Stretch> mHeld;
 };
 
 } // namespace hostsim

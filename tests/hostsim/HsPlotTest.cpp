@@ -39,6 +39,10 @@ HsSequence filterOnFiveToEight(double stepsPerBeat) {
     return sequence;
 }
 
+// The plug-in moves its step at its ticks of 64 frames: a step whose time falls within a
+// tick begins at the next.
+double tickAfter(double frame) { return std::ceil(frame / 64.0) * 64.0; }
+
 // Whether a pixel is the lit green of a lane.
 bool lit(std::uint32_t pixel) { return ((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60; }
 
@@ -98,15 +102,41 @@ TEST_F(HsPlotTest, NoLabelCoversAnotherAtAnyLength) {
 }
 
 // Free-running, the sequence starts at its loop's first step when the note is pressed
-// and stands while none is held.
+// and stands while none is held: from the tick that holds the note's frame (in blocks of
+// 512 frames) to the one that holds the release's.
 TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
     HsSequence sequence = filterOnFiveToEight(8.0);
     sequence.freeRunning = true;
     HsPlotTiming timing{44100.0, 120.0, 0.0, {{22050.0, 66150.0}}};
-    EXPECT_EQ(sequenceStepAt(22049.0, sequence, timing), -1);
-    EXPECT_EQ(sequenceStepAt(22050.0, sequence, timing), 0);
+    EXPECT_EQ(sequenceStepAt(22015.0, sequence, timing), -1);
+    EXPECT_EQ(sequenceStepAt(22016.0, sequence, timing), 0);
     EXPECT_EQ(sequenceStepAt(22050.0 + 4.5 * 2756.25, sequence, timing), 4);
-    EXPECT_EQ(sequenceStepAt(66150.0, sequence, timing), -1);
+    EXPECT_EQ(sequenceStepAt(66111.0, sequence, timing), 15);
+    EXPECT_EQ(sequenceStepAt(66112.0, sequence, timing), -1);
+    // The plug-in counts a note's frames from the start of the block that brings it as from
+    // the block's first tick, and takes at a tick the notes due up to the next: a note on a
+    // tick that is not its block's first is taken a tick early, and one in a block that
+    // begins after the tick holding it a tick late.
+    struct Blocks {
+        double note;
+        int frames;
+        std::vector<double> starts;
+        double first; // the first frame of step 0
+    };
+    const Blocks blocks[] = {
+        {22080.0, 512, {}, 22016.0},           {22080.0, 64, {}, 22080.0},
+        {22080.0, 100, {}, 22080.0},           {22080.0, 512, {0.0, 22080.0}, 22080.0},
+        {22080.0, 512, {0.0, 22015.0}, 22080.0}, {22050.0, 512, {0.0, 22040.0}, 22080.0},
+    };
+    for (const Blocks& b : blocks) {
+        HsPlotTiming held{44100.0, 120.0, 0.0, {{b.note, 66150.0}}};
+        held.blockFrames = b.frames;
+        held.blockStarts = b.starts;
+        SCOPED_TRACE(std::to_string(b.note) + ", blocks of " + std::to_string(b.frames) + ", " +
+                     std::to_string(b.starts.size()) + " starts given");
+        EXPECT_EQ(sequenceStepAt(b.first - 1.0, sequence, held), -1);
+        EXPECT_EQ(sequenceStepAt(b.first, sequence, held), 0);
+    }
     sequence.freeRunning = false;
     EXPECT_EQ(sequenceStepAt(22049.0, sequence, timing), 7);
     // Where the sequence stood still the plot says so in its ruler.
@@ -220,11 +250,12 @@ TEST_F(HsPlotTest, TheStepsAndZonesAreDrawnWhereTheyPlayedUnderAHostLoop) {
         const double framesPerColumn = seconds * rate / 1464.0;
         int wrong = 0;
         for (int x = 0; x < 1464; ++x) {
-            const double t = (x + 0.5) * framesPerColumn / rate;
-            const bool heard = std::any_of(c.heard.begin(), c.heard.end(),
-                                           [t](const auto& span) { return t >= span.first && t < span.second; });
+            const double frame = (x + 0.5) * framesPerColumn;
+            const bool heard = std::any_of(c.heard.begin(), c.heard.end(), [&](const auto& span) {
+                return frame >= tickAfter(span.first * rate) && frame < tickAfter(span.second * rate);
+            });
             if (lit(png.at(120 + x, 400)) != heard && ++wrong <= 3)
-                ADD_FAILURE() << "column at " << t << " s is " << (heard ? "dark" : "lit");
+                ADD_FAILURE() << "column at " << frame / rate << " s is " << (heard ? "dark" : "lit");
         }
         EXPECT_EQ(wrong, 0);
     }
@@ -284,13 +315,15 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
         return found;
     };
 
-    // Free-running from a note held from the start the steps draw where they draw under the
-    // transport, every number regular, and nothing of the meter: each text's regular ink.
+    // Free-running from a note held from the start, every number regular and nothing of the
+    // meter: each text's regular ink. At 117.1875 BPM a step is 1024 frames, 16 ticks of
+    // 1/16 of a step each, which the plug-in counts from the note's tick as the first: every
+    // step after the first begins a tick before its time, pass after pass.
     std::map<std::string, double> regular;
     {
         HsSequence sequence = filterOnFiveToEight(4.0);
         sequence.freeRunning = true;
-        HsPlotTiming timing{kRate, 120.0, 0.0, {{0.0, 8.0 * kRate}}};
+        HsPlotTiming timing{kRate, 117.1875, 0.0, {{0.0, 8.0 * kRate}}};
         timing.meterNumerator = 7;
         timing.meterDenominator = 8;
         const HsAudio audio = silence(8.0, kRate);
@@ -298,8 +331,9 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
         std::string error;
         ASSERT_TRUE(drawPlot(homeFile("free.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
         const hstest::Png png = hstest::readPng(homeFile("free.png"));
-        for (int s = 0; s < 64; ++s) {
-            const auto x = static_cast<int>(std::floor(120.0 + s * 1000.0 * (1464.0 / (8.0 * kRate))));
+        for (int s = 0; s < 62; ++s) {
+            const double frame = s == 0 ? 0.0 : s * 1024.0 - 64.0;
+            const auto x = static_cast<int>(std::floor(120.0 + frame * (1464.0 / (8.0 * kRate))));
             EXPECT_EQ(lineAt(png, x), kStep) << "free-running step " << s;
         }
         for (const HsPlotLabel& l : stepLabels(labels)) regular[l.text] = ink(png, l);
@@ -345,7 +379,13 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
             Line line = kNone;
             if (whole(p / bar)) line = beatLines ? kBar : kBeat;
             else if (whole(p / beat) && beatLines) line = kBeat;
-            else if (whole(p * c.stepsPerBeat) && stepLines) line = kStep;
+            else if (whole(p * c.stepsPerBeat) && stepLines) {
+                // The plug-in takes the step at the first tick after its time (a tick on its
+                // very time reads a position a hair short of it).
+                const double tick = frame <= 0.0 ? 0.0 : std::floor(frame / 64.0) * 64.0 + 64.0;
+                const auto at = static_cast<int>(std::floor(120.0 + tick * pixelsPerFrame));
+                expected[at] = std::max(expected[at], kStep);
+            }
             expected[x] = std::max(expected[x], line);
         }
         int wrong = 0;

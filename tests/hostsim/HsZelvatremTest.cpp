@@ -12,6 +12,7 @@
 #include "HsPluginSide.h"
 #include "HsPresetMaker.h"
 #include "HsRun.h"
+#include "HsSequenceTimeline.h"
 #include "HsSession.h"
 #include "HsWindowTestSupport.h"
 #include "KxRegistry.h"
@@ -542,8 +543,25 @@ TEST_F(HsZelvatremTest, TheStateZonesWriteCarriesTheirStepsLoopBarAndStepRate) {
     }
     // Two steps per beat at 120 BPM: a step is a quarter of a second, and the loop bar wraps after 16.
     const HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
-    EXPECT_EQ(sequenceStepAt(11025.0 * 3 + 1, sequence, timing), 3);
-    EXPECT_EQ(sequenceStepAt(11025.0 * 17 + 1, sequence, timing), 1);
+    EXPECT_EQ(sequenceStepAt(11025.0 * 3.5, sequence, timing), 3);
+    EXPECT_EQ(sequenceStepAt(11025.0 * 17.5, sequence, timing), 1);
+}
+
+// The plug-in holds 4/3 steps a beat as 1.3333 and counts its steps at that rate: the
+// sequence read from its state does too, so step 400 begins 300.0075 beats in, at the first
+// tick after 6615165.4 frames at 120 BPM, not at 300 beats.
+TEST_F(HsZelvatremTest, FourThirdsStepsABeatAreCountedAtThePluginsOwnRate) {
+    HsPresetPlan plan;
+    plan.values = {{501, stepRateValue(4.0 / 3.0)}};
+    KX_PRESET_OR_SKIP(preset, plan, "thirds.kxe");
+    HsSequence sequence;
+    std::string error;
+    ASSERT_TRUE(readSequence(bytesOf(preset), sequence, &error)) << error;
+    EXPECT_EQ(sequence.stepsPerBeat, 4.0 / 3.0);
+    const HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
+    EXPECT_EQ(sequenceStepAt(6615000.0 + 100.0, sequence, timing), 399 % 32);
+    EXPECT_EQ(sequenceStepAt(6615167.0, sequence, timing), 399 % 32);
+    EXPECT_EQ(sequenceStepAt(6615168.0, sequence, timing), 400 % 32);
 }
 
 // Each way a render's zones cannot be heard renders the plain sound and prints one line
@@ -820,14 +838,97 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         for (std::size_t i = 0; i < sequence.lanes.size(); ++i)
             if (sequence.lanes[i].name == c.lane) row = static_cast<int>(i);
         ASSERT_GE(row, 0) << c.lane;
+        // The plug-in takes a step at the first of its 64-frame ticks after the step's time.
+        const auto tickAfter = [](double seconds) { return std::ceil(seconds * 44100.0 / kTick) * kTick / 44100.0; };
         int wrong = 0;
         for (int x = 0; x < 1464; ++x) {
             const double t = (x + 0.5) * 8.0 / 1464.0;
-            const bool heard = std::any_of(c.heard.begin(), c.heard.end(),
-                                           [t](const auto& span) { return t >= span.first && t < span.second; });
+            const bool heard = std::any_of(c.heard.begin(), c.heard.end(), [&](const auto& span) {
+                return t >= tickAfter(span.first) && t < tickAfter(span.second);
+            });
             const std::uint32_t pixel = png.at(120 + x, 400 + 20 * row);
             const bool lit = ((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60;
             if (lit != heard && ++wrong <= 3) ADD_FAILURE() << c.lane << " at " << t << " s is " << (heard ? "dark" : "lit");
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The plug-in moves its step at its control ticks of 64 frames. Free-running it adds a
+// share of a step at every tick and starts each pass of the loop bar again from 0, dropping
+// what it ran over, so that pass by pass it falls behind the tempo; following the transport
+// it takes each step at the first tick after the step's time. The timeline, and with it the
+// plot, counts as the plug-in does: a Filter zone on the loop bar's first step sounds two
+// ticks after the plug-in begins the step (the lane starts its attack at the next tick and
+// the filter takes the lane's level at the one after), and there, less those two ticks, the
+// timeline begins the step to the frame, pass after pass, and the plot's lane is lit.
+TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBeginsIt) {
+    struct Case {
+        const char* what;
+        const char* tempo;
+        std::vector<std::string> args;
+        std::size_t passes;
+    };
+    const std::vector<std::string> free = {"--param", "rstMidi=1", "--note", "0,60"};
+    const Case cases[] = {
+        // Two steps of 689.0625 frames each (8 a beat at 240 BPM): 22 ticks a pass where the
+        // tempo's take 21.53, a step behind after 23 passes.
+        {"free-running under a note held from the start", "240", free, 60},
+        {"following the transport", "240", {}, 60},
+        // The plug-in takes a tempo below 45 BPM as 45.
+        {"free-running at 30 BPM", "30", free, 10},
+    };
+    constexpr double kRate = 22050.0, kFrames = 4.0 * kRate, kSoundsAfter = 2 * kTick;
+    const std::string input = writeSine(kRate, static_cast<std::size_t>(kFrames));
+    HsSequence sequence;
+    sequence.stepsPerBeat = 8.0;
+    sequence.loopLast = 1;
+    HsSequence::Lane lane;
+    lane.name = "Filter";
+    lane.zones[0][0] = true;
+    sequence.lanes = {lane};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {input, "--block", "64", "--tempo", c.tempo, "--steps-per-beat", "8",
+                                         "--loop-bar", "1-2", "--plot", homeFile("plot.png")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> plain = args;
+        args.insert(args.end(), {"--zone", "Filter:1-1"});
+        plain.insert(plain.end(), {"--zone", "Filter:1-1:2"}); // a pattern that never plays
+        const auto without = render(plain);
+        const auto with = render(args);
+        ASSERT_EQ(with.size(), without.size());
+        // Where the plug-in began the step: the tick in which the zone sounds again after a
+        // tick without it (the output's DC blocker leaves a trace a hundredth of it).
+        std::vector<double> begun;
+        for (std::size_t i = 0, quiet = kTick; i < with.size(); ++i) {
+            const bool sounds = std::fabs(with[i] - without[i]) > 0.01f;
+            if (sounds && quiet >= kTick) begun.push_back(std::floor(i / double(kTick)) * kTick - kSoundsAfter);
+            quiet = sounds ? 0 : quiet + 1;
+        }
+        ASSERT_GE(begun.size(), c.passes);
+
+        sequence.freeRunning = !c.args.empty();
+        HsPlotTiming timing{kRate, std::stod(c.tempo), 0.0, {}};
+        if (sequence.freeRunning) timing.notesHeld = {{0.0, kFrames}};
+        const HsSequenceTimeline timeline(sequence, timing, kFrames);
+        std::vector<HsSequenceTimeline::Stretch> stretches;
+        ASSERT_TRUE(timeline.stretches(16, stretches));
+        std::vector<double> counted;
+        for (const auto& start : timeline.stepStarts(stretches))
+            if (start.step == 0 && start.frame + kSoundsAfter < kFrames) counted.push_back(start.frame);
+        EXPECT_EQ(counted, begun);
+        const hstest::Png png = hstest::readPng(homeFile("plot.png"));
+        ASSERT_EQ(png.width, 1600);
+        const auto litAt = [&](double frame) {
+            const std::uint32_t pixel = png.at(120 + static_cast<int>(frame * 1464.0 / kFrames), 400);
+            return ((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60;
+        };
+        int wrong = 0;
+        for (const double frame : begun) {
+            const bool before = frame == 0.0 || (timeline.stepAt(frame - 1.0) == 1 && !litAt(frame - kTick));
+            const bool right = before && timeline.stepAt(frame) == 0 && litAt(frame + kTick);
+            if (!right && ++wrong <= 3) ADD_FAILURE() << "the step the plug-in begins at frame " << frame;
         }
         EXPECT_EQ(wrong, 0);
     }
