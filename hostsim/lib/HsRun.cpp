@@ -200,9 +200,12 @@ void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostrea
 }
 
 // Where the render sits on the transport, for the notes and the plot.
-HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld) {
+HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld,
+                      std::vector<double> noteBlocks) {
     const HsTransportSettings& transport = resolved.transport;
     HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
+    timing.blockFrames = resolved.blockSize;
+    timing.blockStarts = std::move(noteBlocks);
     timing.playing = transport.playing;
     timing.loopStartBeats = transport.loopStartBeats;
     timing.loopEndBeats = transport.loopEndBeats;
@@ -367,7 +370,27 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         }
     };
     ProgressReport progress(out, !options.quiet && static_cast<double>(frames) / rate >= kProgressSeconds);
+    // The plug-in takes a note at a tick counted from the start of the block that brings
+    // it: the starts of the blocks that bring a note or its end, for the timeline. Only
+    // those are kept, so that they do not grow with the render.
+    std::vector<double> noteFrames;
+    for (const HsFrameSpan& held : notesHeld) {
+        noteFrames.insert(noteFrames.end(), {held.from, held.to});
+    }
+    std::sort(noteFrames.begin(), noteFrames.end());
+    std::vector<double> noteBlocks;
+    std::size_t nextNoteFrame = 0;
+    std::int64_t blockFrom = 0;
     auto afterBlock = [&](std::int64_t done, std::int64_t total) {
+        bool brings = false;
+        for (; nextNoteFrame < noteFrames.size() && noteFrames[nextNoteFrame] < static_cast<double>(done);
+             ++nextNoteFrame) {
+            brings = brings || noteFrames[nextNoteFrame] >= static_cast<double>(blockFrom);
+        }
+        if (brings) {
+            noteBlocks.push_back(static_cast<double>(blockFrom));
+        }
+        blockFrom = done;
         watchSequence(done);
         progress(done, total);
         if (editor) {
@@ -456,7 +479,7 @@ int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out
         std::string ignored;
         haveSequence = side.readSequence(session->presetBytes(), picks, sequence, &ignored);
     }
-    const HsPlotTiming timing = timingOf(resolved, rate, notesHeld);
+    const HsPlotTiming timing = timingOf(resolved, rate, notesHeld, std::move(noteBlocks));
     if (haveSequence) {
         HsRenderFacts facts{sequenceRan, freeRunning, !transport.playing, side.freeRunSwitch, side.freeRunSwitchLabel};
         facts.zonesWritten = !options.zones.empty();

@@ -100,9 +100,10 @@ struct HsPlotTiming {
     double startBeats = 0.0;
     std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
     // The render's audio blocks: `blockFrames` each from the first frame, or, where
-    // `blockStarts` is given, beginning there (in order; blocks split at automation points,
-    // editor events and program changes). The plug-in takes a note at one of its ticks
-    // counted from the start of the block that brings it.
+    // `blockStarts` is given, the starts of (at least) the blocks that bring a note or a
+    // note's end, in order (blocks split at automation points, editor events and program
+    // changes). The plug-in takes a note at one of its ticks counted from the start of
+    // the block that brings it.
     int blockFrames = 512;
     std::vector<double> blockStarts = {};
     bool playing = true;                // the host's transport runs

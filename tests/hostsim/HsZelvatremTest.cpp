@@ -868,6 +868,8 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
         const char* tempo;
         std::vector<std::string> args;
         std::size_t passes;
+        int block = 64;
+        double note = 0.0; // the frame of the note, free-running
     };
     const std::vector<std::string> free = {"--param", "rstMidi=1", "--note", "0,60"};
     const Case cases[] = {
@@ -877,6 +879,10 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
         {"following the transport", "240", {}, 60},
         // The plug-in takes a tempo below 45 BPM as 45.
         {"free-running at 30 BPM", "30", free, 10},
+        // Blocks of 100 frames: the note at frame 250 comes in the block from 200 and is
+        // taken at its first tick, 256; counted in blocks of 512 it would be 192.
+        {"free-running from a note in a block off the ticks", "240",
+         {"--param", "rstMidi=1", "--note", "250smp,60"}, 60, 100, 250.0},
     };
     constexpr double kRate = 22050.0, kFrames = 4.0 * kRate, kSoundsAfter = 2 * kTick;
     const std::string input = writeSine(kRate, static_cast<std::size_t>(kFrames));
@@ -889,7 +895,7 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
     sequence.lanes = {lane};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = {input, "--block", "64", "--tempo", c.tempo, "--steps-per-beat", "8",
+        std::vector<std::string> args = {input, "--block", std::to_string(c.block), "--tempo", c.tempo, "--steps-per-beat", "8",
                                          "--loop-bar", "1-2", "--plot", homeFile("plot.png")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<std::string> plain = args;
@@ -910,7 +916,8 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
 
         sequence.freeRunning = !c.args.empty();
         HsPlotTiming timing{kRate, std::stod(c.tempo), 0.0, {}};
-        if (sequence.freeRunning) timing.notesHeld = {{0.0, kFrames}};
+        timing.blockFrames = c.block;
+        if (sequence.freeRunning) timing.notesHeld = {{c.note, kFrames}};
         const HsSequenceTimeline timeline(sequence, timing, kFrames);
         std::vector<HsSequenceTimeline::Stretch> stretches;
         ASSERT_TRUE(timeline.stretches(16, stretches));
@@ -926,7 +933,9 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
         };
         int wrong = 0;
         for (const double frame : begun) {
-            const bool before = frame == 0.0 || (timeline.stepAt(frame - 1.0) == 1 && !litAt(frame - kTick));
+            // Before it: the last step of the pass, or the sequence standing before the note.
+            const int last = timeline.stepAt(frame - 1.0);
+            const bool before = frame == 0.0 || ((last == 1 || last == -1) && !litAt(frame - kTick));
             const bool right = before && timeline.stepAt(frame) == 0 && litAt(frame + kTick);
             if (!right && ++wrong <= 3) ADD_FAILURE() << "the step the plug-in begins at frame " << frame;
         }
