@@ -102,15 +102,23 @@ std::size_t bytesPerSample(int format) {
     }
 }
 
+namespace {
+
+// Closes what libsndfile holds open, once; false when the file could not be completed.
+bool closeSoundFile(SNDFILE*& file) {
+    const bool closed = file == nullptr || sf_close(file) == 0;
+    file = nullptr;
+    return closed;
+}
+
+} // namespace
+
 HsAudioReader::HsAudioReader() = default;
 
 HsAudioReader::~HsAudioReader() { close(); }
 
 void HsAudioReader::close() {
-    if (mFile != nullptr) {
-        sf_close(mFile);
-        mFile = nullptr;
-    }
+    closeSoundFile(mFile);
     if (mDescriptor >= 0) {
         ::close(mDescriptor);
         mDescriptor = -1;
@@ -187,7 +195,7 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
         }
         // An encoding that cannot seek is read again through the same descriptor.
         if (sf_seek(mFile, 0, SEEK_SET) != 0) {
-            sf_close(mFile);
+            closeSoundFile(mFile);
             SF_INFO again{};
             mFile = ::lseek(mDescriptor, 0, SEEK_SET) == 0 ? sf_open_fd(mDescriptor, SFM_READ, &again, SF_FALSE)
                                                            : nullptr;
@@ -238,12 +246,7 @@ HsAudioWriter::HsAudioWriter() = default;
 
 HsAudioWriter::~HsAudioWriter() { close(); }
 
-void HsAudioWriter::close() {
-    if (mFile != nullptr) {
-        sf_close(mFile);
-        mFile = nullptr;
-    }
-}
+void HsAudioWriter::close() { closeSoundFile(mFile); }
 
 bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate, std::size_t channels,
                          std::int64_t frames, std::string* error) {
@@ -316,8 +319,7 @@ bool HsAudioWriter::finish(std::string* error) {
         setError(error, "no file open");
         return false;
     }
-    const bool closed = sf_close(mFile) == 0;
-    mFile = nullptr;
+    const bool closed = closeSoundFile(mFile);
     std::string reason;
     if (!closed) {
         reason = "the file could not be completed";
