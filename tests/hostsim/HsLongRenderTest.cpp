@@ -6,6 +6,7 @@
 #include "HsAudioFile.h"
 #include "HsHeapPeak.h"
 #include "HsRun.h"
+#include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,28 @@ TEST_F(HsLongRenderTest, TheLinesNamingWhatWasWrittenNameEveryOutput) {
                              " (1 frame, 2 channels, 8000 Hz, 32-bit float); peak -inf dBFS, 0 samples beyond full "
                              "scale\nplot: " +
                              homeFile("p.png") + "\nstate: " + homeFile("s.axhs") + "\n");
+}
+
+// The plot gathered as the render streams takes every channel: a stereo file silent on
+// its left and at half scale on its right draws its half-scale wave, in and out, in
+// every column.
+TEST_F(HsLongRenderTest, AStreamedPlotDrawsTheLouderChannelOfAStereoRender) {
+    HsAudio audio;
+    audio.sampleRate = 8000.0;
+    audio.channels = {std::vector<float>(16000, 0.0f), std::vector<float>(16000, 0.5f)};
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), audio, &error)) << error;
+    ASSERT_EQ(hostsim({homeFile("in.wav"), homeFile("out.wav"), "--quiet", "--plot", homeFile("p.png")}), kExitOk)
+        << err.str();
+    const hstest::Png png = hstest::readPng(homeFile("p.png"));
+    ASSERT_EQ(png.width, 1600);
+    // Half scale lies 40 pixels above each panel's middle (input 115, output 295).
+    for (const int middle : {115, 295}) {
+        int blank = 0;
+        for (int x = 130; x < 1570; ++x) {
+            const std::uint32_t pixel = png.at(x, middle - 35);
+            blank += (pixel & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+        }
+        EXPECT_EQ(blank, 0) << "the panel around " << middle;
+    }
 }
