@@ -1,0 +1,441 @@
+#include "HsRender.h"
+
+#include "HsOutputCheck.h"
+#include "HsSequenceNotes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace hostsim {
+namespace {
+
+constexpr unsigned char kProgramChange = 0xC0;
+// What sampleFormatName calls a float file, which keeps samples beyond full scale.
+const std::string kFloatFormat = "32-bit float";
+
+bool isProgramChange(const HsScheduledMidi& message) { return (message.data[0] & 0xF0) == kProgramChange; }
+
+// Prints a line at each tenth of a long render.
+class ProgressReport {
+public:
+    ProgressReport(std::ostream& out, bool shown) : mOut(out), mShown(shown) {}
+    void operator()(std::int64_t done, std::int64_t total) {
+        if (!mShown || total <= 0) {
+            return;
+        }
+        const int tenth = static_cast<int>(done * 10 / total);
+        if (tenth > mLastTenth) {
+            mLastTenth = tenth;
+            mOut << "rendered " << tenth * 10 << "%\n" << std::flush;
+        }
+    }
+
+private:
+    std::ostream& mOut;
+    bool mShown;
+    int mLastTenth = 0;
+};
+
+std::string dbfs(float peak) {
+    char text[32];
+    if (peak <= 0.0f) {
+        return "-inf dBFS";
+    }
+    std::snprintf(text, sizeof text, "%+.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+    return text;
+}
+
+// Program changes to numbers the plug-in has no program for load nothing: say so.
+void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostream& err) {
+    if (options.programs.empty()) {
+        return;
+    }
+    const auto status = session.loadStatus();
+    if (!status || status->programCount < 0) {
+        return;
+    }
+    for (const auto& change : options.programs) {
+        if (change.program < status->programCount) {
+            continue;
+        }
+        err << "hostsim: warning: --program " << change.time.text << "," << change.program
+            << ": the plug-in has no program " << change.program << " ("
+            << (status->programCount == 0
+                    ? std::string("its MIDI program bank is empty or missing")
+                    : "its MIDI program bank holds programs 0 to " + std::to_string(status->programCount - 1))
+            << "); the change loads nothing\n";
+    }
+}
+
+// Where the render sits on the transport, for the notes and the plot.
+HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld,
+                      std::vector<double> noteBlocks) {
+    const HsTransportSettings& transport = resolved.transport;
+    HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
+    timing.blockFrames = resolved.blockSize;
+    timing.blockStarts = std::move(noteBlocks);
+    timing.playing = transport.playing;
+    timing.loopStartBeats = transport.loopStartBeats;
+    timing.loopEndBeats = transport.loopEndBeats;
+    timing.meterNumerator = transport.meterNumerator;
+    timing.meterDenominator = transport.meterDenominator;
+    return timing;
+}
+
+} // namespace
+
+// What the play stage keeps while the blocks go by, and hands the outputs.
+struct HsRender::Play {
+    // Whether the sequence moved: free-running only under a held note, else with the
+    // transport. Whether it runs free is read from the effect's state whenever something
+    // may have changed it: before the render, and after window events and program changes.
+    std::vector<HsFrameSpan> notesHeld;
+    bool watching = false;
+    bool freeRunning = false;
+    bool sequenceRan = true;
+    std::int64_t watchedTo = 0;
+    // The plug-in takes a note at a tick counted from the start of the block that brings
+    // it: the starts of the blocks that bring a note or its end, for the timeline. Only
+    // those are kept, so that they do not grow with the render.
+    std::vector<double> noteFrames;
+    std::size_t nextNoteFrame = 0;
+    std::vector<double> noteBlocks;
+    std::int64_t blockFrom = 0;
+    // The window's events and pictures, in the order they fall due.
+    std::size_t nextEvent = 0;
+    std::string eventError;
+    std::size_t nextShot = 0;
+    std::string shotError;
+    // Only the extremes of each column of the plot are kept.
+    std::optional<HsPlotWave> inputWave, outputWave;
+    HsAudioWriter writer;
+    std::size_t outputChannels = 1;
+    float peak = 0.0f;
+    std::uint64_t beyond = 0;
+    std::optional<ProgressReport> progress;
+};
+
+HsRender::HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err)
+    : mOptions(options), mSide(side), mOut(out), mErr(err) {}
+
+HsRender::~HsRender() = default;
+
+int HsRender::check() {
+    std::string error;
+    std::string shortfall;
+    if (!mInput.open(mOptions.input, &error, &shortfall)) {
+        return fail(mErr, error);
+    }
+    if (!shortfall.empty()) {
+        mErr << "hostsim: warning: " << shortfall << "\n";
+    }
+    if (mInput.channels() > 2) {
+        return fail(mErr, mOptions.input + " has " + std::to_string(mInput.channels()) +
+                              " channels; hostsim renders mono or stereo files");
+    }
+    // Without --rate the plug-in would run at the file's own rate.
+    if (const std::string outside = rateOutsideRange(mOptions.input, mInput.sampleRate());
+        !outside.empty() && !mOptions.sampleRate) {
+        return fail(mErr, outside + "; --rate renders its samples at a rate in that range");
+    }
+    std::string refusal;
+    if (const int checked = checkOutputs(mOptions, &refusal); checked != kExitOk) {
+        return fail(mErr, refusal, checked);
+    }
+    mRate = mOptions.sampleRate.value_or(mInput.sampleRate());
+    if (mRate != mInput.sampleRate()) {
+        mOut << "note: " << mOptions.input << " is at " << hertzText(mInput.sampleRate()) << " Hz; rendered at "
+             << hertzText(mRate) << " Hz without resampling\n";
+    }
+    // --start, --loop and --tail in samples take the render's rate.
+    mResolved = mOptions;
+    if (!resolvePositions(mResolved, mRate, &error) || !resolveTail(mResolved, mRate, &error)) {
+        return fail(mErr, error, kExitBadUsage);
+    }
+    mFrames = mInput.frames() + static_cast<std::int64_t>(std::llround(mResolved.tailSeconds * mRate));
+    if (mFrames == 0) {
+        return fail(mErr, mOptions.input + " holds no audio (and no --tail was given)");
+    }
+    if (const std::string far =
+            reachFault(mResolved, static_cast<double>(mFrames) / mRate * mResolved.transport.tempo / 60.0);
+        !far.empty()) {
+        return fail(mErr, far, kExitBadUsage);
+    }
+    // The render comes out with the input's channels.
+    if (const std::string fault = audioLengthFault(mOptions.output, mOptions.bits, mInput.channels(), mFrames, mRate);
+        !fault.empty()) {
+        return fail(mErr, fault, kExitBadUsage);
+    }
+    return kExitOk;
+}
+
+int HsRender::prepare() {
+    int code = kExitOk;
+    mSession = prepareSession(mOptions, mSide, mRate, static_cast<int>(mInput.channels()), mErr, code);
+    if (!mSession) {
+        return code;
+    }
+    mSession->setRealtime(mOptions.realtime);
+    std::string error;
+    if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter)) {
+        return fail(mErr, error, kExitBadUsage);
+    }
+    warnAboutPrograms(mOptions, *mSession, mErr);
+    if (!mSchedule.editorShots.empty() || !mSchedule.editorEvents.empty()) {
+        mEditor = HsEditorView::open(mSession->instance(), mRate, mOptions.displayScale, &error);
+        if (!mEditor) {
+            return fail(mErr, error);
+        }
+        for (const HsScheduledEditorEvent& event : mSchedule.editorEvents) {
+            if (!insideWindow(event.event, mEditor->windowWidth(), mEditor->windowHeight())) {
+                return fail(mErr,
+                            outsideWindowMessage(event.event, mEditor->windowWidth(), mEditor->windowHeight()),
+                            kExitBadUsage);
+            }
+        }
+    }
+    return kExitOk;
+}
+
+// Whether the effect's state, as it stands, runs the sequence free.
+bool HsRender::runsFree() {
+    HsSequence now;
+    std::string ignored;
+    return mSide.readSequence(mSession->presetBytes(), {}, now, &ignored) && now.freeRunning;
+}
+
+// Whether the sequence moved by `done` frames: free-running only under a held note, else
+// with the transport. A program change in the block may have changed whether it runs free.
+void HsRender::watchSequence(std::int64_t done) {
+    Play& p = *mPlay;
+    if (p.sequenceRan) {
+        return;
+    }
+    if (std::any_of(mSchedule.midi.begin(), mSchedule.midi.end(), [&](const HsScheduledMidi& m) {
+            return isProgramChange(m) && m.frame >= p.watchedTo && m.frame < done;
+        })) {
+        p.freeRunning = runsFree();
+    }
+    p.sequenceRan = p.freeRunning ? std::any_of(p.notesHeld.begin(), p.notesHeld.end(),
+                                                [&](const HsFrameSpan& held) {
+                                                    return held.from < static_cast<double>(done) &&
+                                                           held.to > static_cast<double>(p.watchedTo);
+                                                })
+                                  : mResolved.transport.playing;
+    p.watchedTo = done;
+}
+
+// Events due by `done` frames (all of them once the render is over), each followed by a
+// wake of the view.
+void HsRender::runEvents(std::int64_t done, bool over) {
+    Play& p = *mPlay;
+    const std::size_t first = p.nextEvent;
+    for (; p.nextEvent < mSchedule.editorEvents.size() && p.eventError.empty(); ++p.nextEvent) {
+        const HsScheduledEditorEvent& event = mSchedule.editorEvents[p.nextEvent];
+        if (!over && (event.frame < 0 || event.frame > done)) {
+            break;
+        }
+        if (!mEditor->post(event.event, &p.eventError)) {
+            break;
+        }
+    }
+    if (p.nextEvent != first && !p.sequenceRan && p.watching) {
+        p.freeRunning = runsFree();
+    }
+}
+
+// Pictures due by `done` frames (all of them once the render is over).
+void HsRender::takeShots(std::int64_t done, bool over) {
+    Play& p = *mPlay;
+    for (; p.nextShot < mSchedule.editorShots.size() && p.shotError.empty(); ++p.nextShot) {
+        const HsScheduledShot& shot = mSchedule.editorShots[p.nextShot];
+        // A shot at the render's end shows the window as the last block left it.
+        const bool due = shot.frame >= 0 && (shot.frame < done || done == mFrames);
+        if (!over && !due) {
+            break;
+        }
+        mEditor->wake();
+        if (!mEditor->writePNG(shot.path, &p.shotError)) {
+            break;
+        }
+        if (!mOptions.quiet) {
+            char when[48] = "after the render";
+            if (shot.frame >= 0) {
+                std::snprintf(when, sizeof when, "at %.3f s", static_cast<double>(shot.frame) / mRate);
+            }
+            mOut << "editor: " << shot.path << " (" << mEditor->pixelWidth() << " x " << mEditor->pixelHeight()
+                 << " pixels, " << when << ")\n";
+        }
+    }
+}
+
+// After each block: the blocks that bring a note, the sequence, the progress, the window.
+void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
+    Play& p = *mPlay;
+    bool brings = false;
+    for (; p.nextNoteFrame < p.noteFrames.size() && p.noteFrames[p.nextNoteFrame] < static_cast<double>(done);
+         ++p.nextNoteFrame) {
+        brings = brings || p.noteFrames[p.nextNoteFrame] >= static_cast<double>(p.blockFrom);
+    }
+    if (brings) {
+        p.noteBlocks.push_back(static_cast<double>(p.blockFrom));
+    }
+    p.blockFrom = done;
+    watchSequence(done);
+    (*p.progress)(done, total);
+    if (mEditor) {
+        mEditor->renderedUpTo(done);
+        runEvents(done, false);
+        takeShots(done, false);
+    }
+}
+
+int HsRender::play() {
+    mPlay = std::make_unique<Play>();
+    Play& p = *mPlay;
+    std::string error;
+
+    p.notesHeld = notesHeldIn(mSchedule, mFrames);
+    for (const HsFrameSpan& held : p.notesHeld) {
+        p.noteFrames.insert(p.noteFrames.end(), {held.from, held.to});
+    }
+    std::sort(p.noteFrames.begin(), p.noteFrames.end());
+    p.watching = mSide.readSequence && !mSide.freeRunSwitch.empty();
+    p.freeRunning = p.watching && runsFree();
+    p.sequenceRan = !p.watching;
+    if (mEditor) {
+        runEvents(0, false);
+    }
+    // The render leaves the last value of an automated parameter in the state: the
+    // patterns it picked are walked from the state the render starts in.
+    if (mSide.readSequence && !mSchedule.automation.empty()) {
+        mPicks.startState = mSession->presetBytes();
+    }
+    if (!mOptions.plotFile.empty()) {
+        p.inputWave.emplace(mFrames);
+        p.outputWave.emplace(mFrames);
+    }
+    const std::size_t block = static_cast<std::size_t>(mOptions.blockSize);
+    std::vector<std::vector<float>> read(mInput.channels(), std::vector<float>(block, 0.0f));
+    std::vector<float*> reading;
+    for (auto& channel : read) {
+        reading.push_back(channel.data());
+    }
+    // A mono file feeds every input of the effect.
+    auto source = [&](float* const* channels, std::size_t count, std::int64_t position, std::int64_t n,
+                      std::string* why) {
+        if (!mInput.read(reading.data(), n, why)) {
+            return false;
+        }
+        if (p.inputWave) {
+            p.inputWave->add(reading.data(), reading.size(), position, n);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            std::copy_n(reading[std::min(c, reading.size() - 1)], n, channels[c]);
+        }
+        return true;
+    };
+    p.outputChannels = static_cast<std::size_t>(std::max(mSession->instance().OutputChannels(), 1));
+    if (!p.writer.open(mOptions.output, mOptions.bits, mRate, p.outputChannels, mFrames, &error)) {
+        return fail(mErr, error);
+    }
+    auto sink = [&](const float* const* channels, std::size_t count, std::int64_t position, std::int64_t n,
+                    std::string* why) {
+        for (std::size_t c = 0; c < count; ++c) {
+            for (std::int64_t i = 0; i < n; ++i) {
+                const float magnitude = std::fabs(channels[c][i]);
+                p.peak = std::max(p.peak, magnitude);
+                p.beyond += magnitude > 1.0f ? 1 : 0;
+            }
+        }
+        if (p.outputWave) {
+            p.outputWave->add(channels, count, position, n);
+        }
+        return p.writer.write(channels, n, why);
+    };
+    p.progress.emplace(mOut, !mOptions.quiet && static_cast<double>(mFrames) / mRate >= kProgressSeconds);
+    auto blockDone = [this](std::int64_t done, std::int64_t total) { afterBlock(done, total); };
+    if (!mSession->render(source, mFrames, mOptions.blockSize, mResolved.transport, mSchedule, sink, blockDone,
+                          &error)) {
+        return fail(mErr, error);
+    }
+    if (mEditor) {
+        runEvents(mFrames, true);
+        if (!p.eventError.empty()) {
+            return fail(mErr, p.eventError);
+        }
+        takeShots(mFrames, true);
+        if (!p.shotError.empty()) {
+            return fail(mErr, p.shotError);
+        }
+    }
+    return kExitOk;
+}
+
+int HsRender::outputs() {
+    Play& p = *mPlay;
+    const HsTransportSettings& transport = mResolved.transport;
+    std::string error;
+    // What the sequencer played, read back from the effect's state as the render left it,
+    // with the notes and automation that picked its patterns.
+    HsSequence sequence;
+    bool haveSequence = false;
+    if (mSide.readSequence) {
+        for (const HsScheduledMidi& message : mSchedule.midi) {
+            if (!isProgramChange(message)) {
+                mPicks.midi.push_back(
+                    {static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
+            }
+        }
+        mPicks.automation = mSchedule.automation;
+        std::string ignored;
+        haveSequence = mSide.readSequence(mSession->presetBytes(), mPicks, sequence, &ignored);
+    }
+    const HsPlotTiming timing = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks));
+    if (haveSequence) {
+        HsRenderFacts facts{p.sequenceRan, p.freeRunning, !transport.playing, mSide.freeRunSwitch,
+                            mSide.freeRunSwitchLabel};
+        facts.zonesWritten = !mOptions.zones.empty();
+        if (mOptions.positions.loopStart && mOptions.positions.loopEnd) {
+            facts.hostLoop = mOptions.positions.loopStart->text + ":" + mOptions.positions.loopEnd->text;
+        }
+        for (const std::string& line : sequenceNotes(sequence, timing, static_cast<double>(mFrames), facts)) {
+            mOut << line << "\n";
+        }
+    }
+    if (!p.writer.finish(&error)) {
+        return fail(mErr, error);
+    }
+    if (!mOptions.saveStateFile.empty() && !mSession->saveState(mOptions.saveStateFile, &error)) {
+        return fail(mErr, error);
+    }
+    if (p.inputWave && p.outputWave) {
+        if (!drawPlot(mOptions.plotFile, *p.inputWave, *p.outputWave, haveSequence ? &sequence : nullptr, timing,
+                      &error)) {
+            return fail(mErr, error);
+        }
+    }
+    const std::string format = sampleFormatName(mOptions.output, mOptions.bits);
+    if (!mOptions.quiet) {
+        mOut << "wrote " << mOptions.output << " (" << mFrames << (mFrames == 1 ? " frame, " : " frames, ")
+             << p.outputChannels << (p.outputChannels == 1 ? " channel, " : " channels, ") << hertzText(mRate)
+             << " Hz, " << format << (p.writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(p.peak) << ", "
+             << p.beyond << (format == kFloatFormat ? " samples beyond full scale\n" : " samples clipped\n");
+        if (!mOptions.plotFile.empty()) {
+            mOut << "plot: " << mOptions.plotFile << "\n";
+        }
+        if (!mOptions.saveStateFile.empty()) {
+            mOut << "state: " << mOptions.saveStateFile << "\n";
+        }
+    }
+    if (p.beyond > 0) {
+        mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak) << ")"
+             << (format == kFloatFormat ? "; the float file keeps them, a fixed-point copy would clip"
+                                           : "; they are clipped in the " + format + " file")
+             << "\n";
+    }
+    return kExitOk;
+}
+
+} // namespace hostsim

@@ -1,0 +1,82 @@
+// One render of a hostsim run, in the stages a reader can follow: check what the
+// command line asks before the plug-in is touched, prepare the plug-in and the
+// window in their start state, play the input through them block by block, and
+// put the outputs in place with the lines that name them. Each stage ends the
+// run with its exit code after one line on `err` when it fails.
+#pragma once
+
+#include "HsAudioFile.h"
+#include "HsEditorView.h"
+#include "HsPlot.h"
+#include "HsRun.h"
+#include "HsSession.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+// One line "hostsim: MESSAGE" on `err`; a command line that was wrong adds where the
+// options are told. Returns `code`.
+int fail(std::ostream& err, const std::string& message, int code = kExitFailed);
+
+// [main thread] The plug-in opened at `rate` for `channels` and brought to the state the
+// run starts from: --state, --preset or the preset --zone writes, then --loop-bar,
+// --steps-per-beat and the values of --param. Null after one line on `err`, with the
+// exit code in `code`.
+std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPluginSide& side, double rate,
+                                          int channels, std::ostream& err, int& code);
+
+class HsRender {
+public:
+    // [main thread] `options`, `side` and the streams must outlive it.
+    HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err);
+    ~HsRender();
+    HsRender(const HsRender&) = delete;
+    HsRender& operator=(const HsRender&) = delete;
+
+    // [main thread] Each returns kExitOk to go on, or the run's exit code.
+    // The input, the outputs, the positions and the render's length, before the plug-in
+    // is loaded.
+    int check();
+    // The plug-in in its start state, the schedule of the render's events, the window.
+    int prepare();
+    // The render itself: the input read, played and written a block at a time, with the
+    // window's events and pictures at their times.
+    int play();
+    // What the sequence played, then the file, the state and the plot put in place and
+    // the lines that name them.
+    int outputs();
+
+private:
+    struct Play;
+    bool runsFree();
+    void watchSequence(std::int64_t done);
+    void runEvents(std::int64_t done, bool over);
+    void takeShots(std::int64_t done, bool over);
+    void afterBlock(std::int64_t done, std::int64_t total);
+
+    const HsOptions& mOptions;
+    const HsPluginSide& mSide;
+    std::ostream& mOut;
+    std::ostream& mErr;
+
+    // check
+    HsAudioReader mInput;
+    HsOptions mResolved; // --start, --loop and --tail at the render's rate
+    double mRate = 0.0;
+    std::int64_t mFrames = 0;
+    // prepare
+    std::unique_ptr<HsSession> mSession;
+    HsSchedule mSchedule;
+    std::unique_ptr<HsEditorView> mEditor;
+    HsPatternPicks mPicks;
+    // play
+    std::unique_ptr<Play> mPlay;
+};
+
+} // namespace hostsim
