@@ -6,6 +6,7 @@
 #include "HsSession.h"
 #include "KxMidiQueue.h"
 #include "KxParameterTable.h"
+#include "KxRegistry.h"
 #include "KxUniClient.h"
 
 #include <algorithm>
@@ -468,6 +469,19 @@ HsPluginSide pluginSide() {
     side.ownsParameter = [](const std::string& name) { return ownParameterId(name).has_value(); };
     side.freeRunSwitch = "rstMidi";
     side.freeRunSwitchLabel = "MIDI RESTART";
+    // The plug-in's bank manager reads "Midi Programs" under the preset folder its
+    // preferences name, which its first start writes.
+    side.programBank = []() {
+        char folder[1024] = {};
+        if (KxRegistry(KxUniClient::kProductName).getkeyvalue("presetpath0", folder, sizeof folder - 1) != 1) {
+            return std::string();
+        }
+        std::string bank = folder;
+        if (!bank.empty() && bank.back() != '/') {
+            bank += '/';
+        }
+        return bank + "Midi Programs/";
+    };
     return side;
 }
 

@@ -51,21 +51,26 @@ std::string inRange(const std::string& option, const std::string& value, double 
     return {};
 }
 
-// A time or a position read by `parse`; one that is good but for its sign is called negative.
+// A time or a position (`what`, written as `forms`) read by `parse`; one that is good but
+// for its sign is called negative, and an empty one missing (as after a bare @).
 std::string timeLike(const std::string& option, const std::string& text, HsTime& out,
-                     std::optional<HsTime> (*parse)(const std::string&), const std::string& wanted) {
+                     std::optional<HsTime> (*parse)(const std::string&), const std::string& what,
+                     const std::string& forms) {
     if (const auto parsed = parse(text)) {
         out = *parsed;
         return {};
     }
-    if (!text.empty() && text[0] == '-' && parse(text.substr(1))) {
+    if (text.empty()) {
+        return option + ": the " + what + " is missing (" + forms + ")";
+    }
+    if (text[0] == '-' && parse(text.substr(1))) {
         return option + ": " + text + " is negative";
     }
-    return option + ": '" + text + "' is not " + wanted;
+    return option + ": '" + text + "' is not a " + what + " (" + forms + ")";
 }
 
 std::string position(const std::string& option, const std::string& text, HsTime& out) {
-    return timeLike(option, text, out, parsePosition, "a position (quarter notes, or a number with b, s, ms or smp)");
+    return timeLike(option, text, out, parsePosition, "position", "quarter notes, or a number with b, s, ms or smp");
 }
 
 std::string normalized(const std::string& option, const std::string& text, double& out) {
@@ -81,7 +86,7 @@ std::string normalized(const std::string& option, const std::string& text, doubl
 }
 
 std::string time(const std::string& option, const std::string& text, HsTime& out) {
-    return timeLike(option, text, out, parseTime, "a time (seconds, or a number with ms, smp or b)");
+    return timeLike(option, text, out, parseTime, "time", "seconds, or a number with ms, smp or b");
 }
 
 std::string wholeNumber(const std::string& option, const std::string& what, const std::string& text, int low,
@@ -153,6 +158,34 @@ std::string editorEvent(HsOptions& o, const std::string& option, const std::stri
         o.editorEvents.push_back(timed);
     }
     return error;
+}
+
+// "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text;
+}
+
+// Options that name a file or folder to write: each names one, so that a second is
+// refused rather than one of them written without a word. Every other option that
+// takes one value keeps its last (--help says so); the repeatable ones add up.
+constexpr const char* kOutputOptions[] = {"--plot", "--save-state", "--out-dir"};
+
+std::string givenTwice(const std::string& option, const std::vector<std::string>& values) {
+    const bool output = std::any_of(std::begin(kOutputOptions), std::end(kOutputOptions),
+                                    [&](const char* name) { return option == name; });
+    if (!output || values.size() < 2) {
+        return {};
+    }
+    std::vector<std::string> quoted;
+    for (const std::string& value : values) {
+        quoted.push_back("'" + value + "'");
+    }
+    return option + " is given " + (values.size() == 2 ? std::string("twice") : std::to_string(values.size()) + " times") +
+           " (" + listed(quoted) + "): it names one output; give it once";
 }
 
 // One valued option: its name, the word for its value in --help, what it
@@ -334,7 +367,7 @@ const std::vector<Valued>& valuedOptions() {
              return error;
          }},
         {"--zone", "LANE:FIRST-LAST[:PATTERN]",
-         "switch LANE on over steps FIRST to LAST\n(1 to 32) of PATTERN (1 to 12, default 1)",
+         "switch LANE on over steps FIRST to LAST\n(1 to 32) of PATTERN (1 to 12, default 1); repeatable",
          kLanes,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto parts = splitAll(v, ':');
@@ -374,8 +407,8 @@ const std::vector<Valued>& valuedOptions() {
              return std::string();
          }},
         {"--param", "PARAMETER=V",
-         "set a parameter (normalized 0..1) before rendering; also the\nplug-in's own switches a host does not list "
-         "(rstMidi, retrigger, ...)",
+         "set a parameter before rendering: normalized 0..1, or a value as\n--list-params shows it (On, Off, ...); also "
+         "the plug-in's own\nswitches a host does not list (rstMidi, retrigger, ...), 0..1;\nrepeatable",
          kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              HsParameterValue setting;
@@ -383,14 +416,20 @@ const std::vector<Valued>& valuedOptions() {
              if (!splitLast(v, '=', setting.parameter, value) || setting.parameter.empty()) {
                  return opt + ": '" + v + "' is not PARAMETER=VALUE";
              }
-             std::string error = normalized(opt, value, setting.value);
+             // A word is read as the plug-in shows the parameter's values, once it is loaded.
+             std::string error;
+             if (value.empty() || parseNumber(value)) {
+                 error = normalized(opt, value, setting.value);
+             } else {
+                 setting.text = value;
+             }
              if (error.empty()) {
                  o.parameters.push_back(setting);
              }
              return error;
          }},
         {"--auto", "PARAMETER@TIME=V[..TIME=V]",
-         "automation point; with ..TIME=V a ramp,\nsent every 32 frames", kEvents,
+         "automation point; with ..TIME=V a ramp,\nsent every 32 frames; repeatable (a ramp has two points:\nanother --auto gives the next)", kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              HsAutomationPoint point;
              const std::size_t dots = v.find("..");
@@ -407,7 +446,15 @@ const std::vector<Valued>& valuedOptions() {
              if (error.empty() && dots != std::string::npos) {
                  std::string endWhen, endValue;
                  HsTime end;
-                 if (!splitLast(v.substr(dots + 2), '=', endWhen, endValue)) {
+                 const std::string rest = v.substr(dots + 2);
+                 if (const std::size_t more = rest.find(".."); more != std::string::npos) {
+                     // The ramp that follows, as its own --auto writes it.
+                     const std::string next = rest.substr(0, rest.find("..", more + 2));
+                     return opt + ": '" + v + "' has more than two points: a ramp goes from one point to " +
+                            "the next, and another --auto gives the next ramp (--auto " + point.parameter + "@" +
+                            next + ")";
+                 }
+                 if (!splitLast(rest, '=', endWhen, endValue)) {
                      return opt + ": '" + v + "' is not PARAMETER@TIME=VALUE..TIME=VALUE";
                  }
                  error = time(opt, endWhen, end);
@@ -421,7 +468,7 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--note", "TIME,KEY[,VELOCITY[,LENGTH]]", "MIDI note (held to the end without LENGTH)", kEvents,
+        {"--note", "TIME,KEY[,VELOCITY[,LENGTH]]", "MIDI note; LENGTH more than 0, held to the end\nwithout LENGTH; VELOCITY (1 to 127, default 100)\nchanges nothing in this plug-in's sound; repeatable", kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto parts = splitAll(v, ',');
              if (parts.size() < 2 || parts.size() > 4) {
@@ -445,7 +492,7 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--program", "TIME,N", "MIDI program change to program N", kEvents,
+        {"--program", "TIME,N", "MIDI program change to program N; repeatable", kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto parts = splitAll(v, ',');
              if (parts.size() != 2) {
@@ -494,16 +541,18 @@ constexpr const char* kFooter =
     "transport: a bare number counts quarter notes, and each TIME form with its unit is taken too.\n"
     "PARAMETER is an identifier (a host parameter's, or the number of one of the plug-in's own, such\n"
     "as 461), a name, or #N for the N-th parameter of --list-params.\n"
+    "An option not marked repeatable takes one value: given again, its last value counts; an output\n"
+    "option (--plot, --save-state, --out-dir) given twice is refused.\n"
     "Steps: the sequence has 32 steps, counted 1 to 32 as the editor shows them; at 4 steps per beat\n"
     "(the start --zone writes) a step is a sixteenth note and the 32 steps are two bars of 4/4.\n"
     "LANE is one of X-Loop, Loop, Scratch, Reverse, Stretch, Vinyl, Tonal-Delay, Stutter, Crush,\n"
-    "Filter, Phaser, Chorus, Delay, Reverb (any case). Without --preset or --state, --zone starts from\n"
-    "a plain state: every lane's effect fully wet over its zone, dry elsewhere, the sequence following\n"
-    "the transport. Without any of them the plug-in starts as in a host: steps of a 32nd note, and\n"
-    "MIDI RESTART on, so that the sequence runs only while a --note is held (--param rstMidi=0 or a\n"
-    "click on the switch in the window makes it follow the transport); and X-Loop's modulation table B\n"
-    "(TARGET Mix on the X-Loop page, its steps at 0) holds X-Loop's Mix at 0 from the first block on,\n"
-    "until --param 461=0 (or TARGET Off in the window) frees it.\n"
+    "Filter, Phaser, Chorus, Delay, Reverb (any case). --zone builds a state of its own and is refused\n"
+    "with --preset or --state: a plain state, every lane's effect fully wet over its zone, dry\n"
+    "elsewhere, the sequence following the transport. Without any of the three the plug-in starts as in\n"
+    "a host: steps of a 32nd note, and MIDI RESTART on, so that the sequence runs only while a --note\n"
+    "is held (--param rstMidi=0 or a click on the switch in the window makes it follow the transport);\n"
+    "and X-Loop's modulation table B (TARGET Mix on the X-Loop page, its steps at 0) holds X-Loop's Mix\n"
+    "at 0 from the first block on, until --param 461=0 (or TARGET Off in the window) frees it.\n"
     "Outputs: OUTPUT is .wav, .aif, .aiff or .flac, --plot and --editor .png, --save-state .axhs. No\n"
     "output may name an input or another output, also through a link; an output that is a symbolic\n"
     "link is written through (the file it leads to is replaced, the link stays). A WAV whose audio\n"
@@ -601,15 +650,6 @@ const Mode kListing = {"--list-params",
 // The demo brings its own loop, preset, tempo and outputs; --editor adds pictures of its window.
 const Mode kDemo = {
     "--demo", "renders a loop of its own", {"--out-dir", "--plugin", "--quiet", "--editor", "--scale"}, {}};
-
-// "a, b and c".
-std::string listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    }
-    return text;
-}
 
 // Every option `given` (in the order written) that `mode` has no use for, named in one
 // line with what it takes; empty when there is none.
@@ -870,6 +910,10 @@ HsParseResult parseArguments(const std::vector<std::string>& args) {
     o.realtime = switches.realtime;
     const auto& table = valuedOptions();
     for (std::size_t i = 0; i < table.size(); ++i) {
+        if (const std::string twice = givenTwice(table[i].name, words[i]); !twice.empty()) {
+            result.error = twice;
+            return result;
+        }
         for (const std::string& value : words[i]) {
             result.error = table[i].handler(o, table[i].name, value);
             if (!result.error.empty()) {

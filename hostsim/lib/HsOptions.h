@@ -29,6 +29,9 @@ struct HsTime {
 struct HsParameterValue {
     std::string parameter; // identifier, name, or #N (position in the effect's list)
     double value = 0.0;    // normalized 0..1
+    // A value given as the plug-in shows it (On, Off, bypass, ...) rather than as a
+    // number: read back through the parameter's own texts once the plug-in is loaded.
+    std::optional<std::string> text;
 };
 
 // A point, or with `rampTo` a straight ramp from the point to a second one.

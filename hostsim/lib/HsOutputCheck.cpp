@@ -140,7 +140,7 @@ std::string bundleFault(const std::string& bundle) {
     const bool folder = !file && std::filesystem::is_directory(bundle, code);
     if ((file && !isSharedLibrary(bundle)) ||
         (folder && !std::filesystem::is_regular_file(AAXHostLibrary::LibraryPathOf(bundle), code))) {
-        return bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)";
+        return "--plugin: " + bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)";
     }
     return {};
 }

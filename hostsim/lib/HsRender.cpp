@@ -46,8 +46,9 @@ std::string dbfs(float peak) {
     return text;
 }
 
-// Program changes to numbers the plug-in has no program for load nothing: say so.
-void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostream& err) {
+// Program changes to numbers the plug-in has no program for load nothing: say so, and
+// where the bank was looked for (`bank`, when known).
+void warnAboutPrograms(const HsOptions& options, HsSession& session, const std::string& bank, std::ostream& err) {
     if (options.programs.empty()) {
         return;
     }
@@ -55,6 +56,7 @@ void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostrea
     if (!status || status->programCount < 0) {
         return;
     }
+    const std::string where = bank.empty() ? std::string() : " in " + bank;
     for (const auto& change : options.programs) {
         if (change.program < status->programCount) {
             continue;
@@ -62,8 +64,9 @@ void warnAboutPrograms(const HsOptions& options, HsSession& session, std::ostrea
         err << "hostsim: warning: --program " << change.time.text << "," << change.program
             << ": the plug-in has no program " << change.program << " ("
             << (status->programCount == 0
-                    ? std::string("its MIDI program bank is empty or missing")
-                    : "its MIDI program bank holds programs 0 to " + std::to_string(status->programCount - 1))
+                    ? "its MIDI program bank" + where + " is empty or missing"
+                    : "its MIDI program bank" + where + " holds programs 0 to " +
+                          std::to_string(status->programCount - 1))
             << "); the change loads nothing\n";
     }
 }
@@ -181,7 +184,7 @@ int HsRender::prepare() {
     if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter)) {
         return fail(mErr, error, kExitBadUsage);
     }
-    warnAboutPrograms(mOptions, *mSession, mErr);
+    warnAboutPrograms(mOptions, *mSession, mSide.programBank ? mSide.programBank() : std::string(), mErr);
     if (!mSchedule.editorShots.empty() || !mSchedule.editorEvents.empty()) {
         mEditor = HsEditorView::open(mSession->instance(), mRate, mOptions.displayScale, &error);
         if (!mEditor) {

@@ -4,6 +4,7 @@
 #include "HsRender.h"
 #include "HsSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,51 @@ std::string trimmed(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// The text of each value of a parameter of a few steps (a switch: Off, On), as the plug-in
+// shows it, from 0 to 1; none for a parameter of many steps. --list-params prints these,
+// and --param reads them back.
+std::vector<std::string> stepTexts(AAXHostInstance& instance, const AAXHostParameterInfo& info) {
+    constexpr std::int32_t kListedSteps = 12;
+    std::vector<std::string> texts;
+    if (info.steps >= 2 && info.steps <= kListedSteps) {
+        for (std::int32_t i = 0; i < info.steps; ++i) {
+            texts.push_back(trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1))));
+        }
+    }
+    return texts;
+}
+
+std::string joined(const std::vector<std::string>& texts, char separator) {
+    std::string text;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        text += (i == 0 ? "" : std::string(1, separator)) + texts[i];
+    }
+    return text;
+}
+
+// A --param value written as the plug-in shows it: the step whose text it is, in any case.
+std::string readShownValue(HsSession& session, HsParameterValue& setting) {
+    const std::string& text = *setting.text;
+    std::string reason;
+    const auto id = resolveParameter(setting.parameter, session.parameters(), &reason);
+    if (!id) {
+        return "--param: " + reason;
+    }
+    const auto info = std::find_if(session.parameters().begin(), session.parameters().end(),
+                                   [&](const AAXHostParameterInfo& p) { return p.id == *id; });
+    const std::vector<std::string> texts = stepTexts(session.instance(), *info);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (sameTextIgnoringCase(texts[i], trimmed(text))) {
+            setting.value = double(i) / double(texts.size() - 1);
+            setting.text.reset();
+            return {};
+        }
+    }
+    return "--param: '" + text + "' is not a number" +
+           (texts.empty() ? std::string()
+                          : " nor a value " + trimmed(info->name) + " shows (" + joined(texts, '/') + ")");
 }
 
 } // namespace
@@ -66,10 +112,21 @@ std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPlug
         changes.stepsPerBeat = options.stepsPerBeat;
     }
     std::vector<HsParameterValue> hostValues;
-    for (const auto& setting : options.parameters) {
+    for (auto setting : options.parameters) {
         const bool host = resolveParameter(setting.parameter, session->parameters(), nullptr).has_value();
         if (!host && side.ownsParameter && side.ownsParameter(setting.parameter)) {
+            // The plug-in's own switches show no texts to a host.
+            if (setting.text) {
+                return failed("--param: '" + *setting.text + "' is not a number; " + setting.parameter +
+                                  " is one of the plug-in's own and takes 0 to 1",
+                              kExitBadUsage);
+            }
             changes.values.push_back(setting);
+        } else if (setting.text) {
+            if (const std::string refusal = readShownValue(*session, setting); !refusal.empty()) {
+                return failed(refusal, kExitBadUsage);
+            }
+            hostValues.push_back(setting);
         } else {
             hostValues.push_back(setting);
         }
@@ -97,16 +154,8 @@ namespace {
 // The values a parameter takes, as the plug-in shows them: every step of a
 // parameter with a few, else the two ends.
 std::string rangeText(AAXHostInstance& instance, const AAXHostParameterInfo& info) {
-    constexpr std::int32_t kListedSteps = 12;
-    if (info.steps >= 2 && info.steps <= kListedSteps) {
-        std::string list;
-        for (std::int32_t i = 0; i < info.steps; ++i) {
-            if (i > 0) {
-                list += '/';
-            }
-            list += trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1)));
-        }
-        return list;
+    if (const std::vector<std::string> texts = stepTexts(instance, info); !texts.empty()) {
+        return joined(texts, '/');
     }
     return trimmed(instance.ParameterText(info.id, 0.0)) + " .. " + trimmed(instance.ParameterText(info.id, 1.0));
 }
@@ -136,6 +185,15 @@ int listParameters(const HsOptions& options, const HsPluginSide& side, std::ostr
                       trimmed(info.name).c_str(), trimmed(instance.ParameterText(info.id, now)).c_str(),
                       rangeText(instance, info).c_str());
         out << line;
+    }
+    // The host's bypass reads as a button would: which text means which is said here.
+    for (const auto& info : list) {
+        if (info.id == instance.BypassID()) {
+            const std::string processing = trimmed(instance.ParameterText(info.id, 0.0)),
+                              bypassed = trimmed(instance.ParameterText(info.id, 1.0));
+            out << trimmed(info.name) << " is the host's bypass: it reads " << processing
+                << " while the plug-in processes (0) and " << bypassed << " while it is bypassed (1)\n";
+        }
     }
     return kExitOk;
 }

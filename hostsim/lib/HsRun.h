@@ -64,6 +64,9 @@ struct HsPluginSide {
     // window, for the note when the sequence never moved; empty when none.
     std::string freeRunSwitch;
     std::string freeRunSwitchLabel;
+    // [main thread] The folder the plug-in loads its MIDI program bank from, as its
+    // preferences name it once it has started; empty when it cannot be told.
+    std::function<std::string()> programBank;
 };
 
 // [main thread] `args` without the program name; `defaultPlugin` is used

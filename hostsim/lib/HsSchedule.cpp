@@ -125,7 +125,8 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
                    const HsOwnParameter& ownParameter) {
     HsSchedule built;
-    // A picture may be taken at the render's end; everything else happens before it.
+    // A picture or a window event may fall at the render's end (after its last block);
+    // everything else happens before it.
     auto within = [&](const char* option, const HsTime& time, std::int64_t& frame, bool endToo = false) {
         frame = frameOf(time, sampleRate, options.transport.tempo);
         if (frame > frames || (frame == frames && !endToo)) {
@@ -163,7 +164,8 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
             }
             if (end <= value.frame) {
                 setError(error, "--auto: the ramp of " + point.parameter + " from " + point.time.text + " to " +
-                                    point.rampTo->text + " ends before it starts");
+                                    point.rampTo->text +
+                                    (end < value.frame ? " ends before it starts" : " ends where it starts"));
                 return false;
             }
             // A host sends a ramp as a point every few frames; the last lands on the end.
@@ -181,7 +183,16 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         built.midi.push_back(on);
         if (note.length) {
             HsScheduledMidi off = on;
-            off.frame = on.frame + frameOf(*note.length, sampleRate, options.transport.tempo);
+            const std::int64_t length = frameOf(*note.length, sampleRate, options.transport.tempo);
+            // Its end would come with its start: the plug-in would hold it to the end.
+            if (length < 1) {
+                setError(error, "--note: the length " + note.length->text +
+                                    (note.length->amount == 0.0 ? " is no length" : " is shorter than one sample") +
+                                    ": a note's length must be more than 0 (without a length the note is held "
+                                    "to the end of the render)");
+                return false;
+            }
+            off.frame = on.frame + length;
             off.data[0] = kNoteOff;
             off.data[2] = 0;
             if (off.frame < frames) {
@@ -216,7 +227,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     for (const auto& timed : options.editorEvents) {
         HsScheduledEditorEvent scheduled;
         scheduled.event = timed.event;
-        if (timed.time && !within(optionOf(timed.event.kind), *timed.time, scheduled.frame)) {
+        if (timed.time && !within(optionOf(timed.event.kind), *timed.time, scheduled.frame, true)) {
             return false;
         }
         built.editorEvents.push_back(scheduled);

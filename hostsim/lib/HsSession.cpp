@@ -33,6 +33,13 @@ std::int64_t ticksOf(double beats) {
 // What the plug-in's notices said, after the refusal they explain.
 std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
+constexpr const char* kTakesNoPresets = "the effect takes no presets";
+
+// A file of the right kind that cannot be read whole, with what is wrong with it.
+std::string damaged(const char* option, const std::string& path, const char* kind, const std::string& reason) {
+    return std::string(option) + ": " + path + " is a damaged " + kind + ": " + reason;
+}
+
 } // namespace
 
 std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sampleRate, int channels,
@@ -59,11 +66,12 @@ std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sam
              at = reason.find(path, at + bundle.size())) {
             reason.replace(at, path.size(), bundle);
         }
-        setError(error, reason);
+        // Each fault names the bundle, also one the library's own words leave out.
+        setError(error, "--plugin: " + (reason.find(bundle) == std::string::npos ? bundle + ": " : "") + reason);
         return nullptr;
     }
     if (session->mPlugin->Description().effects.empty()) {
-        setError(error, bundle + " describes no effect");
+        setError(error, "--plugin: " + bundle + " describes no effect");
         return nullptr;
     }
     const auto component =
@@ -112,7 +120,7 @@ bool HsSession::restoreState(const std::string& path, std::string* error) {
         // A file of another kind gets the way to load it; a host state that is damaged gets what is wrong.
         setError(error, reason == "not a host state"
                             ? path + " is not a saved host state; a preset loads through --preset"
-                            : path + " is a damaged host state: " + reason);
+                            : damaged("--state", path, "host state", reason));
         return false;
     }
     HsNoticeCatcher notices;
@@ -142,7 +150,17 @@ bool HsSession::loadPreset(const std::string& path, std::string* error) {
         setError(error, refusal);
         return false;
     }
-    return loadPresetBytes(bytes, path, error);
+    std::string said;
+    if (const AAX_Result result = setPreset(bytes, said); result != AAX_SUCCESS) {
+        // The plug-in's own words say what is wrong; without them, its result.
+        setError(error, result == kNoPresetChunk ? kTakesNoPresets
+                                                 : damaged("--preset", path, "preset",
+                                                           said.empty() ? "the plug-in refused it (result " +
+                                                                              std::to_string(result) + ")"
+                                                                        : said));
+        return false;
+    }
+    return true;
 }
 
 std::vector<unsigned char> HsSession::presetBytes() {
@@ -164,18 +182,27 @@ std::optional<AAX_SLoadStatus> HsSession::loadStatus() {
     return status;
 }
 
-bool HsSession::loadPresetBytes(const std::vector<unsigned char>& bytes, const std::string& path,
-                                std::string* error) {
+AAX_Result HsSession::setPreset(const std::vector<unsigned char>& bytes, std::string& said) {
     const AAX_CTypeID id = ownChunkID();
     if (id == 0) {
-        setError(error, "the effect takes no presets");
-        return false;
+        return kNoPresetChunk;
     }
     HsNoticeCatcher notices;
     const AAX_Result result = mInstance->SetChunkBytes(id, bytes.data(), bytes.size());
-    const std::string said = notices.finish(result == AAX_SUCCESS);
+    said = notices.finish(result == AAX_SUCCESS);
+    return result;
+}
+
+bool HsSession::loadPresetBytes(const std::vector<unsigned char>& bytes, const std::string& what,
+                                std::string* error) {
+    std::string said;
+    const AAX_Result result = setPreset(bytes, said);
+    if (result == kNoPresetChunk) {
+        setError(error, kTakesNoPresets);
+        return false;
+    }
     if (result != AAX_SUCCESS) {
-        setError(error, "the plug-in refused the preset " + path + saying(said) + " (result " +
+        setError(error, "the plug-in refused the preset " + what + saying(said) + " (result " +
                             std::to_string(result) + ")");
         return false;
     }

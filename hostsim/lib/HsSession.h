@@ -100,6 +100,10 @@ public:
 private:
     HsSession() = default;
     AAX_CTypeID ownChunkID();
+    // Hands `bytes` to the effect as its own chunk: its result, with what the plug-in
+    // said meanwhile, or kNoPresetChunk when the effect has none.
+    static constexpr AAX_Result kNoPresetChunk = 1;
+    AAX_Result setPreset(const std::vector<unsigned char>& bytes, std::string& said);
     // Offline: hands `changes` to the plug-in in a call of no frames and waits
     // for the load they start.
     bool loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error);

@@ -455,6 +455,27 @@ TEST_F(HsEditorScriptTest, NoKeyChangesTheSoundOrTheWindowOnAFreshMachine) {
     for (const auto& [group, what] : keyRoles()) EXPECT_NE(usageText().find(what.substr(0, 30)), std::string::npos) << group;
 }
 
+// An event at the render's very end runs after its last block, as a picture taken there is:
+// the audio is the plain render's, the picture at the end shows the event's work.
+TEST_F(HsEditorScriptTest, EventsAtTheRendersEndRunAfterTheLastBlockAsAPictureThereIsTaken) {
+    const std::string plain = homeFile("plain.wav"), plainPng = homeFile("plain.png");
+    std::string err;
+    ASSERT_EQ(hostsim({"--param", "masterlevel=0.5", "--editor", plainPng + "@2s"}, plain, &err), kExitOk) << err;
+    const std::vector<std::vector<std::string>> atEnd = {
+        {"--drag", kRaiseMaster + "@2s"},
+        {"--drag", kRaiseMaster + "@88200smp", "--click", "10,10@2s", "--wheel", "10,10,1@2s", "--key", "a@4b"},
+    };
+    for (const auto& events : atEnd) {
+        const std::string edited = homeFile("edited.wav"), editedPng = homeFile("edited.png");
+        std::vector<std::string> args = {"--param", "masterlevel=0.5", "--editor", editedPng + "@2s"};
+        args.insert(args.end(), events.begin(), events.end());
+        ASSERT_EQ(hostsim(args, edited, &err), kExitOk) << err;
+        EXPECT_EQ(left(edited), left(plain)) << events[1];
+        // The master knob, turned up by the drag.
+        EXPECT_GT(differing(readPng(plainPng), readPng(editedPng), 650, 430, 745, 525), 20) << events[1];
+    }
+}
+
 TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
     struct Case {
         std::vector<std::string> args;
@@ -469,7 +490,9 @@ TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
         {{"--wheel", "5,525,1"}, kExitBadUsage,
          "hostsim: --wheel: '5,525,1' lies outside the editor window (770 x 525 layout pixels)\n"},
         {{"--click", "10,10@3s"}, kExitBadUsage, "hostsim: --click: time 3s is past the end of the render (2.000 s)"},
-        {{"--key", "left@2s"}, kExitBadUsage, "hostsim: --key: time 2s is past the end of the render"},
+        {{"--key", "left@2.001s"}, kExitBadUsage, "hostsim: --key: time 2.001s is past the end of the render"},
+        {{"--wheel", "5,5,1@88201smp"}, kExitBadUsage,
+         "hostsim: --wheel: time 88201smp is past the end of the render (2.000 s)"},
     };
     for (const Case& c : cases) {
         std::string err;

@@ -51,7 +51,7 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--param", "gain"}), "--param: 'gain' is not PARAMETER=VALUE"},
         {words({"in.wav", "out.wav", "--param", "=0.5"}), "--param: '=0.5' is not PARAMETER=VALUE"},
         {words({"in.wav", "out.wav", "--param", "gain=1.5"}), "--param: value 1.5 is outside 0 to 1"},
-        {words({"in.wav", "out.wav", "--param", "gain=loud"}), "--param: 'loud' is not a number"},
+        {words({"in.wav", "out.wav", "--param", "gain="}), "--param: '' is not a number"},
         {words({"in.wav", "out.wav", "--auto", "gain=0.5"}), "--auto: 'gain=0.5' is not PARAMETER@TIME=VALUE"},
         {words({"in.wav", "out.wav", "--auto", "gain@soon=0.5"}),
          "--auto: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
@@ -96,6 +96,28 @@ TEST(HsOptions, EveryBadCommandLineIsRefusedWithItsOwnMessage) {
         {words({"in.wav", "out.wav", "--auto", "gain@1=0.5..2s"}),
          "--auto: 'gain@1=0.5..2s' is not PARAMETER@TIME=VALUE..TIME=VALUE"},
         {words({"in.wav", "out.wav", "--auto", "gain@1=0.5..2s=3"}), "--auto: value 3 is outside 0 to 1"},
+        // A ramp has two points; the message gives the next ramp as its own --auto.
+        {words({"in.wav", "out.wav", "--auto", "m@1s=0..2s=1..3s=0"}),
+         "--auto: 'm@1s=0..2s=1..3s=0' has more than two points: a ramp goes from one point to the next, and "
+         "another --auto gives the next ramp (--auto m@2s=1..3s=0)"},
+        {words({"in.wav", "out.wav", "--auto", "m@1=0..2=1..3=0..4=1"}),
+         "--auto: 'm@1=0..2=1..3=0..4=1' has more than two points: a ramp goes from one point to the next, and "
+         "another --auto gives the next ramp (--auto m@2=1..3=0)"},
+        // An output option names one file: a second is refused, whichever option it is.
+        {words({"in.wav", "out.wav", "--plot", "a.png", "--plot", "b.png"}),
+         "--plot is given twice ('a.png' and 'b.png'): it names one output; give it once"},
+        {words({"in.wav", "out.wav", "--save-state", "a.axhs", "--save-state", "b.axhs", "--save-state", "c.axhs"}),
+         "--save-state is given 3 times ('a.axhs', 'b.axhs' and 'c.axhs'): it names one output; give it once"},
+        {words({"--demo", "--out-dir", "d", "--out-dir", "e"}),
+         "--out-dir is given twice ('d' and 'e'): it names one output; give it once"},
+        {words({"in.wav", "out.wav", "--plot", "a.png", "--plot", "a.png"}),
+         "--plot is given twice ('a.png' and 'a.png'): it names one output; give it once"},
+        // Repeatable options add up, the other single ones keep their last value.
+        {words({"in.wav", "out.wav", "--editor", "a.png", "--editor", "b.png@1s", "--zone", "Filter:1-4", "--zone",
+                "Crush:5-8", "--param", "a=1", "--param", "b=0", "--note", "0,60", "--note", "1,61", "--click",
+                "1,1", "--click", "2,2", "--program", "0,1", "--program", "1,2", "--auto", "a@0=1", "--auto",
+                "a@1=0"}),
+         ""},
     };
     for (const Case& c : cases) {
         const HsParseResult result = parseArguments(c.args);
@@ -281,6 +303,65 @@ TEST(HsOptions, EveryOptionThatTakesATimeCallsANegativeOneNegative) {
                 << value;
         }
     }
+}
+
+// A time or a position left empty (a bare @, a comma with nothing after it) is called
+// missing, in one wording for every option that takes one.
+TEST(HsOptions, EveryOptionThatTakesATimeCallsAMissingOneMissing) {
+    for (const auto& [option, around] : timedOptions()) {
+        const std::string value = around.first + around.second;
+        const bool position = option == "--start" || option == "--loop";
+        EXPECT_EQ(parseArguments({"in.wav", "out.wav", option, value}).error,
+                  option + (position ? ": the position is missing (quarter notes, or a number with b, s, ms or smp)"
+                                     : ": the time is missing (seconds, or a number with ms, smp or b)"))
+            << value;
+    }
+    EXPECT_EQ(parseArguments({"in.wav", "out.wav", "--key", "@"}).error,
+              "--key: the time is missing (seconds, or a number with ms, smp or b)");
+}
+
+// An option that takes one value keeps the last one given, as the help says; an output
+// option given twice is refused (the table above).
+TEST(HsOptions, ASingleValueGivenAgainKeepsTheLastAndTheHelpSaysSo) {
+    const HsParseResult result = parseArguments(words({"in.wav", "out.wav", "--tempo", "100", "--tempo", "140",
+                                                       "--block", "64", "--block", "17", "--preset", "a.kxe",
+                                                       "--preset", "b.kxe", "--bits", "16", "--bits", "24"}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.options.transport.tempo, 140.0);
+    EXPECT_EQ(result.options.blockSize, 17);
+    EXPECT_EQ(result.options.presetFile, "b.kxe");
+    EXPECT_EQ(result.options.bits, HsBits::k24);
+    const std::string help = usageText();
+    EXPECT_NE(help.find("An option not marked repeatable takes one value: given again, its last value counts; an "
+                        "output\noption (--plot, --save-state, --out-dir) given twice is refused.\n"),
+              std::string::npos)
+        << help;
+    // Every option that adds up says so.
+    for (const char* repeatable : {"--editor", "--click", "--drag", "--wheel", "--key", "--zone", "--param", "--auto",
+                                   "--note", "--program"}) {
+        const std::size_t at = help.find(std::string("  ") + repeatable + " ");
+        ASSERT_NE(at, std::string::npos) << repeatable;
+        const std::size_t next = help.find("\n  --", at + 1);
+        EXPECT_NE(help.substr(at, next - at).find("repeatable"), std::string::npos) << repeatable;
+    }
+}
+
+// The help says what --zone is refused with, what a note's length and velocity do, and that
+// --param takes a switch's values as --list-params shows them.
+TEST(HsOptions, TheHelpSaysWhatZoneNoteAndParamTake) {
+    const std::string help = usageText();
+    for (const char* text : {"--zone builds a state of its own and is refused\nwith --preset or --state",
+                             "LENGTH more than 0, held to the end\n",
+                             "without LENGTH; VELOCITY (1 to 127, default 100)\n",
+                             "changes nothing in this plug-in's sound",
+                             "or a value as\n                                  --list-params shows it (On, Off, ...)"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+    }
+    EXPECT_EQ(help.find("Without --preset or --state, --zone"), std::string::npos) << help;
+    const HsParseResult result = parseArguments(words({"in.wav", "out.wav", "--param", "Bypass Filter=On"}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_EQ(result.options.parameters.size(), 1u);
+    EXPECT_EQ(result.options.parameters[0].text, "On");
 }
 
 // The help says where a start at or past the loop's end goes, as the host's transport takes it.

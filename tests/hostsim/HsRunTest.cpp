@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +122,7 @@ TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
         {{input, output, "--state", homeFile("none.axhs")}, kExitFailed,
          "--state: no such file: " + homeFile("none.axhs")},
         {{input, output, "--preset", homeFile("bad.kxe")}, kExitFailed,
-         "the plug-in refused the preset " + homeFile("bad.kxe") + " (result -20008)"},
+         "--preset: " + homeFile("bad.kxe") + " is a damaged preset: the plug-in refused it (result -20008)"},
         {{input, homeFile("out.mp3")}, kExitBadUsage,
          "cannot tell the format of " + homeFile("out.mp3") + " (use .wav, .aif, .aiff or .flac)"},
         {{input, homeFile("no/such/folder/out.wav")}, kExitFailed,
@@ -138,7 +141,7 @@ TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
     out.str("");
     err.str("");
     EXPECT_EQ(run({input, output, "--plugin", homeFile("Nothing.aaxplugin")}, "", nullptr, out, err), kExitFailed);
-    EXPECT_EQ(err.str(), "hostsim: no plug-in library at " + homeFile("Nothing.aaxplugin") + "\n");
+    EXPECT_EQ(err.str(), "hostsim: --plugin: no plug-in library at " + homeFile("Nothing.aaxplugin") + "\n");
     EXPECT_EQ(run({input, output}, "", nullptr, out, err), kExitBadUsage);
 }
 
@@ -255,6 +258,11 @@ TEST_F(HsRunTest, TheParameterListShowsEachValueAndRangeAsTheHostBindingDisplays
               std::string::npos)
         << text;
     EXPECT_NE(text.find("#2    mute           Mute                Off            (Off/On)\n"), std::string::npos)
+        << text;
+    // The host's bypass reads as a button would; the list says which text is which.
+    EXPECT_NE(text.find("Master Bypass is the host's bypass: it reads bypass while the plug-in processes (0) and on "
+                        "while it is bypassed (1)\n"),
+              std::string::npos)
         << text;
     EXPECT_EQ(text.find("default"), std::string::npos) << text;
     ASSERT_EQ(hostsim({"--help"}), kExitOk);
@@ -623,7 +631,7 @@ TEST_F(HsRunTest, EachMessageNamesItsFaultAndOnlyUsageErrorsPointToTheHelp) {
         {{input, output, "--wheel", "10,10,0"}, kExitBadUsage,
          "--wheel: the delta 0 is not a turn: a turn is -100 to 100, and not 0"},
         {{input, output, "--plugin", input}, kExitFailed,
-         input + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)"},
+         "--plugin: " + input + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)"},
         {{homeFile("rate0.wav"), output}, kExitFailed,
          "cannot read " + homeFile("rate0.wav") + ": its header gives a sample rate of 0"},
         {{input, output, "--rate", "44100.5"}, kExitBadUsage, "--rate: 44100.5 is not a whole number of hertz"},
@@ -780,7 +788,7 @@ TEST_F(HsRunTest, EachOutputRuleAndMistakenFileGivesItsOwnLineAndExitCode) {
         {{homeFile("out.flac"), "--bits", "32f"}, kExitBadUsage,
          "FLAC holds no 32-bit float samples: " + homeFile("out.flac") + " (use --bits 16 or 24)"},
         // The output lies in the folder given as the plug-in, which is no plug-in.
-        {{output, "--plugin", home()}, kExitFailed, home() + bundleRule},
+        {{output, "--plugin", home()}, kExitFailed, "--plugin: " + home() + bundleRule},
         {{output, "--loop", "0:8:9"}, kExitBadUsage, "--loop: '0:8:9' is not a loop like 0:8 (quarter notes)"},
         {{output, "--preset", homeFile("s.axhs")}, kExitFailed,
          homeFile("s.axhs") + " is a saved host state, not a preset; render with it through --state"},
@@ -928,8 +936,8 @@ TEST_F(HsRunTest, AFileFaultNamesItsOptionAndThePathAsWritten) {
         {{input, output, "--state", missing}, kExitFailed, "--state: no such file: " + missing},
         {{input, output, "--state", home()}, kExitFailed, "--state: " + home() + " is not a file"},
         {{input, output, "--state", homeFile("cut.axhs")}, kExitFailed,
-         homeFile("cut.axhs") + " is a damaged host state: host state cut short"},
-        {{input, output, "--plugin", noBundle}, kExitFailed, "no plug-in library at " + noBundle},
+         "--state: " + homeFile("cut.axhs") + " is a damaged host state: host state cut short"},
+        {{input, output, "--plugin", noBundle}, kExitFailed, "--plugin: no plug-in library at " + noBundle},
         // The bundle is given whole; the output names it relative to here.
         {{input, bundle + "/o.wav"}, kExitBadUsage,
          "the output " + bundle + "/o.wav lies in the plug-in " + bundle + "; choose another name"},
@@ -939,4 +947,108 @@ TEST_F(HsRunTest, AFileFaultNamesItsOptionAndThePathAsWritten) {
         EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
         EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
     }
+}
+
+// The messages of options that misled: each names the option and says what is wrong and
+// how to mend it, with its exit code, and nothing is written.
+TEST_F(HsRunTest, EachOptionsFaultNamesItAndSaysWhatIsWrongWithItsExitCode) {
+    std::string error;
+    // A bundle whose library is not a plug-in's: a shared library (libsndfile's, linked
+    // where the bundle's library belongs) without the entry functions.
+    Dl_info library{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_version_string), &library), 0);
+    const std::filesystem::path noEntry = homeFile("NoEntry.aaxplugin/Contents/x86_64-linux");
+    std::filesystem::create_directories(noEntry);
+    std::filesystem::create_symlink(library.dli_fname, noEntry / "NoEntry.so");
+    const std::string noEntryBundle = homeFile("NoEntry.aaxplugin");
+    // A host state and a preset of the fake, cut short.
+    ASSERT_EQ(hostsim({input, homeFile("made.wav"), "--quiet", "--save-state", homeFile("s.axhs")}), kExitOk)
+        << err.str();
+    std::vector<unsigned char> state;
+    ASSERT_TRUE(readFileBytes(homeFile("s.axhs"), 1 << 20, state, &error)) << error;
+    state.resize(state.size() - 3);
+    ASSERT_TRUE(writeFileBytes(homeFile("cut.axhs"), state, &error)) << error;
+    ASSERT_TRUE(writeFileBytes(homeFile("cut.kxe"), {'F', 'A', 'K'}, &error)) << error;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--plugin", homeFile("None.aaxplugin")}, kExitFailed,
+         "--plugin: no plug-in library at " + homeFile("None.aaxplugin")},
+        {{"--plugin", noEntryBundle}, kExitFailed,
+         "--plugin: " + noEntryBundle + "/Contents/x86_64-linux/NoEntry.so does not export ACFRegisterPlugin"},
+        {{"--preset", homeFile("cut.kxe")}, kExitFailed,
+         "--preset: " + homeFile("cut.kxe") + " is a damaged preset: the plug-in refused it (result -20008)"},
+        {{"--state", homeFile("cut.axhs")}, kExitFailed,
+         "--state: " + homeFile("cut.axhs") + " is a damaged host state: host state cut short"},
+        {{"--auto", "Gain@1000smp=0..1000smp=1"}, kExitBadUsage,
+         "--auto: the ramp of Gain from 1000smp to 1000smp ends where it starts"},
+        {{"--auto", "Gain@0.5=0..1000smp=1"}, kExitBadUsage,
+         "--auto: the ramp of Gain from 0.5 to 1000smp ends before it starts"},
+        {{"--auto", "m@0.1=0..0.2=1..0.3=0"}, kExitBadUsage,
+         "--auto: 'm@0.1=0..0.2=1..0.3=0' has more than two points: a ramp goes from one point to the next, and "
+         "another --auto gives the next ramp (--auto m@0.2=1..0.3=0)"},
+        {{"--note", "0,60,100,0"}, kExitBadUsage,
+         "--note: the length 0 is no length: a note's length must be more than 0 (without a length the note is "
+         "held to the end of the render)"},
+        {{"--note", "0.5,60,100,0ms"}, kExitBadUsage,
+         "--note: the length 0ms is no length: a note's length must be more than 0 (without a length the note is "
+         "held to the end of the render)"},
+        {{"--note", "0,60,100,0.001ms"}, kExitBadUsage,
+         "--note: the length 0.001ms is shorter than one sample: a note's length must be more than 0 (without a "
+         "length the note is held to the end of the render)"},
+        {{"--plot", homeFile("a.png"), "--plot", homeFile("b.png")}, kExitBadUsage,
+         "--plot is given twice ('" + homeFile("a.png") + "' and '" + homeFile("b.png") +
+             "'): it names one output; give it once"},
+        {{"--save-state", homeFile("a.axhs"), "--save-state", homeFile("b.axhs")}, kExitBadUsage,
+         "--save-state is given twice ('" + homeFile("a.axhs") + "' and '" + homeFile("b.axhs") +
+             "'): it names one output; give it once"},
+        {{"--param", "Gain=loud"}, kExitBadUsage, "--param: 'loud' is not a number"},
+        {{"--param", "Mute=Maybe"}, kExitBadUsage, "--param: 'Maybe' is not a number nor a value Mute shows (Off/On)"},
+        {{"--param", "Volume=On"}, kExitBadUsage, "--param: the effect has no parameter 'Volume' (see --list-params)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {input, output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(hostsim(args), c.code) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(homeFile("a.png")) || std::filesystem::exists(homeFile("b.png")))
+            << c.message;
+    }
+    // A note with a length, and one without (held to the end), are taken.
+    EXPECT_EQ(hostsim({input, output, "--quiet", "--note", "0,60,100,1smp", "--note", "0.5,61"}), kExitOk)
+        << err.str();
+}
+
+// --param takes a switch's values as --list-params shows them, in any case, and renders
+// as the numbers they stand for; "Master Bypass" takes its own words too.
+TEST_F(HsRunTest, ASwitchSetByTheWordsTheListShowsRendersAsItsNumber) {
+    const auto rendered = [&](const std::string& setting) {
+        EXPECT_EQ(hostsim({input, output, "--quiet", "--param", "Gain=0.5", "--param", setting}), kExitOk)
+            << setting << ": " << err.str();
+        return readOutput().channels;
+    };
+    struct Case {
+        const char* word;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"Mute=On", "Mute=1"},
+        {"Mute=off", "Mute=0"},
+        {"mute=ON", "mute=1"},
+        {"Master Bypass=on", "Master Bypass=1"},
+        {"Master Bypass=bypass", "Master Bypass=0"},
+    };
+    const auto muted = rendered("Mute=1"), plain = rendered("Mute=0"), bypassed = rendered("Master Bypass=1");
+    ASSERT_NE(muted, plain);
+    ASSERT_NE(bypassed, plain);
+    for (const Case& c : cases) {
+        EXPECT_EQ(rendered(c.word), rendered(c.number)) << c.word;
+    }
+    // The listing shows the value the word set.
+    ASSERT_EQ(hostsim({"--list-params", "--param", "Mute=On"}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("#2    mute           Mute                On"), std::string::npos) << out.str();
 }

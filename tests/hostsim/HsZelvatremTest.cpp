@@ -359,8 +359,9 @@ TEST_F(HsZelvatremTest, AProgramChangeToAMissingProgramIsNamedAndChangesNothing)
     ASSERT_EQ(hostsim({input, homeFile("plain.wav"), "--quiet"}), kExitOk);
     ASSERT_EQ(hostsim({input, homeFile("changed.wav"), "--quiet", "--program", "0.25,7"}, nullptr, &errText),
               kExitOk);
-    EXPECT_EQ(errText, "hostsim: warning: --program 0.25,7: the plug-in has no program 7 (its MIDI program bank "
-                       "holds programs 0 to 0); the change loads nothing\n");
+    // The warning names the folder the bank was looked for in, where the preset lies.
+    EXPECT_EQ(errText, "hostsim: warning: --program 0.25,7: the plug-in has no program 7 (its MIDI program bank in " +
+                           programBank().string() + "/ holds programs 0 to 0); the change loads nothing\n");
     EXPECT_EQ(bytesOf(homeFile("changed.wav")), bytesOf(homeFile("plain.wav")));
 }
 
@@ -421,6 +422,11 @@ TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWron
     std::string error;
     const std::string garbage = homeFile("random.kxe"), state = homeFile("saved.axhs");
     ASSERT_TRUE(writeFileBytes(garbage, noise, &error)) << error;
+    // A preset cut short, as a copy that stopped midway leaves it.
+    std::vector<unsigned char> whole = bytesOf(available);
+    whole.resize(whole.size() / 2);
+    const std::string cut = homeFile("cut.kxe");
+    ASSERT_TRUE(writeFileBytes(cut, whole, &error)) << error;
     const std::string input = writeSine(44100.0, 4096);
     ASSERT_EQ(hostsim({input, homeFile("s.wav"), "--quiet", "--save-state", state}), kExitOk);
     struct Case {
@@ -429,7 +435,9 @@ TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWron
     };
     const Case cases[] = {
         {{input, homeFile("o.wav"), "--preset", garbage},
-         "hostsim: the plug-in refused the preset " + garbage + ": This is no valid Zelvatrem format! (result -20020)\n"},
+         "hostsim: --preset: " + garbage + " is a damaged preset: This is no valid Zelvatrem format!\n"},
+        {{input, homeFile("o.wav"), "--preset", cut},
+         "hostsim: --preset: " + cut + " is a damaged preset: This is no valid Zelvatrem format!\n"},
         {{"--show-preset", garbage}, "hostsim: " + garbage + " is no preset of the plug-in: This is no valid Zelvatrem format!\n"},
         {{"--show-preset", state},
          "hostsim: " + state + " is a saved host state, not a preset; render with it through --state\n"},
@@ -443,6 +451,45 @@ TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWron
         EXPECT_EQ(printed, "") << c.args[1];
         EXPECT_EQ(outText, "") << c.args[1];
     }
+}
+
+// --param takes a lane's switch by the words --list-params shows for it, and the list says
+// which of the host's bypass words is which.
+TEST_F(HsZelvatremTest, ALanesSwitchTakesTheWordsTheListShowsAndTheBypassWordsAreExplained) {
+    const std::string input = writeSine(44100.0, 22050);
+    const auto rendered = [&](const std::string& setting) {
+        return render({"--zone", "Filter:1-32", "--param", setting, input});
+    };
+    const auto off = rendered("Bypass Filter=Off"), on = rendered("Bypass Filter=On");
+    EXPECT_EQ(off, rendered("Bypass Filter=0"));
+    EXPECT_EQ(on, rendered("Bypass Filter=1"));
+    EXPECT_NE(off, on);
+    EXPECT_EQ(rendered("Master Bypass=on"), rendered("Master Bypass=1"));
+    std::string outText, errText;
+    ASSERT_EQ(hostsim({"--list-params"}, &outText, &errText), kExitOk) << errText;
+    EXPECT_NE(outText.find("Master Bypass is the host's bypass: it reads bypass while the plug-in processes (0) and "
+                           "on while it is bypassed (1)\n"),
+              std::string::npos)
+        << outText;
+    EXPECT_EQ(hostsim({input, homeFile("x.wav"), "--param", "Bypass Filter=Maybe"}, &outText, &errText),
+              kExitBadUsage);
+    EXPECT_EQ(errText.rfind("hostsim: --param: 'Maybe' is not a number nor a value Bypass Filter shows (Off/On)\n", 0),
+              0u)
+        << errText;
+}
+
+// Without a bank, the warning about a program change names the folder the plug-in looks in:
+// Presets/Midi Programs under the Documents folder of $HOME at its first start.
+TEST_F(HsZelvatremTest, AProgramChangeWithoutABankNamesTheFolderTheBankBelongsIn) {
+    if (!kObjectTakesMidi) {
+        GTEST_SKIP() << "the plug-in object takes no MIDI yet";
+    }
+    const std::string input = writeSine(44100.0, 22050);
+    std::string errText;
+    ASSERT_EQ(hostsim({input, homeFile("p.wav"), "--quiet", "--program", "0.25,3"}, nullptr, &errText), kExitOk);
+    EXPECT_EQ(errText, "hostsim: warning: --program 0.25,3: the plug-in has no program 3 (its MIDI program bank in " +
+                           home() + "/Documents/Quintavelle/Zelvatrem/Presets/Midi Programs/ is empty or missing); "
+                           "the change loads nothing\n");
 }
 
 // --steps-per-beat, --loop-bar and the plug-in's own switches apply to the state the render

@@ -7,12 +7,13 @@
 
 namespace {
 
+// The library is named: a bundle may hold a library other than the one its user meant.
 template <typename F>
-bool lookUp(void* handle, const char* name, F& slot, std::string* error) {
+bool lookUp(void* handle, const std::string& library, const char* name, F& slot, std::string* error) {
     void* symbol = dlsym(handle, name);
     if (symbol == nullptr) {
         if (error != nullptr) {
-            *error = std::string("the plug-in does not export ") + name;
+            *error = library + " does not export " + name;
         }
         return false;
     }
@@ -57,12 +58,13 @@ std::unique_ptr<AAXHostLibrary> AAXHostLibrary::Open(const std::string& path, st
     }
     std::unique_ptr<AAXHostLibrary> loaded(new AAXHostLibrary(handle, library));
     AAXHostEntryPoints& e = loaded->mEntry;
-    if (!lookUp(handle, "ACFRegisterPlugin", e.registerPlugin, error) ||
-        !lookUp(handle, "ACFRegisterComponent", e.registerComponent, error) ||
-        !lookUp(handle, "ACFGetClassFactory", e.getClassFactory, error) ||
-        !lookUp(handle, "ACFCanUnloadNow", e.canUnloadNow, error) ||
-        !lookUp(handle, "ACFStartup", e.startup, error) || !lookUp(handle, "ACFShutdown", e.shutdown, error) ||
-        !lookUp(handle, "ACFGetSDKVersion", e.getSDKVersion, error)) {
+    if (!lookUp(handle, library, "ACFRegisterPlugin", e.registerPlugin, error) ||
+        !lookUp(handle, library, "ACFRegisterComponent", e.registerComponent, error) ||
+        !lookUp(handle, library, "ACFGetClassFactory", e.getClassFactory, error) ||
+        !lookUp(handle, library, "ACFCanUnloadNow", e.canUnloadNow, error) ||
+        !lookUp(handle, library, "ACFStartup", e.startup, error) ||
+        !lookUp(handle, library, "ACFShutdown", e.shutdown, error) ||
+        !lookUp(handle, library, "ACFGetSDKVersion", e.getSDKVersion, error)) {
         return nullptr;
     }
     return loaded;
