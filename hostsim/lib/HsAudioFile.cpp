@@ -130,13 +130,18 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     mPath = path;
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     mDescriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
     if (mDescriptor < 0) {
         const int cause = errno;
+        // A socket cannot be opened at all (ENXIO): it is refused as every other
+        // entry that is not a file is.
+        const bool special = cause != ENOENT && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+                             !S_ISDIR(status.st_mode);
         setError(error, cause == ENOENT ? "no such file: " + path
+                        : special       ? path + " is not a file"
                                         : "cannot read " + path + ": " + std::strerror(cause));
         return false;
     }
-    struct stat status {};
     if (::fstat(mDescriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         const bool folder = S_ISDIR(status.st_mode);
         close();
@@ -145,11 +150,13 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     }
     ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
     // libsndfile holds a rate in an int and refuses a larger one in words that name
-    // neither the file nor the fault.
+    // neither the file nor the fault; such a file cannot be read at all, so --rate,
+    // which renders other files' samples at its own rate, cannot render it either.
     const HsAudioHeader header = readAudioHeader(mDescriptor);
-    if (header.sampleRate > static_cast<double>(std::numeric_limits<int>::max())) {
+    if (const double most = std::numeric_limits<int>::max(); header.sampleRate > most) {
         close();
-        setError(error, rateOutsideRange(path, header.sampleRate));
+        setError(error, rateOutsideRange(path, header.sampleRate) + "; libsndfile opens no file above " +
+                            hertzText(most) + " Hz, so it cannot be read even with --rate");
         return false;
     }
     SF_INFO info{};

@@ -113,7 +113,7 @@ std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t c
 // unreadable or not audio. A WAV or AIFF file that holds fewer frames than its
 // header names is read as far as it goes, and `warning` says so. The file's rate
 // may lie outside the rates hostsim renders at (rateOutsideRange names it); one
-// too large for the reader to hold is refused so.
+// above 2147483647 Hz, which libsndfile cannot open, is refused, saying so.
 bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning = nullptr);
 // [main thread] The format follows the extension: .wav (32-bit float by
 // default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another

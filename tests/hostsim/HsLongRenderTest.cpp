@@ -7,6 +7,8 @@
 #include "HsHeapPeak.h"
 #include "HsRun.h"
 #include "HsWindowTestSupport.h"
+#include "KxFileSizeLimit.h"
+#include "KxOddEntries.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -129,21 +131,37 @@ TEST_F(HsLongRenderTest, AWriteThatFailsMidwayLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(names, (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 
-// A named pipe as the input would wait for a writer that never comes.
+// Every entry at the input's name that is not a file is refused at once in the same
+// words: a named pipe (which would wait for a writer that never comes), a socket
+// (which cannot be opened at all) and a device node.
 TEST_F(HsLongRenderTest, AnInputThatIsNoFileIsRefusedAtOnce) {
-    const std::string pipe = homeFile("pipe.wav");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    auto running = std::async(std::launch::async, [&] { return hostsim({pipe, homeFile("out.wav")}); });
-    if (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
-        // Let the run go on, so that the test ends.
-        const int writer = ::open(pipe.c_str(), O_WRONLY);
-        ::close(writer);
-        running.wait();
-        FAIL() << "hostsim waited on the pipe";
+    struct Case {
+        const char* name;
+        bool (*make)(const std::string&);
+    };
+    const Case cases[] = {
+        {"pipe.wav", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"socket.wav", kxtest::makeSocketEntry},
+        {"device.wav", kxtest::makeDeviceEntry},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = homeFile(c.name);
+        if (!c.make(entry)) {
+            ADD_FAILURE() << "cannot make " << entry;
+            continue;
+        }
+        auto running = std::async(std::launch::async, [&] { return hostsim({entry, homeFile("out.wav")}); });
+        if (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            // Let the run go on, so that the test ends.
+            const int writer = ::open(entry.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+            running.wait();
+            ADD_FAILURE() << "hostsim waited on " << c.name;
+        }
+        EXPECT_EQ(running.get(), kExitFailed) << c.name;
+        EXPECT_EQ(err.str(), "hostsim: " + entry + " is not a file\n");
+        EXPECT_FALSE(std::filesystem::exists(homeFile("out.wav"))) << c.name;
     }
-    EXPECT_EQ(running.get(), kExitFailed);
-    EXPECT_EQ(err.str(), "hostsim: " + pipe + " is not a file\n");
-    EXPECT_FALSE(std::filesystem::exists(homeFile("out.wav")));
 }
 
 // The lines that name what was written count the frames in words and name the state.

@@ -722,21 +722,24 @@ void writeWavAtRate(const std::string& source, const std::string& path, std::uin
 
 // A file's own rate outside the rates hostsim renders at is refused as --rate would be,
 // naming the file and its rate; --rate in range renders its samples at that rate, except
-// for a rate too large for the reader to hold.
+// for a rate above what libsndfile opens, which is refused with or without --rate and
+// says so.
 TEST_F(HsRunTest, AFileAtARateOutsideTheRenderRatesIsRefusedByNameUnlessRateGivesOne) {
     const std::string range = " Hz, outside 1000 to 768000 Hz";
     const std::string wayOut = "; --rate renders its samples at a rate in that range";
+    const std::string unreadable = "; libsndfile opens no file above 2147483647 Hz, so it cannot be read even with "
+                                   "--rate";
     struct Case {
         std::uint32_t rate;
         bool readable; // by the reader, so that --rate can render it
     };
     for (const Case c : {Case{1, true}, Case{999, true}, Case{800000, true}, Case{2147483647u, true},
-                         Case{2147483648u, false}}) {
+                         Case{2147483648u, false}, Case{4000000000u, false}}) {
         const std::string rate = std::to_string(c.rate);
         const std::string path = homeFile("at" + rate + ".wav");
         writeWavAtRate(input, path, c.rate);
         EXPECT_EQ(hostsim({path, output}), kExitFailed) << rate;
-        EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + (c.readable ? wayOut : "") + "\n");
+        EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + (c.readable ? wayOut : unreadable) + "\n");
         EXPECT_FALSE(std::filesystem::exists(output)) << rate;
         EXPECT_EQ(hostsim({path, output, "--rate", "48000"}), c.readable ? kExitOk : kExitFailed) << err.str();
         if (c.readable) {
@@ -749,7 +752,7 @@ TEST_F(HsRunTest, AFileAtARateOutsideTheRenderRatesIsRefusedByNameUnlessRateGive
             EXPECT_EQ(rendered.frames(), 44100u);
             std::filesystem::remove(output);
         } else {
-            EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + "\n");
+            EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + unreadable + "\n");
         }
     }
 }
