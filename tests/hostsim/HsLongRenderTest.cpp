@@ -87,13 +87,20 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
 }
 
 // A render past what an AIFF file's 32-bit sizes hold is refused before anything is
-// rendered, with the longest render that fits; a WAV that long is written as RF64.
+// rendered, with the longest render that fits. Should the refusal fail, the render
+// would write gigabytes for an hour: a limit on the size of every file stops it within
+// its first few megabytes, and the run then fails on the write instead.
 TEST_F(HsLongRenderTest, ARenderTooLongForAnAiffFileIsRefusedBeforeItStarts) {
     std::string error;
     ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(4410, 44100.0), &error)) << error;
     const std::string aiff = homeFile("long.aiff");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"}), kExitBadUsage);
+    int code = 0;
+    {
+        kxtest::FileSizeLimit limit(4u << 20);
+        code = hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"});
+    }
+    EXPECT_EQ(code, kExitBadUsage);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_EQ(err.str(), "hostsim: " + aiff +
                              ": an AIFF file holds at most 4 GiB, 715827874 frames of 24-bit stereo (15 min 32 s at "
