@@ -104,6 +104,46 @@ std::size_t bytesPerSample(int format) {
 
 namespace {
 
+// The bits of an integer sample of `format`; 0 for a float one.
+int integerBitsOf(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// The nearest of the `bits`-bit steps to `x` (full scale 1.0, `stepsPerUnit` steps to
+// it), as libsndfile takes an integer sample to write: in the top bits of an int. A half
+// step goes away from zero, in double arithmetic that holds every float times a power of
+// two exactly, so that no rounding mode or processor changes it. A value past the
+// largest step (2^(bits-1) - 1 up, -2^(bits-1) down) is held at it and counted in
+// `clipped`; NaN is silence. libsndfile's own float conversion in some releases drops
+// the low bits instead of rounding, and in others rounds: this one is the same in
+// every format and release.
+int integerSample(float x, int bits, double stepsPerUnit, std::uint64_t& clipped) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    double step = std::round(static_cast<double>(x) * stepsPerUnit);
+    if (step > stepsPerUnit - 1.0) {
+        step = stepsPerUnit - 1.0;
+        ++clipped;
+    } else if (step < -stepsPerUnit) {
+        step = -stepsPerUnit;
+        ++clipped;
+    }
+    return static_cast<int>(static_cast<std::int64_t>(step) * (std::int64_t{1} << (32 - bits)));
+}
+
 // Closes what libsndfile holds open, once; false when the file could not be completed.
 bool closeSoundFile(SNDFILE*& file) {
     const bool closed = file == nullptr || sf_close(file) == 0;
@@ -130,13 +170,18 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     mPath = path;
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     mDescriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
     if (mDescriptor < 0) {
         const int cause = errno;
+        // A socket cannot be opened at all (ENXIO): it is refused as every other
+        // entry that is not a file is.
+        const bool special = cause != ENOENT && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+                             !S_ISDIR(status.st_mode);
         setError(error, cause == ENOENT ? "no such file: " + path
+                        : special       ? path + " is not a file"
                                         : "cannot read " + path + ": " + std::strerror(cause));
         return false;
     }
-    struct stat status {};
     if (::fstat(mDescriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         const bool folder = S_ISDIR(status.st_mode);
         close();
@@ -145,11 +190,13 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     }
     ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
     // libsndfile holds a rate in an int and refuses a larger one in words that name
-    // neither the file nor the fault.
+    // neither the file nor the fault; such a file cannot be read at all, so --rate,
+    // which renders other files' samples at its own rate, cannot render it either.
     const HsAudioHeader header = readAudioHeader(mDescriptor);
-    if (header.sampleRate > static_cast<double>(std::numeric_limits<int>::max())) {
+    if (const double most = std::numeric_limits<int>::max(); header.sampleRate > most) {
         close();
-        setError(error, rateOutsideRange(path, header.sampleRate));
+        setError(error, rateOutsideRange(path, header.sampleRate) + "; libsndfile opens no file above " +
+                            hertzText(most) + " Hz, so it cannot be read even with --rate");
         return false;
     }
     SF_INFO info{};
@@ -279,14 +326,20 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
         mPending.reset();
         return false;
     }
-    // Integer formats clip what lies beyond full scale instead of wrapping it.
+    // A float file keeps what lies beyond full scale; integer samples are made here
+    // (integerSample), so that libsndfile neither scales nor clips them.
     sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
     sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     mChannels = channels;
     mFrames = frames;
     mWritten = 0;
-    mInterleaved.assign(static_cast<std::size_t>(kChunkFrames) * channels, 0.0f);
+    mClipped = 0;
+    mIntegerBits = integerBitsOf(info.format);
+    mStepsPerUnit = mIntegerBits > 0 ? std::ldexp(1.0, mIntegerBits - 1) : 0.0;
+    const std::size_t chunk = static_cast<std::size_t>(kChunkFrames) * channels;
+    mInterleaved.assign(mIntegerBits > 0 ? 0 : chunk, 0.0f);
+    mIntegers.assign(mIntegerBits > 0 ? chunk : 0, 0);
     return true;
 }
 
@@ -297,13 +350,24 @@ bool HsAudioWriter::write(const float* const* channels, std::int64_t n, std::str
     }
     for (std::int64_t from = 0; from < n; from += kChunkFrames) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kChunkFrames, n - from));
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t c = 0; c < mChannels; ++c) {
-                mInterleaved[i * mChannels + c] = channels[c][static_cast<std::size_t>(from) + i];
+        // Frame by frame, one sample of each channel, in the form the file takes.
+        auto interleave = [&](auto* into, auto sample) {
+            for (std::size_t i = 0; i < count; ++i) {
+                for (std::size_t c = 0; c < mChannels; ++c) {
+                    into[i * mChannels + c] = sample(channels[c][static_cast<std::size_t>(from) + i]);
+                }
             }
+        };
+        sf_count_t written = 0;
+        if (mIntegerBits > 0) {
+            interleave(mIntegers.data(),
+                       [this](float x) { return integerSample(x, mIntegerBits, mStepsPerUnit, mClipped); });
+            written = sf_writef_int(mFile, mIntegers.data(), static_cast<sf_count_t>(count));
+        } else {
+            interleave(mInterleaved.data(), [](float x) { return x; });
+            written = sf_writef_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(count));
         }
-        if (sf_writef_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(count)) !=
-            static_cast<sf_count_t>(count)) {
+        if (written != static_cast<sf_count_t>(count)) {
             setError(error, mPending->failure(sf_strerror(mFile)));
             close();
             mPending.reset();

@@ -82,6 +82,9 @@ public:
     bool finish(std::string* error);
     // Whether the file is an RF64 one.
     bool longForm() const { return mLongForm; }
+    // The samples written so far that an integer format could not hold and took its
+    // full scale instead (they round past its largest step); a float file clips none.
+    std::uint64_t clipped() const { return mClipped; }
     // [main thread] Before open: a WAV of more than `frames` frames is written as RF64,
     // in place of mostFramesOf's count (a check of the long form without gigabytes).
     void longFormPast(std::int64_t frames) { mLongFormPast = frames; }
@@ -96,7 +99,13 @@ private:
     std::int64_t mWritten = 0;
     bool mLongForm = false;
     std::int64_t mLongFormPast = -1;
+    std::uint64_t mClipped = 0;
+    // An integer format's samples, as libsndfile takes them to write: each float's
+    // nearest step (mStepsPerUnit to full scale), shifted to the top of an int.
+    int mIntegerBits = 0;
+    double mStepsPerUnit = 0.0;
     std::vector<float> mInterleaved;
+    std::vector<int> mIntegers;
 };
 
 // The most frames a file at `path` (by its extension) holds in its plain form at
@@ -113,13 +122,14 @@ std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t c
 // unreadable or not audio. A WAV or AIFF file that holds fewer frames than its
 // header names is read as far as it goes, and `warning` says so. The file's rate
 // may lie outside the rates hostsim renders at (rateOutsideRange names it); one
-// too large for the reader to hold is refused so.
+// above 2147483647 Hz, which libsndfile cannot open, is refused, saying so.
 bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning = nullptr);
 // [main thread] The format follows the extension: .wav (32-bit float by
 // default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another
-// sample format. False, with the reason, for another extension, a format the
-// file type cannot hold or a failed write; an existing file is then left as
-// it was.
+// sample format. An integer sample is the float's nearest step (a half step
+// away from zero), held at full scale, NaN as silence: the same in every
+// format. False, with the reason, for another extension, a format the file
+// type cannot hold or a failed write; an existing file is then left as it was.
 bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error,
                     HsBits bits = HsBits::kByExtension);
 // [main thread] What writeAudioFile would refuse for the name alone: an unknown

@@ -424,7 +424,8 @@ int HsRender::outputs() {
         mOut << "wrote " << mOptions.output << " (" << mFrames << (mFrames == 1 ? " frame, " : " frames, ")
              << p.outputChannels << (p.outputChannels == 1 ? " channel, " : " channels, ") << hertzText(mRate)
              << " Hz, " << format << (p.writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(p.peak) << ", "
-             << p.beyond << (format == kFloatFormat ? " samples beyond full scale\n" : " samples clipped\n");
+             << (format == kFloatFormat ? std::to_string(p.beyond) + " samples beyond full scale\n"
+                                        : std::to_string(p.writer.clipped()) + " samples clipped\n");
         if (!mOptions.plotFile.empty()) {
             mOut << "plot: " << mOptions.plotFile << "\n";
         }

@@ -1,12 +1,15 @@
 // hostsim's audio files: WAV keeps the floats exactly, AIFF and FLAC keep 24
-// bits and clip what lies beyond full scale, and the rate and channels come
-// back as written.
+// bits and clip what lies beyond full scale, integer samples are the nearest
+// step of each float in every format, a writer short of its frames puts nothing
+// in place, and the rate and channels come back as written.
 #include "HsAudioFile.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 using namespace hostsim;
 
@@ -194,4 +197,123 @@ TEST_F(HsAudioFileTest, ACutFlacFileIsRefusedWhenOpened) {
     HsAudioReader cut;
     EXPECT_FALSE(cut.open(path, &error));
     EXPECT_EQ(error.rfind("cannot read " + path + ": ", 0), 0u) << error;
+}
+
+namespace {
+
+// The names in the test's home folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Every integer file holds the float's nearest step, whatever libsndfile's own
+// conversion would do: a half step goes away from zero, what rounds past full scale
+// is held at the largest step or the lowest (and counted), NaN is silence. A sample is
+// given in full scales and steps (2^15 steps to full scale at 16 bits, 2^23 at 24),
+// and each is exact in a float at both depths.
+TEST_F(HsAudioFileTest, IntegerSamplesAreTheNearestStepHeldAtFullScaleInEveryFormat) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double fullScales, steps;         // the float written
+        double heldFullScales, heldSteps; // the step the file holds
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"silence", 0, 0, 0, 0, false},
+        {"a quarter step", 0, 0.25, 0, 0, false},
+        {"just under a half step", 0, 0.4990234375, 0, 0, false},
+        {"a half step", 0, 0.5, 0, 1, false},
+        {"minus a half step", 0, -0.5, 0, -1, false},
+        {"one and a half steps", 0, 1.5, 0, 2, false},
+        {"two and a half steps", 0, 2.5, 0, 3, false},
+        {"minus two and a half steps", 0, -2.5, 0, -3, false},
+        {"minus three quarters of a step", 0, -0.75, 0, -1, false},
+        {"the largest step", 1, -1, 1, -1, false},
+        {"a step and a half under full scale", 1, -1.5, 1, -1, false},
+        {"half a step under full scale", 1, -0.5, 1, -1, true},
+        {"full scale", 1, 0, 1, -1, true},
+        {"half again full scale", 1.5, 0, 1, -1, true},
+        {"half a step above minus full scale", -1, 0.5, -1, 0, false},
+        {"minus full scale", -1, 0, -1, 0, false},
+        {"a step past minus full scale", -1, -1, -1, 0, true},
+        {"three times minus full scale", -3, 0, -1, 0, true},
+        {"infinity", kInf, 0, 1, -1, true},
+        {"minus infinity", -kInf, 0, -1, 0, true},
+        {"NaN", kNaN, 0, 0, 0, false},
+    };
+    struct Format {
+        const char* name;
+        HsBits bits;
+        int depth;
+    };
+    const Format formats[] = {{"i.wav", HsBits::k16, 16}, {"i.aiff", HsBits::k16, 16}, {"i.flac", HsBits::k16, 16},
+                              {"i.wav", HsBits::k24, 24}, {"i.aif", HsBits::k24, 24},  {"i.flac", HsBits::k24, 24}};
+    for (const Format& f : formats) {
+        const std::string name = std::string(f.name) + " " + sampleFormatName(f.name, f.bits);
+        const double full = std::ldexp(1.0, f.depth - 1);
+        HsAudio audio;
+        audio.channels.resize(1);
+        std::uint64_t clipped = 0;
+        for (const Case& c : cases) {
+            const double steps = c.fullScales * full + c.steps;
+            audio.channels[0].push_back(static_cast<float>(steps / full));
+            // The float holds the case exactly, or the case is not the one meant.
+            ASSERT_TRUE(std::isnan(steps) || static_cast<double>(audio.channels[0].back()) * full == steps)
+                << name << ": " << c.what;
+            clipped += c.clipped ? 1 : 0;
+        }
+        const std::string path = homeFile(f.name);
+        const auto frames = static_cast<std::int64_t>(audio.frames());
+        const float* channels[1] = {audio.channels[0].data()};
+        HsAudioWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, f.bits, 44100.0, 1, frames, &error)) << name << ": " << error;
+        ASSERT_TRUE(writer.write(channels, frames, &error)) << name << ": " << error;
+        ASSERT_TRUE(writer.finish(&error)) << name << ": " << error;
+        EXPECT_EQ(writer.clipped(), clipped) << name;
+        HsAudio back;
+        ASSERT_TRUE(readAudioFile(path, back, &error)) << name << ": " << error;
+        ASSERT_EQ(back.frames(), std::size(cases)) << name;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            EXPECT_EQ(static_cast<double>(back.channels[0][i]) * full, c.heldFullScales * full + c.heldSteps)
+                << name << ": " << c.what;
+        }
+    }
+}
+
+// A render cut short must never stand as a whole one: a writer given one frame fewer
+// than it was opened for refuses at finish, naming both counts, and leaves nothing at
+// the output's name or beside it; the old file there stays as it was.
+TEST_F(HsAudioFileTest, AWriterShortOfItsFramesPutsNothingInPlace) {
+    const std::vector<float> left(99, 0.25f), right(99, -0.25f);
+    const float* channels[2] = {left.data(), right.data()};
+    for (const char* name : {"short.wav", "short.aiff", "short.flac"}) {
+        SCOPED_TRACE(name);
+        for (const bool old : {false, true}) {
+            const std::string path = homeFile(name);
+            if (old) {
+                ASSERT_TRUE(kxtest::writeFile(path, "the old take"));
+            }
+            const auto before = namesIn(home());
+            HsAudioWriter writer;
+            std::string error;
+            ASSERT_TRUE(writer.open(path, HsBits::k16, 48000.0, 2, 100, &error)) << error;
+            ASSERT_TRUE(writer.write(channels, 99, &error)) << error;
+            EXPECT_FALSE(writer.finish(&error));
+            EXPECT_EQ(error, "cannot write " + path + ": 99 of 100 frames were written");
+            EXPECT_EQ(namesIn(home()), before);
+            EXPECT_EQ(kxtest::readFile(path), old ? "the old take" : "");
+            std::filesystem::remove(path);
+        }
+    }
 }

@@ -7,6 +7,8 @@
 #include "HsHeapPeak.h"
 #include "HsRun.h"
 #include "HsWindowTestSupport.h"
+#include "KxFileSizeLimit.h"
+#include "KxOddEntries.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -85,13 +87,20 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
 }
 
 // A render past what an AIFF file's 32-bit sizes hold is refused before anything is
-// rendered, with the longest render that fits; a WAV that long is written as RF64.
+// rendered, with the longest render that fits. Should the refusal fail, the render
+// would write gigabytes for an hour: a limit on the size of every file stops it within
+// its first few megabytes, and the run then fails on the write instead.
 TEST_F(HsLongRenderTest, ARenderTooLongForAnAiffFileIsRefusedBeforeItStarts) {
     std::string error;
     ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(4410, 44100.0), &error)) << error;
     const std::string aiff = homeFile("long.aiff");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"}), kExitBadUsage);
+    int code = 0;
+    {
+        kxtest::FileSizeLimit limit(4u << 20);
+        code = hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"});
+    }
+    EXPECT_EQ(code, kExitBadUsage);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_EQ(err.str(), "hostsim: " + aiff +
                              ": an AIFF file holds at most 4 GiB, 715827874 frames of 24-bit stereo (15 min 32 s at "
@@ -129,21 +138,37 @@ TEST_F(HsLongRenderTest, AWriteThatFailsMidwayLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(names, (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 
-// A named pipe as the input would wait for a writer that never comes.
+// Every entry at the input's name that is not a file is refused at once in the same
+// words: a named pipe (which would wait for a writer that never comes), a socket
+// (which cannot be opened at all) and a device node.
 TEST_F(HsLongRenderTest, AnInputThatIsNoFileIsRefusedAtOnce) {
-    const std::string pipe = homeFile("pipe.wav");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    auto running = std::async(std::launch::async, [&] { return hostsim({pipe, homeFile("out.wav")}); });
-    if (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
-        // Let the run go on, so that the test ends.
-        const int writer = ::open(pipe.c_str(), O_WRONLY);
-        ::close(writer);
-        running.wait();
-        FAIL() << "hostsim waited on the pipe";
+    struct Case {
+        const char* name;
+        bool (*make)(const std::string&);
+    };
+    const Case cases[] = {
+        {"pipe.wav", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"socket.wav", kxtest::makeSocketEntry},
+        {"device.wav", kxtest::makeDeviceEntry},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = homeFile(c.name);
+        if (!c.make(entry)) {
+            ADD_FAILURE() << "cannot make " << entry;
+            continue;
+        }
+        auto running = std::async(std::launch::async, [&] { return hostsim({entry, homeFile("out.wav")}); });
+        if (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            // Let the run go on, so that the test ends.
+            const int writer = ::open(entry.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+            running.wait();
+            ADD_FAILURE() << "hostsim waited on " << c.name;
+        }
+        EXPECT_EQ(running.get(), kExitFailed) << c.name;
+        EXPECT_EQ(err.str(), "hostsim: " + entry + " is not a file\n");
+        EXPECT_FALSE(std::filesystem::exists(homeFile("out.wav"))) << c.name;
     }
-    EXPECT_EQ(running.get(), kExitFailed);
-    EXPECT_EQ(err.str(), "hostsim: " + pipe + " is not a file\n");
-    EXPECT_FALSE(std::filesystem::exists(homeFile("out.wav")));
 }
 
 // The lines that name what was written count the frames in words and name the state.

@@ -15,9 +15,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace hostsim;
@@ -412,6 +414,75 @@ TEST_F(HsRunTest, SamplesBeyondFullScaleAreCountedAndTheSampleFormatIsChosen) {
     EXPECT_EQ(back.channels[0][20], -1.0f);
 }
 
+// The 16- and 24-bit WAV, AIFF and FLAC files of one render hold the same samples:
+// each the nearest step of the float render (a half step away from zero), or, where
+// that step lies past full scale, the step at full scale; a NaN as silence. The count
+// of samples clipped is the count of those held at full scale. The render (at the
+// fake's gain of one) passes a sweep past full scale, half steps of each depth and a
+// NaN.
+TEST_F(HsRunTest, IntegerFilesOfOneRenderHoldTheNearestStepOfItsFloatSamplesInEveryFormat) {
+    HsAudio source;
+    source.channels.assign(2, std::vector<float>(6000));
+    for (std::size_t i = 0; i < 6000; ++i) {
+        source.channels[0][i] = static_cast<float>(1.25 * std::sin(static_cast<double>(i) * 0.01));
+        const double halfSteps = static_cast<double>(i % 100) - 49.5;
+        source.channels[1][i] = static_cast<float>(halfSteps / (i % 2 == 0 ? 32768.0 : 8388608.0));
+    }
+    source.channels[1][10] = std::numeric_limits<float>::quiet_NaN();
+    source.channels[1][11] = 1.0f;
+    source.channels[1][12] = -1.0f;
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, source, &error)) << error;
+    ASSERT_EQ(hostsim({input, output, "--quiet"}), kExitOk) << err.str();
+    const HsAudio rendered = readOutput();
+    ASSERT_EQ(rendered.frames(), 6000u);
+    for (const int depth : {16, 24}) {
+        const double full = std::ldexp(1.0, depth - 1);
+        std::uint64_t clipped = 0;
+        std::vector<std::vector<float>> first;
+        for (const char* extension : {".wav", ".aiff", ".flac"}) {
+            const std::string path = homeFile("out" + std::to_string(depth) + extension);
+            const std::string name = path + " " + std::to_string(depth) + "-bit";
+            ASSERT_EQ(hostsim({input, path, "--bits", std::to_string(depth)}), kExitOk) << err.str();
+            HsAudio back;
+            ASSERT_TRUE(readAudioFile(path, back, &error)) << error;
+            ASSERT_EQ(back.frames(), 6000u) << name;
+            std::uint64_t heldAtFullScale = 0;
+            for (std::size_t c = 0; c < 2; ++c) {
+                for (std::size_t i = 0; i < 6000; ++i) {
+                    const double x = static_cast<double>(rendered.channels[c][i]) * full;
+                    const double step = static_cast<double>(back.channels[c][i]) * full;
+                    ASSERT_EQ(step, std::floor(step)) << name << " " << c << ":" << i;
+                    if (std::isnan(x)) {
+                        EXPECT_EQ(step, 0.0) << name << " " << c << ":" << i;
+                        continue;
+                    }
+                    const double off = std::fabs(step - x);
+                    if (x >= full - 0.5 || x < -full - 0.5) {
+                        // The nearest step lies past full scale.
+                        EXPECT_EQ(step, x > 0 ? full - 1.0 : -full) << name << " " << c << ":" << i << " " << x;
+                        ++heldAtFullScale;
+                    } else if (off == 0.5) {
+                        EXPECT_GT(std::fabs(step), std::fabs(x)) << name << " " << c << ":" << i << " " << x;
+                    } else {
+                        EXPECT_LT(off, 0.5) << name << " " << c << ":" << i << " " << x;
+                    }
+                }
+            }
+            EXPECT_GT(heldAtFullScale, 1000u) << name;
+            EXPECT_NE(out.str().find(", " + std::to_string(heldAtFullScale) + " samples clipped\n"), std::string::npos)
+                << out.str();
+            if (first.empty()) {
+                first = back.channels;
+                clipped = heldAtFullScale;
+            } else {
+                EXPECT_EQ(back.channels, first) << name;
+                EXPECT_EQ(heldAtFullScale, clipped) << name;
+            }
+        }
+    }
+}
+
 TEST_F(HsRunTest, ARampSendsAPointEvery32FramesFromItsStartToItsEnd) {
     ASSERT_EQ(hostsim({input, output, "--quiet", "--block", "512", "--auto", "gain@1000smp=0..2000smp=1"}), kExitOk)
         << err.str();
@@ -730,21 +801,24 @@ void writeWavAtRate(const std::string& source, const std::string& path, std::uin
 
 // A file's own rate outside the rates hostsim renders at is refused as --rate would be,
 // naming the file and its rate; --rate in range renders its samples at that rate, except
-// for a rate too large for the reader to hold.
+// for a rate above what libsndfile opens, which is refused with or without --rate and
+// says so.
 TEST_F(HsRunTest, AFileAtARateOutsideTheRenderRatesIsRefusedByNameUnlessRateGivesOne) {
     const std::string range = " Hz, outside 1000 to 768000 Hz";
     const std::string wayOut = "; --rate renders its samples at a rate in that range";
+    const std::string unreadable = "; libsndfile opens no file above 2147483647 Hz, so it cannot be read even with "
+                                   "--rate";
     struct Case {
         std::uint32_t rate;
         bool readable; // by the reader, so that --rate can render it
     };
     for (const Case c : {Case{1, true}, Case{999, true}, Case{800000, true}, Case{2147483647u, true},
-                         Case{2147483648u, false}}) {
+                         Case{2147483648u, false}, Case{4000000000u, false}}) {
         const std::string rate = std::to_string(c.rate);
         const std::string path = homeFile("at" + rate + ".wav");
         writeWavAtRate(input, path, c.rate);
         EXPECT_EQ(hostsim({path, output}), kExitFailed) << rate;
-        EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + (c.readable ? wayOut : "") + "\n");
+        EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + (c.readable ? wayOut : unreadable) + "\n");
         EXPECT_FALSE(std::filesystem::exists(output)) << rate;
         EXPECT_EQ(hostsim({path, output, "--rate", "48000"}), c.readable ? kExitOk : kExitFailed) << err.str();
         if (c.readable) {
@@ -757,7 +831,7 @@ TEST_F(HsRunTest, AFileAtARateOutsideTheRenderRatesIsRefusedByNameUnlessRateGive
             EXPECT_EQ(rendered.frames(), 44100u);
             std::filesystem::remove(output);
         } else {
-            EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + "\n");
+            EXPECT_EQ(err.str(), "hostsim: " + path + " is at " + rate + range + unreadable + "\n");
         }
     }
 }

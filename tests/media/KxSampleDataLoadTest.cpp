@@ -5,6 +5,7 @@
 #include "KxSampleData.h"
 #include "KxSampleTestData.h"
 #include "KxAudioFileFixtures.h"
+#include "KxOddEntries.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +61,18 @@ TEST_F(SampleDataLoadTest, AFileThatCannotBeReadLeavesTheRecordAsItWas) {
     KxSampleData s;
     kxtest::makeSample(s, {7, 8, 9}, {}, 44100.0f, "kept");
     s.path = "/kept.wav";
-    for (const std::string& p : {homeFile("missing.wav"), fifo, homeFile("garbage.wav"), home()}) {
-        SCOPED_TRACE(p);
-        EXPECT_FALSE(s.load(p.c_str()));
-        EXPECT_EQ(kxtest::leftOf(s), (Samples{7, 8, 9}));
-        EXPECT_EQ(s.name, "kept");
-        EXPECT_EQ(s.path, "/kept.wav");
-    }
+    // A load that waited on the pipe would hang the test: it fails it instead.
+    kxtest::expectNoWait(
+        [&] {
+            for (const std::string& p : {homeFile("missing.wav"), fifo, homeFile("garbage.wav"), home()}) {
+                SCOPED_TRACE(p);
+                EXPECT_FALSE(s.load(p.c_str()));
+                EXPECT_EQ(kxtest::leftOf(s), (Samples{7, 8, 9}));
+                EXPECT_EQ(s.name, "kept");
+                EXPECT_EQ(s.path, "/kept.wav");
+            }
+        },
+        {fifo});
     EXPECT_FALSE(s.load(nullptr));
 }
 

@@ -5,19 +5,17 @@
 #include "KxAudioFiles.h"
 #include "KxEncodedAudioFixtures.h"
 #include "KxSampleLoaders.h"
+#include "KxOddEntries.h"
 #include "KxSystemInfo.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -141,28 +139,6 @@ TEST_F(SampleFileRace, AConvertedReadOfAFileChangedAfterItsCountDeliversTheCount
             EXPECT_NEAR(decoder->framesDelivered, converted, 1.0);
         }
     }
-}
-
-// Runs the loads on a thread; a load that waits on the pipe fails the test, and the
-// pipe is then opened for writing (and closed) until the load comes back, so the
-// test never hangs.
-template <class Loads>
-void expectNoWait(Loads loads, const std::vector<std::string>& pipes)
-{
-    auto done = std::async(std::launch::async, loads);
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
-        done.get();
-        return;
-    }
-    ADD_FAILURE() << "a load waited on a named pipe";
-    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        for (const std::string& p : pipes) {
-            const int fd = open(p.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-    done.get();
 }
 
 // A named pipe where a sample is expected: every reader refuses it (the WAV and the

@@ -1,8 +1,11 @@
 #include "KxOddEntries.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -33,6 +36,22 @@ int FifoWatch::readersSeen() {
     stop.store(true);
     if (watcher.joinable()) watcher.join();
     return seen.load();
+}
+
+void expectNoWait(const std::function<void()>& loads, const std::vector<std::string>& pipes) {
+    auto done = std::async(std::launch::async, loads);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        done.get();
+        return;
+    }
+    ADD_FAILURE() << "a load waited on a named pipe";
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        for (const std::string& p : pipes) {
+            const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    done.get();
 }
 
 bool makeSocketEntry(const std::string& path) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kxtest {
 
@@ -30,6 +32,13 @@ private:
     std::atomic<int> seen{0};
     std::thread watcher;
 };
+
+// Runs `loads` on a thread, given 10 s: past that, a load waits on one of `pipes`
+// and fails the running test (by its name) with "a load waited on a named pipe";
+// the pipes are then opened for writing (and closed) until the loads come back, so
+// that the test ends in seconds instead of hanging. Unlike FifoWatch, which frees a
+// reader at once, this lets a reader that waits be seen to wait.
+void expectNoWait(const std::function<void()>& loads, const std::vector<std::string>& pipes);
 
 // A listening socket's entry at path; false when it cannot be made.
 bool makeSocketEntry(const std::string& path);
