@@ -11,9 +11,12 @@ namespace {
 
 // What a key does in this plug-in's window, and when it does nothing.
 constexpr const char* kPrevious =
-    "load, on release, the previous program of the preset bank (Documents/Quintavelle/Zelvatrem); nothing "
-    "while the bank holds no preset, as on a fresh HOME";
-constexpr const char* kNext = "load, on release, the next program of the preset bank; nothing while it is empty";
+    "load, on release, the previous program of the preset banks (the folders in "
+    "Documents/Quintavelle/Zelvatrem/Presets/ under $HOME, Midi Programs among them), from the first program of "
+    "the first bank back to the last of the last; nothing while they hold no preset, as on a fresh HOME";
+constexpr const char* kNext =
+    "load, on release, the next program of the preset banks, from the last program of the last bank on to the "
+    "first of the first; nothing while they are empty";
 constexpr const char* kRandom =
     "randomises every host parameter within its random range, which is 0 for every parameter of this "
     "plug-in: nothing changes";

@@ -45,6 +45,15 @@ void copyWholeCharacters(const std::string& text, char* out, long capacity) {
     out[n] = 0;
 }
 
+// Takes a text editor out of the frame's view. When it had the window's keys, they go back to
+// the frame's view, so the editor's shortcuts work again once the edit ends.
+void removeHandingKeysBack(NSView* edit, NSView* frameView) {
+    NSWindow* w = edit->window();
+    const bool hadKeys = w != nullptr && w->firstResponder() == edit;
+    edit->removeFromSuperview();
+    if (hadKeys && frameView != nullptr && frameView->window() == w) w->makeFirstResponder(frameView);
+}
+
 } // namespace
 
 void* createNSView(CFrame* frame, const CRect& size) {
@@ -63,6 +72,9 @@ void* createNSView(CFrame* frame, const CRect& size) {
     } else {
         parent->addSubview(view);
     }
+    // The window's keys go to the editor from the moment it shows, as a host hands the keys of
+    // a plug-in's window to its editor: the shortcuts need no click first.
+    if (NSWindow* w = parent->window()) w->makeFirstResponder(view);
     view->setNeedsDisplay(true);
     return view;
 }
@@ -173,7 +185,8 @@ void moveNSTextView(void* view, CTextEdit*) {
 void removeNSTextView(void* view) {
     if (view == nullptr) return;
     auto* v = static_cast<KxTextViewZelvatrem*>(view);
-    v->removeFromSuperview();
+    NSScrollView* scroll = kxEnclosingScrollView(v);
+    removeHandingKeysBack(v, scroll != nullptr ? scroll->superview() : v->superview());
     v->autorelease();
 }
 
@@ -202,7 +215,7 @@ void removeNSTextField(void* f) {
     if (f == nullptr) return;
     auto* field = static_cast<NSTextField*>(f);
     field->onEndEditing = nullptr;
-    field->removeFromSuperview();
+    removeHandingKeysBack(field, field->superview());
     field->autorelease();
 }
 

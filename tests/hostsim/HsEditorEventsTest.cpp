@@ -166,21 +166,36 @@ protected:
         EXPECT_TRUE(readAudioFile(path, audio, &error)) << error;
         return audio.channels.empty() ? std::vector<float>{} : audio.channels[0];
     }
-    // A bank "Bank" in the whole-preset folder holding "Quiet": dry, master at a quarter.
-    bool makeQuietPreset() {
-        HsPresetPlan quiet;
-        quiet.values = {{101, 0.0f}, {1, 0.25f}};
+    // A dry preset with the master at `master`, written into a bank of the whole-preset
+    // folder; false when the plug-in object gives no state to write presets with.
+    bool writeDryPreset(const char* bank, const char* name, float master) {
+        HsPresetPlan plan;
+        plan.values = {{101, 0.0f}, {1, master}};
         std::string error;
-        const auto bytes = makePreset(quiet, &error);
+        const auto bytes = makePreset(plan, &error);
         if (bytes.empty()) return false;
+        // The preset folder is known once the plug-in has started, as making the preset does.
         char presets[1024] = {};
         EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
-        const std::filesystem::path bank = std::filesystem::path(presets) / "Bank";
-        std::filesystem::create_directories(bank);
-        EXPECT_TRUE(writeFileBytes((bank / "Quiet.kxe").string(), bytes, &error)) << error;
+        const std::filesystem::path folder = std::filesystem::path(presets) / bank;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(writeFileBytes((folder / name).string(), bytes, &error)) << error;
         return true;
     }
+    // A bank "Bank" in the whole-preset folder holding "Quiet": dry, master at a quarter.
+    bool makeQuietPreset() { return writeDryPreset("Bank", "Quiet.kxe", 0.25f); }
+    // The MIDI program bank with two dry programs: program 0 "A Quarter" with the master at
+    // 0.25 and program 1 "B Eighth" at 0.125.
+    bool makeProgramBank() {
+        return writeDryPreset("Midi Programs", "A Quarter.kxe", 0.25f) &&
+               writeDryPreset("Midi Programs", "B Eighth.kxe", 0.125f);
+    }
 };
+
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at.first == a.end() && at.second == b.end() ? -1 : static_cast<long>(at.first - a.begin());
+}
 
 double level(const std::vector<float>& x, double from, double to) {
     const auto a = static_cast<std::size_t>(from * 44100.0), b = static_cast<std::size_t>(to * 44100.0);
@@ -424,6 +439,52 @@ TEST_F(HsEditorScriptTest, TheDownKeyLoadsTheNextProgramOnItsRelease) {
     EXPECT_GT(loud, 0.2);
     EXPECT_NEAR(level(x, 0.55, 0.6), loud, loud * 0.02) << "nothing changes before the key";
     EXPECT_LT(level(x, 0.8, 2.0), loud * 0.5);
+}
+
+// The arrow keys step through the program bank on their release, from the moment the window
+// opens (no click first), exactly as the window's arrows do: the output is the render without
+// the key up to the key's sample and the stepped-to program from there. Past either end of the
+// bank the step wraps to the other end.
+TEST_F(HsEditorScriptTest, AnArrowKeyStepsThroughTheProgramBankFromItsSample) {
+    if (!makeProgramBank()) GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    // Dry at the master gain 1: the input as it is.
+    const std::vector<std::string> dry = {"--param", "GlobalWet=0", "--param", "masterlevel=0.5"};
+    std::string err;
+    ASSERT_EQ(hostsim(dry, homeFile("plain.wav"), &err), kExitOk) << err;
+    const double loud = level(left(homeFile("plain.wav")), 1.2, 2.0);
+    ASSERT_GT(loud, 0.2);
+    struct Case {
+        const char* earlier; // a key at 0.5 s, or none
+        const char* key;
+        double gain; // the level after the key, against the plain render's
+    };
+    const Case cases[] = {
+        {nullptr, "right", 0.25}, {nullptr, "down", 0.25}, // program 1, "B Eighth"
+        {nullptr, "left", 0.25},  {nullptr, "up", 0.25},   // from the first program to the last
+        {"right", "right", 0.5},  {"down", "up", 0.5},     // from the last to the first; back
+    };
+    // The window's arrow that steps as the key does.
+    const auto arrowOf = [](const std::string& key) { return key == "right" || key == "down" ? "179,28" : "21,28"; };
+    // The key's sample, where the input's sine is not at a zero crossing.
+    const long keyFrame = 44541;
+    const std::string at = "@" + std::to_string(keyFrame) + "smp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.earlier != nullptr ? c.earlier + std::string(", then ") : "") + c.key);
+        std::vector<std::string> before = dry;
+        if (c.earlier != nullptr) before.insert(before.end(), {"--key", c.earlier + std::string("@0.5s")});
+        ASSERT_EQ(hostsim(before, homeFile("before.wav"), &err), kExitOk) << err;
+        auto keyed = before, clicked = before;
+        keyed.insert(keyed.end(), {"--key", c.key + at});
+        clicked.insert(clicked.end(), {"--click", arrowOf(c.key) + at});
+        ASSERT_EQ(hostsim(keyed, homeFile("key.wav"), &err), kExitOk) << err;
+        EXPECT_EQ(err, "");
+        const auto reference = left(homeFile("before.wav")), key = left(homeFile("key.wav"));
+        ASSERT_EQ(key.size(), 88200u);
+        EXPECT_EQ(firstDifference(reference, key), keyFrame);
+        EXPECT_NEAR(level(key, 1.2, 2.0), loud * c.gain, loud * c.gain * 0.02);
+        ASSERT_EQ(hostsim(clicked, homeFile("click.wav"), &err), kExitOk) << err;
+        EXPECT_EQ(key, left(homeFile("click.wav"))) << "the window's arrow steps the same way";
+    }
 }
 
 // What --help says of the keys holds: on a fresh machine, with the window holding the

@@ -189,13 +189,28 @@ public:
     std::string dragPath;
 };
 
+// A probe that takes keys, added to the frame (which owns it).
+Probe* addKeyProbe(CFrame* frame, const CRect& size) {
+    auto* probe = new Probe(size);
+    probe->setWantsFocus(true);
+    frame->addView(probe);
+    return probe;
+}
+
+// Whether a key the host's window gets reaches the probe, given the frame's focus.
+bool keyReaches(ParentRecord& parent, CFrame* frame, Probe* probe) {
+    frame->setFocusView(probe);
+    const std::size_t before = probe->keys.size();
+    parent.post(keyEvent(0, 'q'));
+    kxmac::mainLoopTurn();
+    return probe->keys.size() == before + 1;
+}
+
 TEST_F(ScalingTest, HostEventsReachTheFrameAndAPressStartsTheFileDragAWidgetAsked) {
     DesignEditor* ed = makeEditor(true);
     ParentRecord parent(770, 525);
     ed->open(&parent.record, nullptr);
-    auto* probe = new Probe(CRect(100, 100, 200, 200));
-    probe->setWantsFocus(true);
-    ed->getFrame()->addView(probe);
+    Probe* probe = addKeyProbe(ed->getFrame(), CRect(100, 100, 200, 200));
     ed->getFrame()->setFocusView(probe);
     kxmac::clearAppKitRecords();
     parent.post(mouseEvent(kKxHostMouseDown, 150, 120, 0, kKxHostControl));
@@ -338,6 +353,36 @@ TEST_F(TextEditOnHost, TheSingleLineFieldEndsWithReturn) {
     EXPECT_EQ(edit->platformControl, nullptr);
     EXPECT_STREQ(edit->getText(), "hello!");
     EXPECT_EQ(log.texts, std::vector<std::string>{"hello!"});
+}
+
+// The editor's view has the window's keys from the moment it opens, keeps them when a new
+// scale makes a new view, and gets them back when a text field or text view ends its edit:
+// keys reach the frame without a click.
+TEST_F(TextEditOnHost, TheWindowsKeysReachTheFrameWithoutAClick) {
+    Probe* probe = addKeyProbe(ed->getFrame(), CRect(300, 300, 400, 400));
+    EXPECT_TRUE(keyReaches(parent, ed->getFrame(), probe)) << "after the opening";
+    for (bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        edit->multiLine = multi;
+        edit->takeFocus();
+        ASSERT_NE(edit->platformControl, nullptr);
+        const std::size_t before = probe->keys.size();
+        type("x");
+        EXPECT_EQ(probe->keys.size(), before) << "the field has the keys while it edits";
+        edit->looseFocus();
+        EXPECT_TRUE(keyReaches(parent, ed->getFrame(), probe)) << "after the edit";
+    }
+}
+
+TEST_F(ScalingTest, AViewMadeAnewForANewScaleKeepsTheWindowsKeys) {
+    DesignEditor* ed = makeEditor(true);
+    ParentRecord parent(770, 525);
+    ed->open(&parent.record, nullptr);
+    Probe* probe = addKeyProbe(ed->getFrame(), CRect(100, 100, 200, 200));
+    for (float scale : {1.0f, 2.0f, 1.0f}) {
+        ed->setScaleFactor(scale, false);
+        EXPECT_TRUE(keyReaches(parent, ed->getFrame(), probe)) << scale;
+    }
 }
 
 TEST_F(TextEditOnHost, AnOverLongTextKeepsItsLongestWholeCharacterPrefix) {

@@ -91,6 +91,41 @@ protected:
     }
     std::vector<std::unique_ptr<KeyRecorder>> recorders;
     std::string currentName() { return client->getCurrentPresetName(); }
+    // Opens the editor in a host window of its size, as a host shows it.
+    void openInHostWindow()
+    {
+        hostPixels.assign(770 * 525 * 4, 0);
+        hostRecord = KxHostParentView{};
+        hostRecord.version = KX_HOST_VIEW_VERSION;
+        hostRecord.pixels = hostPixels.data();
+        hostRecord.pixelWidth = 770;
+        hostRecord.pixelHeight = 525;
+        hostRecord.stride = 770 * 4;
+        hostRecord.backingScale = 1.0f;
+        hostRecord.windowWidth = 770;
+        hostRecord.windowHeight = 525;
+        ASSERT_TRUE(editor->open(&hostRecord, nullptr));
+    }
+    // The host window's event, at a point of the window's lower half where no control takes keys.
+    void post(int type, int keyCode)
+    {
+        KxHostViewEvent e{};
+        e.type = type;
+        e.keyCode = keyCode;
+        e.x = 380.0f;
+        e.y = 500.0f;
+        e.clickCount = 1;
+        kxHostViewPost(&hostRecord, &e);
+    }
+    // Back on program 0 of bank 0, the first preset's name shown.
+    void backToFirstProgram()
+    {
+        client->setProgramValue(0);
+        client->currentBank = 0;
+        client->parameters.layerPresetNames[0] = "A0";
+    }
+    KxHostParentView hostRecord{};
+    std::vector<std::uint8_t> hostPixels;
 
     std::string root;
 };
@@ -283,33 +318,12 @@ TEST_F(EditorKeys, MaintenanceKeysAskOnlyWithThePreferenceAndCancelPassesTheKeyO
 TEST_F(EditorKeys, TheWindowsKeysReachTheShortcutsThroughTheHostView)
 {
     makeBanks();
-    std::vector<std::uint8_t> pixels(770 * 525 * 4);
-    KxHostParentView record{};
-    record.version = KX_HOST_VIEW_VERSION;
-    record.pixels = pixels.data();
-    record.pixelWidth = 770;
-    record.pixelHeight = 525;
-    record.stride = 770 * 4;
-    record.backingScale = 1.0f;
-    record.windowWidth = 770;
-    record.windowHeight = 525;
-    ASSERT_TRUE(editor->open(&record, nullptr));
-    auto post = [&](int type, int keyCode) {
-        KxHostViewEvent e{};
-        e.type = type;
-        e.keyCode = keyCode;
-        e.x = 380.0f;
-        e.y = 500.0f;
-        e.clickCount = 1;
-        kxHostViewPost(&record, &e);
-    };
-    // A click gives the window's view the keyboard.
+    openInHostWindow();
+    // A click in the window leaves the keys with the window's view.
     post(kKxHostMouseDown, 0);
     post(kKxHostMouseUp, 0);
     kxmac::mainLoopTurn([&] { editor->idle(); });
-    client->setProgramValue(0);
-    client->currentBank = 0;
-    client->parameters.layerPresetNames[0] = "A0";
+    backToFirstProgram();
     post(kKxHostKeyDown, kVK_UpArrow);
     kxmac::mainLoopTurn([&] { editor->idle(); });
     EXPECT_EQ(client->getProgram(), 0) << "a press does nothing";
@@ -323,6 +337,35 @@ TEST_F(EditorKeys, TheWindowsKeysReachTheShortcutsThroughTheHostView)
     EXPECT_EQ(currentName(), "A0");
     EXPECT_EQ(client->undoManager.entries.size(), 2u);
     editor->close();
+}
+
+// The window has the keys from the moment it opens: an arrow released before any click
+// steps the program, and one undo step returns to the program left.
+TEST_F(EditorKeys, AnArrowReleasedInAFreshWindowStepsTheProgramAndOneUndoGoesBack)
+{
+    makeBanks();
+    struct Case
+    {
+        int keyCode;
+        const char* loaded;
+    };
+    for (const Case c : {Case{kVK_RightArrow, "A1"}, Case{kVK_DownArrow, "A1"}, Case{kVK_LeftArrow, "B1"},
+                         Case{kVK_UpArrow, "B1"}}) {
+        SCOPED_TRACE(c.keyCode);
+        openInHostWindow();
+        backToFirstProgram();
+        const std::uint64_t undoable = client->undoManager.position;
+        post(kKxHostKeyDown, c.keyCode);
+        post(kKxHostKeyUp, c.keyCode);
+        kxmac::mainLoopTurn([&] { editor->idle(); });
+        EXPECT_EQ(currentName(), c.loaded);
+        EXPECT_EQ(client->undoManager.position, undoable + 1) << "one undo step";
+        editor->hostUndo();
+        EXPECT_EQ(currentName(), "A0");
+        EXPECT_EQ(client->undoManager.position, undoable);
+        editor->close();
+        kxmac::mainLoopTurn();
+    }
 }
 
 } // namespace
