@@ -41,12 +41,8 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     errno = saved;
 }
 
+// Each time, for a signal whose action may have been set back to the default since.
 void installHandlers() {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
     for (const int signal : kSignals) {
         struct sigaction now {};
         if (::sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||

@@ -18,8 +18,8 @@ constexpr int kMostTemporaries = 256;
 // in between removes a file that is not there, which does no harm.
 class HsTemporaryName {
 public:
-    // [main thread] Installs the handlers the first time, for each signal whose action
-    // is still the default (a signal the program ignores stays ignored).
+    // [main thread] Installs the handler for each signal whose action is the default (a
+    // signal the program ignores stays ignored).
     explicit HsTemporaryName(const std::string& path);
     ~HsTemporaryName();
     HsTemporaryName(const HsTemporaryName&) = delete;

@@ -266,6 +266,10 @@ TEST_F(HsOutputSafetyTest, ARenderStoppedByASignalLeavesTheOldFilesAndNoTemporar
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // As a shell starts a command: a background job's ignored signals act again.
+            for (const int each : {SIGINT, SIGTERM, SIGHUP}) {
+                std::signal(each, SIG_DFL);
+            }
             ::_exit(hostsim(args) + 100);
         }
         // Both temporaries stand once the render has passed the picture's time.
@@ -277,8 +281,17 @@ TEST_F(HsOutputSafetyTest, ARenderStoppedByASignalLeavesTheOldFilesAndNoTemporar
         }
         EXPECT_TRUE(fs::exists(render) && fs::exists(picture)) << "the render never started";
         ASSERT_EQ(::kill(child, signal), 0);
+        // A child the signal does not end is ended, so that the test does not wait an hour.
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const auto ending = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > ending) {
+                ::kill(child, SIGKILL);
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                FAIL() << "the signal did not end the render";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(kxtest::readFile(folder + "/early.png"), "old early.png");
@@ -354,7 +367,7 @@ TEST_F(HsOutputSafetyTest, AnOutputThatCannotBePutInPlaceNamesTheOnesAlreadyInPl
         }
         ::mkfifo(plot.c_str(), 0600);
     });
-    const int code = hostsim(everyOutput(folder, {"--realtime", "--tail", "0.5"}));
+    const int code = hostsim(everyOutput(folder, {"--realtime", "--tail", "2"}));
     meddler.join();
     EXPECT_EQ(code, kExitFailed);
     EXPECT_EQ(err.str(), "hostsim: --plot: cannot write " + plot + ": it is not a regular file; already put in place: " +
