@@ -2,8 +2,10 @@
 
 #include "HsAudioFile.h"
 #include "HsDrumLoop.h"
+#include "HsOutputCheck.h"
 #include "HsPluginSide.h"
 #include "HsPresetMaker.h"
+#include "HsRender.h"
 #include "HsRun.h"
 
 #include <filesystem>
@@ -45,32 +47,38 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const std::string plot = (folder / "drumloop-zelvatrem.png").string();
     const std::string editor = (folder / "editor.png").string();
 
-    std::string error;
-    if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
-        err << "hostsim: " << error << "\n";
-        return kExitFailed;
-    }
+    // The render keeps `demo`: its files are named as the demo's own, not as options given.
     HsOptions render = options;
-    render.demo = false;
     render.input = loop;
     render.output = rendered;
     render.sampleRate = kRate;
     render.transport.tempo = kTempo;
     render.plotFile = plot;
-    render.editorShots.push_back(HsEditorShot{editor, std::nullopt});
-    const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &error);
+    render.editorShots.push_back(HsEditorShot{editor, std::nullopt, true});
+    std::string presetFault;
+    const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &presetFault);
+    if (!bytes.empty()) {
+        render.presetFile = preset;
+        render.saveStateFile = state;
+    }
+    // Every file the demo writes is checked before the first is written.
+    std::string error;
+    if (const int checked = checkOutputs(render, &error); checked != kExitOk) {
+        return fail(err, error, checked);
+    }
+    if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
+        err << "hostsim: " << error << "\n";
+        return kExitFailed;
+    }
     if (bytes.empty()) {
-        out << "note: no demo preset (" << error << "); the loop is rendered with the plug-in's own start state\n";
+        out << "note: no demo preset (" << presetFault
+            << "); the loop is rendered with the plug-in's own start state\n";
     } else if (!writeFileBytes(preset, bytes, &error)) {
         err << "hostsim: " << error << "\n";
         return kExitFailed;
-    } else {
-        render.presetFile = preset;
-        render.saveStateFile = state;
-        if (!options.quiet) {
-            out << "demo preset: " << preset
-                << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
-        }
+    } else if (!options.quiet) {
+        out << "demo preset: " << preset
+            << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
     }
     if (!options.quiet) {
         out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";

@@ -320,9 +320,14 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
     info.channels = static_cast<int>(channels);
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     mPending = std::make_unique<HsPendingFile>(path);
-    mFile = sf_open(mPending->temporary().c_str(), SFM_WRITE, &info);
-    if (mFile == nullptr) {
-        setError(error, mPending->failure(sf_strerror(nullptr)));
+    const auto start = [&](const std::string& temporary, std::string* reason) {
+        mFile = sf_open(temporary.c_str(), SFM_WRITE, &info);
+        if (mFile == nullptr) {
+            *reason = sf_strerror(nullptr);
+        }
+        return mFile != nullptr;
+    };
+    if (!mPending->fill(start, error)) {
         mPending.reset();
         return false;
     }
@@ -378,7 +383,9 @@ bool HsAudioWriter::write(const float* const* channels, std::int64_t n, std::str
     return true;
 }
 
-bool HsAudioWriter::finish(std::string* error) {
+bool HsAudioWriter::finish(std::string* error) { return complete(error) && putInPlace(error); }
+
+bool HsAudioWriter::complete(std::string* error) {
     if (mFile == nullptr || !mPending) {
         setError(error, "no file open");
         return false;
@@ -395,6 +402,14 @@ bool HsAudioWriter::finish(std::string* error) {
     if (!reason.empty()) {
         setError(error, mPending->failure(reason));
         mPending.reset();
+        return false;
+    }
+    return true;
+}
+
+bool HsAudioWriter::putInPlace(std::string* error) {
+    if (mFile != nullptr || !mPending) {
+        setError(error, "no file completed");
         return false;
     }
     const bool committed = mPending->commit(error);

@@ -78,8 +78,14 @@ public:
               std::string* error);
     // [main thread] `n` frames, one array per channel.
     bool write(const float* const* channels, std::int64_t n, std::string* error);
-    // [main thread] Closes the file and puts it in place once every frame is written.
+    // [main thread] Closes the file and puts it in place once every frame is written:
+    // complete() then putInPlace().
     bool finish(std::string* error);
+    // [main thread] Closes the file once every frame is written, and keeps it beside the
+    // file it replaces; false, with the reason, and nothing left behind, when it cannot.
+    bool complete(std::string* error);
+    // [main thread] Puts the completed file in place (HsPendingFile::commit).
+    bool putInPlace(std::string* error);
     // Whether the file is an RF64 one.
     bool longForm() const { return mLongForm; }
     // The samples written so far that an integer format could not hold and took its

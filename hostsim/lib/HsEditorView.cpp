@@ -87,7 +87,7 @@ void HsEditorView::renderedUpTo(std::int64_t frames) {
     }
 }
 
-bool HsEditorView::writePNG(const std::string& path, std::string* error) const {
+bool HsEditorView::writePNG(HsPendingFile& file, std::string* error) const {
     cairo_surface_t* window = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mPixels.data()),
                                                                   CAIRO_FORMAT_ARGB32, mRecord.pixelWidth,
                                                                   mRecord.pixelHeight, mRecord.stride);
@@ -98,7 +98,7 @@ bool HsEditorView::writePNG(const std::string& path, std::string* error) const {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(window);
-    const bool written = writePngFile(path, surface, error);
+    const bool written = file.fill(pngWriter(surface), error);
     cairo_surface_destroy(surface);
     return written;
 }

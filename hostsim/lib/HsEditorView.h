@@ -7,6 +7,7 @@
 
 #include "HostParentView.h"
 #include "HsEditorEvents.h"
+#include "HsFiles.h"
 #include "host/AAXHostInstance.h"
 
 #include <cstdint>
@@ -38,9 +39,10 @@ public:
     // takes them, runs its timers and draws. False, with the reason, for an event with a
     // point outside the window.
     bool post(const HsEditorEvent& event, std::string* error);
-    // [main thread] The pixels as PNG, width x height points at the scale; false, with
-    // the reason, when the file cannot be written.
-    bool writePNG(const std::string& path, std::string* error) const;
+    // [main thread] The pixels as PNG, width x height points at the scale, into the
+    // output's new file (put in place by its owner); false, with the reason, when the
+    // file cannot be written.
+    bool writePNG(HsPendingFile& file, std::string* error) const;
 
     int windowWidth() const { return mRecord.windowWidth; }
     int windowHeight() const { return mRecord.windowHeight; }

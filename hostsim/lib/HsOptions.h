@@ -57,6 +57,7 @@ struct HsZoneRequest {
 struct HsEditorShot {
     std::string path;
     std::optional<HsTime> time;
+    bool demo = false; // the demo's own picture, which no --editor asked for
 };
 
 // --click, --drag, --wheel, --key: an event of the editor window at that time of the

@@ -15,6 +15,9 @@ namespace {
 struct NamedFile {
     std::string option; // "INPUT" and "OUTPUT" for the two files of the command line
     std::string path;
+    // Under --demo, what the demo's own file is ("drum loop", "plot", ...): the demo
+    // writes it, and no option the user gave names it.
+    std::string demoRole;
 };
 
 // A file that is neither a bundle folder nor a shared library would reach the loader,
@@ -26,7 +29,61 @@ bool isSharedLibrary(const std::string& path) {
 }
 
 std::string described(const NamedFile& file) {
+    if (!file.demoRole.empty()) {
+        return "the demo's " + file.demoRole + " " + file.path;
+    }
     return (file.option == "OUTPUT" ? std::string("the output") : file.option) + " " + file.path;
+}
+
+// Whether an option the user gave names the file: the command line's two files and
+// the demo's own have none.
+bool givenByOption(const NamedFile& file) {
+    return file.option != "OUTPUT" && file.option != "INPUT" && file.demoRole.empty();
+}
+
+// A fault of a file as the run says it: headed by the option the user gave ("--plot:
+// ...").
+std::string headed(const NamedFile& file, const std::string& fault) {
+    return givenByOption(file) ? file.option + ": " + fault : fault;
+}
+
+// What stands at the name of a file the run writes, when it is no regular file.
+std::string specialFileFault(const NamedFile& file) {
+    return givenByOption(file) ? headed(file, file.path + " is not a regular file")
+                               : described(file) + " is not a regular file";
+}
+
+// Two files of the run that name one file, `later` given after `earlier`: the one the
+// user gave is named against the demo's own, else both by their options.
+std::string sameFileFault(const NamedFile& earlier, const NamedFile& later) {
+    if (!earlier.demoRole.empty() || !later.demoRole.empty()) {
+        const NamedFile& own = earlier.demoRole.empty() ? later : earlier;
+        const NamedFile& given = earlier.demoRole.empty() ? earlier : later;
+        return described(given) + " is the demo's own " + own.demoRole + "; choose another name";
+    }
+    return described(earlier) + " and " + described(later) + " name the same file; give each output a file of its own";
+}
+
+// The files the run reads and the ones it writes, in the order the checks name them.
+void filesOf(const HsOptions& options, std::vector<NamedFile>& reads, std::vector<NamedFile>& writes) {
+    auto role = [&options](const char* demoRole) { return options.demo ? std::string(demoRole) : std::string(); };
+    reads = {{"INPUT", options.input, role("drum loop")}};
+    if (!options.presetFile.empty()) {
+        reads.push_back({"--preset", options.presetFile, role("preset")});
+    }
+    if (!options.stateFile.empty()) {
+        reads.push_back({"--state", options.stateFile, {}});
+    }
+    writes = {{"OUTPUT", options.output, role("render")}};
+    if (!options.plotFile.empty()) {
+        writes.push_back({"--plot", options.plotFile, role("plot")});
+    }
+    for (const auto& shot : options.editorShots) {
+        writes.push_back({"--editor", shot.path, shot.demo ? role("picture") : std::string()});
+    }
+    if (!options.saveStateFile.empty()) {
+        writes.push_back({"--save-state", options.saveStateFile, role("host state")});
+    }
 }
 
 // What each output other than the render holds, and the extension that says so.
@@ -62,28 +119,16 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
         *refusal = message;
         return code;
     };
-    std::vector<NamedFile> reads = {{"INPUT", options.input}};
-    if (!options.presetFile.empty()) {
-        reads.push_back({"--preset", options.presetFile});
-    }
-    if (!options.stateFile.empty()) {
-        reads.push_back({"--state", options.stateFile});
-    }
-    std::vector<NamedFile> writes = {{"OUTPUT", options.output}};
-    if (!options.plotFile.empty()) {
-        writes.push_back({"--plot", options.plotFile});
-    }
-    for (const auto& shot : options.editorShots) {
-        writes.push_back({"--editor", shot.path});
-    }
-    if (!options.saveStateFile.empty()) {
-        writes.push_back({"--save-state", options.saveStateFile});
-    }
+    std::vector<NamedFile> reads, writes;
+    filesOf(options, reads, writes);
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const NamedFile& write = writes[i];
         for (const NamedFile& read : reads) {
             if (!sameFile(read.path, write.path)) {
                 continue;
+            }
+            if (!read.demoRole.empty()) {
+                return refuse(sameFileFault(read, write), kExitBadUsage);
             }
             if (read.option != "INPUT") {
                 return refuse(described(write) + " is the file of " + read.option + "; choose another name",
@@ -105,9 +150,7 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (sameFile(writes[j].path, write.path)) {
-                return refuse(described(writes[j]) + " and " + described(write) +
-                                  " name the same file; give each output a file of its own",
-                              kExitBadUsage);
+                return refuse(sameFileFault(writes[j], write), kExitBadUsage);
             }
         }
     }
@@ -126,12 +169,35 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
             }
         }
     }
+    // The demo writes its loop and its preset before it reads them.
+    for (const NamedFile& read : reads) {
+        if (!read.demoRole.empty()) {
+            writes.push_back(read);
+        }
+    }
+    // Only a regular file is replaced: a named pipe would take the output and a device
+    // would be destroyed, wherever the links lead.
     for (const NamedFile& write : writes) {
+        if (isSpecialFile(write.path)) {
+            return refuse(specialFileFault(write), kExitFailed);
+        }
         if (!checkWritable(write.path, &error)) {
-            return refuse(error, kExitFailed);
+            return refuse(headed(write, error), kExitFailed);
         }
     }
     return kExitOk;
+}
+
+std::string outputFault(const HsOptions& options, const std::string& option, const std::string& path,
+                        const std::string& fault) {
+    std::vector<NamedFile> reads, writes;
+    filesOf(options, reads, writes);
+    for (const NamedFile& write : writes) {
+        if (write.option == option && write.path == path) {
+            return headed(write, fault);
+        }
+    }
+    return fault;
 }
 
 std::string bundleFault(const std::string& bundle) {

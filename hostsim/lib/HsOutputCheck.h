@@ -14,7 +14,16 @@ namespace hostsim {
 // [main thread] kExitOk when every output may be written; otherwise the exit code
 // (kExitBadUsage for names that collide, kExitFailed for an output that cannot be
 // written as named) with the one line that says why in `refusal`.
+// Under --demo the demo's own files (its loop and preset too, which it writes first)
+// are checked and named as the demo's.
 int checkOutputs(const HsOptions& options, std::string* refusal);
+
+// [main thread] `fault`, a write fault of the output that `option` ("OUTPUT",
+// "--plot", "--editor", "--save-state") names at `path`, as the run says it: headed
+// by the option the user gave ("--plot: cannot write ..."), bare for the render's
+// file and the demo's own files.
+std::string outputFault(const HsOptions& options, const std::string& option, const std::string& path,
+                        const std::string& fault);
 
 // [main thread] Why `bundle` is no plug-in bundle: a file that is no shared library, a
 // folder that holds no bundle's library. Empty otherwise, and for a path that does not

@@ -114,10 +114,11 @@ bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& outp
     HsPlotWave in(frames), out(frames);
     in.add(input);
     out.add(output);
-    return drawPlot(path, in, out, sequence, timing, error, labels);
+    HsPendingFile file(path);
+    return drawPlot(file, in, out, sequence, timing, error, labels) && file.commit(error);
 }
 
-bool drawPlot(const std::string& path, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
+bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
     const std::int64_t frames = std::max(input.frames(), output.frames());
     const double plotWidth = kWidth - kLabelWidth - kRightMargin;
@@ -168,7 +169,7 @@ bool drawPlot(const std::string& path, const HsPlotWave& input, const HsPlotWave
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const bool written = writePngFile(path, surface, error);
+    const bool written = file.fill(pngWriter(surface), error);
     cairo_surface_destroy(surface);
     return written;
 }

@@ -48,16 +48,17 @@ private:
     int mNext = 0; // where the next block's columns are looked for
 };
 
-// [main thread] False, with the reason, when the PNG cannot be written. Each
+// [main thread] Into the output's new file (put in place by its owner); false, with
+// the reason, when the PNG cannot be written. Each
 // pixel column of a wave draws the smallest and largest sample it covers, over
 // a pale grid of the steps, beats and bars (at the host's meter) the transport
 // passed, which follows each return of the host's loop. With no sequence the
 // grid shows beats and bars only. Where steps lie closer than a few pixels the
 // grid gives way to beats or bars, and labels are thinned to what fits;
 // `labels` (when given) receives every text drawn.
-bool drawPlot(const std::string& path, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
+bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
-// [main thread] The same of two whole waves, over the longer.
+// [main thread] The same of two whole waves, over the longer, put in place at `path`.
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <sstream>
 
 namespace hostsim {
 namespace {
@@ -88,6 +91,15 @@ HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<
 
 } // namespace
 
+// An output written to its new file, waiting to be put in place with the others, and
+// the line that names it once it is.
+struct HsRender::WaitingOutput {
+    const char* option; // as outputFault takes it
+    std::string path;
+    std::function<bool(std::string* error)> putInPlace;
+    std::string line;
+};
+
 // What the play stage keeps while the blocks go by, and hands the outputs.
 struct HsRender::Play {
     // Whether the sequence moved: free-running only under a held note, else with the
@@ -110,6 +122,8 @@ struct HsRender::Play {
     std::string eventError;
     std::size_t nextShot = 0;
     std::string shotError;
+    // The pictures taken, each in its new file until every output is written.
+    std::vector<WaitingOutput> pictures;
     // Only the extremes of each column of the plot are kept.
     std::optional<HsPlotWave> inputWave, outputWave;
     HsAudioWriter writer;
@@ -259,17 +273,18 @@ void HsRender::takeShots(std::int64_t done, bool over) {
             break;
         }
         mEditor->wake();
-        if (!mEditor->writePNG(shot.path, &p.shotError)) {
+        auto file = std::make_shared<HsPendingFile>(shot.path);
+        if (!mEditor->writePNG(*file, &p.shotError)) {
+            p.shotError = outputFault(mOptions, "--editor", shot.path, p.shotError);
             break;
         }
-        if (!mOptions.quiet) {
-            char when[48] = "after the render";
-            if (shot.frame >= 0) {
-                std::snprintf(when, sizeof when, "at %.3f s", static_cast<double>(shot.frame) / mRate);
-            }
-            mOut << "editor: " << shot.path << " (" << mEditor->pixelWidth() << " x " << mEditor->pixelHeight()
-                 << " pixels, " << when << ")\n";
+        char when[48] = "after the render";
+        if (shot.frame >= 0) {
+            std::snprintf(when, sizeof when, "at %.3f s", static_cast<double>(shot.frame) / mRate);
         }
+        p.pictures.push_back({"--editor", shot.path, [file](std::string* error) { return file->commit(error); },
+                              "editor: " + shot.path + " (" + std::to_string(mEditor->pixelWidth()) + " x " +
+                                  std::to_string(mEditor->pixelHeight()) + " pixels, " + when + ")"});
     }
 }
 
@@ -376,6 +391,24 @@ int HsRender::play() {
     return kExitOk;
 }
 
+// Puts each output in place and names it. Renaming a finished file seldom fails; when
+// it does, the ones already in place are named with the fault.
+int HsRender::putInPlace(std::vector<WaitingOutput>& waiting) {
+    std::string placed;
+    for (WaitingOutput& output : waiting) {
+        std::string error;
+        if (!output.putInPlace(&error)) {
+            return fail(mErr, outputFault(mOptions, output.option, output.path, error) +
+                                  (placed.empty() ? std::string() : "; already put in place: " + placed));
+        }
+        placed += (placed.empty() ? "" : ", ") + output.path;
+        if (!mOptions.quiet) {
+            mOut << output.line << "\n";
+        }
+    }
+    return kExitOk;
+}
+
 int HsRender::outputs() {
     Play& p = *mPlay;
     const HsTransportSettings& transport = mResolved.transport;
@@ -407,31 +440,41 @@ int HsRender::outputs() {
             mOut << line << "\n";
         }
     }
-    if (!p.writer.finish(&error)) {
+    // Every output is written to its new file first, and none is put in place unless all
+    // are: a run that fails leaves every file it would have replaced as it was.
+    if (!p.writer.complete(&error)) {
         return fail(mErr, error);
-    }
-    if (!mOptions.saveStateFile.empty() && !mSession->saveState(mOptions.saveStateFile, &error)) {
-        return fail(mErr, error);
-    }
-    if (p.inputWave && p.outputWave) {
-        if (!drawPlot(mOptions.plotFile, *p.inputWave, *p.outputWave, haveSequence ? &sequence : nullptr, timing,
-                      &error)) {
-            return fail(mErr, error);
-        }
     }
     const std::string format = sampleFormatName(mOptions.output, mOptions.bits);
-    if (!mOptions.quiet) {
-        mOut << "wrote " << mOptions.output << " (" << mFrames << (mFrames == 1 ? " frame, " : " frames, ")
-             << p.outputChannels << (p.outputChannels == 1 ? " channel, " : " channels, ") << hertzText(mRate)
-             << " Hz, " << format << (p.writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(p.peak) << ", "
-             << (format == kFloatFormat ? std::to_string(p.beyond) + " samples beyond full scale\n"
-                                        : std::to_string(p.writer.clipped()) + " samples clipped\n");
-        if (!mOptions.plotFile.empty()) {
-            mOut << "plot: " << mOptions.plotFile << "\n";
+    std::ostringstream wrote;
+    wrote << "wrote " << mOptions.output << " (" << mFrames << (mFrames == 1 ? " frame, " : " frames, ")
+          << p.outputChannels << (p.outputChannels == 1 ? " channel, " : " channels, ") << hertzText(mRate) << " Hz, "
+          << format << (p.writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(p.peak) << ", "
+          << (format == kFloatFormat ? std::to_string(p.beyond) + " samples beyond full scale"
+                                     : std::to_string(p.writer.clipped()) + " samples clipped");
+    std::vector<WaitingOutput> waiting = {
+        {"OUTPUT", mOptions.output, [&p](std::string* why) { return p.writer.putInPlace(why); }, wrote.str()}};
+    std::move(p.pictures.begin(), p.pictures.end(), std::back_inserter(waiting));
+    // A new file of its own for each: the ones that wait are put in place at the end.
+    auto written = [&waiting](const char* option, const std::string& path, const std::string& line) {
+        auto file = std::make_shared<HsPendingFile>(path);
+        waiting.push_back({option, path, [file](std::string* why) { return file->commit(why); }, line});
+        return file;
+    };
+    if (p.inputWave && p.outputWave) {
+        const auto plot = written("--plot", mOptions.plotFile, "plot: " + mOptions.plotFile);
+        if (!drawPlot(*plot, *p.inputWave, *p.outputWave, haveSequence ? &sequence : nullptr, timing, &error)) {
+            return fail(mErr, outputFault(mOptions, "--plot", mOptions.plotFile, error));
         }
-        if (!mOptions.saveStateFile.empty()) {
-            mOut << "state: " << mOptions.saveStateFile << "\n";
+    }
+    if (!mOptions.saveStateFile.empty()) {
+        const auto state = written("--save-state", mOptions.saveStateFile, "state: " + mOptions.saveStateFile);
+        if (!mSession->saveState(*state, &error)) {
+            return fail(mErr, outputFault(mOptions, "--save-state", mOptions.saveStateFile, error));
         }
+    }
+    if (const int placed = putInPlace(waiting); placed != kExitOk) {
+        return placed;
     }
     if (p.beyond > 0) {
         mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak) << ")"

@@ -54,6 +54,8 @@ public:
 
 private:
     struct Play;
+    struct WaitingOutput;
+    int putInPlace(std::vector<WaitingOutput>& waiting);
     bool runsFree();
     void watchSequence(std::int64_t done);
     void runEvents(std::int64_t done, bool over);

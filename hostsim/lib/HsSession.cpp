@@ -209,14 +209,15 @@ bool HsSession::loadPresetBytes(const std::vector<unsigned char>& bytes, const s
     return true;
 }
 
-bool HsSession::saveState(const std::string& path, std::string* error) {
+bool HsSession::saveState(HsPendingFile& file, std::string* error) {
     AAXHostState state;
     const AAX_Result result = mInstance->SaveState(state);
     if (result != AAX_SUCCESS) {
         setError(error, "the plug-in did not give its state (result " + std::to_string(result) + ")");
         return false;
     }
-    return writeFileBytes(path, state.Encode(), error);
+    const std::vector<unsigned char> bytes = state.Encode();
+    return file.fill(bytesWriter(bytes), error);
 }
 
 bool HsSession::setParameter(const std::string& parameter, double value, std::string* error) {

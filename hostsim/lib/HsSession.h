@@ -52,7 +52,7 @@ public:
     // [main thread] Each false, with the reason, on a bad file or a refusal.
     bool restoreState(const std::string& path, std::string* error);
     bool loadPreset(const std::string& path, std::string* error);
-    bool saveState(const std::string& path, std::string* error);
+    bool saveState(HsPendingFile& file, std::string* error);
     bool setParameter(const std::string& parameter, double value, std::string* error);
 
     // [main thread] sets a preset held in memory (as --preset does a file).

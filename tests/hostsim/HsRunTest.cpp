@@ -293,9 +293,9 @@ TEST_F(HsRunTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRendered) 
         {{"--bits", "32f"}, homeFile("out.flac"), kExitBadUsage,
          "FLAC holds no 32-bit float samples: " + homeFile("out.flac") + " (use --bits 16 or 24)"},
         {{"--plot", homeFile("none/plot.png")}, output, kExitFailed,
-         "cannot write " + homeFile("none/plot.png") + ": no such folder " + homeFile("none")},
+         "--plot: cannot write " + homeFile("none/plot.png") + ": no such folder " + homeFile("none")},
         {{"--save-state", homeFile("none/s.axhs")}, output, kExitFailed,
-         "cannot write " + homeFile("none/s.axhs") + ": no such folder " + homeFile("none")},
+         "--save-state: cannot write " + homeFile("none/s.axhs") + ": no such folder " + homeFile("none")},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {input, c.output};

@@ -1,0 +1,420 @@
+// What a run does to the files at its outputs' names, through the fake effect's
+// bundle: only a regular file is ever replaced (a named pipe, a device or a socket,
+// or a link to one, is refused before anything is rendered and stays as it was);
+// a render stopped by SIGINT, SIGTERM or SIGHUP leaves the old files and no
+// temporary file; a write that fails puts no output in place and says why; and the
+// messages name the option, or the demo's own file, at fault.
+#include "HsAudioFile.h"
+#include "HsDemo.h"
+#include "HsFiles.h"
+#include "HsRun.h"
+#include "KxSignals.h"
+#include "KxTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace hostsim;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
+const std::string kSeeHelp = "run hostsim --help for the options\n";
+
+HsAudio tone(std::size_t frames, double rate) {
+    HsAudio audio;
+    audio.sampleRate = rate;
+    const auto sine = kxtest::sine(frames, 440.0, rate, 0.5f);
+    audio.channels = {sine, sine};
+    return audio;
+}
+
+// The outputs a run writes, each under the option that names it ("OUTPUT": the render).
+struct Output {
+    const char* option;
+    const char* name;
+};
+constexpr Output kOutputs[] = {
+    {"OUTPUT", "out.wav"}, {"--plot", "plot.png"}, {"--editor", "window.png"}, {"--save-state", "state.axhs"}};
+
+// What stands at a name, and whether it is still that.
+struct Standing {
+    mode_t type = 0;
+    dev_t device = 0;
+};
+
+Standing standingAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {static_cast<mode_t>(status.st_mode & S_IFMT), status.st_rdev};
+}
+
+// A socket bound at `path`, closed at once: the file stays.
+bool makeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+class HsOutputSafetyTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        input = homeFile("in.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, tone(800, 8000.0), &error)) << error;
+    }
+
+    int hostsim(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), {"--plugin", kFakeBundle});
+        return run(args, "", runDemo, out, err);
+    }
+
+    // A command line that writes each output of kOutputs into `folder`, after `extra`.
+    std::vector<std::string> everyOutput(const std::string& folder, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {input};
+        for (const Output& o : kOutputs) {
+            const std::string path = folder + "/" + o.name;
+            if (std::string(o.option) == "OUTPUT") {
+                args.push_back(path);
+            } else {
+                args.insert(args.end(), {o.option, path});
+            }
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Each output's file in `folder` holding "old NAME".
+    void writeOldFiles(const std::string& folder) {
+        fs::create_directories(folder);
+        for (const Output& o : kOutputs) {
+            ASSERT_TRUE(kxtest::writeFile(folder + "/" + o.name, std::string("old ") + o.name));
+        }
+    }
+
+    void expectOldFiles(const std::string& folder) {
+        for (const Output& o : kOutputs) {
+            EXPECT_EQ(kxtest::readFile(folder + "/" + o.name), std::string("old ") + o.name) << o.name;
+        }
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.wav", "plot.png", "state.axhs", "window.png"}))
+            << "no temporary file is left";
+    }
+
+    std::string input;
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+// A named pipe, a device node, /dev/null through a link, a socket and a link to a pipe
+// at each output's name: the run is refused before anything is rendered, names the
+// option and the path as written, and leaves what stood there as it was.
+TEST_F(HsOutputSafetyTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+    };
+    const std::string elsewhere = homeFile("elsewhere");
+    fs::create_directories(elsewhere);
+    const Kind kinds[] = {
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"a device node",
+         [](const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+        {"/dev/null through a link",
+         [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+        {"a socket", makeSocket},
+        {"a link to a named pipe",
+         [&](const std::string& path) {
+             const std::string pipe = elsewhere + "/pipe-" + fs::path(path).filename().string();
+             return ::mkfifo(pipe.c_str(), 0600) == 0 && ::symlink(pipe.c_str(), path.c_str()) == 0;
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Output& o : kOutputs) {
+            SCOPED_TRACE(std::string(kind.name) + " as " + o.option);
+            const std::string folder = homeFile(std::string("k") + std::to_string(&kind - kinds) + o.name);
+            fs::create_directories(folder);
+            const std::string special = folder + "/" + o.name;
+            if (!kind.make(special)) {
+                // A device node needs the right to make one; the link to /dev/null stands in.
+                EXPECT_STREQ(kind.name, "a device node") << std::strerror(errno);
+                continue;
+            }
+            const Standing before = standingAt(special);
+            ASSERT_NE(before.type, S_IFREG);
+            EXPECT_EQ(hostsim(everyOutput(folder)), kExitFailed);
+            const std::string message = std::string(o.option) == "OUTPUT"
+                                            ? "the output " + special + " is not a regular file"
+                                            : std::string(o.option) + ": " + special + " is not a regular file";
+            EXPECT_EQ(err.str(), "hostsim: " + message + "\n");
+            EXPECT_EQ(out.str(), "");
+            const Standing after = standingAt(special);
+            EXPECT_EQ(after.type, before.type);
+            EXPECT_EQ(after.device, before.device);
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{o.name}) << "nothing else is written";
+        }
+    }
+}
+
+// The demo's own files are checked before it writes the first: a pipe at its drum
+// loop's or its picture's name is refused, named as the demo's.
+TEST_F(HsOutputSafetyTest, TheDemosOwnFilesAreNoSpecialFileEither) {
+    struct Case {
+        const char* name;
+        const char* role;
+    };
+    for (const Case& c : {Case{"drumloop.wav", "drum loop"}, Case{"editor.png", "picture"},
+                          Case{"drumloop-zelvatrem.png", "plot"}, Case{"drumloop-zelvatrem.wav", "render"}}) {
+        const std::string folder = homeFile(std::string("demo-") + c.name);
+        fs::create_directories(folder);
+        const std::string pipe = folder + "/" + c.name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_EQ(hostsim({"--demo", "--quiet", "--out-dir", folder}), kExitFailed) << c.name;
+        EXPECT_EQ(err.str(), "hostsim: the demo's " + std::string(c.role) + " " + pipe + " is not a regular file\n");
+        EXPECT_EQ(standingAt(pipe).type, S_IFIFO);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{c.name}) << "nothing else is written";
+    }
+}
+
+// The check before the run may be long past when an output is put in place: what stands
+// at its name then is replaced only when it is a regular file.
+TEST(HsPendingFileTest, AFileIsPutInPlaceOnlyOverARegularFileOrNone) {
+    kxtest::TempHome home;
+    const std::string target = home.file("out.png");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"a regular file", [&] { kxtest::writeFile(target, "old"); }, true},
+        {"a named pipe", [&] { ::mkfifo(target.c_str(), 0600); }, false},
+        {"a link to /dev/null", [&] { ::symlink("/dev/null", target.c_str()); }, false},
+        {"a folder", [&] { fs::create_directory(target); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target);
+        HsPendingFile file(target);
+        std::string error;
+        ASSERT_TRUE(file.fill(bytesWriter({'n', 'e', 'w'}), &error)) << error;
+        c.make();
+        const Standing before = standingAt(target);
+        EXPECT_EQ(file.commit(&error), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(kxtest::readFile(target), "new");
+        } else {
+            EXPECT_EQ(error, "cannot write " + target + ": it is not a regular file");
+            EXPECT_EQ(standingAt(target).type, before.type);
+        }
+        EXPECT_FALSE(fs::exists(file.temporary()));
+    }
+}
+
+// A render stopped by a signal in a child process: the child ends by the signal, the old
+// files stay, and neither the render's temporary nor a picture's waiting to be put in
+// place is left behind.
+TEST_F(HsOutputSafetyTest, ARenderStoppedByASignalLeavesTheOldFilesAndNoTemporary) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string folder = homeFile("stopped-" + std::to_string(signal));
+        writeOldFiles(folder);
+        // At the clock's pace, with a picture taken early: its file waits for the render's end.
+        const std::vector<std::string> args =
+            everyOutput(folder, {"--quiet", "--realtime", "--tail", "3600", "--editor", folder + "/early.png@0.01s"});
+        ASSERT_TRUE(kxtest::writeFile(folder + "/early.png", "old early.png"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As a shell starts a command: a background job's ignored signals act again.
+            for (const int each : {SIGINT, SIGTERM, SIGHUP}) {
+                std::signal(each, SIG_DFL);
+            }
+            ::_exit(hostsim(args) + 100);
+        }
+        // Both temporaries stand once the render has passed the picture's time.
+        const std::string render = folder + "/.out.wav.hostsim-" + std::to_string(child);
+        const std::string picture = folder + "/.early.png.hostsim-" + std::to_string(child);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(render) && fs::exists(picture)) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(fs::exists(render) && fs::exists(picture)) << "the render never started";
+        ASSERT_EQ(::kill(child, signal), 0);
+        // A child the signal does not end is ended, so that the test does not wait an hour.
+        int status = 0;
+        const auto ending = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > ending) {
+                ::kill(child, SIGKILL);
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                FAIL() << "the signal did not end the render";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(kxtest::readFile(folder + "/early.png"), "old early.png");
+        fs::remove(folder + "/early.png");
+        expectOldFiles(folder);
+    }
+}
+
+// Under a file-size limit each output in turn is the one that cannot be written: the run
+// fails with the system's reason, names the option, and puts no output in place (the
+// ones written before the fault included), leaving no temporary file.
+TEST_F(HsOutputSafetyTest, AWriteThatFailsPutsNoOutputInPlaceAndSaysWhy) {
+    // A render of one frame is smaller than every other output.
+    input = homeFile("one.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, tone(1, 8000.0), &error)) << error;
+    // The sizes of the outputs written whole.
+    const std::string measured = homeFile("measured");
+    fs::create_directories(measured);
+    ASSERT_EQ(hostsim(everyOutput(measured, {"--quiet"})), kExitOk) << err.str();
+    std::map<std::string, std::uintmax_t> sizes;
+    for (const Output& o : kOutputs) {
+        sizes[o.option] = fs::file_size(measured + "/" + o.name);
+    }
+    for (const Output& failing : kOutputs) {
+        SCOPED_TRACE(failing.option);
+        const std::string folder = homeFile(std::string("limit-") + failing.name);
+        writeOldFiles(folder);
+        // The limit stops the failing output; every other output is written whole to its
+        // temporary first, or (the render) is the first written.
+        std::vector<std::string> args = {input, folder + "/out.wav", "--quiet"};
+        const std::uintmax_t limit = sizes[failing.option] - 1;
+        const bool renderFails = std::string(failing.option) == "OUTPUT";
+        ASSERT_TRUE(renderFails || sizes["OUTPUT"] < limit);
+        for (const Output& o : kOutputs) {
+            if (std::string(o.option) != "OUTPUT" && (renderFails || o.name == failing.name || sizes[o.option] < limit)) {
+                args.insert(args.end(), {o.option, folder + "/" + o.name});
+            }
+        }
+        ASSERT_GE(args.size(), 5u) << "another output besides the render is written before the fault";
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int code = hostsim(args);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(code, kExitFailed);
+        const std::string path = folder + "/" + failing.name;
+        const std::string head = std::string(failing.option) == "OUTPUT" ? "" : std::string(failing.option) + ": ";
+        EXPECT_EQ(err.str().rfind("hostsim: " + head + "cannot write " + path + ": ", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find("File too large"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+        expectOldFiles(folder);
+    }
+}
+
+// Putting the outputs in place stops at the first that cannot be: the ones already in
+// place are named with the fault. Here a pipe appears at the plot's name while the
+// render runs.
+TEST_F(HsOutputSafetyTest, AnOutputThatCannotBePutInPlaceNamesTheOnesAlreadyInPlace) {
+    const std::string folder = homeFile("late");
+    writeOldFiles(folder);
+    const std::string plot = folder + "/plot.png";
+    fs::remove(plot);
+    const std::string render = folder + "/.out.wav.hostsim-" + std::to_string(::getpid());
+    std::thread meddler([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(render) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::mkfifo(plot.c_str(), 0600);
+    });
+    const int code = hostsim(everyOutput(folder, {"--realtime", "--tail", "2"}));
+    meddler.join();
+    EXPECT_EQ(code, kExitFailed);
+    EXPECT_EQ(err.str(), "hostsim: --plot: cannot write " + plot + ": it is not a regular file; already put in place: " +
+                             folder + "/out.wav, " + folder + "/window.png\n");
+    EXPECT_EQ(out.str().rfind("wrote " + folder + "/out.wav ("), 0u) << out.str();
+    EXPECT_NE(out.str().find("\neditor: " + folder + "/window.png ("), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("plot:"), std::string::npos) << out.str();
+    EXPECT_EQ(standingAt(plot).type, S_IFIFO);
+    EXPECT_EQ(kxtest::readFile(folder + "/state.axhs"), "old state.axhs");
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.wav", "plot.png", "state.axhs", "window.png"}));
+}
+
+// A write fault names the option whose file it is; the demo's own files are named as the
+// demo's, not as options the user never gave.
+TEST_F(HsOutputSafetyTest, AFaultNamesTheOptionOrTheDemosOwnFile) {
+    const std::string output = homeFile("out.wav");
+    fs::create_directories(homeFile("d.png"));
+    fs::create_directories(homeFile("d.axhs"));
+    fs::create_directories(homeFile("d.wav"));
+    const std::string demo = homeFile("demo");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{input, output, "--plot", homeFile("d.png")}, kExitFailed,
+         "--plot: cannot write " + homeFile("d.png") + ": it is a folder"},
+        {{input, output, "--editor", homeFile("d.png")}, kExitFailed,
+         "--editor: cannot write " + homeFile("d.png") + ": it is a folder"},
+        {{input, output, "--save-state", homeFile("d.axhs")}, kExitFailed,
+         "--save-state: cannot write " + homeFile("d.axhs") + ": it is a folder"},
+        {{input, homeFile("d.wav")}, kExitFailed, "cannot write " + homeFile("d.wav") + ": it is a folder"},
+        {{"--demo", "--out-dir", demo, "--editor", demo + "/editor.png"}, kExitBadUsage,
+         "--editor " + demo + "/editor.png is the demo's own picture; choose another name"},
+        {{"--demo", "--out-dir", demo, "--editor", demo + "/drumloop-zelvatrem.png"}, kExitBadUsage,
+         "--editor " + demo + "/drumloop-zelvatrem.png is the demo's own plot; choose another name"},
+        {{"--demo", "--out-dir", demo, "--editor", demo + "/drumloop-zelvatrem.wav"}, kExitBadUsage,
+         "--editor " + demo + "/drumloop-zelvatrem.wav is the demo's own render; choose another name"},
+        {{"--demo", "--out-dir", demo, "--editor", demo + "/drumloop.wav"}, kExitBadUsage,
+         "--editor " + demo + "/drumloop.wav is the demo's own drum loop; choose another name"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsim(c.args), c.code) << c.message;
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\n" + (c.code == kExitBadUsage ? kSeeHelp : ""));
+        EXPECT_EQ(out.str(), "") << c.message;
+        EXPECT_FALSE(fs::exists(output)) << c.message;
+    }
+    EXPECT_TRUE(fs::is_empty(demo)) << "the demo writes nothing it would not keep";
+}
