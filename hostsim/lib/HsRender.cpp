@@ -108,11 +108,14 @@ struct HsRender::Play {
     bool watching = false;
     std::string bypassId;
     // The frames of the program changes; the state as it stood before the next went out,
-    // and whether one went out whose load has not been looked at yet.
+    // and whether one went out whose load has not been looked at yet. Live, the plug-in may
+    // take the change only at its first tick in the next block: the load is looked at from
+    // the end of that block on.
     std::vector<std::int64_t> programFrames;
     std::size_t nextProgram = 0;
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
+    int programBlocksToWait = 0;
     // The plug-in takes a note at a tick counted from the start of the block that brings
     // it: the starts of the blocks that bring a note or its end, for the timeline. Only
     // those are kept, so that they do not grow with the render.
@@ -239,8 +242,11 @@ void HsRender::watchState(std::int64_t done) {
     }
     for (; p.nextProgram < p.programFrames.size() && p.programFrames[p.nextProgram] < done; ++p.nextProgram) {
         p.programSent = true;
+        p.programBlocksToWait = mOptions.realtime ? 1 : 0;
     }
-    if (p.programSent) {
+    if (p.programSent && p.programBlocksToWait > 0) {
+        --p.programBlocksToWait;
+    } else if (p.programSent) {
         const auto status = mSession->loadStatus();
         if (!status || status->loading == 0) {
             p.programSent = false;

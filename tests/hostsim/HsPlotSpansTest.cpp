@@ -12,10 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace hostsim;
+
+namespace hostsim {
+// Failures name the frames.
+void PrintTo(const HsSequencePlayed::LitStretch& s, std::ostream* os) {
+    *os << "[" << s.from << ", " << s.to << (s.running ? ")" : ") off");
+}
+} // namespace hostsim
 
 namespace {
 
@@ -59,12 +67,6 @@ HsStateSpan bypass(double seconds, HsSequence sequence) { return state(seconds, 
 
 // From `a` to `b` seconds, each at the tick the plug-in takes it at.
 Lit ticks(double a, double b) { return {a == 0.0 ? 0.0 : tickAt(a), tickAt(b), true}; }
-
-std::string text(const std::vector<Lit>& stretches) {
-    std::string out;
-    for (const Lit& s : stretches) out += "[" + std::to_string(s.from) + ", " + std::to_string(s.to) + ") ";
-    return out;
-}
 
 HsRenderFacts facts() {
     HsRenderFacts f;
@@ -118,7 +120,7 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
         for (std::size_t row = 0; row < c.rows.size(); ++row) {
             EXPECT_EQ(played.lanes()[row], c.rows[row].lane);
             const auto lit = played.lit(row, 0.0, kFrames);
-            EXPECT_EQ(lit, c.rows[row].lit) << c.rows[row].lane << ": " << text(lit);
+            EXPECT_EQ(lit, c.rows[row].lit) << c.rows[row].lane;
         }
     }
 }
@@ -279,7 +281,7 @@ protected:
 
 // Where each row of a render's plot is lit within [from, to), by the lane's name.
 std::vector<std::pair<std::string, std::vector<Lit>>> litRows(const Played& played, double from, double to) {
-    const HsSequencePlayed lanes(played.spans, played.timing, kFrames);
+    const HsSequencePlayed lanes(played.spans, played.timing, static_cast<double>(played.left.size()));
     std::vector<std::pair<std::string, std::vector<Lit>>> rows;
     for (std::size_t row = 0; row < lanes.lanes().size(); ++row) {
         auto lit = lanes.lit(row, from, to);
@@ -433,6 +435,38 @@ TEST_F(HsPlayedStatesTest, ThePlotLightsTheZoneWhereTheWindowsEditIsFirstHeard) 
     EXPECT_EQ(blockOf(firstLit), blockOf(static_cast<double>(differs)))
         << "lit from " << firstLit << ", heard from " << differs;
     EXPECT_LE(firstLit, static_cast<double>(differs));
+}
+
+// An edit in the window that the sequence does not read (the master level's knob) changes
+// the sound from its block but leaves one state: the notes are told as for any render.
+TEST_F(HsPlayedStatesTest, AnEditTheSequenceDoesNotReadLeavesOneState) {
+    const Played plain = play({});
+    const Played edited = play({"--drag", "697,484:697,444@1s"});
+    ASSERT_EQ(edited.code, kExitOk) << edited.err;
+    EXPECT_GE(firstDifference(edited.left, plain.left), static_cast<long>(kRate));
+    EXPECT_EQ(edited.spans.size(), 1u);
+    EXPECT_EQ(edited.notes, plain.notes);
+    ASSERT_EQ(plain.notes.size(), 1u);
+    EXPECT_EQ(plain.notes[0].rfind("note: no lane has a zone", 0), 0u);
+}
+
+// Live, a program loads on the plug-in's own thread while the render goes on: its state is
+// drawn from the block after its load ended, a few blocks after the change.
+TEST_F(HsPlayedStatesTest, ALiveRenderDrawsAProgramFromTheBlockAfterItsLoad) {
+    if (!addProgram(demoPresetPlan(), "A Demo.kxe"))
+        GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(kRate, 120.0, 1), &error)) << error; // 2 s
+    const Played live = play({"--zone", "Filter:1-4", "--program", "0.5s,0", "--realtime"});
+    ASSERT_EQ(live.code, kExitOk) << live.err;
+    ASSERT_EQ(live.spans.size(), 2u);
+    const double loaded = live.spans[1].from;
+    EXPECT_GT(loaded, 0.5 * kRate);
+    EXPECT_LT(loaded, 0.75 * kRate);
+    const std::vector<std::pair<std::string, std::vector<Lit>>> lit = {
+        {"Crush", {{tickAt(1.5), 2.0 * kRate, true}}},
+        {"Filter", {ticks(0, 0.5), {std::ceil(loaded / 64.0) * 64.0, tickAt(1.0), true}}}};
+    EXPECT_EQ(litRows(live, 0.0, 2.0 * kRate), lit);
 }
 
 #endif
