@@ -108,14 +108,11 @@ struct HsRender::Play {
     bool watching = false;
     std::string bypassId;
     // The frames of the program changes; the state as it stood before the next went out,
-    // and whether one went out whose load has not been looked at yet. Live, the plug-in may
-    // take the change only at its first tick in the next block: the load is looked at from
-    // the end of that block on.
+    // and whether one went out whose load has not been looked at yet.
     std::vector<std::int64_t> programFrames;
     std::size_t nextProgram = 0;
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
-    int programBlocksToWait = 0;
     // The plug-in takes a note at a tick counted from the start of the block that brings
     // it: the starts of the blocks that bring a note or its end, for the timeline. Only
     // those are kept, so that they do not grow with the render.
@@ -233,8 +230,11 @@ void HsRender::beginState(std::int64_t from, std::vector<unsigned char> before, 
 }
 
 // After each block: whether a program that went out by its end has been loaded and changed
-// the state (offline it was loaded before the block at its frame; live, once the plug-in
-// says the load is over, for the next block), and whether the host's bypass changed for it.
+// the state, and whether the host's bypass changed for the block. Offline the program was
+// loaded before the block at its frame. Live, the plug-in starts its load as a block brings
+// the change and renders silence until it ends; the state is looked at once it says the load
+// is over, and taken from the block just rendered, which a load that ends while the host
+// waits for the clock reaches (one that ends during a block is taken a block early).
 void HsRender::watchState(std::int64_t done) {
     Play& p = *mPlay;
     if (!p.watching) {
@@ -242,17 +242,14 @@ void HsRender::watchState(std::int64_t done) {
     }
     for (; p.nextProgram < p.programFrames.size() && p.programFrames[p.nextProgram] < done; ++p.nextProgram) {
         p.programSent = true;
-        p.programBlocksToWait = mOptions.realtime ? 1 : 0;
     }
-    if (p.programSent && p.programBlocksToWait > 0) {
-        --p.programBlocksToWait;
-    } else if (p.programSent) {
+    if (p.programSent) {
         const auto status = mSession->loadStatus();
         if (!status || status->loading == 0) {
             p.programSent = false;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
-                beginState(mOptions.realtime ? done : p.blockFrom, std::move(p.beforeProgram), std::move(loaded),
+                beginState(p.blockFrom, std::move(p.beforeProgram), std::move(loaded),
                            bypassedNow(*mSession, p.bypassId));
             }
         }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -463,6 +464,16 @@ TEST_F(HsPlayedStatesTest, ALiveRenderDrawsAProgramFromTheBlockAfterItsLoad) {
     const double loaded = live.spans[1].from;
     EXPECT_GT(loaded, 0.5 * kRate);
     EXPECT_LT(loaded, 0.75 * kRate);
+    // The plug-in renders silent blocks while it loads: its state acts from the first block
+    // that is not, or a block earlier where the load ended during a block.
+    std::size_t heard = 22016; // the block that brings the change
+    const auto silent = [&](std::size_t from) {
+        return std::all_of(live.left.begin() + static_cast<long>(from), live.left.begin() + static_cast<long>(from) + 512,
+                           [](float x) { return x == 0.0f; });
+    };
+    while (heard + 512 <= live.left.size() && silent(heard)) heard += 512;
+    EXPECT_GE(loaded, static_cast<double>(heard) - 512.0);
+    EXPECT_LE(loaded, static_cast<double>(heard));
     const std::vector<std::pair<std::string, std::vector<Lit>>> lit = {
         {"Crush", {{tickAt(1.5), 2.0 * kRate, true}}},
         {"Filter", {ticks(0, 0.5), {std::ceil(loaded / 64.0) * 64.0, tickAt(1.0), true}}}};
