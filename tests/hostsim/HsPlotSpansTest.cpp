@@ -69,6 +69,14 @@ HsStateSpan bypass(double seconds, HsSequence sequence) { return state(seconds, 
 // From `a` to `b` seconds, each at the tick the plug-in takes it at.
 Lit ticks(double a, double b) { return {a == 0.0 ? 0.0 : tickAt(a), tickAt(b), true}; }
 
+// The time labels lie below the rows.
+double rowsEnd(const std::vector<HsPlotLabel>& labels) {
+    double end = 0.0;
+    for (const HsPlotLabel& l : labels)
+        if (l.text == "0s") end = l.top;
+    return end;
+}
+
 HsRenderFacts facts() {
     HsRenderFacts f;
     f.freeRunSwitch = "rstMidi";
@@ -150,6 +158,29 @@ TEST_F(HsSequencePlayedTest, TheSequenceRunsOnlyWhereAStateMovedIt) {
     for (const HsPlotLabel& l : labels)
         if (l.bottom < 30.0 && l.left > 120.0 && l.text != "step") firstStep = std::min(firstStep, l.left);
     EXPECT_GT(firstStep, 120.0 + 2.0 / 8.0 * 1464.0);
+}
+
+// The pattern row names where a state plays another pattern, or one that now holds no zone,
+// and the lanes' rows say where the host bypassed the plug-in.
+TEST_F(HsSequencePlayedTest, ThePlotNamesEachStatesPatternAndTheHostsBypass) {
+    HsSequence picked = sequenceOf({lane("Filter", 1, 4)});
+    picked.patterns = {{0.0, 0}, {2.0 * kRate, 1, 61}};
+    HsSequence zonesInTwo = picked; // a program whose Filter zones lie in pattern 2
+    zonesInTwo.lanes[0].zones[1] = zonesInTwo.lanes[0].zones[0];
+    zonesInTwo.lanes[0].zones[0] = {};
+    const HsStateSpans spans = {state(0, picked), state(3, zonesInTwo), bypass(5, zonesInTwo)};
+    HsAudio audio;
+    audio.sampleRate = kRate;
+    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, &error,
+                         &labels))
+        << error;
+    std::vector<std::string> rows;
+    for (const HsPlotLabel& l : labels)
+        if (l.top > 390.0 && l.bottom < rowsEnd(labels)) rows.push_back(l.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Filter", "bypassed by the host", "pattern", "1", "2: no zone", "2"}));
 }
 
 // With one state the notes are as they always were; with several each says when it holds,
