@@ -97,11 +97,13 @@ Picker pickerOf(const HsSequence::PatternStart& start, const std::string& from, 
                                                         value + " is pattern " + std::to_string(other + 1)};
 }
 
-// The frames a state of the render played, and the render's.
+// The frames a state of the render played, the render's, and the frame its end is named
+// by: where the next state took effect.
 struct Window {
     double from = 0.0;
     double to = 0.0;
     double frames = 0.0;
+    double named = 0.0;
 };
 
 // A note or automation picked a pattern without zones: from when (to the pattern's end or
@@ -115,7 +117,7 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
                        ", which holds no zone, so no zone plays from " + from + " s";
     const double end = std::min(index + 1 < sequence.patterns.size() ? sequence.patterns[index + 1].frame
                                                                       : window.frames,
-                                window.to);
+                                window.named);
     if (end < window.frames) {
         text += " to " + secondsText(end, timing.sampleRate) + " s";
     } else {
@@ -245,7 +247,7 @@ std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTi
     const HsSequencePlayed played(spans, timing, frames);
     const auto& parts = played.parts();
     if (parts.size() == 1 && !parts.front().span.bypassed) {
-        return stateNotes(parts.front().span.sequence, parts.front().timeline, timing, facts, {0.0, frames, frames});
+        return stateNotes(parts.front().span.sequence, parts.front().timeline, timing, facts, {0.0, frames, frames, frames});
     }
     // Each state's notes from when it took effect to when the next did; neighbours that
     // tell the same are told once.
@@ -263,7 +265,7 @@ std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTi
         }
         std::vector<std::string> notes;
         if (!part.span.bypassed) {
-            notes = stateNotes(part.span.sequence, part.timeline, timing, facts, {part.from, part.to, frames});
+            notes = stateNotes(part.span.sequence, part.timeline, timing, facts, {part.from, part.to, frames, part.spanTo});
         }
         if (!told.empty() && told.back().bypassed == part.span.bypassed && told.back().notes == notes) {
             told.back().to = part.spanTo;

@@ -202,6 +202,13 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
         HsStateSpans spans;
         std::vector<std::string> notes;
     };
+    HsSequence picked = filter; // a note at 2 s picks pattern 2, which holds no zone
+    picked.patterns = {{0.0, 0}, {2.0 * kRate, 1, 61}};
+    const std::string pickedTwo =
+        "the note at 2 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 2 s";
+    const std::string pickOne = "; pick a pattern that holds zones (--note 2,60: key 60 is pattern 1)";
+    HsSequence crushPicked = sequenceOf({lane("Crush", 1, 4)}); // the program's, under the same note
+    crushPicked.patterns = picked.patterns;
     HsSequence stepRate = none;
     stepRate.stepsPerBeat = 8.0;
     const Case cases[] = {
@@ -218,6 +225,9 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
          {"note: from 0 s to 2 s: " + never}},
         {"a program without zones from 6 s", {state(0, filter), state(6, none)}, {"note: from 6 s on: " + noLane}},
         {"two states that tell the same", {state(0, none), state(3, stepRate)}, {"note: " + noLane}},
+        {"a pattern without zones picked before a program",
+         {state(0, picked), state(3, crushPicked)},
+         {"note: from 0 s to 3 s: " + pickedTwo + " to 3 s" + pickOne, "note: from 3 s on: " + pickedTwo + " on" + pickOne}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
