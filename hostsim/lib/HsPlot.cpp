@@ -54,6 +54,11 @@ void drawWave(cairo_t* cr, HsPlotWriter& writer, const HsPlotWave& wave, double 
     writer.draw(10, middle + 5, label, 15, true);
 }
 
+// A sequence that played as it stands for the whole render.
+HsStateSpans onlyState(const HsSequence* sequence) {
+    return sequence != nullptr ? HsStateSpans{HsStateSpan{0.0, *sequence, false}} : HsStateSpans{};
+}
+
 std::string secondsText(double seconds) {
     char label[32];
     std::snprintf(label, sizeof label, "%gs", std::round(seconds * 1000.0) / 1000.0);
@@ -110,19 +115,29 @@ int sequenceStepAt(double frame, const HsSequence& sequence, const HsPlotTiming&
 
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
+    return drawPlot(path, input, output, onlyState(sequence), timing, error, labels);
+}
+
+bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsStateSpans& spans,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
     const auto frames = static_cast<std::int64_t>(std::max(input.frames(), output.frames()));
     HsPlotWave in(frames), out(frames);
     in.add(input);
     out.add(output);
     HsPendingFile file(path);
-    return drawPlot(file, in, out, sequence, timing, error, labels) && file.commit(error);
+    return drawPlot(file, in, out, spans, timing, error, labels) && file.commit(error);
 }
 
 bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
+    return drawPlot(file, input, output, onlyState(sequence), timing, error, labels);
+}
+
+bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsStateSpans& spans,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels) {
     const std::int64_t frames = std::max(input.frames(), output.frames());
     const double plotWidth = kWidth - kLabelWidth - kRightMargin;
-    const HsPlotSequence steps(sequence, timing, static_cast<double>(frames), plotWidth);
+    const HsPlotSequence steps(spans, timing, static_cast<double>(frames), plotWidth);
     const int height = kRulerHeight + 2 * kWaveHeight + 2 * kGap + steps.rows() * kLaneHeight + kBottomMargin;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, height);
     cairo_t* cr = cairo_create(surface);

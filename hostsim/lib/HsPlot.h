@@ -58,8 +58,15 @@ private:
 // `labels` (when given) receives every text drawn.
 bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsSequence* sequence,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
+// [main thread] The same for a render whose effect changed its state as it went: each
+// state draws its steps and lights its lanes where it played, none while the host bypassed
+// the plug-in; `spans` empty: no sequence.
+bool drawPlot(HsPendingFile& file, const HsPlotWave& input, const HsPlotWave& output, const HsStateSpans& spans,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 // [main thread] The same of two whole waves, over the longer, put in place at `path`.
 bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsSequence* sequence,
+              const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
+bool drawPlot(const std::string& path, const HsAudio& input, const HsAudio& output, const HsStateSpans& spans,
               const HsPlotTiming& timing, std::string* error, std::vector<HsPlotLabel>* labels = nullptr);
 
 } // namespace hostsim

@@ -35,24 +35,36 @@ std::string millisecondsText(double seconds) {
 
 } // namespace
 
-HsPlotSequence::HsPlotSequence(const HsSequence* sequence, const HsPlotTiming& timing, double frames,
+HsPlotSequence::HsPlotSequence(const HsStateSpans& spans, const HsPlotTiming& timing, double frames,
                                double plotWidth)
-    : mShown(sequence), mSequence(sequence != nullptr ? *sequence : mBeatsOnly), mTiming(timing),
-      mTimeline(mSequence, timing, frames), mFrames(frames), mPlotWidth(plotWidth),
+    : mShown(!spans.empty()), mPlayed(spans.empty() ? mBeatsOnly : spans, timing, frames),
+      mSequence(mPlayed.parts().front().span.sequence), mTimeline(mPlayed.parts().front().timeline),
+      mTiming(timing), mFrames(frames), mPlotWidth(plotWidth),
       mPixelsPerFrame(frames > 0.0 ? plotWidth / frames : 0.0) {
-    mDrawable = mTimeline.stretches(kMostStretches, mStretches);
+    mDrawable = true;
+    for (const Part& part : mPlayed.parts()) {
+        mDrawable = part.timeline.stretches(kMostStretches, mStretches.emplace_back()) && mDrawable;
+    }
 }
 
-bool HsPlotSequence::patternRow() const { return mShown != nullptr && mShown->patterns.size() > 1; }
+bool HsPlotSequence::patternRow() const {
+    return mShown && std::any_of(mPlayed.parts().begin(), mPlayed.parts().end(),
+                                 [](const Part& part) { return part.span.sequence.patterns.size() > 1; });
+}
 
 int HsPlotSequence::rows() const {
-    if (mShown == nullptr) {
+    if (!mShown) {
         return 0;
     }
-    return static_cast<int>(std::max<std::size_t>(mShown->lanes.size(), 1)) + (patternRow() ? 1 : 0);
+    return static_cast<int>(std::max<std::size_t>(mPlayed.lanes().size(), 1)) + (patternRow() ? 1 : 0);
 }
 
 double HsPlotSequence::xOf(double frame) const { return std::floor(kLabelWidth + frame * mPixelsPerFrame) + 0.5; }
+
+bool HsPlotSequence::inPart(std::size_t part, double frame) const {
+    const Part& p = mPlayed.parts()[part];
+    return frame >= p.from && (frame < p.to || (part + 1 == mPlayed.parts().size() && frame <= p.to));
+}
 
 void HsPlotSequence::drawGrid(cairo_t* cr, double bottom) const {
     if (!mDrawable) {
@@ -62,61 +74,72 @@ void HsPlotSequence::drawGrid(cairo_t* cr, double bottom) const {
     // The meter's beats, which may be finer than the steps (at 12/16 under eighth-note
     // steps): where they give way the steps keep every line of their own.
     const bool beatLines = mTimeline.framesPerMeterBeat() * mPixelsPerFrame >= kFewPixels;
-    const double pixelsPerStep = mTimeline.framesPerStep() * mPixelsPerFrame;
-    if (mShown != nullptr && pixelsPerStep >= kFewPixels) {
-        for (const auto& start : mTimeline.stepStarts(mStretches)) {
-            if (!start.onBeat || !beatLines) {
-                drawLine(cr, xOf(start.frame), top, bottom, kStepLine);
+    const long long barEvery = unitsSpanning(mTimeline.framesPerBar() * mPixelsPerFrame, kFewPixels);
+    for (std::size_t p = 0; p < mPlayed.parts().size(); ++p) {
+        const Part& part = mPlayed.parts()[p];
+        const auto& stretches = mStretches[p];
+        const double pixelsPerStep = part.timeline.framesPerStep() * mPixelsPerFrame;
+        if (mShown && pixelsPerStep >= kFewPixels) {
+            for (const auto& start : part.timeline.stepStarts(stretches)) {
+                if (inPart(p, start.frame) && (!start.onBeat || !beatLines)) {
+                    drawLine(cr, xOf(start.frame), top, bottom, kStepLine);
+                }
             }
         }
-    }
-    const long long barEvery = unitsSpanning(mTimeline.framesPerBar() * mPixelsPerFrame, kFewPixels);
-    for (const auto& start : mTimeline.beatStarts(mStretches, beatLines)) {
-        if (start.bar && start.barCount % barEvery == 0) {
-            // Where beats give way, bars take the beats' lighter line.
-            drawLine(cr, xOf(start.frame), top, bottom, beatLines ? kBarLine : kBeatLine);
-        } else if (!start.bar && beatLines) {
-            drawLine(cr, xOf(start.frame), top, bottom, kBeatLine);
+        for (const auto& start : part.timeline.beatStarts(stretches, beatLines)) {
+            if (!inPart(p, start.frame)) {
+                continue;
+            }
+            if (start.bar && start.barCount % barEvery == 0) {
+                // Where beats give way, bars take the beats' lighter line.
+                drawLine(cr, xOf(start.frame), top, bottom, beatLines ? kBarLine : kBeatLine);
+            } else if (!start.bar && beatLines) {
+                drawLine(cr, xOf(start.frame), top, bottom, kBeatLine);
+            }
         }
-    }
-    for (const auto& stretch : mStretches) {
-        if (stretch.from > 0.0 && !mSequence.freeRunning) {
-            drawLine(cr, xOf(stretch.from), top, bottom, kReturnLine);
+        for (const auto& stretch : stretches) {
+            if (stretch.from > 0.0 && !part.span.sequence.freeRunning && inPart(p, stretch.from)) {
+                drawLine(cr, xOf(stretch.from), top, bottom, kReturnLine);
+            }
+        }
+        // Where another state of the effect took over.
+        if (p > 0) {
+            drawLine(cr, xOf(part.from), top, bottom, kStateLine);
         }
     }
 }
 
-// Lanes: a row each, lit where the playing step lies in the zones of the pattern playing;
-// a column that holds several steps is lit by the share of them that are. A lane switched
-// off draws its zones grey: they did not play.
+// Lanes: a row each, lit where the playing step lies in the zones of the pattern playing
+// in the state playing; a column that holds several steps is lit by the share of them
+// that are. A lane switched off draws its zones grey: they did not play.
 void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) const {
-    if (mShown == nullptr) {
+    if (!mShown) {
         return;
     }
     const double framesPerColumn = mPixelsPerFrame > 0.0 ? 1.0 / mPixelsPerFrame : 0.0;
     const int samples =
         std::clamp(static_cast<int>(std::ceil(2.0 * framesPerColumn / mTimeline.framesPerStep())), 1, 32);
     const int columns = static_cast<int>(mPlotWidth);
-    for (std::size_t row = 0; row < mSequence.lanes.size(); ++row) {
-        const auto& lane = mSequence.lanes[row];
+    for (std::size_t row = 0; row < mPlayed.lanes().size(); ++row) {
         const double rowTop = top + static_cast<double>(row) * kLaneHeight;
         for (int x = 0; x < columns; ++x) {
             int lit = 0;
+            bool running = false;
             for (int i = 0; i < samples; ++i) {
-                const double frame = (x + (i + 0.5) / samples) * framesPerColumn;
-                const int step = mTimeline.stepAt(frame);
-                const auto pattern = static_cast<std::size_t>(mSequence.patternAt(frame));
-                lit += step >= 0 && lane.zones[pattern][static_cast<std::size_t>(step)] ? 1 : 0;
+                const auto now = mPlayed.litAt(row, (x + (i + 0.5) / samples) * framesPerColumn);
+                lit += now != HsSequencePlayed::Lit::Dark ? 1 : 0;
+                running = running || now == HsSequencePlayed::Lit::On;
             }
             if (lit > 0) {
-                setColour(cr, lane.running ? kLaneOn : kLaneOff, static_cast<double>(lit) / samples);
+                setColour(cr, running ? kLaneOn : kLaneOff, static_cast<double>(lit) / samples);
                 cairo_rectangle(cr, kLabelWidth + x, rowTop + 3, 1.0, kLaneHeight - 6);
                 cairo_fill(cr);
             }
         }
-        writer.draw(10, rowTop + 15, lane.running ? lane.name : lane.name + " (off)", kLaneTextSize);
+        const std::string& name = mPlayed.lanes()[row];
+        writer.draw(10, rowTop + 15, mPlayed.laneRunning(row) ? name : name + " (off)", kLaneTextSize);
     }
-    if (mSequence.lanes.empty()) {
+    if (mPlayed.lanes().empty()) {
         std::string where = "no lane has a zone";
         if (mSequence.patterns.size() > 1) {
             where += " in the patterns that played";
@@ -126,29 +149,75 @@ void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) con
         writer.draw(kLabelWidth + 6, top + 15, where + ": only the mix, master level and DC blocker acted on the output",
                     kLaneTextSize, false, false, true);
     }
-    if (!patternRow()) {
-        return;
-    }
-    // Each pattern from where it began, and whether it held a zone.
-    const double rowTop = top + static_cast<double>(rows() - 1) * kLaneHeight;
-    writer.draw(10, rowTop + 15, "pattern", kLaneTextSize);
-    for (const auto& start : mSequence.patterns) {
-        if (start.frame > 0.0) {
-            drawLine(cr, xOf(start.frame), rowTop, rowTop + kLaneHeight, kReturnLine);
+    // Where the host bypassed the plug-in, said over the lanes it kept dark.
+    for (const Part& part : mPlayed.parts()) {
+        if (part.span.bypassed && part.to > part.from) {
+            writer.draw(xOf(part.from) + 4, top + 15, "bypassed by the host", kLaneTextSize, false, false, true);
         }
-        const std::string text = std::to_string(start.pattern + 1) + (mSequence.holdsZones(start.pattern) ? "" : ": no zone");
-        writer.draw(xOf(start.frame) + 4, rowTop + 15, text, kLaneTextSize);
+    }
+    if (patternRow()) {
+        drawPatterns(cr, writer, top + static_cast<double>(rows() - 1) * kLaneHeight);
     }
 }
 
-// Step numbers where at least four of each pass through the loop bar fit, else bar numbers.
+// Each pattern from where it began, and whether it held a zone; where another state took
+// over, the pattern it plays when that differs.
+void HsPlotSequence::drawPatterns(cairo_t* cr, HsPlotWriter& writer, double rowTop) const {
+    writer.draw(10, rowTop + 15, "pattern", kLaneTextSize);
+    std::string shown;
+    for (std::size_t p = 0; p < mPlayed.parts().size(); ++p) {
+        const Part& part = mPlayed.parts()[p];
+        const HsSequence& sequence = part.span.sequence;
+        const auto label = [&](double frame, int pattern) {
+            const std::string text = std::to_string(pattern + 1) + (sequence.holdsZones(pattern) ? "" : ": no zone");
+            if (text == shown && frame <= part.from) {
+                return;
+            }
+            if (frame > 0.0) {
+                drawLine(cr, xOf(frame), rowTop, rowTop + kLaneHeight, kReturnLine);
+            }
+            writer.draw(xOf(frame) + 4, rowTop + 15, text, kLaneTextSize);
+            shown = text;
+        };
+        if (part.to <= part.from && p + 1 < mPlayed.parts().size()) {
+            continue;
+        }
+        label(part.from, sequence.patternAt(part.from));
+        for (const auto& start : sequence.patterns) {
+            if (start.frame > part.from && inPart(p, start.frame)) {
+                label(start.frame, start.pattern);
+            }
+        }
+    }
+}
+
+// Whether the ruler counts steps: at least four of each pass through the loop bar fit
+// with their numbers, in every state that moved the sequence.
+bool HsPlotSequence::stepNumbers(double labelWidth) const {
+    if (!mShown) {
+        return false;
+    }
+    bool any = false;
+    for (const Part& part : mPlayed.parts()) {
+        if (!part.timeline.runsWithin(part.from, part.to) && mPlayed.parts().size() > 1) {
+            continue;
+        }
+        const HsSequence& sequence = part.span.sequence;
+        const int loopLength = sequence.loopLast - sequence.loopFirst + 1;
+        const double pixelsPerStep = part.timeline.framesPerStep() * mPixelsPerFrame;
+        if (unitsSpanning(pixelsPerStep, labelWidth) * 4 > std::max(loopLength, 4)) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+// Step numbers where they fit, else bar numbers.
 void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
     const double baseline = kRulerHeight - 10;
-    const double pixelsPerStep = mTimeline.framesPerStep() * mPixelsPerFrame;
-    const int loopLength = mSequence.loopLast - mSequence.loopFirst + 1;
     const double stepLabelWidth = writer.width("32", kRulerTextSize, true) + kLabelGap;
-    const long long stepEvery = mShown != nullptr ? unitsSpanning(pixelsPerStep, stepLabelWidth) : 0;
-    if (mShown != nullptr && !mTimeline.runs()) {
+    if (mShown && !mPlayed.runs()) {
         writer.draw(10, baseline, "step", kRulerTextSize, true);
         writer.draw(kLabelWidth + 6, baseline,
                     mSequence.freeRunning ? "free-running, and no MIDI note was held: the sequence did not run"
@@ -158,23 +227,28 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
     }
     if (!mDrawable) {
         const double period = (*mTiming.loopEndBeats - *mTiming.loopStartBeats) * mTimeline.framesPerBeat();
-        writer.draw(10, baseline, mShown != nullptr ? "step" : "bar", kRulerTextSize, true);
+        writer.draw(10, baseline, mShown ? "step" : "bar", kRulerTextSize, true);
         writer.draw(kLabelWidth + 6, baseline,
                     "the host's loop sends the transport back every " + millisecondsText(period / mTiming.sampleRate) +
                         ", more often than the plot can draw",
                     kRulerTextSize);
         return;
     }
-    if (mShown != nullptr && stepEvery > 0 && stepEvery * 4 <= std::max(loopLength, 4)) {
+    if (stepNumbers(stepLabelWidth)) {
         writer.draw(10, baseline, "step", kRulerTextSize, true);
-        for (const auto& start : mTimeline.stepStarts(mStretches)) {
-            // A step the render holds whole, give or take the tick the plug-in takes it at.
-            if (start.count % stepEvery != 0 ||
-                start.frame + mTimeline.framesPerStep() > mFrames + HsSequenceTimeline::kTickFrames) {
-                continue;
+        for (std::size_t p = 0; p < mPlayed.parts().size(); ++p) {
+            const HsSequenceTimeline& timeline = mPlayed.parts()[p].timeline;
+            const double pixelsPerStep = timeline.framesPerStep() * mPixelsPerFrame;
+            const long long stepEvery = unitsSpanning(pixelsPerStep, stepLabelWidth);
+            for (const auto& start : timeline.stepStarts(mStretches[p])) {
+                // A step the render holds whole, give or take the tick the plug-in takes it at.
+                if (start.count % stepEvery != 0 || !inPart(p, start.frame) ||
+                    start.frame + timeline.framesPerStep() > mFrames + HsSequenceTimeline::kTickFrames) {
+                    continue;
+                }
+                writer.draw(xOf(start.frame) + (stepEvery == 1 ? pixelsPerStep / 2.0 : 0.0), baseline,
+                            std::to_string(start.step + 1), kRulerTextSize, start.onBeat, true);
             }
-            writer.draw(xOf(start.frame) + (stepEvery == 1 ? pixelsPerStep / 2.0 : 0.0), baseline,
-                        std::to_string(start.step + 1), kRulerTextSize, start.onBeat, true);
         }
         return;
     }
@@ -182,9 +256,11 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
     const double pixelsPerBar = mTimeline.framesPerBar() * mPixelsPerFrame;
     const long long barEvery = unitsSpanning(pixelsPerBar, kFewPixels);
     std::vector<HsSequenceTimeline::BeatStart> bars;
-    for (const auto& start : mTimeline.beatStarts(mStretches, false)) {
-        if (start.barCount % barEvery == 0) {
-            bars.push_back(start);
+    for (std::size_t p = 0; p < mPlayed.parts().size(); ++p) {
+        for (const auto& start : mPlayed.parts()[p].timeline.beatStarts(mStretches[p], false)) {
+            if (start.barCount % barEvery == 0 && inPart(p, start.frame)) {
+                bars.push_back(start);
+            }
         }
     }
     const std::string widest = std::to_string(bars.empty() ? 1 : bars.back().barCount + 1);

@@ -2,11 +2,12 @@
 // waves, drawn where the transport passed them (so that it follows each return
 // of the host's loop), the step or bar ruler above, and below the waves a row
 // for each lane that played, lit where its zones played, and a row that names
-// each pattern the notes picked.
+// each pattern the notes picked. Where the effect's state changed during the
+// render, each state draws its steps and lights its lanes only where it played.
 #pragma once
 
 #include "HsPlotWriter.h"
-#include "HsSequenceTimeline.h"
+#include "HsSequencePlayed.h"
 
 #include <cairo.h>
 
@@ -14,9 +15,9 @@ namespace hostsim {
 
 class HsPlotSequence {
 public:
-    // [main thread] `sequence` null: the transport's beats and bars only. `sequence` and
+    // [main thread] `spans` empty: the transport's beats and bars only. `spans` and
     // `timing` must outlive it.
-    HsPlotSequence(const HsSequence* sequence, const HsPlotTiming& timing, double frames, double plotWidth);
+    HsPlotSequence(const HsStateSpans& spans, const HsPlotTiming& timing, double frames, double plotWidth);
     HsPlotSequence(const HsPlotSequence&) = delete;
     HsPlotSequence& operator=(const HsPlotSequence&) = delete;
 
@@ -31,18 +32,24 @@ public:
     void drawRuler(HsPlotWriter& writer) const;
 
 private:
+    using Part = HsSequencePlayed::Part;
     double xOf(double frame) const;
     bool patternRow() const;
+    // Whether `frame` lies where the part acted; the last part takes in the render's end.
+    bool inPart(std::size_t part, double frame) const;
+    bool stepNumbers(double labelWidth) const;
+    void drawPatterns(cairo_t* cr, HsPlotWriter& writer, double rowTop) const;
 
-    const HsSequence* mShown;
-    HsSequence mBeatsOnly;
-    const HsSequence& mSequence;
+    bool mShown;
+    const HsStateSpans mBeatsOnly{HsStateSpan{}};
+    const HsSequencePlayed mPlayed;
+    const HsSequence& mSequence; // the first state's
+    const HsSequenceTimeline& mTimeline; // the first state's: the transport's beats and bars
     const HsPlotTiming& mTiming;
-    HsSequenceTimeline mTimeline;
     double mFrames;
     double mPlotWidth;
     double mPixelsPerFrame;
-    std::vector<HsSequenceTimeline::Stretch> mStretches;
+    std::vector<std::vector<HsSequenceTimeline::Stretch>> mStretches; // for each part
     bool mDrawable; // the stretches are few enough to draw one by one
 };
 

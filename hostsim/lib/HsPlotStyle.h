@@ -33,6 +33,8 @@ constexpr Colour kBeatLine{0.85, 0.85, 0.87};
 constexpr Colour kBarLine{0.70, 0.72, 0.77};
 // Where the host's loop sends the transport back, and where a note picks a pattern.
 constexpr Colour kReturnLine{0.55, 0.62, 0.90};
+// Where another state of the effect took over (a program, an edit in the window, the host's bypass).
+constexpr Colour kStateLine{0.70, 0.45, 0.78};
 constexpr Colour kScaleLine{0.80, 0.80, 0.82};
 constexpr Colour kInputWave{0.20, 0.42, 0.72};
 constexpr Colour kOutputWave{0.85, 0.42, 0.10};

@@ -19,6 +19,12 @@ const std::string kFloatFormat = "32-bit float";
 
 bool isProgramChange(const HsScheduledMidi& message) { return (message.data[0] & 0xF0) == kProgramChange; }
 
+// Whether the host bypasses the plug-in now (its Master Bypass, `id`).
+bool bypassedNow(HsSession& session, const std::string& id) {
+    const auto value = id.empty() ? std::nullopt : session.instance().ParameterValue(id);
+    return value && *value > 0.0;
+}
+
 // Prints a line at each tenth of a long render.
 class ProgressReport {
 public:
@@ -102,14 +108,26 @@ struct HsRender::WaitingOutput {
 
 // What the play stage keeps while the blocks go by, and hands the outputs.
 struct HsRender::Play {
-    // Whether the sequence moved: free-running only under a held note, else with the
-    // transport. Whether it runs free is read from the effect's state whenever something
-    // may have changed it: before the render, and after window events and program changes.
     std::vector<HsFrameSpan> notesHeld;
+    // The states of the effect that played (HsStateSpans), each from the block it took
+    // effect in, with its state as it stood when the next took over: a new one where a
+    // program was loaded, where a window event changed the state, and where the host's
+    // bypass changed. Only those are kept, so that they do not grow with the render.
+    // Watched only where the plug-in side reads the sequence from a state.
+    struct State {
+        std::int64_t from = 0;
+        std::vector<unsigned char> bytes;
+        bool bypassed = false;
+    };
+    std::vector<State> states;
     bool watching = false;
-    bool freeRunning = false;
-    bool sequenceRan = true;
-    std::int64_t watchedTo = 0;
+    std::string bypassId;
+    // The frames of the program changes; the state as it stood before the next went out,
+    // and whether one went out whose load has not been looked at yet.
+    std::vector<std::int64_t> programFrames;
+    std::size_t nextProgram = 0;
+    std::vector<unsigned char> beforeProgram;
+    bool programSent = false;
     // The plug-in takes a note at a tick counted from the start of the block that brings
     // it: the starts of the blocks that bring a note or its end, for the timeline. Only
     // those are kept, so that they do not grow with the render.
@@ -215,32 +233,58 @@ int HsRender::prepare() {
     return kExitOk;
 }
 
-// Whether the effect's state, as it stands, runs the sequence free.
-bool HsRender::runsFree() {
-    HsSequence now;
-    std::string ignored;
-    return mSide.readSequence(mSession->presetBytes(), {}, now, &ignored) && now.freeRunning;
+// A state that took effect at `from`; the one playing until then ends as `before`. One that
+// took effect at the same frame as the last never played and takes its place.
+void HsRender::beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
+                          bool bypassed) {
+    std::vector<Play::State>& states = mPlay->states;
+    if (states.back().from != from) {
+        states.back().bytes = std::move(before);
+        states.push_back({from, {}, false});
+    }
+    states.back().bytes = std::move(state);
+    states.back().bypassed = bypassed;
 }
 
-// Whether the sequence moved by `done` frames: free-running only under a held note, else
-// with the transport. A program change in the block may have changed whether it runs free.
-void HsRender::watchSequence(std::int64_t done) {
+// After each block: whether a program that went out by its end has been loaded and changed
+// the state, and whether the host's bypass changed for the block. Offline the program was
+// loaded before the block at its frame. Live, the plug-in starts its load as a block brings
+// the change and renders silence until it ends; the state is looked at once it says the load
+// is over, and taken from the block just rendered, which a load that ends while the host
+// waits for the clock reaches (one that ends during a block is taken a block early).
+void HsRender::watchState(std::int64_t done) {
     Play& p = *mPlay;
-    if (p.sequenceRan) {
+    if (!p.watching) {
         return;
     }
-    if (std::any_of(mSchedule.midi.begin(), mSchedule.midi.end(), [&](const HsScheduledMidi& m) {
-            return isProgramChange(m) && m.frame >= p.watchedTo && m.frame < done;
-        })) {
-        p.freeRunning = runsFree();
+    for (; p.nextProgram < p.programFrames.size() && p.programFrames[p.nextProgram] < done; ++p.nextProgram) {
+        p.programSent = true;
     }
-    p.sequenceRan = p.freeRunning ? std::any_of(p.notesHeld.begin(), p.notesHeld.end(),
-                                                [&](const HsFrameSpan& held) {
-                                                    return held.from < static_cast<double>(done) &&
-                                                           held.to > static_cast<double>(p.watchedTo);
-                                                })
-                                  : mResolved.transport.playing;
-    p.watchedTo = done;
+    if (p.programSent) {
+        const auto status = mSession->loadStatus();
+        if (!status || status->loading == 0) {
+            p.programSent = false;
+            std::vector<unsigned char> loaded = mSession->presetBytes();
+            if (loaded != p.beforeProgram) {
+                beginState(p.blockFrom, std::move(p.beforeProgram), std::move(loaded),
+                           bypassedNow(*mSession, p.bypassId));
+            }
+        }
+    }
+    if (const bool bypassed = bypassedNow(*mSession, p.bypassId); bypassed != p.states.back().bypassed) {
+        std::vector<unsigned char> now = mSession->presetBytes();
+        beginState(p.blockFrom, now, now, bypassed);
+    }
+}
+
+// The state before a program change that the next block may carry, to tell whether its
+// load changed anything.
+void HsRender::keepStateBeforeProgram(std::int64_t done) {
+    Play& p = *mPlay;
+    if (p.watching && !p.programSent && p.nextProgram < p.programFrames.size() &&
+        p.programFrames[p.nextProgram] < done + mOptions.blockSize) {
+        p.beforeProgram = mSession->presetBytes();
+    }
 }
 
 // Events due by `done` frames (all of them once the render is over), each followed by a
@@ -248,17 +292,25 @@ void HsRender::watchSequence(std::int64_t done) {
 void HsRender::runEvents(std::int64_t done, bool over) {
     Play& p = *mPlay;
     const std::size_t first = p.nextEvent;
+    // Events during the render that change the effect's state begin a state from the next block.
+    const bool watched = p.watching && !over;
+    std::vector<unsigned char> before;
     for (; p.nextEvent < mSchedule.editorEvents.size() && p.eventError.empty(); ++p.nextEvent) {
         const HsScheduledEditorEvent& event = mSchedule.editorEvents[p.nextEvent];
         if (!over && (event.frame < 0 || event.frame > done)) {
             break;
         }
+        if (watched && p.nextEvent == first) {
+            before = mSession->presetBytes();
+        }
         if (!mEditor->post(event.event, &p.eventError)) {
             break;
         }
     }
-    if (p.nextEvent != first && !p.sequenceRan && p.watching) {
-        p.freeRunning = runsFree();
+    if (watched && p.nextEvent != first) {
+        if (std::vector<unsigned char> after = mSession->presetBytes(); after != before) {
+            beginState(done, std::move(before), std::move(after), p.states.back().bypassed);
+        }
     }
 }
 
@@ -299,14 +351,15 @@ void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     if (brings) {
         p.noteBlocks.push_back(static_cast<double>(p.blockFrom));
     }
+    watchState(done);
     p.blockFrom = done;
-    watchSequence(done);
     (*p.progress)(done, total);
     if (mEditor) {
         mEditor->renderedUpTo(done);
         runEvents(done, false);
         takeShots(done, false);
     }
+    keepStateBeforeProgram(done);
 }
 
 int HsRender::play() {
@@ -319,12 +372,20 @@ int HsRender::play() {
         p.noteFrames.insert(p.noteFrames.end(), {held.from, held.to});
     }
     std::sort(p.noteFrames.begin(), p.noteFrames.end());
-    p.watching = mSide.readSequence && !mSide.freeRunSwitch.empty();
-    p.freeRunning = p.watching && runsFree();
-    p.sequenceRan = !p.watching;
+    p.watching = static_cast<bool>(mSide.readSequence);
+    if (p.watching) {
+        p.bypassId = mSession->instance().BypassID();
+        p.states.push_back({0, mSession->presetBytes(), bypassedNow(*mSession, p.bypassId)});
+        for (const HsScheduledMidi& message : mSchedule.midi) {
+            if (isProgramChange(message)) {
+                p.programFrames.push_back(message.frame);
+            }
+        }
+    }
     if (mEditor) {
         runEvents(0, false);
     }
+    keepStateBeforeProgram(0);
     // The render leaves the last value of an automated parameter in the state: the
     // patterns it picked are walked from the state the render starts in.
     if (mSide.readSequence && !mSchedule.automation.empty()) {
@@ -378,6 +439,10 @@ int HsRender::play() {
                           &error)) {
         return fail(mErr, error);
     }
+    // The last state as the render left it, before the events at its end.
+    if (p.watching) {
+        p.states.back().bytes = mSession->presetBytes();
+    }
     if (mEditor) {
         runEvents(mFrames, true);
         if (!p.eventError.empty()) {
@@ -413,10 +478,10 @@ int HsRender::outputs() {
     Play& p = *mPlay;
     const HsTransportSettings& transport = mResolved.transport;
     std::string error;
-    // What the sequencer played, read back from the effect's state as the render left it,
-    // with the notes and automation that picked its patterns.
-    HsSequence sequence;
-    bool haveSequence = false;
+    // What the sequencer played, state by state, read back from each state as it stood when
+    // the next took over, with the notes and automation that picked its patterns. A state
+    // whose sequence is the one before it (an edit the sequence does not read) goes on with it.
+    HsStateSpans& spans = mStates;
     if (mSide.readSequence) {
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (!isProgramChange(message)) {
@@ -425,18 +490,27 @@ int HsRender::outputs() {
             }
         }
         mPicks.automation = mSchedule.automation;
-        std::string ignored;
-        haveSequence = mSide.readSequence(mSession->presetBytes(), mPicks, sequence, &ignored);
+        for (const Play::State& state : p.states) {
+            HsStateSpan span{static_cast<double>(state.from), {}, state.bypassed};
+            std::string ignored;
+            if (!mSide.readSequence(state.bytes, mPicks, span.sequence, &ignored)) {
+                spans.clear();
+                break;
+            }
+            if (spans.empty() || spans.back().sequence != span.sequence || spans.back().bypassed != span.bypassed) {
+                spans.push_back(std::move(span));
+            }
+        }
     }
-    const HsPlotTiming timing = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks));
-    if (haveSequence) {
-        HsRenderFacts facts{p.sequenceRan, p.freeRunning, !transport.playing, mSide.freeRunSwitch,
-                            mSide.freeRunSwitchLabel};
+    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks));
+    const HsPlotTiming& timing = mTiming;
+    if (!spans.empty()) {
+        HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};
         facts.zonesWritten = !mOptions.zones.empty();
         if (mOptions.positions.loopStart && mOptions.positions.loopEnd) {
             facts.hostLoop = mOptions.positions.loopStart->text + ":" + mOptions.positions.loopEnd->text;
         }
-        for (const std::string& line : sequenceNotes(sequence, timing, static_cast<double>(mFrames), facts)) {
+        for (const std::string& line : sequenceNotes(spans, timing, static_cast<double>(mFrames), facts)) {
             mOut << line << "\n";
         }
     }
@@ -463,7 +537,7 @@ int HsRender::outputs() {
     };
     if (p.inputWave && p.outputWave) {
         const auto plot = written("--plot", mOptions.plotFile, "plot: " + mOptions.plotFile);
-        if (!drawPlot(*plot, *p.inputWave, *p.outputWave, haveSequence ? &sequence : nullptr, timing, &error)) {
+        if (!drawPlot(*plot, *p.inputWave, *p.outputWave, spans, timing, &error)) {
             return fail(mErr, outputFault(mOptions, "--plot", mOptions.plotFile, error));
         }
     }

@@ -52,12 +52,19 @@ public:
     // the lines that name them.
     int outputs();
 
+    // [main thread] After outputs: what the sequencer played, state by state, and where the
+    // render sat on the transport, which the notes and the plot tell.
+    const HsStateSpans& statesPlayed() const { return mStates; }
+    const HsPlotTiming& timingPlayed() const { return mTiming; }
+
 private:
     struct Play;
     struct WaitingOutput;
     int putInPlace(std::vector<WaitingOutput>& waiting);
-    bool runsFree();
-    void watchSequence(std::int64_t done);
+    void beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
+                    bool bypassed);
+    void watchState(std::int64_t done);
+    void keepStateBeforeProgram(std::int64_t done);
     void runEvents(std::int64_t done, bool over);
     void takeShots(std::int64_t done, bool over);
     void afterBlock(std::int64_t done, std::int64_t total);
@@ -79,6 +86,9 @@ private:
     HsPatternPicks mPicks;
     // play
     std::unique_ptr<Play> mPlay;
+    // outputs
+    HsStateSpans mStates;
+    HsPlotTiming mTiming;
 };
 
 } // namespace hostsim

@@ -22,4 +22,9 @@ bool HsSequence::holdsZones(int pattern) const {
     });
 }
 
+bool HsSequence::Lane::operator==(const Lane&) const = default;
+bool HsSequence::Elsewhere::operator==(const Elsewhere&) const = default;
+bool HsSequence::PatternStart::operator==(const PatternStart&) const = default;
+bool HsSequence::operator==(const HsSequence&) const = default;
+
 } // namespace hostsim

@@ -29,12 +29,14 @@ struct HsSequence {
         // Why the effect it switches in changes nothing, with the way out; empty when
         // nothing keeps it from being heard.
         std::string unheard;
+        bool operator==(const Lane&) const;
     };
     // A lane whose zones lie only in patterns that did not play.
     struct Elsewhere {
         std::string name;
         int pattern = 0;       // its first pattern with zones, from 0
         std::string howToPick; // how a run plays that pattern
+        bool operator==(const Elsewhere&) const;
     };
     // Where a pattern starts to play: the render's first frame, or the frame of the
     // MIDI note or the automation point that picked it.
@@ -46,6 +48,7 @@ struct HsSequence {
         // for the pattern the render started in.
         std::string parameter = {};
         bool picked() const { return key >= 0 || !parameter.empty(); }
+        bool operator==(const PatternStart&) const;
     };
     // In order of frame; the first at frame 0. A pattern a note or automation replaced
     // at the frame it started is not listed: it never played.
@@ -68,7 +71,24 @@ struct HsSequence {
     int patternAt(double frame) const;
     // Whether any lane has a zone in `pattern`.
     bool holdsZones(int pattern) const;
+
+    bool operator==(const HsSequence&) const;
 };
+
+// A span of a render in which one state of the effect played: a new one begins where a
+// program is loaded, where a window event changes the effect's state, and where the host
+// bypasses the plug-in or lets it play again.
+struct HsStateSpan {
+    // The first frame of the block the state took effect in; its sequence moves from the
+    // plug-in's first control tick there.
+    double from = 0.0;
+    HsSequence sequence;
+    // The host's Master Bypass: the plug-in passes its input through and no zone plays.
+    bool bypassed = false;
+};
+
+// In order of frame, the first from frame 0.
+using HsStateSpans = std::vector<HsStateSpan>;
 
 // A MIDI message as sent: status and two data bytes.
 using HsMidiMessage = std::array<unsigned char, 3>;

@@ -1,10 +1,11 @@
 #include "HsSequenceNotes.h"
 
-#include "HsSequenceTimeline.h"
+#include "HsSequencePlayed.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace hostsim {
 namespace {
@@ -96,16 +97,29 @@ Picker pickerOf(const HsSequence::PatternStart& start, const std::string& from, 
                                                         value + " is pattern " + std::to_string(other + 1)};
 }
 
-// A note or automation picked a pattern without zones: from when, and the ways out.
+// The frames a state of the render played, the render's, and the frame its end is named
+// by: where the next state took effect.
+struct Window {
+    double from = 0.0;
+    double to = 0.0;
+    double frames = 0.0;
+    double named = 0.0;
+};
+
+// A note or automation picked a pattern without zones: from when (to the pattern's end or
+// the state's), and the ways out.
 std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsPlotTiming& timing,
-                        const HsRenderFacts& facts) {
+                        const HsRenderFacts& facts, const Window& window) {
     const HsSequence::PatternStart& start = sequence.patterns[index];
     const std::string from = secondsText(start.frame, timing.sampleRate);
     const std::string pattern = std::to_string(start.pattern + 1);
     std::string text = "note: " + pickerOf(start, from, 0).what + " picked pattern " + pattern +
                        ", which holds no zone, so no zone plays from " + from + " s";
-    if (index + 1 < sequence.patterns.size()) {
-        text += " to " + secondsText(sequence.patterns[index + 1].frame, timing.sampleRate) + " s";
+    const double end = std::min(index + 1 < sequence.patterns.size() ? sequence.patterns[index + 1].frame
+                                                                      : window.frames,
+                                window.named);
+    if (end < window.frames) {
+        text += " to " + secondsText(end, timing.sampleRate) + " s";
     } else {
         text += " on";
     }
@@ -146,24 +160,33 @@ bool zoneInLoopBar(const HsSequence::Lane& lane, const HsSequence& sequence) {
     });
 }
 
-} // namespace
+// Whether the sequence moved in the window: free-running only under a held note, else
+// with the transport.
+bool movedWithin(const HsSequence& sequence, const HsPlotTiming& timing, const Window& window) {
+    if (!sequence.freeRunning) {
+        return timing.playing;
+    }
+    return std::any_of(timing.notesHeld.begin(), timing.notesHeld.end(),
+                       [&](const HsFrameSpan& held) { return held.from < window.to && held.to > window.from; });
+}
 
-std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
-                                       const HsRenderFacts& facts) {
+// The notes of one state over the frames it played.
+std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequenceTimeline& timeline,
+                                    const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window) {
     if (sequence.lanes.empty() && sequence.elsewhere.empty()) {
         return {std::string("note: no lane has a zone, so ") + kOnlyMix +
                 "; switch lanes on with --zone (for example --zone Filter:5-8) or give a --preset that has zones"};
     }
     if (sequence.lanes.empty()) {
         if (sequence.patterns.size() == 1 && sequence.patterns.front().picked()) {
-            return {pickedEmpty(sequence, 0, timing, facts)};
+            return {pickedEmpty(sequence, 0, timing, facts, window)};
         }
         const HsSequence::Elsewhere& other = sequence.elsewhere.front();
         return {"note: no lane has a zone in " + patternsPlayed(sequence) + ", so " + kOnlyMix + "; " + other.name +
                 " has its zones in pattern " + std::to_string(other.pattern + 1) + ": " + other.howToPick};
     }
-    if (!facts.sequenceMoved) {
-        if (facts.freeRunning) {
+    if (!movedWithin(sequence, timing, window)) {
+        if (sequence.freeRunning) {
             return {"note: the sequence never moved, so no zone played: with " + facts.freeRunSwitchLabel +
                     " on it runs only while a MIDI note is held; hold one with --note TIME,NOTE (for example --note "
                     "0,60), or switch " +
@@ -179,8 +202,10 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
     }
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < sequence.patterns.size(); ++i) {
-        if (sequence.patterns[i].picked() && !sequence.holdsZones(sequence.patterns[i].pattern)) {
-            notes.push_back(pickedEmpty(sequence, i, timing, facts));
+        const double end = i + 1 < sequence.patterns.size() ? sequence.patterns[i + 1].frame : window.frames;
+        const bool inWindow = sequence.patterns[i].frame < window.to && end > window.from;
+        if (inWindow && sequence.patterns[i].picked() && !sequence.holdsZones(sequence.patterns[i].pattern)) {
+            notes.push_back(pickedEmpty(sequence, i, timing, facts, window));
         }
     }
     const HsSequence::Lane& lane = sequence.lanes.front();
@@ -192,11 +217,11 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
                         "; give --loop-bar steps that hold them, or draw zones inside the loop bar");
         return notes;
     }
-    const HsSequenceTimeline timeline(sequence, timing, frames);
-    if (!facts.hostLoop.empty() && timeline.loopReturns() && !timeline.reachesZone()) {
+    if (!facts.hostLoop.empty() && timeline.loopReturns() && !timeline.reachesZone(window.from, window.to)) {
         notes.push_back("note: the host's loop (--loop " + facts.hostLoop + ") keeps the sequence on " +
-                        stepsText(timeline.stepsPlayed(0.0, frames)) + ", where no zone lies, so none played: " +
-                        lane.name + "'s zones lie on " + stepsText(zonesPlayed(lane, sequence)) +
+                        stepsText(timeline.stepsPlayed(window.from, window.to)) +
+                        ", where no zone lies, so none played: " + lane.name + "'s zones lie on " +
+                        stepsText(zonesPlayed(lane, sequence)) +
                         "; give --loop a span that reaches them, or draw zones on the steps it plays");
         return notes;
     }
@@ -206,6 +231,72 @@ std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotT
         }
     }
     return notes;
+}
+
+// "from 2 s to 4 s", or "from 6 s on" for a stretch that reaches the render's end.
+std::string stretchText(double from, double to, double frames, double rate) {
+    return "from " + secondsText(from, rate) + " s" + (to < frames ? " to " + secondsText(to, rate) + " s" : " on");
+}
+
+constexpr const char* kNote = "note: ";
+
+} // namespace
+
+std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTiming& timing, double frames,
+                                       const HsRenderFacts& facts) {
+    const HsSequencePlayed played(spans, timing, frames);
+    const auto& parts = played.parts();
+    if (parts.size() == 1 && !parts.front().span.bypassed) {
+        return stateNotes(parts.front().span.sequence, parts.front().timeline, timing, facts, {0.0, frames, frames, frames});
+    }
+    // Each state's notes from when it took effect to when the next did; neighbours that
+    // tell the same are told once.
+    struct Told {
+        double from = 0.0, to = 0.0;
+        std::vector<std::string> notes;
+        bool bypassed = false;
+    };
+    std::vector<Told> told;
+    for (const auto& part : parts) {
+        // A state the next took over from within the same tick never played.
+        if (part.to <= part.from && !told.empty()) {
+            told.back().to = part.spanTo;
+            continue;
+        }
+        std::vector<std::string> notes;
+        if (!part.span.bypassed) {
+            notes = stateNotes(part.span.sequence, part.timeline, timing, facts, {part.from, part.to, frames, part.spanTo});
+        }
+        if (!told.empty() && told.back().bypassed == part.span.bypassed && told.back().notes == notes) {
+            told.back().to = part.spanTo;
+        } else {
+            told.push_back({part.spanFrom, part.spanTo, std::move(notes), part.span.bypassed});
+        }
+    }
+    std::vector<std::string> lines;
+    std::vector<std::string> bypasses;
+    std::size_t bypassLine = 0;
+    for (const Told& t : told) {
+        const std::string when = stretchText(t.from, t.to, frames, timing.sampleRate);
+        if (t.bypassed) {
+            bypassLine = bypasses.empty() ? lines.size() : bypassLine;
+            bypasses.push_back(when);
+            continue;
+        }
+        for (const std::string& note : t.notes) {
+            lines.push_back(told.size() == 1 ? note : kNote + when + ": " + note.substr(std::strlen(kNote)));
+        }
+    }
+    if (!bypasses.empty()) {
+        std::string when = told.size() == 1 ? "for the whole render" : bypasses.front();
+        for (std::size_t i = 1; i < bypasses.size(); ++i) {
+            when += (i + 1 == bypasses.size() ? " and " : ", ") + bypasses[i];
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(bypassLine),
+                     std::string(kNote) + "the host bypassed the plug-in (Master Bypass) " + when +
+                         ": the input passed through and no zone was heard");
+    }
+    return lines;
 }
 
 } // namespace hostsim

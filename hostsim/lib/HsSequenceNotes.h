@@ -12,8 +12,6 @@ namespace hostsim {
 
 // What the run knows beside the sequence the render played.
 struct HsRenderFacts {
-    bool sequenceMoved = true;     // the sequence advanced at some time of the render
-    bool freeRunning = false;      // it runs only under a held note
     bool transportStopped = false; // --stopped
     // The switch that makes the sequence run free: its parameter and its name in
     // the window.
@@ -23,9 +21,11 @@ struct HsRenderFacts {
     std::string hostLoop{};    // --loop as given; empty without one
 };
 
-// [any thread] The notes' lines for a render of `frames` frames, each starting
-// "note: " and without its line end; none when every zone was heard.
-std::vector<std::string> sequenceNotes(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
+// [any thread] The notes' lines for a render of `frames` frames that played `spans` (at
+// least one), each starting "note: " and without its line end; none when every zone was
+// heard. Where the state changed, each line says from when to when it holds, and one line
+// says when the host's bypass passed the input through.
+std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTiming& timing, double frames,
                                        const HsRenderFacts& facts);
 
 } // namespace hostsim

@@ -199,6 +199,17 @@ void HsSequenceTimeline::countFreeRunning() {
 
 bool HsSequenceTimeline::runs() const { return mSequence.freeRunning ? !mHeld.empty() : mTiming.playing; }
 
+bool HsSequenceTimeline::runsWithin(double from, double to) const {
+    if (to <= from) {
+        return false;
+    }
+    if (!mSequence.freeRunning) {
+        return mTiming.playing;
+    }
+    return std::any_of(mHeld.begin(), mHeld.end(),
+                       [&](const Stretch& held) { return held.from < to && held.to > from; });
+}
+
 // The transport moves on by the block and the plug-in by the frame; where the position
 // reaches the loop's end it goes back to the loop's start, and a position that starts at
 // or past the end is taken back into the loop as the host takes it.
@@ -447,11 +458,11 @@ HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
     return transportStepsPlayed(firstTick, lastTick + kBeyondTick);
 }
 
-bool HsSequenceTimeline::reachesZone() const {
+bool HsSequenceTimeline::reachesZone(double from, double to) const {
     const auto& patterns = mSequence.patterns;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-        const double to = i + 1 < patterns.size() ? patterns[i + 1].frame : mFrames;
-        const HsSteps played = stepsPlayed(patterns[i].frame, to);
+        const double end = i + 1 < patterns.size() ? patterns[i + 1].frame : mFrames;
+        const HsSteps played = stepsPlayed(std::max(patterns[i].frame, from), std::min(end, to));
         const auto p = static_cast<std::size_t>(std::clamp(patterns[i].pattern, 0, kSequencePatternCount - 1));
         for (const HsSequence::Lane& lane : mSequence.lanes) {
             for (int s = 0; s < kSequenceStepCount; ++s) {

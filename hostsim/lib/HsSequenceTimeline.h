@@ -27,6 +27,8 @@ public:
     // Whether the sequence runs at some time of the render: the transport plays, or a
     // note is held under a free-running sequence.
     bool runs() const;
+    // The same within the frames [from, to).
+    bool runsWithin(double from, double to) const;
     // Whether the host's loop sends the transport back within the render.
     bool loopReturns() const { return firstReturn() < mFrames; }
     // A beat here is a quarter note, as the sequence counts it; the host's meter has
@@ -74,8 +76,9 @@ public:
 
     // The steps that played in the frames [from, to).
     HsSteps stepsPlayed(double from, double to) const;
-    // Whether a step that played lay in a zone of a lane in the pattern playing then.
-    bool reachesZone() const;
+    // Whether a step that played in the frames [from, to) lay in a zone of a lane in the
+    // pattern playing then.
+    bool reachesZone(double from, double to) const;
 
 private:
     double positionAt(double frame) const;

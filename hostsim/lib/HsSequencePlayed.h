@@ -1,0 +1,69 @@
+// What the sequencer played over a render whose state changed as it went (a program
+// loaded, an edit in the window, the host's bypass): each state in the frames where it
+// acted, with its own timeline. A state acts from the plug-in's first control tick at
+// or after the block it took effect in, and a bypass from that block itself; while the
+// host bypasses the plug-in no zone plays. The plot lights its lanes from here, and the
+// notes tell each state's story, so that both show what played when.
+#pragma once
+
+#include "HsSequenceTimeline.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class HsSequencePlayed {
+public:
+    // [any thread] `spans` (at least one) and `timing` must outlive it.
+    HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming& timing, double frames);
+    HsSequencePlayed(const HsSequencePlayed&) = delete;
+    HsSequencePlayed& operator=(const HsSequencePlayed&) = delete;
+
+    // A state over the frames [from, to) in which it acted (empty where the next took
+    // over within the same tick).
+    struct Part {
+        const HsStateSpan& span;
+        HsSequenceTimeline timeline;
+        double from = 0.0;
+        double to = 0.0;
+        // The frame the state took effect at, and the frame the next took effect at (the
+        // render's end for the last): the times the notes name.
+        double spanFrom = 0.0;
+        double spanTo = 0.0;
+    };
+    const std::vector<Part>& parts() const { return mParts; }
+    // The part acting at `frame`.
+    std::size_t partAt(double frame) const;
+
+    // The lanes' rows, each lane that played in any state once, in the plug-in's order.
+    const std::vector<std::string>& lanes() const { return mLanes; }
+    // Whether a state that holds the row's lane has it switched on.
+    bool laneRunning(std::size_t row) const;
+
+    // How a row is lit at a frame: not at all, by a lane that is switched on, or grey by one
+    // that is switched off (its zones did not play).
+    enum class Lit { Dark, On, Off };
+    Lit litAt(std::size_t row, double frame) const;
+
+    // Where a row is lit within the frames [from, to), a stretch for each run of frames lit
+    // alike. Walks every tick: meant for a render's stretch, not an hour at once.
+    struct LitStretch {
+        double from = 0.0;
+        double to = 0.0;
+        bool running = true;
+        bool operator==(const LitStretch&) const = default;
+    };
+    std::vector<LitStretch> lit(std::size_t row, double from, double to) const;
+
+    // Whether the sequence moved in some part.
+    bool runs() const;
+
+private:
+    std::vector<Part> mParts;
+    std::vector<std::string> mLanes;
+    std::vector<std::vector<int>> mLaneOf; // for each part, each row's lane; -1 where it has none
+};
+
+} // namespace hostsim

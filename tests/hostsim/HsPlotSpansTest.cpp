@@ -1,0 +1,524 @@
+// A render whose effect changes its state as it goes (a program loaded, an edit in the
+// window, the host's bypass) is drawn and told state by state: each state lights its lanes
+// only where it played, from the plug-in's first tick in the block it took effect in;
+// nothing is lit while the host bypasses the plug-in; and the notes say from when to when
+// each holds, with one line for the bypass. Through hostsim and the product, the plot
+// agrees with the audio.
+#include "HsPlot.h"
+#include "HsSequenceNotes.h"
+#include "HsSequencePlayed.h"
+#include "KxTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace hostsim;
+
+namespace hostsim {
+// Failures name the frames.
+void PrintTo(const HsSequencePlayed::LitStretch& s, std::ostream* os) {
+    *os << "[" << s.from << ", " << s.to << (s.running ? ")" : ") off");
+}
+} // namespace hostsim
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr double kFrames = 8.0 * kRate; // 64 steps at 4 a beat and 120 BPM: two passes of 32
+
+using Lit = HsSequencePlayed::LitStretch;
+
+// The plug-in's first control tick at or after `seconds`.
+double tickAt(double seconds) { return std::ceil(seconds * kRate / 64.0) * 64.0; }
+
+HsSequence::Lane lane(const std::string& name, int first, int last) {
+    HsSequence::Lane l;
+    l.name = name;
+    for (int s = first - 1; s < last; ++s) l.zones[0][static_cast<std::size_t>(s)] = true;
+    return l;
+}
+
+HsSequence sequenceOf(std::vector<HsSequence::Lane> lanes) {
+    HsSequence sequence;
+    sequence.lanes = std::move(lanes);
+    return sequence;
+}
+
+HsSequence freeRunning(HsSequence sequence) {
+    sequence.freeRunning = true;
+    return sequence;
+}
+
+HsSequence loopBar(HsSequence sequence, int first, int last) {
+    sequence.loopFirst = first - 1;
+    sequence.loopLast = last - 1;
+    return sequence;
+}
+
+HsStateSpan state(double seconds, HsSequence sequence, bool bypassed = false) {
+    return HsStateSpan{seconds * kRate, std::move(sequence), bypassed};
+}
+
+HsStateSpan bypass(double seconds, HsSequence sequence) { return state(seconds, std::move(sequence), true); }
+
+// From `a` to `b` seconds, each at the tick the plug-in takes it at.
+Lit ticks(double a, double b) { return {a == 0.0 ? 0.0 : tickAt(a), tickAt(b), true}; }
+
+// The time labels lie below the rows.
+double rowsEnd(const std::vector<HsPlotLabel>& labels) {
+    double end = 0.0;
+    for (const HsPlotLabel& l : labels)
+        if (l.text == "0s") end = l.top;
+    return end;
+}
+
+HsRenderFacts facts() {
+    HsRenderFacts f;
+    f.freeRunSwitch = "rstMidi";
+    f.freeRunSwitchLabel = "MIDI RESTART";
+    return f;
+}
+
+} // namespace
+
+// Each state lights the lanes it has from the first tick at or after the block it took
+// effect in, up to where the next takes over; a bypass darkens every lane from its block.
+TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
+    const HsSequence filter58 = sequenceOf({lane("Filter", 5, 8)});
+    HsSequence both = filter58; // and steps 21-24
+    for (int s = 20; s < 24; ++s) both.lanes[0].zones[0][static_cast<std::size_t>(s)] = true;
+    struct Row {
+        std::string lane;
+        std::vector<Lit> lit;
+    };
+    struct Case {
+        const char* what;
+        HsStateSpans spans;
+        std::vector<Row> rows; // every row, in order
+    };
+    const Case cases[] = {
+        {"one state", {state(0, filter58)}, {{"Filter", {ticks(0.5, 1.0), ticks(4.5, 5.0)}}}},
+        {"a program at 6.1 s, mid-step: its Filter from the tick after, its Crush later",
+         {state(0, sequenceOf({lane("Filter", 1, 4)})),
+          state(6.1, sequenceOf({lane("Filter", 17, 20), lane("Crush", 25, 28)}))},
+         {{"Filter", {ticks(0, 0.5), ticks(4.0, 4.5), {tickAt(6.1), tickAt(6.5), true}}},
+          {"Crush", {ticks(7.0, 7.5)}}}},
+        {"two programs, the second bringing a lane before the first's",
+         {state(0, sequenceOf({lane("Crush", 1, 4)})), state(3, sequenceOf({lane("Filter", 29, 32)})),
+          state(6, sequenceOf({lane("Filter", 17, 20), lane("Crush", 21, 24)}))},
+         {{"Filter", {ticks(3.5, 4.0), ticks(6.0, 6.5)}}, {"Crush", {ticks(0, 0.5), ticks(6.5, 7.0)}}}},
+        {"bypassed from the start", {bypass(0, filter58)}, {{"Filter", {}}}},
+        {"bypassed from 0.75 s, mid-zone, to 4.6 s",
+         {state(0, both), bypass(0.75, both), state(4.6, both)},
+         {{"Filter", {{tickAt(0.5), 0.75 * kRate, true}, {tickAt(4.6), tickAt(5.0), true}, ticks(6.5, 7.0)}}}},
+        {"standing free-running, then following the transport from 2 s",
+         {state(0, freeRunning(loopBar(sequenceOf({lane("Filter", 3, 4)}), 1, 16))),
+          state(2, loopBar(sequenceOf({lane("Filter", 3, 4)}), 1, 16))},
+         {{"Filter", {ticks(2.25, 2.5), ticks(4.25, 4.5), ticks(6.25, 6.5)}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HsPlotTiming timing{kRate, 120.0, 0.0, {}};
+        const HsSequencePlayed played(c.spans, timing, kFrames);
+        ASSERT_EQ(played.lanes().size(), c.rows.size());
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            EXPECT_EQ(played.lanes()[row], c.rows[row].lane);
+            const auto lit = played.lit(row, 0.0, kFrames);
+            EXPECT_EQ(lit, c.rows[row].lit) << c.rows[row].lane;
+        }
+    }
+}
+
+class HsSequencePlayedTest : public kxtest::TempHomeTest {};
+
+// The sequence moves, and the grid and ruler show steps, only where a state moved it.
+TEST_F(HsSequencePlayedTest, TheSequenceRunsOnlyWhereAStateMovedIt) {
+    const HsSequence standing = freeRunning(sequenceOf({lane("Filter", 1, 4)}));
+    const HsPlotTiming timing{kRate, 120.0, 0.0, {}};
+    const HsStateSpans still = {state(0, standing)};
+    const HsStateSpans moving = {state(0, standing), state(2, sequenceOf({lane("Filter", 1, 4)}))};
+    const HsSequencePlayed a(still, timing, kFrames), b(moving, timing, kFrames);
+    EXPECT_FALSE(a.runs());
+    EXPECT_TRUE(b.runs());
+    EXPECT_FALSE(b.parts()[0].timeline.runsWithin(b.parts()[0].from, b.parts()[0].to));
+    EXPECT_EQ(b.parts()[1].from, tickAt(2.0));
+    // The ruler counts no step before 2 s.
+    HsAudio audio;
+    audio.sampleRate = kRate;
+    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, moving, timing, &error, &labels)) << error;
+    double firstStep = 1e9;
+    for (const HsPlotLabel& l : labels)
+        if (l.bottom < 30.0 && l.left > 120.0 && l.text != "step") firstStep = std::min(firstStep, l.left);
+    EXPECT_GT(firstStep, 120.0 + 2.0 / 8.0 * 1464.0);
+}
+
+// The pattern row names where a state plays another pattern, or one that now holds no zone,
+// and the lanes' rows say where the host bypassed the plug-in.
+TEST_F(HsSequencePlayedTest, ThePlotNamesEachStatesPatternAndTheHostsBypass) {
+    HsSequence picked = sequenceOf({lane("Filter", 1, 4)});
+    picked.patterns = {{0.0, 0}, {2.0 * kRate, 1, 61}};
+    HsSequence zonesInTwo = picked; // a program whose Filter zones lie in pattern 2
+    zonesInTwo.lanes[0].zones[1] = zonesInTwo.lanes[0].zones[0];
+    zonesInTwo.lanes[0].zones[0] = {};
+    const HsStateSpans spans = {state(0, picked), state(3, zonesInTwo), bypass(5, zonesInTwo)};
+    HsAudio audio;
+    audio.sampleRate = kRate;
+    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
+    std::vector<HsPlotLabel> labels;
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, &error,
+                         &labels))
+        << error;
+    std::vector<std::string> rows;
+    for (const HsPlotLabel& l : labels)
+        if (l.top > 390.0 && l.bottom < rowsEnd(labels)) rows.push_back(l.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Filter", "bypassed by the host", "pattern", "1", "2: no zone", "2"}));
+}
+
+// With one state the notes are as they always were; with several each says when it holds,
+// neighbours that tell the same are told once, and one line tells the host's bypass.
+TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
+    const HsSequence filter = sequenceOf({lane("Filter", 5, 8)});
+    const HsSequence none;
+    const std::string never =
+        "the sequence never moved, so no zone played: with MIDI RESTART on it runs only while a MIDI note is held; "
+        "hold one with --note TIME,NOTE (for example --note 0,60), or switch MIDI RESTART off in the window or with "
+        "--param rstMidi=0 to follow the host's transport";
+    const std::string noLane = "no lane has a zone, so only the plug-in's mix, master level and DC blocker act on "
+                               "the sound; switch lanes on with --zone (for example --zone Filter:5-8) or give a "
+                               "--preset that has zones";
+    const std::string bypassed = "note: the host bypassed the plug-in (Master Bypass) ";
+    const std::string passed = ": the input passed through and no zone was heard";
+    struct Case {
+        const char* what;
+        HsStateSpans spans;
+        std::vector<std::string> notes;
+    };
+    HsSequence picked = filter; // a note at 2 s picks pattern 2, which holds no zone
+    picked.patterns = {{0.0, 0}, {2.0 * kRate, 1, 61}};
+    const std::string pickedTwo =
+        "the note at 2 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 2 s";
+    const std::string pickOne = "; pick a pattern that holds zones (--note 2,60: key 60 is pattern 1)";
+    HsSequence crushPicked = sequenceOf({lane("Crush", 1, 4)}); // the program's, under the same note
+    crushPicked.patterns = picked.patterns;
+    HsSequence stepRate = none;
+    stepRate.stepsPerBeat = 8.0;
+    const Case cases[] = {
+        {"one state, heard", {state(0, filter)}, {}},
+        {"one state without zones", {state(0, none)}, {"note: " + noLane}},
+        {"bypassed throughout", {bypass(0, filter)}, {bypassed + "for the whole render" + passed}},
+        {"bypassed from 2 s to 5 s", {state(0, filter), bypass(2, filter), state(5, filter)},
+         {bypassed + "from 2 s to 5 s" + passed}},
+        {"bypassed twice, zones lost after 6 s",
+         {state(0, filter), bypass(1, filter), state(2, filter), bypass(3, filter), state(6, none)},
+         {bypassed + "from 1 s to 2 s and from 3 s to 6 s" + passed, "note: from 6 s on: " + noLane}},
+        {"standing until the window switched MIDI RESTART off at 2 s",
+         {state(0, freeRunning(filter)), state(2, filter)},
+         {"note: from 0 s to 2 s: " + never}},
+        {"a program without zones from 6 s", {state(0, filter), state(6, none)}, {"note: from 6 s on: " + noLane}},
+        {"two states that tell the same", {state(0, none), state(3, stepRate)}, {"note: " + noLane}},
+        {"a pattern without zones picked before a program",
+         {state(0, picked), state(3, crushPicked)},
+         {"note: from 0 s to 3 s: " + pickedTwo + " to 3 s" + pickOne, "note: from 3 s on: " + pickedTwo + " on" + pickOne}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sequenceNotes(c.spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, kFrames, facts()), c.notes);
+    }
+}
+
+#ifdef KX_ZELVATREM_BUNDLE
+
+#include "HsAudioFile.h"
+#include "HsDemo.h"
+#include "HsDrumLoop.h"
+#include "HsFiles.h"
+#include "HsPluginSide.h"
+#include "HsPresetMaker.h"
+#include "HsRender.h"
+#include "KxRegistry.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+// A whole render through hostsim and the product, as its command line asks.
+struct Played {
+    int code = -1;
+    std::string out, err;
+    HsStateSpans spans;
+    HsPlotTiming timing;
+    std::vector<float> left;
+    std::vector<std::string> notes;
+};
+
+class HsPlayedStatesTest : public kxtest::TempHomeTest {
+protected:
+    void SetUp() override {
+        kxtest::TempHomeTest::SetUp();
+        input = homeFile("drumloop.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(kRate, 120.0, 4), &error)) << error;
+    }
+
+    Played play(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--plugin", KX_ZELVATREM_BUNDLE, input, homeFile("out.wav"), "--plot",
+                                   homeFile("plot.png")});
+        HsParseResult parsed = parseArguments(args);
+        EXPECT_TRUE(parsed.ok()) << parsed.error;
+        std::ostringstream out, err;
+        const HsPluginSide side = pluginSide();
+        HsRender render(parsed.options, side, out, err);
+        Played played;
+        played.code = kExitOk;
+        for (auto stage : {&HsRender::check, &HsRender::prepare, &HsRender::play, &HsRender::outputs}) {
+            if (played.code == kExitOk) played.code = (render.*stage)();
+        }
+        played.out = out.str();
+        played.err = err.str();
+        played.spans = render.statesPlayed();
+        played.timing = render.timingPlayed();
+        std::istringstream lines(played.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("note:", 0) == 0) played.notes.push_back(line);
+        HsAudio audio;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(homeFile("out.wav"), audio, &error)) << error;
+        if (!audio.channels.empty()) played.left = audio.channels[0];
+        return played;
+    }
+
+    // A preset of the plug-in's own writer as a program of the MIDI program bank, whose
+    // folder the plug-in's first start (any object built here) has made.
+    bool addProgram(const HsPresetPlan& plan, const std::string& name) {
+        std::string error;
+        const auto bytes = makePreset(plan, &error);
+        if (bytes.empty()) return false;
+        char presets[1024] = {};
+        EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+        const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+        std::filesystem::create_directories(bank);
+        EXPECT_TRUE(writeFileBytes((bank / name).string(), bytes, &error)) << error;
+        return true;
+    }
+
+    std::vector<float> inputLeft() {
+        HsAudio audio;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(input, audio, &error)) << error;
+        return audio.channels[0];
+    }
+
+    std::string input;
+};
+
+// Where each row of a render's plot is lit within [from, to), by the lane's name.
+std::vector<std::pair<std::string, std::vector<Lit>>> litRows(const Played& played, double from, double to) {
+    const HsSequencePlayed lanes(played.spans, played.timing, static_cast<double>(played.left.size()));
+    std::vector<std::pair<std::string, std::vector<Lit>>> rows;
+    for (std::size_t row = 0; row < lanes.lanes().size(); ++row) {
+        auto lit = lanes.lit(row, from, to);
+        if (!lit.empty()) rows.emplace_back(lanes.lanes()[row], std::move(lit));
+    }
+    return rows;
+}
+
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b, std::size_t from = 0) {
+    for (std::size_t i = from; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return -1;
+}
+
+} // namespace
+
+// The plot and the notes follow each program change from the block hostsim loaded it in:
+// before it, the lanes of the render without it; after it, the program's, as a render that
+// starts with the program lights them; a program the bank lacks changes nothing.
+TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowEachProgramChange) {
+    HsPresetPlan reverb; // program 1
+    reverb.zones = {{KxLane::Reverb, 8, 11, 0}};
+    if (!addProgram(demoPresetPlan(), "A Demo.kxe") || !addProgram(reverb, "B Reverb.kxe") ||
+        !addProgram(HsPresetPlan{}, "C Empty.kxe"))
+        GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    std::string error;
+    ASSERT_TRUE(writeFileBytes(homeFile("demo.kxe"), makePreset(demoPresetPlan(), &error), &error)) << error;
+    ASSERT_TRUE(writeFileBytes(homeFile("reverb.kxe"), makePreset(reverb, &error), &error)) << error;
+    const Played plain = play({"--zone", "Filter:1-4"});
+    const Played demo = play({"--preset", homeFile("demo.kxe")});
+    const Played verb = play({"--preset", homeFile("reverb.kxe")});
+    const Played empty = play({});
+    ASSERT_EQ(plain.code, kExitOk) << plain.err;
+    ASSERT_EQ(plain.spans.size(), 1u);
+    struct Change {
+        double seconds;
+        const Played* program;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<Change> changes; // the states after the first
+        std::vector<std::string> notes;
+        bool heard = true; // the changes change the sound within the render
+    };
+    const Case cases[] = {
+        {{"--zone", "Filter:1-4", "--program", "6s,0"}, {{6.0, &demo}}, {}},
+        {{"--zone", "Filter:1-4", "--program", "3s,0", "--program", "6s,1"}, {{3.0, &demo}, {6.0, &verb}}, {}},
+        {{"--zone", "Filter:1-4", "--program", "6s,7"}, {}, {}, false},
+        // A program without zones: the notes say from when none plays.
+        {{"--zone", "Filter:1-4", "--program", "6s,2"},
+         {{6.0, &empty}},
+         {"note: from 6 s on: no lane has a zone, so only the plug-in's mix, master level and DC blocker act on the "
+          "sound; switch lanes on with --zone (for example --zone Filter:5-8) or give a --preset that has zones"},
+         false}, // Filter 1-4 would next play at 8 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Played changed = play(c.args);
+        ASSERT_EQ(changed.code, kExitOk) << changed.err;
+        EXPECT_EQ(changed.notes, c.notes);
+        ASSERT_EQ(changed.spans.size(), c.changes.size() + 1);
+        // Each stretch lit as the render that played its state from the start lights it.
+        std::vector<double> starts = {0.0};
+        for (const Change& change : c.changes) starts.push_back(tickAt(change.seconds));
+        starts.push_back(kFrames);
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+            SCOPED_TRACE("state " + std::to_string(i));
+            if (i > 0) {
+                EXPECT_EQ(changed.spans[i].from, c.changes[i - 1].seconds * kRate);
+            }
+            const Played& alone = i == 0 ? plain : *c.changes[i - 1].program;
+            EXPECT_EQ(litRows(changed, starts[i], starts[i + 1]), litRows(alone, starts[i], starts[i + 1]));
+        }
+        // The audio agrees: the render without the changes up to the first.
+        const long differs = firstDifference(changed.left, plain.left);
+        EXPECT_EQ(differs != -1, c.heard);
+        if (c.heard) {
+            EXPECT_GE(differs, static_cast<long>(c.changes.front().seconds * kRate));
+        }
+    }
+}
+
+// While the host bypasses the plug-in no lane is lit and the output is its input; one note
+// says so. Set from the start, and automated on and off midway.
+TEST_F(HsPlayedStatesTest, NoLaneIsLitWhileTheHostBypassesThePlugIn) {
+    const std::vector<float> dry = inputLeft();
+    const std::string note = "note: the host bypassed the plug-in (Master Bypass) ";
+    const std::string passed = ": the input passed through and no zone was heard";
+    struct Case {
+        std::vector<std::string> args;
+        double from, to; // seconds bypassed
+        std::vector<std::pair<std::string, std::vector<Lit>>> lit;
+        std::vector<std::string> notes;
+    };
+    const std::vector<std::string> zones = {"--zone", "Filter:5-8", "--zone", "Filter:21-24"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), zones.begin(), zones.end());
+        return more;
+    };
+    const Case cases[] = {
+        {with({}), 0, 0, {{"Filter", {ticks(0.5, 1.0), ticks(2.5, 3.0), ticks(4.5, 5.0), ticks(6.5, 7.0)}}}, {}},
+        {with({"--param", "Master Bypass=1"}), 0, 8, {}, {note + "for the whole render" + passed}},
+        {with({"--auto", "Master Bypass@4.25s=1", "--auto", "Master Bypass@6s=0"}),
+         4.25,
+         6,
+         {{"Filter", {ticks(0.5, 1.0), ticks(2.5, 3.0), ticks(6.5, 7.0)}}},
+         {note + "from 4.25 s to 6 s" + passed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Played played = play(c.args);
+        ASSERT_EQ(played.code, kExitOk) << played.err;
+        EXPECT_EQ(played.notes, c.notes);
+        EXPECT_EQ(litRows(played, 0.0, kFrames), c.lit);
+        ASSERT_EQ(played.left.size(), dry.size());
+        // The plug-in passes its input through from 10 ms into the bypass to its end.
+        const auto first = static_cast<std::size_t>(c.from * kRate) + 441;
+        const auto last = static_cast<std::size_t>(c.to * kRate);
+        for (std::size_t i = first; i < last; ++i) ASSERT_EQ(played.left[i], dry[i]) << "frame " << i;
+        // And where a lane is lit, the output is not its input.
+        for (const auto& [name, stretches] : c.lit)
+            for (const Lit& s : stretches) {
+                const long differs = firstDifference(played.left, dry, static_cast<std::size_t>(s.from));
+                EXPECT_TRUE(differs >= 0 && differs < static_cast<long>(s.to)) << name << " lit from " << s.from;
+            }
+    }
+}
+
+// The window switches MIDI RESTART off at 2 s, with a Filter zone drawn at the start and no
+// note held: the sequence stands until then, and the plot lights the zone first in the block
+// in which the output first differs from a plain render.
+TEST_F(HsPlayedStatesTest, ThePlotLightsTheZoneWhereTheWindowsEditIsFirstHeard) {
+    const Played plain = play({});
+    const Played edited = play({"--click", "60,262@0s", "--drag", "265,262:319,262@0s", "--click", "329,61@2s"});
+    ASSERT_EQ(edited.code, kExitOk) << edited.err;
+    ASSERT_EQ(edited.spans.size(), 2u);
+    EXPECT_TRUE(edited.spans[0].sequence.freeRunning);
+    EXPECT_FALSE(edited.spans[1].sequence.freeRunning);
+    EXPECT_EQ(edited.spans[1].from, 2.0 * kRate);
+    ASSERT_EQ(edited.notes.size(), 1u);
+    EXPECT_EQ(edited.notes[0].rfind("note: from 0 s to 2 s: the sequence never moved, so no zone played", 0), 0u)
+        << edited.notes[0];
+    const auto rows = litRows(edited, 0.0, kFrames);
+    ASSERT_FALSE(rows.empty());
+    double firstLit = kFrames;
+    for (const auto& row : rows) firstLit = std::min(firstLit, row.second.front().from);
+    const long differs = firstDifference(edited.left, plain.left);
+    ASSERT_GT(differs, 0);
+    // Blocks of 512 frames from the event's frame on.
+    const auto blockOf = [](double frame) { return std::floor((frame - 2.0 * kRate) / 512.0); };
+    EXPECT_EQ(blockOf(firstLit), blockOf(static_cast<double>(differs)))
+        << "lit from " << firstLit << ", heard from " << differs;
+    EXPECT_LE(firstLit, static_cast<double>(differs));
+}
+
+// An edit in the window that the sequence does not read (the master level's knob) changes
+// the sound from its block but leaves one state: the notes are told as for any render.
+TEST_F(HsPlayedStatesTest, AnEditTheSequenceDoesNotReadLeavesOneState) {
+    const Played plain = play({});
+    const Played edited = play({"--drag", "697,484:697,444@1s"});
+    ASSERT_EQ(edited.code, kExitOk) << edited.err;
+    EXPECT_GE(firstDifference(edited.left, plain.left), static_cast<long>(kRate));
+    EXPECT_EQ(edited.spans.size(), 1u);
+    EXPECT_EQ(edited.notes, plain.notes);
+    ASSERT_EQ(plain.notes.size(), 1u);
+    EXPECT_EQ(plain.notes[0].rfind("note: no lane has a zone", 0), 0u);
+}
+
+// Live, a program loads on the plug-in's own thread while the render goes on: its state is
+// drawn from the block after its load ended, a few blocks after the change.
+TEST_F(HsPlayedStatesTest, ALiveRenderDrawsAProgramFromTheBlockAfterItsLoad) {
+    if (!addProgram(demoPresetPlan(), "A Demo.kxe"))
+        GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(kRate, 120.0, 1), &error)) << error; // 2 s
+    const Played live = play({"--zone", "Filter:1-4", "--program", "0.5s,0", "--realtime"});
+    ASSERT_EQ(live.code, kExitOk) << live.err;
+    ASSERT_EQ(live.spans.size(), 2u);
+    const double loaded = live.spans[1].from;
+    EXPECT_GT(loaded, 0.5 * kRate);
+    EXPECT_LT(loaded, 0.75 * kRate);
+    // The plug-in renders silent blocks while it loads: its state acts from the first block
+    // that is not, or a block earlier where the load ended during a block.
+    std::size_t heard = 22016; // the block that brings the change
+    const auto silent = [&](std::size_t from) {
+        return std::all_of(live.left.begin() + static_cast<long>(from), live.left.begin() + static_cast<long>(from) + 512,
+                           [](float x) { return x == 0.0f; });
+    };
+    while (heard + 512 <= live.left.size() && silent(heard)) heard += 512;
+    EXPECT_GE(loaded, static_cast<double>(heard) - 512.0);
+    EXPECT_LE(loaded, static_cast<double>(heard));
+    const std::vector<std::pair<std::string, std::vector<Lit>>> lit = {
+        {"Crush", {{tickAt(1.5), 2.0 * kRate, true}}},
+        {"Filter", {ticks(0, 0.5), {std::ceil(loaded / 64.0) * 64.0, tickAt(1.0), true}}}};
+    EXPECT_EQ(litRows(live, 0.0, 2.0 * kRate), lit);
+}
+
+#endif
