@@ -8,6 +8,7 @@
 #include "HsDemo.h"
 #include "HsFiles.h"
 #include "HsRun.h"
+#include "KxOddEntries.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
 
@@ -22,10 +23,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,20 +65,6 @@ Standing standingAt(const std::string& path) {
         return {};
     }
     return {static_cast<mode_t>(status.st_mode & S_IFMT), status.st_rdev};
-}
-
-// A socket bound at `path`, closed at once: the file stays.
-bool makeSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    std::copy(path.begin(), path.end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
 }
 
 class HsOutputSafetyTest : public kxtest::TempHomeTest {
@@ -157,11 +141,10 @@ TEST_F(HsOutputSafetyTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     fs::create_directories(elsewhere);
     const Kind kinds[] = {
         {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
-        {"a device node",
-         [](const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+        {"a device node", kxtest::makeDeviceEntry},
         {"/dev/null through a link",
          [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
-        {"a socket", makeSocket},
+        {"a socket", kxtest::makeSocketEntry},
         {"a link to a named pipe",
          [&](const std::string& path) {
              const std::string pipe = elsewhere + "/pipe-" + fs::path(path).filename().string();
