@@ -144,11 +144,12 @@ int integerSample(float x, int bits, double stepsPerUnit, std::uint64_t& clipped
     return static_cast<int>(static_cast<std::int64_t>(step) * (std::int64_t{1} << (32 - bits)));
 }
 
-// Closes what libsndfile holds open, once; false when the file could not be completed.
-bool closeSoundFile(SNDFILE*& file) {
-    const bool closed = file == nullptr || sf_close(file) == 0;
+// Closes what libsndfile holds open, once; libsndfile's reason when the file could not
+// be completed (its last header or its data not written), else empty.
+std::string closeSoundFile(SNDFILE*& file) {
+    const int fault = file == nullptr ? 0 : sf_close(file);
     file = nullptr;
-    return closed;
+    return fault == 0 ? std::string() : sf_error_number(fault);
 }
 
 } // namespace
@@ -390,10 +391,10 @@ bool HsAudioWriter::complete(std::string* error) {
         setError(error, "no file open");
         return false;
     }
-    const bool closed = closeSoundFile(mFile);
+    const std::string unclosed = closeSoundFile(mFile);
     std::string reason;
-    if (!closed) {
-        reason = "the file could not be completed";
+    if (!unclosed.empty()) {
+        reason = "the file could not be completed: " + unclosed;
     } else if (mWritten != mFrames) {
         reason = std::to_string(mWritten) + " of " + std::to_string(mFrames) + " frames were written";
     } else if (mLongForm && !clearPeakStamp(mPending->temporary())) {

@@ -43,6 +43,14 @@ extern "C" void removeTemporariesAndEnd(int signal) {
 
 // Each time, for a signal whose action may have been set back to the default since.
 void installHandlers() {
+    // A file-size limit (a shell's `ulimit -f`) would end the run by SIGXFSZ with its
+    // temporaries in place; ignored, the write fails ("File too large") and the run
+    // removes them and says so, as on a full disk.
+    struct sigaction sizeLimit {};
+    if (::sigaction(SIGXFSZ, nullptr, &sizeLimit) == 0 && (sizeLimit.sa_flags & SA_SIGINFO) == 0 &&
+        sizeLimit.sa_handler == SIG_DFL) {
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
     for (const int signal : kSignals) {
         struct sigaction now {};
         if (::sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||

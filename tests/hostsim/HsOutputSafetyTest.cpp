@@ -8,6 +8,7 @@
 #include "HsDemo.h"
 #include "HsFiles.h"
 #include "HsRun.h"
+#include "KxFileSizeLimit.h"
 #include "KxOddEntries.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
@@ -315,15 +316,11 @@ TEST_F(HsOutputSafetyTest, AWriteThatFailsPutsNoOutputInPlaceAndSaysWhy) {
             }
         }
         ASSERT_GE(args.size(), 5u) << "another output besides the render is written before the fault";
-        rlimit before{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int code = hostsim(args);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        int code = 0;
+        {
+            kxtest::FileSizeLimit small(limit);
+            code = hostsim(args);
+        }
         EXPECT_EQ(code, kExitFailed);
         const std::string path = folder + "/" + failing.name;
         const std::string head = std::string(failing.option) == "OUTPUT" ? "" : std::string(failing.option) + ": ";
@@ -332,6 +329,30 @@ TEST_F(HsOutputSafetyTest, AWriteThatFailsPutsNoOutputInPlaceAndSaysWhy) {
         EXPECT_EQ(out.str(), "");
         expectOldFiles(folder);
     }
+}
+
+// A shell's file-size limit leaves SIGXFSZ at its default, which would end the run with
+// its temporaries in place: the run fails as on a full disk instead, in a child process
+// that starts as a shell leaves it.
+TEST_F(HsOutputSafetyTest, AFileSizeLimitFailsTheRunWithItsReasonInsteadOfEndingIt) {
+    const std::string folder = homeFile("ulimit");
+    writeOldFiles(folder);
+    const std::vector<std::string> args = everyOutput(folder, {"--quiet"});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(hostsim(args) == kExitFailed && err.str().find("File too large") != std::string::npos ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run did not fail with \"File too large\"";
+    expectOldFiles(folder);
 }
 
 // Putting the outputs in place stops at the first that cannot be: the ones already in
