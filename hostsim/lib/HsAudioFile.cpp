@@ -121,18 +121,19 @@ int integerBitsOf(int format) {
     }
 }
 
-// The nearest of the `bits`-bit steps to `x` (full scale 1.0, `stepsPerUnit` steps to
-// it), as libsndfile takes an integer sample to write: in the top bits of an int. A half
+// The nearest of the `bits`-bit steps to `x` (full scale 1.0, 2^(bits-1) steps to it),
+// as libsndfile takes an integer sample to write: in the top bits of an int. A half
 // step goes away from zero, in double arithmetic that holds every float times a power of
 // two exactly, so that no rounding mode or processor changes it. A value past the
 // largest step (2^(bits-1) - 1 up, -2^(bits-1) down) is held at it and counted in
 // `clipped`; NaN is silence. libsndfile's own float conversion in some releases drops
 // the low bits instead of rounding, and in others rounds: this one is the same in
 // every format and release.
-int integerSample(float x, int bits, double stepsPerUnit, std::uint64_t& clipped) {
+int integerSample(float x, int bits, std::uint64_t& clipped) {
     if (std::isnan(x)) {
         return 0;
     }
+    const double stepsPerUnit = std::ldexp(1.0, bits - 1);
     double step = std::round(static_cast<double>(x) * stepsPerUnit);
     if (step > stepsPerUnit - 1.0) {
         step = stepsPerUnit - 1.0;
@@ -333,8 +334,7 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
         return false;
     }
     // A float file keeps what lies beyond full scale; integer samples are made here
-    // (integerSample), so that libsndfile neither scales nor clips them.
-    sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // (integerSample) and written as integers, which libsndfile neither scales nor clips.
     // No peak chunk: it carries the time of writing, and the same render must give the same bytes.
     sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     mChannels = channels;
@@ -342,7 +342,6 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
     mWritten = 0;
     mClipped = 0;
     mIntegerBits = integerBitsOf(info.format);
-    mStepsPerUnit = mIntegerBits > 0 ? std::ldexp(1.0, mIntegerBits - 1) : 0.0;
     const std::size_t chunk = static_cast<std::size_t>(kChunkFrames) * channels;
     mInterleaved.assign(mIntegerBits > 0 ? 0 : chunk, 0.0f);
     mIntegers.assign(mIntegerBits > 0 ? chunk : 0, 0);
@@ -367,7 +366,7 @@ bool HsAudioWriter::write(const float* const* channels, std::int64_t n, std::str
         sf_count_t written = 0;
         if (mIntegerBits > 0) {
             interleave(mIntegers.data(),
-                       [this](float x) { return integerSample(x, mIntegerBits, mStepsPerUnit, mClipped); });
+                       [this](float x) { return integerSample(x, mIntegerBits, mClipped); });
             written = sf_writef_int(mFile, mIntegers.data(), static_cast<sf_count_t>(count));
         } else {
             interleave(mInterleaved.data(), [](float x) { return x; });

@@ -107,9 +107,8 @@ private:
     std::int64_t mLongFormPast = -1;
     std::uint64_t mClipped = 0;
     // An integer format's samples, as libsndfile takes them to write: each float's
-    // nearest step (mStepsPerUnit to full scale), shifted to the top of an int.
+    // nearest step, shifted to the top of an int.
     int mIntegerBits = 0;
-    double mStepsPerUnit = 0.0;
     std::vector<float> mInterleaved;
     std::vector<int> mIntegers;
 };

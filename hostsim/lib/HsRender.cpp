@@ -325,18 +325,17 @@ void HsRender::takeShots(std::int64_t done, bool over) {
             break;
         }
         mEditor->wake();
-        auto file = std::make_shared<HsPendingFile>(shot.path);
-        if (!mEditor->writePNG(*file, &p.shotError)) {
-            p.shotError = outputFault(mOptions, "--editor", shot.path, p.shotError);
-            break;
-        }
         char when[48] = "after the render";
         if (shot.frame >= 0) {
             std::snprintf(when, sizeof when, "at %.3f s", static_cast<double>(shot.frame) / mRate);
         }
-        p.pictures.push_back({"--editor", shot.path, [file](std::string* error) { return file->commit(error); },
-                              "editor: " + shot.path + " (" + std::to_string(mEditor->pixelWidth()) + " x " +
-                                  std::to_string(mEditor->pixelHeight()) + " pixels, " + when + ")"});
+        const auto file = awaitOutput(p.pictures, "--editor", shot.path,
+                                      "editor: " + shot.path + " (" + std::to_string(mEditor->pixelWidth()) + " x " +
+                                          std::to_string(mEditor->pixelHeight()) + " pixels, " + when + ")");
+        if (!mEditor->writePNG(*file, &p.shotError)) {
+            p.shotError = outputFault(mOptions, "--editor", shot.path, p.shotError);
+            break;
+        }
     }
 }
 
@@ -456,6 +455,15 @@ int HsRender::play() {
     return kExitOk;
 }
 
+// A new file for the output `option` names at `path`, to be filled now and put in place
+// with the others at the end, when `line` names it.
+std::shared_ptr<HsPendingFile> HsRender::awaitOutput(std::vector<WaitingOutput>& waiting, const char* option,
+                                                     const std::string& path, std::string line) {
+    auto file = std::make_shared<HsPendingFile>(path);
+    waiting.push_back({option, path, [file](std::string* error) { return file->commit(error); }, std::move(line)});
+    return file;
+}
+
 // Puts each output in place and names it. Renaming a finished file seldom fails; when
 // it does, the ones already in place are named with the fault.
 int HsRender::putInPlace(std::vector<WaitingOutput>& waiting) {
@@ -529,20 +537,15 @@ int HsRender::outputs() {
     std::vector<WaitingOutput> waiting = {
         {"OUTPUT", mOptions.output, [&p](std::string* why) { return p.writer.putInPlace(why); }, wrote.str()}};
     std::move(p.pictures.begin(), p.pictures.end(), std::back_inserter(waiting));
-    // A new file of its own for each: the ones that wait are put in place at the end.
-    auto written = [&waiting](const char* option, const std::string& path, const std::string& line) {
-        auto file = std::make_shared<HsPendingFile>(path);
-        waiting.push_back({option, path, [file](std::string* why) { return file->commit(why); }, line});
-        return file;
-    };
     if (p.inputWave && p.outputWave) {
-        const auto plot = written("--plot", mOptions.plotFile, "plot: " + mOptions.plotFile);
+        const auto plot = awaitOutput(waiting, "--plot", mOptions.plotFile, "plot: " + mOptions.plotFile);
         if (!drawPlot(*plot, *p.inputWave, *p.outputWave, spans, timing, &error)) {
             return fail(mErr, outputFault(mOptions, "--plot", mOptions.plotFile, error));
         }
     }
     if (!mOptions.saveStateFile.empty()) {
-        const auto state = written("--save-state", mOptions.saveStateFile, "state: " + mOptions.saveStateFile);
+        const auto state =
+            awaitOutput(waiting, "--save-state", mOptions.saveStateFile, "state: " + mOptions.saveStateFile);
         if (!mSession->saveState(*state, &error)) {
             return fail(mErr, outputFault(mOptions, "--save-state", mOptions.saveStateFile, error));
         }

@@ -60,6 +60,8 @@ public:
 private:
     struct Play;
     struct WaitingOutput;
+    static std::shared_ptr<HsPendingFile> awaitOutput(std::vector<WaitingOutput>& waiting, const char* option,
+                                                      const std::string& path, std::string line);
     int putInPlace(std::vector<WaitingOutput>& waiting);
     void beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
                     bool bypassed);
