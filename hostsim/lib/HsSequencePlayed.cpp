@@ -7,10 +7,6 @@
 namespace hostsim {
 namespace {
 
-constexpr double kTickFrames = HsSequenceTimeline::kTickFrames;
-
-double tickAtOrAfter(double frame) { return std::ceil(frame / kTickFrames) * kTickFrames; }
-
 // Each lane once: a lane a later state brings in goes after the lane it follows there,
 // so that the rows keep the plug-in's order of its lanes.
 std::vector<std::string> laneRows(const HsStateSpans& spans) {
@@ -34,7 +30,7 @@ HsSequencePlayed::HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const HsStateSpan& span = spans[i];
         // The plug-in passes its input through from the block on; a sequence moves at its ticks.
-        const double acts = i == 0 ? 0.0 : span.bypassed ? span.from : tickAtOrAfter(span.from);
+        const double acts = i == 0 ? 0.0 : span.bypassed ? span.from : HsSequenceTimeline::tickAtOrAfter(span.from);
         from = std::clamp(acts, from, frames);
         if (!mParts.empty()) {
             mParts.back().to = from;
@@ -101,7 +97,7 @@ std::vector<HsSequencePlayed::LitStretch> HsSequencePlayed::lit(std::size_t row,
     std::sort(changes.begin(), changes.end());
     std::vector<LitStretch> stretches;
     for (double at = from; at < to;) {
-        double next = std::min(to, std::floor(at / kTickFrames) * kTickFrames + kTickFrames);
+        double next = std::min(to, HsSequenceTimeline::tickAtOrBefore(at) + HsSequenceTimeline::kTickFrames);
         const auto change = std::upper_bound(changes.begin(), changes.end(), at);
         if (change != changes.end()) {
             next = std::min(next, *change);

@@ -31,9 +31,6 @@ long long wholeCount(double value) {
     return static_cast<long long>(std::clamp(std::floor(value + kSlack), -kLargestCount, kLargestCount));
 }
 
-// The tick whose step plays at `frame`.
-double tickOf(double frame) { return std::floor(frame / kTickFrames) * kTickFrames; }
-
 long long tickIndex(double frame) {
     return static_cast<long long>(std::clamp(std::floor(frame / kTickFrames), 0.0, kLargestCount));
 }
@@ -115,7 +112,7 @@ long long HsSequenceTimeline::noteTick(double frame) const {
     const double block = starts.empty() ? std::floor(frame / size) * size
                          : after == starts.begin() ? 0.0
                                                    : *std::prev(after);
-    const double first = std::ceil(block / kTickFrames) * kTickFrames;
+    const double first = HsSequenceTimeline::tickAtOrAfter(block);
     const double ticksOn = std::max(std::ceil((frame - block) / kTickFrames) - 1.0, 0.0);
     return tickIndex(first + ticksOn * kTickFrames);
 }
@@ -272,7 +269,7 @@ int HsSequenceTimeline::stepAt(double frame) const {
     if (!mTiming.playing) {
         return -1;
     }
-    const double tick = tickOf(frame), position = positionAt(tick);
+    const double tick = HsSequenceTimeline::tickAtOrBefore(frame), position = positionAt(tick);
     return stepOfCount(countAtTick(position, tick <= 0.0 || (mLooping && position == *mTiming.loopStartBeats)));
 }
 
@@ -317,8 +314,8 @@ std::vector<HsSequenceTimeline::StepStart> HsSequenceTimeline::stepStarts(const 
     const double perStep = mFramesPerBeat / mCountRate;
     for (const Stretch& stretch : stretches) {
         // The ticks that read this stretch's positions, and the count at each.
-        const double first = std::ceil(stretch.from / kTickFrames) * kTickFrames;
-        const double end = std::ceil(stretch.to / kTickFrames) * kTickFrames;
+        const double first = HsSequenceTimeline::tickAtOrAfter(stretch.from);
+        const double end = HsSequenceTimeline::tickAtOrAfter(stretch.to);
         const auto countOfTick = [&](double tick) {
             return countAtTick(stretch.position + (tick - stretch.from) / mFramesPerBeat, tick == stretch.from);
         };
@@ -341,7 +338,7 @@ std::vector<HsSequenceTimeline::StepStart> HsSequenceTimeline::stepStarts(const 
         for (long long s = firstCount + 1; s - firstCount <= most; ++s) {
             const double exact =
                 stretch.from + (static_cast<double>(s) / mCountRate - stretch.position) * mFramesPerBeat;
-            double tick = std::max(first, std::ceil(exact / kTickFrames) * kTickFrames - kTickFrames);
+            double tick = std::max(first, tickAtOrAfter(exact) - kTickFrames);
             while (tick < end && countOfTick(tick) < s) {
                 tick += kTickFrames;
             }
@@ -439,11 +436,11 @@ HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
     // The positions the plug-in reads: at the ticks from the one that plays at `from` to
     // the last before `to`. A step is longer than a tick, so none between them is skipped;
     // a tick reads the transport where it stands then, after a return or before it.
-    const double firstTick = tickOf(from), lastTick = tickOf(std::nextafter(to, 0.0));
+    const double firstTick = tickAtOrBefore(from), lastTick = tickAtOrBefore(std::nextafter(to, 0.0));
     std::vector<Stretch> passes;
     if (stretches(kMostPasses, passes)) {
         for (const Stretch& pass : passes) {
-            const double a = std::max(firstTick, std::ceil(pass.from / kTickFrames) * kTickFrames);
+            const double a = std::max(firstTick, tickAtOrAfter(pass.from));
             const double b = std::min(lastTick, std::ceil(pass.to / kTickFrames) * kTickFrames - kTickFrames);
             if (a <= b) {
                 const auto count = [&](double tick) {

@@ -10,6 +10,7 @@
 
 #include "HsSequence.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     // The plug-in runs its sequence at control ticks of this many frames, the first at the
     // render's first frame; what it decides at a tick holds until the next.
     static constexpr double kTickFrames = 64.0;
+    // The tick whose step plays at `frame`, and the first tick at or after it.
+    static double tickAtOrBefore(double frame) { return std::floor(frame / kTickFrames) * kTickFrames; }
+    static double tickAtOrAfter(double frame) { return std::ceil(frame / kTickFrames) * kTickFrames; }
 
     // [any thread] Over a render of `frames` frames.
     HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames);
