@@ -247,6 +247,33 @@ TEST_F(HsOutputSafetyTest, ANameSpoiledWhileTheRenderRanPutsNoOutputInPlace) {
     }
 }
 
+// A new file that something else took the place of while the run went on (another file
+// renamed over it) is not the run's any more: no output is put in place, and that file is
+// neither put in place nor removed.
+TEST_F(HsOutputSafetyTest, ANewFileReplacedBeforeItIsPutInPlaceIsNeitherPutInPlaceNorRemoved) {
+    const std::string folder = homeFile("replaced");
+    writeOldFiles(folder);
+    std::string stranger;
+    PendingFileHooks hooks({{},
+                            [&] {
+                                for (const std::string& name : namesIn(folder)) {
+                                    if (name.rfind(".out.wav.hostsim-", 0) == 0) {
+                                        stranger = folder + "/" + name;
+                                    }
+                                }
+                                ASSERT_TRUE(kxtest::writeFile(folder + "/stranger", "not the run's"));
+                                fs::rename(folder + "/stranger", stranger);
+                            },
+                            {}});
+    EXPECT_EQ(hostsim(everyOutput(folder)), kExitFailed);
+    ASSERT_FALSE(stranger.empty()) << "the render's new file was not found";
+    EXPECT_EQ(err.str(), "hostsim: cannot write " + folder + "/out.wav: its new file " + stranger +
+                             " was moved or replaced before it was put in place\n");
+    EXPECT_EQ(kxtest::readFile(stranger), "not the run's");
+    fs::remove(stranger);
+    expectOldFiles(folder);
+}
+
 // Putting the outputs in place stops at the first the system will not rename once the
 // checks are past: the ones already in place are named with the fault. Here a folder
 // appears at the plot's name once the render and the picture are in place.
