@@ -56,8 +56,8 @@ bool atDefault(int signal) {
     return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
 }
 
-extern "C" void removeTemporariesAndEnd(int signal) {
-    const int saved = errno;
+// Removes every temporary file this run made, then ends the program as `signal` would.
+void removeTemporariesAndEnd(int signal) {
     for (Slot& slot : gSlots) {
         if (slot.state.load(std::memory_order_acquire) != kLive) {
             continue;
@@ -69,13 +69,38 @@ extern "C" void removeTemporariesAndEnd(int signal) {
             ::unlinkat(slot.folder, slot.name, 0);
         }
     }
-    // The signal is held back until the handler returns; then its default action ends
-    // the program.
+    // Raised in a handler, the signal is held back until the handler returns; then its
+    // default action ends the program.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     ::sigaction(signal, &plain, nullptr);
     ::raise(signal);
+}
+
+// While files are being made or put in place, a stop signal is held back: blocked in the
+// thread doing it, and left for it to act on when another thread of the program (the
+// plug-in's own) takes the signal. Whichever of the two takes the waiting signal from
+// here ends the program.
+std::atomic<int> gHolding{0};
+std::atomic<int> gWaiting{0};
+
+// A fault of the thread itself, which cannot wait for its return.
+bool isFault(int signal) {
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE || signal == SIGTRAP ||
+           signal == SIGSYS || signal == SIGABRT;
+}
+
+extern "C" void onStopSignal(int signal) {
+    const int saved = errno;
+    if (!isFault(signal)) {
+        gWaiting.store(signal);
+        if (gHolding.load() > 0 || gWaiting.exchange(0) == 0) {
+            errno = saved;
+            return;
+        }
+    }
+    removeTemporariesAndEnd(signal);
     errno = saved;
 }
 
@@ -89,7 +114,7 @@ void installStopHandlers() {
         }
     }
     struct sigaction handler {};
-    handler.sa_handler = removeTemporariesAndEnd;
+    handler.sa_handler = onStopSignal;
     // One signal's removal is not broken into by another's.
     handler.sa_mask = stopSignals();
     forEachStopSignal([&handler](int signal) {
@@ -102,9 +127,17 @@ void installStopHandlers() {
 HsHeldSignals::HsHeldSignals() {
     const sigset_t held = stopSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
+    gHolding.fetch_add(1);
 }
 
-HsHeldSignals::~HsHeldSignals() { ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr); }
+HsHeldSignals::~HsHeldSignals() {
+    ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
+    if (gHolding.fetch_sub(1) == 1) {
+        if (const int waiting = gWaiting.exchange(0); waiting != 0) {
+            removeTemporariesAndEnd(waiting);
+        }
+    }
+}
 
 HsTemporaryName::~HsTemporaryName() { release(); }
 

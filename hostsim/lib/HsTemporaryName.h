@@ -7,7 +7,8 @@
 // handler reads without allocating or locking, each as its folder's descriptor, its
 // name there and its identity (device and inode), so that the handler removes only a
 // file this run made, wherever the run's working folder has gone since; the handler
-// calls nothing but fstatat, unlinkat, sigaction and raise.
+// calls nothing but fstatat, unlinkat, sigaction and raise, and reads and writes only
+// lock-free atomics besides.
 #pragma once
 
 #include <csignal>
@@ -27,8 +28,8 @@ constexpr int kMostTemporaries = 256;
 // ends as its outputs do.
 void installStopHandlers();
 
-// The stop signals held back (blocked) while it lives; one that arrives meanwhile acts
-// once it is gone.
+// The stop signals held back while it lives: blocked in this thread, and one that another
+// thread of the program takes (the plug-in's own) waits too; either acts once it is gone.
 class HsHeldSignals {
 public:
     // [main thread]

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <poll.h>
+#include <pthread.h>
+#include <thread>
 
 using namespace hostsim;
 using namespace hstest;
@@ -86,19 +89,26 @@ TEST_F(HsOutputSignalsTest, ASignalIgnoredAtTheStartStaysIgnoredAndTheRunComplet
 }
 
 // The stop signals are held while the outputs are put in place: one that arrives between
-// two renames acts once the last is done, and the run ends by it with every output new.
+// two renames acts once the last is done, and the run ends by it with every output new,
+// whether the run's own thread takes it or another thread of the program does (as the
+// plug-in's own threads may).
 TEST_F(HsOutputSignalsTest, ASignalBetweenTwoRenamesActsOnceEveryOutputIsInPlace) {
     struct Case {
         int signal;
         std::size_t after; // renames
+        bool otherThread;
         std::string folder;
         pid_t child;
     };
     std::vector<Case> cases;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (std::size_t after = 1; after < std::size(kOutputs); ++after) {
-            cases.push_back({signal, after, homeFile("between-" + std::to_string(signal) + "-" + std::to_string(after)),
-                             -1});
+            for (const bool otherThread : {false, true}) {
+                cases.push_back({signal, after, otherThread,
+                                 homeFile("between-" + std::to_string(signal) + "-" + std::to_string(after) +
+                                          (otherThread ? "-thread" : "")),
+                                 -1});
+            }
         }
     }
     // The runs go side by side.
@@ -106,16 +116,42 @@ TEST_F(HsOutputSignalsTest, ASignalBetweenTwoRenamesActsOnceEveryOutputIsInPlace
         writeOldFiles(c.folder);
         const std::vector<std::string> args = everyOutput(c.folder, {"--quiet"});
         c.child = startChild([&](std::ostream& o, std::ostream& e) {
+            // Another thread, started before the run with no signal blocked, that waits
+            // for the run to end and tells each time a signal's handler broke its wait.
+            int wake[2] = {}, broken[2] = {};
+            if (::pipe(wake) != 0 || ::pipe(broken) != 0) {
+                return 90;
+            }
+            std::thread other([&] {
+                char byte = 0;
+                while (::read(wake[0], &byte, 1) < 0 && errno == EINTR) {
+                    (void)!::write(broken[1], &byte, 1);
+                }
+            });
             PendingFileHooks hooks({{}, {}, [&](std::size_t placed) {
-                                        if (placed == c.after) {
-                                            ::raise(c.signal);
+                                        if (placed != c.after) {
+                                            return;
                                         }
+                                        if (!c.otherThread) {
+                                            ::raise(c.signal);
+                                            return;
+                                        }
+                                        // The renames go on only once the other thread's
+                                        // handler is done with the signal.
+                                        ::pthread_kill(other.native_handle(), c.signal);
+                                        pollfd done{broken[0], POLLIN, 0};
+                                        ::poll(&done, 1, 10000);
                                     }});
-            return hostsimTo(args, o, e);
+            const int code = hostsimTo(args, o, e);
+            const char byte = 0;
+            (void)!::write(wake[1], &byte, 1);
+            other.join();
+            return code;
         });
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(nameOf(c.signal) + " after " + std::to_string(c.after) + " renames");
+        SCOPED_TRACE(nameOf(c.signal) + " after " + std::to_string(c.after) + " renames, taken by " +
+                     (c.otherThread ? "another thread" : "the run's thread"));
         const ChildEnd end = waitForChild(c.child);
         EXPECT_TRUE(end.endedBy(c.signal)) << end.describe();
         expectNewFiles(c.folder);
