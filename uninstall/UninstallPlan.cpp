@@ -1,13 +1,12 @@
 #include "UninstallPlan.h"
 
+#include "UninstallItemFolder.h"
 #include "UninstallNames.h"
 
 #include "MacFolders.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace uninstall {
 
@@ -30,8 +29,6 @@ UninstallItem removal(std::string label, std::string path, std::string root, boo
     return item;
 }
 
-bool plainComponent(const std::string& c) { return !c.empty() && c != "." && c != ".."; }
-
 } // namespace
 
 UninstallFolders UninstallFolders::ofSystem() {
@@ -39,34 +36,7 @@ UninstallFolders UninstallFolders::ofSystem() {
             macos::folderPath(macos::Folder::Home)};
 }
 
-std::string pathRefusal(const std::string& path, const std::string& root) {
-    if (path.size() >= kPathCapacity) return "longer than the " + std::to_string(kPathCapacity) + "-byte path buffer";
-    if (root.empty() || root[0] != '/') return "no folder to lie in";
-    const std::string below = root == "/" ? std::string("/") : root + "/";
-    if (path.compare(0, below.size(), below) != 0 || path.size() == below.size()) return "outside " + root;
-    // Each component below root must be plain; existing ones must be no link.
-    std::string prefix = root == "/" ? std::string() : root;
-    size_t at = below.size();
-    bool exists = true;
-    while (at <= path.size()) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
-        const std::string component = path.substr(at, slash - at);
-        if (!plainComponent(component)) return "not a plain path";
-        prefix += "/" + component;
-        if (exists) {
-            struct stat st {};
-            if (::lstat(prefix.c_str(), &st) != 0) {
-                if (errno != ENOENT && errno != ENOTDIR) return "cannot be checked: " + prefix;
-                exists = false;
-            } else if (S_ISLNK(st.st_mode)) {
-                return "a symbolic link at " + prefix;
-            }
-        }
-        at = slash + 1;
-    }
-    return {};
-}
+std::string pathRefusal(const std::string& path, const std::string& root) { return openItem(path, root).refusal; }
 
 std::string instrumentsFolder(const std::string& instrumentsPath) {
     std::string p = instrumentsPath;
