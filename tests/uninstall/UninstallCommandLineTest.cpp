@@ -159,8 +159,9 @@ TEST_F(UninstallCommandLineTest, ARunExitsWithOneForEachWayAnItemIsRefusedAndZer
 // Another user's home cannot be looked into: its items are refused as beyond
 // checking, and the run fails. A root test process gives up root in a child.
 TEST_F(UninstallCommandLineTest, AnItemThatCannotBeCheckedFailsTheRun) {
-    const Installed i = installAll();
-    const std::string maker = home() + "/Documents/Quintavelle";
+    // The presets alone: every other item of the run is absent.
+    const std::string maker = home() + "/Documents/Quintavelle", presets = maker + "/Zelvatrem";
+    writeFile(presets + "/Init.kxe", "preset");
     ASSERT_EQ(::chmod(home().c_str(), 0711), 0);
     ASSERT_EQ(::chmod(maker.c_str(), 0), 0);
     const ChildResult child = runInChild([&](std::string& report) {
@@ -176,9 +177,11 @@ TEST_F(UninstallCommandLineTest, AnItemThatCannotBeCheckedFailsTheRun) {
     ::chmod(maker.c_str(), 0755);
     ASSERT_NE(child.exitCode, kChildCannot) << child.report;
     EXPECT_EQ(child.exitCode, 1) << child.report;
-    EXPECT_NE(child.report.find("refused presets: " + i.presets + " (cannot be checked: " + i.presets + ")\n"),
-              std::string::npos) << child.report;
-    EXPECT_EQ(readFile(i.presets + "/Init.kxe"), "preset");
+    EXPECT_EQ(child.report, "refused presets: " + presets + " (cannot be checked: " + presets + ")\n"
+                            "absent support folder: " + library() + "/Application Support/Quintavelle/Zelvatrem\n"
+                            "absent maker's applications folder: " + applications() + "/Quintavelle (when empty)\n"
+                            "kept maker's documents folder: " + maker + " (when empty) (cannot be listed: Permission denied)\n");
+    EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
 }
 
 TEST_F(UninstallCommandLineTest, ACancelledPasswordRemovesNothingAndExitsNonZero) {

@@ -44,11 +44,11 @@ protected:
 // aside and a link to `target` put in its place; what the tool was to remove
 // then lies in the renamed folder.
 void swapBeforeRemovalOf(const std::string& item, const std::string& swap, const std::string& target) {
-    kxmac::setToolStartHook([item, swap, target](const kxmac::ToolRun& run) {
-        if (run.argv.front() != "/bin/rm" || run.folder + "/" + run.argv.back() != item || fs::is_symlink(swap))
-            return;
+    kxmac::setToolStartHook([item, swap, linkTo = target](const kxmac::ToolRun& run) {
+        const std::string target = run.folder.empty() ? run.argv.back() : run.folder + "/" + run.argv.back();
+        if (run.argv.front() != "/bin/rm" || target != item || fs::is_symlink(swap)) return;
         fs::rename(swap, swap + ".checked");
-        fs::create_directory_symlink(target, swap);
+        fs::create_directory_symlink(linkTo, swap);
     });
 }
 
