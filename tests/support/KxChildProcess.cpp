@@ -81,6 +81,13 @@ ChildResult runInChild(const std::function<int(std::string& report)>& body) {
     return result;
 }
 
+ChildResult runWithOwnMounts(const std::function<int(std::string& report)>& body) {
+    return runInChild([&body](std::string& report) {
+        if (!enterOwnMountNamespace(report)) return kChildCannot;
+        return body(report);
+    });
+}
+
 bool becomeUnprivileged(std::string& why) {
     if (::geteuid() != 0) return true;
     const uid_t nobody = 65534;

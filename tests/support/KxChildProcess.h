@@ -4,12 +4,11 @@
 // behind, however the child ends. Assertions do not cross the fork: the child
 // reports in text and its exit code, and the test asserts on those.
 //
-//   const kxtest::ChildResult r = kxtest::runInChild([&](std::string& report) {
-//       std::string why;
-//       if (!kxtest::enterOwnMountNamespace(why)) { report = why; return kxtest::kChildCannot; }
-//       ...
+//   const kxtest::ChildResult r = kxtest::runWithOwnMounts([&](std::string& report) {
+//       ... mount, act, write what the test should know into report ...
 //       return 0;
 //   });
+//   if (r.exitCode == kxtest::kChildCannot) GTEST_SKIP() << r.report;
 #pragma once
 
 #include <functional>
@@ -29,6 +28,10 @@ struct ChildResult {
 // Runs body in a forked child and waits for it to end: its report once the
 // child has closed it, then its exit status. body's result is the exit code.
 ChildResult runInChild(const std::function<int(std::string& report)>& body);
+
+// runInChild with the body in a mount namespace of its own (enterOwnMountNamespace);
+// the exit code kChildCannot and the reason as the report when none can be had.
+ChildResult runWithOwnMounts(const std::function<int(std::string& report)>& body);
 
 // [in a child] Gives up root for the unprivileged "nobody" (65534) with no
 // supplementary groups; an ordinary user stays as it is. false with the

@@ -105,12 +105,7 @@ TEST_F(UninstallOpenedFoldersTest, AFolderMountedInsideAnItemBeforeTheRunLeavesT
     const std::string vault = home() + "/vault", mountedAt = i.presets + "/Mounted";
     writeFile(vault + "/Keep.kxe", "mounted");
     makeFolders(mountedAt);
-    const ChildResult r = runInChild([&](std::string& report) {
-        std::string why;
-        if (!enterOwnMountNamespace(why)) {
-            report = why;
-            return kChildCannot;
-        }
+    const ChildResult r = runWithOwnMounts([&](std::string& report) {
         if (::mount(vault.c_str(), mountedAt.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             report = std::string("mount --bind: ") + std::strerror(errno);
             return kChildCannot;
@@ -138,12 +133,7 @@ TEST_F(UninstallOpenedFoldersTest, AVolumeMountedInsideAnItemAfterItsCheckIsLeft
     const Installed i = installAll();
     const std::string volume = i.presets + "/Volume";
     makeFolders(volume);
-    const ChildResult r = runInChild([&](std::string& report) {
-        std::string why;
-        if (!enterOwnMountNamespace(why)) {
-            report = why;
-            return kChildCannot;
-        }
+    const ChildResult r = runWithOwnMounts([&](std::string& report) {
         std::string mountError;
         kxmac::setToolStartHook([&](const kxmac::ToolRun& run) {
             if (run.argv.back() != "Zelvatrem" || run.folder != home() + "/Documents/Quintavelle") return;
