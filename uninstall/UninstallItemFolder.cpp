@@ -80,9 +80,8 @@ std::string unescapedMountPath(const std::string& field) {
 }
 
 // The first mount point at `item` or inside it, by the mount table of this
-// process; nullopt with `error` set when the table cannot be read. A bind
-// mount of a folder of the same file system shows only here: the removal
-// tool's own guard compares devices, which it shares.
+// process, empty when there is none; nullopt with `error` set when the table
+// cannot be read.
 std::optional<std::string> mountPointAtOrBelow(const std::string& item, std::string& error) {
     std::ifstream table("/proc/self/mountinfo");
     if (!table) {
@@ -132,9 +131,9 @@ OpenedItem openItem(const std::string& path, const std::string& root) {
         const bool last = n + 1 == components.size();
         // A folder on the way is opened where it is, never through a link; the item itself only looked at.
         FolderHandle next(last ? -1 : ::openat(folder.get(), component.c_str(), kWalkFlags | O_NOFOLLOW));
+        const int openError = last ? 0 : errno;
         struct stat st {};
         if (last || !next) {
-            const int openError = errno;
             if (::fstatat(folder.get(), component.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT && errno != ENOTDIR) return refused("cannot be checked: " + walked);
                 OpenedItem item = absentItem();
@@ -153,18 +152,22 @@ OpenedItem openItem(const std::string& path, const std::string& root) {
         }
     }
 
-    std::string error;
-    const std::optional<std::string> folderName = nameOfFolder(folder.get());
-    if (!folderName) return refused("cannot be checked: " + walked);
-    const std::string itemName = (*folderName == "/" ? std::string() : *folderName) + "/" + components.back();
-    const std::optional<std::string> mounted = mountPointAtOrBelow(itemName, error);
-    if (!mounted) return refused("cannot be checked: " + error);
-    if (!mounted->empty()) return refused("a mounted folder at " + path + mounted->substr(itemName.size()));
-
     OpenedItem item;
     item.folder = std::move(folder);
     item.name = components.back();
     return item;
+}
+
+std::string mountRefusal(const OpenedItem& at, const std::string& path) {
+    if (!at.refusal.empty() || at.absent || !at.folder) return {};
+    const std::optional<std::string> folderName = nameOfFolder(at.folder.get());
+    if (!folderName) return "cannot be checked: " + path;
+    const std::string itemName = (*folderName == "/" ? std::string() : *folderName) + "/" + at.name;
+    std::string error;
+    const std::optional<std::string> mounted = mountPointAtOrBelow(itemName, error);
+    if (!mounted) return "cannot be checked: " + error;
+    if (!mounted->empty()) return "a mounted folder at " + path + mounted->substr(itemName.size());
+    return {};
 }
 
 } // namespace uninstall

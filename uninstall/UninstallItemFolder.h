@@ -46,8 +46,14 @@ bool plainComponent(const std::string& component);
 // Refused, with the reason: a path that does not fit the path buffer, does
 // not lie below root or has a component that is not plain; a symbolic link at
 // any component, the item's own included; a component that cannot be looked
-// at ("cannot be checked"); a mount point at or inside the item, whose
-// mounted files a removal must never reach.
+// at ("cannot be checked").
 OpenedItem openItem(const std::string& path, const std::string& root);
+
+// [main thread] Why removing the opened item (spelled `path`) would reach
+// into another mount: a mount point at or inside it, whose files a removal
+// must never touch; empty when there is none, or nothing to remove. A bind
+// mount of a folder of the same file system shows only in the mount table:
+// the removal tool's own guard compares devices, which the two share.
+std::string mountRefusal(const OpenedItem& at, const std::string& path);
 
 } // namespace uninstall

@@ -25,7 +25,10 @@ UninstallItem removal(std::string label, std::string path, std::string root, boo
     item.root = std::move(root);
     item.privileged = privileged;
     item.icon = icon;
-    item.refusal = pathRefusal(item.path, item.root);
+    // A folder removed only when empty is kept whole once it shows an entry, mounted or not: whether a mount
+    // inside it matters is known only then.
+    item.refusal = action == UninstallAction::RemoveIfEmpty ? openItem(item.path, item.root).refusal
+                                                           : pathRefusal(item.path, item.root);
     return item;
 }
 
@@ -36,7 +39,10 @@ UninstallFolders UninstallFolders::ofSystem() {
             macos::folderPath(macos::Folder::Home)};
 }
 
-std::string pathRefusal(const std::string& path, const std::string& root) { return openItem(path, root).refusal; }
+std::string pathRefusal(const std::string& path, const std::string& root) {
+    const OpenedItem at = openItem(path, root);
+    return at.refusal.empty() ? mountRefusal(at, path) : at.refusal;
+}
 
 std::string instrumentsFolder(const std::string& instrumentsPath) {
     std::string p = instrumentsPath;

@@ -92,6 +92,7 @@ ItemResult carryOutRemoval(const AuthorizationRef& authorization, const Uninstal
         if (!holdsVisibleEntry(at, visible, error)) return {Outcome::Kept, "cannot be listed: " + error};
         if (visible) return {Outcome::Kept, "not empty"};
     }
+    if (std::string why = mountRefusal(at, item.path); !why.empty()) return {Outcome::Refused, why};
     return removeOpened(authorization, item, at);
 }
 

@@ -97,32 +97,52 @@ TEST_F(UninstallOpenedFoldersTest, AFolderOnTheWaySwappedForALinkBeforeTheRemova
     }
 }
 
-// A folder bind-mounted inside the presets shares their device, so the
-// removal tool's own guard would not stop at it: the check finds it and the
-// item is left whole.
+// A folder bind-mounted inside an item shares its device, so the removal
+// tool's own guard would not stop at it: the check finds it and the item is
+// left whole. A folder removed only when empty is refused for a mount only
+// once its listing finds it empty.
 TEST_F(UninstallOpenedFoldersTest, AFolderMountedInsideAnItemBeforeTheRunLeavesTheItemWhole) {
-    const Installed i = installAll();
-    const std::string vault = home() + "/vault", mountedAt = i.presets + "/Mounted";
-    writeFile(vault + "/Keep.kxe", "mounted");
-    makeFolders(mountedAt);
-    const ChildResult r = runWithOwnMounts([&](std::string& report) {
-        if (::mount(vault.c_str(), mountedAt.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            report = std::string("mount --bind: ") + std::strerror(errno);
-            return kChildCannot;
+    const std::string maker = home() + "/Documents/Quintavelle", presets = maker + "/Zelvatrem";
+    const std::string vault = home() + "/vault";
+    struct Case {
+        const char* name;
+        std::string mountedAt;
+        const char* check;
+        std::vector<std::string> lines; // of the listing and the run
+    };
+    const std::string why = "a mounted folder at " + presets + "/Mounted";
+    const std::string hiddenWhy = "a mounted folder at " + maker + "/.Mounted";
+    const std::vector<Case> cases = {
+        {"inside the presets", presets + "/Mounted", "presets",
+         {"1. presets: " + presets + " -- refused: " + why + "\n", "refused presets: " + presets + " (" + why + ")\n",
+          "kept maker's documents folder: " + maker + " (when empty) (not empty)\n"}},
+        {"hidden in an otherwise empty maker's folder", maker + "/.Mounted", "none",
+         {"3. maker's documents folder: " + maker + " (when empty)\n",
+          "refused maker's documents folder: " + maker + " (when empty) (" + hiddenWhy + ")\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool withPresets = std::string(c.check) == "presets";
+        fs::remove_all(maker);
+        if (withPresets) writeFile(presets + "/Init.kxe", "preset");
+        writeFile(vault + "/Keep.kxe", "mounted");
+        makeFolders(c.mountedAt);
+        const ChildResult r = runWithOwnMounts([&](std::string& report) {
+            if (::mount(vault.c_str(), c.mountedAt.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                report = std::string("mount --bind: ") + std::strerror(errno);
+                return kChildCannot;
+            }
+            uninstallFromCommandLine({"--list", "--check", c.check}, report);
+            return uninstallFromCommandLine({"--check", c.check, "--password-answer", "ok"}, report);
+        });
+        if (r.exitCode == kChildCannot) GTEST_SKIP() << "no folder can be mounted here (" << r.report << ")";
+        EXPECT_EQ(r.exitCode, 1) << r.report;
+        for (const std::string& line : c.lines) EXPECT_NE(r.report.find(line), std::string::npos) << line << r.report;
+        EXPECT_EQ(readFile(vault + "/Keep.kxe"), "mounted");
+        if (withPresets) {
+            EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
         }
-        std::string listing;
-        uninstallFromCommandLine({"--list", "--check", "presets"}, listing);
-        const int status = uninstallFromCommandLine({"--check", "presets", "--password-answer", "ok"}, report);
-        report = listing + report;
-        return status;
-    });
-    if (r.exitCode == kChildCannot) GTEST_SKIP() << "no folder can be mounted here (" << r.report << ")";
-    EXPECT_EQ(r.exitCode, 1) << r.report;
-    const std::string why = "a mounted folder at " + mountedAt;
-    EXPECT_NE(r.report.find("1. presets: " + i.presets + " -- refused: " + why + "\n"), std::string::npos) << r.report;
-    EXPECT_NE(r.report.find("refused presets: " + i.presets + " (" + why + ")\n"), std::string::npos) << r.report;
-    EXPECT_EQ(readFile(vault + "/Keep.kxe"), "mounted");
-    EXPECT_EQ(readFile(i.presets + "/Init.kxe"), "preset");
+    }
 }
 
 // A volume mounted inside an item after its check, as the removal tool
