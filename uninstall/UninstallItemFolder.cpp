@@ -108,7 +108,8 @@ std::optional<std::string> mountPointAtOrBelow(const std::string& item, std::str
 } // namespace
 
 OpenedItem openItem(const std::string& path, const std::string& root) {
-    if (path.size() >= kPathCapacity) return refused("longer than the " + std::to_string(kPathCapacity) + "-byte path buffer");
+    if (path.size() >= kPathCapacity)
+        return refused("longer than the " + std::to_string(kPathCapacity) + "-byte path buffer");
     if (root.empty() || root[0] != '/') return refused("no folder to lie in");
     const std::string below = root == "/" ? std::string("/") : root + "/";
     if (path.compare(0, below.size(), below) != 0 || path.size() == below.size()) return refused("outside " + root);

@@ -2,7 +2,8 @@
 // Foundation task, and the one launcher that the task and the privileged
 // tool runs of Authorization.h share.
 //
-// Every start is recorded (tool, arguments, privileged or not). A test may
+// Every start is recorded (tool, arguments, privileged or not, the folder it
+// starts in when the caller gave one by descriptor). A test may
 // script a tool's exit status for runs that name a given argument: such a run
 // starts no process and ends at once with that status (a CI machine runs as
 // root, where a removal never fails by itself). The preferences daemon does

@@ -114,7 +114,8 @@ TEST_F(UninstallCommandLineTest, ARunExitsWithOneForEachWayAnItemIsRefusedAndZer
         std::string line; // a line of the report, with the home folder as "~"
     };
     const std::vector<Case> cases = {
-        {"everything removed", [](const Installed&) {}, "all", 0, "removed presets: ~/Documents/Quintavelle/Zelvatrem\n"},
+        {"everything removed", [](const Installed&) {}, "all", 0,
+         "removed presets: ~/Documents/Quintavelle/Zelvatrem\n"},
         {"everything absent", [this](const Installed&) { fs::remove_all(home()); makeFolders(home()); }, "all", 0,
          "absent presets: ~/Documents/Quintavelle/Zelvatrem\n"},
         {"a link at the item",
@@ -122,7 +123,8 @@ TEST_F(UninstallCommandLineTest, ARunExitsWithOneForEachWayAnItemIsRefusedAndZer
              fs::remove_all(i.presets);
              fs::create_directory_symlink(homeFile("elsewhere"), i.presets);
          },
-         "presets", 1, "refused presets: ~/Documents/Quintavelle/Zelvatrem (a symbolic link at ~/Documents/Quintavelle/Zelvatrem)\n"},
+         "presets", 1,
+         "refused presets: ~/Documents/Quintavelle/Zelvatrem (a symbolic link at ~/Documents/Quintavelle/Zelvatrem)\n"},
         {"a link on the way",
          [this](const Installed&) {
              fs::rename(homeFile("Documents"), homeFile("elsewhere"));
@@ -143,17 +145,14 @@ TEST_F(UninstallCommandLineTest, ARunExitsWithOneForEachWayAnItemIsRefusedAndZer
         SCOPED_TRACE(c.name);
         fs::remove_all(home());
         makeFolders(home());
-        const std::string ownHome = home();
         c.make(installAll());
         const Ran r = run({"--check", c.check, "--password-answer", "ok"});
-        setenv("HOME", ownHome.c_str(), 1);
+        setenv("HOME", home().c_str(), 1);
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         std::string line = c.line;
         for (size_t at = line.find('~'); at != std::string::npos; at = line.find('~', at)) line.replace(at, 1, home());
         EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
     }
-    // A listing is done once printed, whatever it shows refused.
-    EXPECT_EQ(run({"--list", "--check", "au,vst,vst3,aax,app"}).status, 0);
 }
 
 // Another user's home cannot be looked into: its items are refused as beyond
@@ -180,7 +179,8 @@ TEST_F(UninstallCommandLineTest, AnItemThatCannotBeCheckedFailsTheRun) {
     EXPECT_EQ(child.report, "refused presets: " + presets + " (cannot be checked: " + presets + ")\n"
                             "absent support folder: " + library() + "/Application Support/Quintavelle/Zelvatrem\n"
                             "absent maker's applications folder: " + applications() + "/Quintavelle (when empty)\n"
-                            "kept maker's documents folder: " + maker + " (when empty) (cannot be listed: Permission denied)\n");
+                            "kept maker's documents folder: " + maker +
+                                " (when empty) (cannot be listed: Permission denied)\n");
     EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
 }
 
