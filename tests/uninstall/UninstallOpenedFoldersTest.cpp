@@ -45,8 +45,8 @@ protected:
 // then lies in the renamed folder.
 void swapBeforeRemovalOf(const std::string& item, const std::string& swap, const std::string& target) {
     kxmac::setToolStartHook([item, swap, linkTo = target](const kxmac::ToolRun& run) {
-        const std::string target = run.folder.empty() ? run.argv.back() : run.folder + "/" + run.argv.back();
-        if (run.argv.front() != "/bin/rm" || target != item || fs::is_symlink(swap)) return;
+        const std::string named = run.folder.empty() ? run.argv.back() : run.folder + "/" + run.argv.back();
+        if (run.argv.front() != "/bin/rm" || named != item || fs::is_symlink(swap)) return;
         fs::rename(swap, swap + ".checked");
         fs::create_directory_symlink(linkTo, swap);
     });
