@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,10 +95,37 @@ void makeFolders(const std::string& folder) {
     }
 }
 
+// The domain's lock, held across the read, merge and write of a synchronisation:
+// another process synchronising the same domain waits for it, and then merges its
+// own values into what this one wrote instead of writing over it. The lock is a
+// file beside the domain's file (which each write replaces, so it cannot hold the
+// lock itself); the system releases it when the holder closes it or ends.
+class DomainLock {
+public:
+    explicit DomainLock(const std::string& file) {
+        if (file.empty()) return;
+        fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+        struct stat st {};
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) release();
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) release();
+        }
+    }
+    ~DomainLock() { release(); }
+    DomainLock(const DomainLock&) = delete;
+    DomainLock& operator=(const DomainLock&) = delete;
+    bool held() const { return fd >= 0; }
+
+private:
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+};
+
 bool writeAtomically(const std::string& file, const std::string& text) {
     if (file.empty()) return false;
-    std::string folder = file.substr(0, file.rfind('/'));
-    makeFolders(folder);
     std::string tmpl = file + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -177,6 +205,12 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     auto& pendingMap = macos::pendingByFile();
     auto pending = pendingMap.find(file);
     if (pending == pendingMap.end() || pending->second.empty()) return true;
+    if (file.empty()) return false;
+    macos::makeFolders(file.substr(0, file.rfind('/')));
+    // Without the lock another process could write between the read and the write,
+    // and one of the two would lose its values: they stay pending instead.
+    const macos::DomainLock domainLock(file);
+    if (!domainLock.held()) return false;
     macos::LoadedDomain loaded = macos::loadDomain(file);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.

@@ -41,19 +41,19 @@ bool refuse(std::string& why, const char* what) {
 
 } // namespace
 
-ChildResult runInChild(const std::function<int(std::string& report)>& body) {
-    ChildResult result;
+StartedChild startChild(const std::function<int(std::string& report)>& body) {
+    StartedChild started;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        result.report = failed("pipe2");
-        return result;
+        started.failure = failed("pipe2");
+        return started;
     }
     const pid_t child = ::fork();
     if (child < 0) {
-        result.report = failed("fork");
+        started.failure = failed("fork");
         ::close(fds[0]);
         ::close(fds[1]);
-        return result;
+        return started;
     }
     if (child == 0) {
         ::close(fds[0]);
@@ -63,22 +63,39 @@ ChildResult runInChild(const std::function<int(std::string& report)>& body) {
         ::_exit(code);
     }
     ::close(fds[1]);
+    started.pid = child;
+    started.report = fds[0];
+    return started;
+}
+
+ChildResult finishChild(StartedChild& started) {
+    ChildResult result;
+    if (started.pid < 0) {
+        result.report = started.failure;
+        return result;
+    }
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(started.report, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         result.report.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fds[0]);
+    ::close(started.report);
     int status = 0;
     pid_t got = 0;
     do {
-        got = ::waitpid(child, &status, 0);
+        got = ::waitpid(started.pid, &status, 0);
     } while (got < 0 && errno == EINTR);
-    if (got == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (got == child && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (got == started.pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (got == started.pid && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    started = {};
     return result;
+}
+
+ChildResult runInChild(const std::function<int(std::string& report)>& body) {
+    StartedChild started = startChild(body);
+    return finishChild(started);
 }
 
 ChildResult runWithOwnMounts(const std::function<int(std::string& report)>& body) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace kxtest {
 
@@ -28,6 +29,16 @@ struct ChildResult {
 // Runs body in a forked child and waits for it to end: its report once the
 // child has closed it, then its exit status. body's result is the exit code.
 ChildResult runInChild(const std::function<int(std::string& report)>& body);
+
+// runInChild in two steps, for children that run at the same time: startChild
+// forks the child (running body), finishChild waits for it as runInChild does.
+struct StartedChild {
+    pid_t pid = -1;
+    int report = -1; // the reading end of the child's report
+    std::string failure; // why the child could not be started
+};
+StartedChild startChild(const std::function<int(std::string& report)>& body);
+ChildResult finishChild(StartedChild& child);
 
 // runInChild with the body in a mount namespace of its own (enterOwnMountNamespace);
 // the exit code kChildCannot and the reason as the report when none can be had.
