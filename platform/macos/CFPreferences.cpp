@@ -95,25 +95,24 @@ void makeFolders(const std::string& folder) {
     }
 }
 
-// The domain's lock, held across the read, merge and write of a synchronisation:
-// another process synchronising the same domain waits for it, and then merges its
-// own values into what this one wrote instead of writing over it. The lock is a
-// file beside the domain's file (which each write replaces, so it cannot hold the
-// lock itself); the system releases it when the holder closes it or ends.
-class DomainLock {
+// The lock held across the read, merge and write of a synchronisation: another
+// process synchronising a domain in the same folder waits for it, and then merges
+// its own values into what this one wrote instead of writing over it. It is taken
+// on the preferences folder itself, since each write replaces the domain's file
+// and a lock file beside it would stay behind after the settings are removed; the
+// system releases it when the holder closes the folder or ends.
+class FolderLock {
 public:
-    explicit DomainLock(const std::string& file) {
-        if (file.empty()) return;
-        fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-        struct stat st {};
-        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) release();
+    explicit FolderLock(const std::string& folder) {
+        if (folder.empty()) return;
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
             if (errno != EINTR) release();
         }
     }
-    ~DomainLock() { release(); }
-    DomainLock(const DomainLock&) = delete;
-    DomainLock& operator=(const DomainLock&) = delete;
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return fd >= 0; }
 
 private:
@@ -206,11 +205,12 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     auto pending = pendingMap.find(file);
     if (pending == pendingMap.end() || pending->second.empty()) return true;
     if (file.empty()) return false;
-    macos::makeFolders(file.substr(0, file.rfind('/')));
+    const std::string folder = file.substr(0, file.rfind('/'));
+    macos::makeFolders(folder);
     // Without the lock another process could write between the read and the write,
     // and one of the two would lose its values: they stay pending instead.
-    const macos::DomainLock domainLock(file);
-    if (!domainLock.held()) return false;
+    const macos::FolderLock folderLock(folder);
+    if (!folderLock.held()) return false;
     macos::LoadedDomain loaded = macos::loadDomain(file);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.

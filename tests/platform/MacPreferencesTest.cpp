@@ -65,12 +65,12 @@ TEST_F(PreferenceStoreTest, WritesLeaveNoTemporaryFilesAndRemovalsStick) {
     ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
     EXPECT_FALSE(CFPreferencesCopyAppValue("a", kDomain).has_value());
     EXPECT_TRUE(CFPreferencesCopyAppValue("b", kDomain).has_value());
-    // The domain's file and the lock its writers take, nothing else.
+    // The domain's file alone: no temporary, and no lock file that would outlive the settings.
     std::vector<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(home() + "/Library/Preferences"))
         files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{kDomain + ".plist", kDomain + ".plist.lock"}));
+    EXPECT_EQ(files, (std::vector<std::string>{kDomain + ".plist"}));
 }
 
 struct IntegerCase {
