@@ -218,7 +218,11 @@ int HsRender::prepare() {
     }
     mSession->setRealtime(mOptions.realtime);
     std::string error;
-    if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter)) {
+    const HsShownValue shown = [this](const std::string& id, const std::string& text, std::string* why) {
+        return mSession->shownValue(id, text, why);
+    };
+    if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter,
+                       shown)) {
         return fail(mErr, error, kExitBadUsage);
     }
     warnAboutPrograms(mOptions, *mSession, mSide.programBank ? mSide.programBank() : std::string(), mErr);
@@ -583,11 +587,16 @@ int HsRender::outputs() {
     if (const int placed = putInPlace(waiting); placed != kExitOk) {
         return placed;
     }
-    if (p.beyond > 0) {
-        mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak) << ")"
-             << (format == kFloatFormat ? "; the float file keeps them, a fixed-point copy would clip"
-                                           : "; they are clipped in the " + format + " file")
-             << "\n";
+    // The warning tells the count the line above tells: a float file keeps every sample and
+    // names those beyond full scale; an integer file names those it could not hold, whose
+    // nearest step lies past its largest (as 0 dBFS itself does), each held at full scale.
+    if (format == kFloatFormat && p.beyond > 0) {
+        mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak)
+             << "); the float file keeps them, a fixed-point copy would clip\n";
+    } else if (format != kFloatFormat && p.writer.clipped() > 0) {
+        mErr << "hostsim: warning: " << p.writer.clipped() << " samples clipped (peak " << dbfs(p.peak)
+             << "): their nearest " << format << " steps lie past full scale, and the file holds its full scale "
+             << "in their place\n";
     }
     return kExitOk;
 }
