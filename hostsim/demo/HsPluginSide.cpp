@@ -413,21 +413,24 @@ std::vector<bool> hostHeard(KxUniClient& client, const std::vector<HeardLane>& h
     return key;
 }
 
-// A host's value for the parameter `id` as the plug-in's host binding hands it on: an
-// index of the object's own host parameters, written in plain digits, takes the value
-// held within 0 to 1; a value that is no number never reaches it, and the host's bypass
-// is no parameter of the object's.
-void takeHostValue(KxUniClient& client, const HsScheduledValue& value) {
-    const std::string& id = value.id;
+// The object's index of the host parameter `id`, as the plug-in's host binding finds it:
+// an index of its host parameters written in plain digits. The host's bypass is none.
+std::optional<int> hostIndex(KxUniClient& client, const std::string& id) {
     const bool digits = !id.empty() && id.size() < 10 && std::all_of(id.begin(), id.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    if (!digits || (id.size() > 1 && id[0] == '0') || std::isnan(value.value)) {
-        return;
+    if (!digits || (id.size() > 1 && id[0] == '0')) {
+        return std::nullopt;
     }
     const int index = std::stoi(id);
-    if (index < client.getAeffect()->numParams) {
-        client.setParameter(index, static_cast<float>(std::clamp(value.value, 0.0, 1.0)));
+    return index < client.getAeffect()->numParams ? std::optional<int>(index) : std::nullopt;
+}
+
+// A host's value as the host binding hands it on: held within 0 to 1, and one that is no
+// number never reaches the object.
+void takeHostValue(KxUniClient& client, const HsScheduledValue& value) {
+    if (const auto index = hostIndex(client, value.id); index && !std::isnan(value.value)) {
+        client.setParameter(*index, static_cast<float>(std::clamp(value.value, 0.0, 1.0)));
     }
 }
 
@@ -455,8 +458,17 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     }
     // The state holds the automated parameters as the render left them: they are taken
     // back to where they stood as it took effect, and then through each point it played.
-    for (const HsScheduledValue& value : automated.held) {
-        takeHostValue(*client, value);
+    if (const std::vector<std::string> ids = picks.automation.ids();
+        !ids.empty() && !automated.tookEffect.empty()) {
+        const auto took = objectWith(automated.tookEffect, error);
+        if (!took) {
+            return false;
+        }
+        for (const std::string& id : ids) {
+            if (const auto index = hostIndex(*client, id)) {
+                client->setParameter(*index, took->getParameter(*index));
+            }
+        }
     }
     std::vector<HeardLane> heard;
     HsSequence sequence = sequenceOf(*client, started ? *started : *client, picks, heard);

@@ -114,19 +114,18 @@ struct HsRender::Play {
     // program was loaded, where a window event changed the state, and where the host's
     // bypass changed. Only those are kept, so that they do not grow with the render.
     // Watched only where the plug-in side reads the sequence from a state. Each also keeps
-    // the automated parameters' values as it took effect, with all points before
-    // `pointsFrom` applied, so that the automation it played can be followed through it.
+    // itself as it took effect, with every automation point before `pointsFrom` sent, so
+    // that the automation it played can be followed through it.
     struct State {
         std::int64_t from = 0;
         std::vector<unsigned char> bytes;
         bool bypassed = false;
         std::int64_t pointsFrom = 0;
-        std::vector<HsScheduledValue> held;
+        std::vector<unsigned char> tookEffect;
     };
     std::vector<State> states;
     bool watching = false;
     std::string bypassId;
-    std::vector<std::string> automated; // the parameters the automation sets
     // The frames of the program changes; the state as it stood before the next went out,
     // and whether one went out whose load has not been looked at yet.
     std::vector<std::int64_t> programFrames;
@@ -254,21 +253,10 @@ void HsRender::beginState(std::int64_t from, std::int64_t done, std::vector<unsi
         states.push_back({from, {}, false, 0, {}});
     }
     Play::State& now = states.back();
+    now.tookEffect = state;
     now.bytes = std::move(state);
     now.bypassed = bypassed;
     now.pointsFrom = done;
-    now.held = heldValues();
-}
-
-// The automated parameters' values as the plug-in holds them now.
-std::vector<HsScheduledValue> HsRender::heldValues() {
-    std::vector<HsScheduledValue> held;
-    for (const std::string& id : mPlay->automated) {
-        if (const auto value = mSession->instance().ParameterValue(id)) {
-            held.push_back({0, id, *value});
-        }
-    }
-    return held;
 }
 
 // After each block: whether a program that went out by its end has been loaded and changed
@@ -399,8 +387,8 @@ int HsRender::play() {
     p.watching = static_cast<bool>(mSide.readSequence);
     if (p.watching) {
         p.bypassId = mSession->instance().BypassID();
-        p.automated = mSchedule.automation.ids();
-        p.states.push_back({0, mSession->presetBytes(), bypassedNow(*mSession, p.bypassId), 0, heldValues()});
+        std::vector<unsigned char> start = mSession->presetBytes();
+        p.states.push_back({0, start, bypassedNow(*mSession, p.bypassId), 0, start});
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (isProgramChange(message)) {
                 p.programFrames.push_back(message.frame);
@@ -528,7 +516,7 @@ int HsRender::outputs() {
         for (std::size_t i = 0; i < p.states.size(); ++i) {
             const Play::State& state = p.states[i];
             const HsStateAutomation automated{
-                static_cast<double>(state.from), state.held, static_cast<double>(state.pointsFrom),
+                static_cast<double>(state.from), state.tookEffect, static_cast<double>(state.pointsFrom),
                 static_cast<double>(i + 1 < p.states.size() ? p.states[i + 1].from : mFrames)};
             HsStateSpans played;
             std::string ignored;

@@ -65,7 +65,6 @@ private:
     int putInPlace(std::vector<WaitingOutput>& waiting);
     void beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
                     std::vector<unsigned char> state, bool bypassed);
-    std::vector<HsScheduledValue> heldValues();
     void watchState(std::int64_t done);
     void keepStateBeforeProgram(std::int64_t done);
     void runEvents(std::int64_t done, bool over);

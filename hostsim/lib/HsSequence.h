@@ -91,11 +91,11 @@ struct HsStateSpan {
 using HsStateSpans = std::vector<HsStateSpan>;
 
 // The host's automation over one state of the effect: where the state took effect, the
-// values its automated parameters held then, and the points after those values up to
-// where the next state took over.
+// state as it stood then (which holds its automated parameters' values; empty: as it was
+// left), and the points after those values up to where the next state took over.
 struct HsStateAutomation {
     double from = 0.0;
-    std::vector<HsScheduledValue> held;
+    std::vector<unsigned char> tookEffect;
     // The points at or after `pointsFrom` and before `to` (frames) came while it played.
     double pointsFrom = 0.0;
     double to = 0.0;

@@ -519,7 +519,8 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowEachProgramChange) {
 // that carries the point that changes what the lane does: before it, the plot lights the
 // lane as a render that starts in the first state does, and after it as one that starts in
 // the second does; the notes say from when. A ramp begins one only where it reaches 0, and
-// one that stops short of 0 none.
+// one that stops short of 0 none. A state the render starts from gives the values it
+// starts with.
 TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAndMix) {
     const std::vector<std::string> zone = {"--zone", "Filter:5-8"};
     auto with = [&](std::vector<std::string> more) {
@@ -528,7 +529,9 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAn
     };
     const Played on = play(with({}));
     const Played off = play(with({"--param", "Bypass Filter=Off"}));
-    const Played silent = play(with({"--param", "FilterMix=0"}));
+    // Its Mix at 0 also in a saved state, which the host's view of the parameters does not
+    // show until the window wakes.
+    const Played silent = play(with({"--param", "FilterMix=0", "--save-state", homeFile("silent.axhs")}));
     ASSERT_EQ(on.code, kExitOk) << on.err;
     const std::string switchedOff = "the Filter lane's zones change nothing: it is switched off; its switch beside "
                                     "its row in the window, or --param \"Bypass Filter=1\", switches it on";
@@ -549,15 +552,17 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAn
         {with({"--auto", "FilterMix@3s=0"}), &on, 3.0, &silent, {"note: from 3 s on: " + mixAtZero}},
         {with({"--auto", "FilterMix@1s=1..3.5s=0"}), &on, 3.5, &silent, {"note: from 3.5 s on: " + mixAtZero}, 1.0},
         {with({"--auto", "FilterMix@1s=1..3.5s=0.2"}), &on, 0.0, nullptr, {}, 1.0},
+        {{"--state", homeFile("silent.axhs"), "--auto", "FilterMix@3s=1"}, &silent, 3.0, &on,
+         {"note: from 0 s to 3 s: " + mixAtZero}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const Played played = play(c.args);
         ASSERT_EQ(played.code, kExitOk) << played.err;
         EXPECT_EQ(played.notes, c.notes);
-        ASSERT_EQ(played.spans.size(), c.second ? 2u : 1u);
         EXPECT_GE(firstDifference(played.left, c.first->left), static_cast<long>(c.sent * kRate));
-        if (!c.second) {
+        EXPECT_EQ(played.spans.size(), c.second ? 2u : 1u);
+        if (!c.second || played.spans.size() != 2u) {
             EXPECT_EQ(litRows(played, 0.0, kFrames), litRows(*c.first, 0.0, kFrames));
             continue;
         }
