@@ -63,8 +63,8 @@ private:
     static std::shared_ptr<HsPendingFile> awaitOutput(std::vector<WaitingOutput>& waiting, const char* option,
                                                       const std::string& path, std::string line);
     int putInPlace(std::vector<WaitingOutput>& waiting);
-    void beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
-                    bool bypassed);
+    void beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
+                    std::vector<unsigned char> state, bool bypassed);
     void watchState(std::int64_t done);
     void keepStateBeforeProgram(std::int64_t done);
     void runEvents(std::int64_t done, bool over);
