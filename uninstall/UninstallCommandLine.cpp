@@ -119,7 +119,7 @@ int runCommandLine(int argc, const char** argv, std::ostream& out, std::ostream&
         macos::setNoticePolicy({});
         const UninstallReport& report = controller->lastReport();
         out << describeReport(report);
-        status = report.rightsGranted && !report.anyFailed() ? 0 : 1;
+        status = report.rightsGranted && !report.anyRefusedOrFailed() ? 0 : 1;
     }
     delete window.delegate;
     if (window.controller != nullptr) window.controller->release();

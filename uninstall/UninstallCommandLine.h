@@ -18,7 +18,9 @@ namespace uninstall {
 // [main thread] Whether the arguments ask for the command line (any argument at all).
 bool wantsCommandLine(int argc, const char** argv);
 // [main thread] 0 when everything asked was done; 1 when rights were not
-// granted, an item failed, or the window could not be loaded; 2 for a usage error.
+// granted, an item was refused (or could not be checked) or failed, or the
+// window could not be loaded; 2 for a usage error. A listing is done when
+// it is printed, whatever it shows refused.
 int runCommandLine(int argc, const char** argv, std::ostream& out, std::ostream& err);
 
 } // namespace uninstall

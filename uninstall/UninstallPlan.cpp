@@ -1,13 +1,12 @@
 #include "UninstallPlan.h"
 
+#include "UninstallItemFolder.h"
 #include "UninstallNames.h"
 
 #include "MacFolders.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace uninstall {
 
@@ -26,11 +25,12 @@ UninstallItem removal(std::string label, std::string path, std::string root, boo
     item.root = std::move(root);
     item.privileged = privileged;
     item.icon = icon;
-    item.refusal = pathRefusal(item.path, item.root);
+    // A folder removed only when empty is kept whole once it shows an entry, mounted or not: whether a mount
+    // inside it matters is known only then.
+    item.refusal = action == UninstallAction::RemoveIfEmpty ? openItem(item.path, item.root).refusal
+                                                           : pathRefusal(item.path, item.root);
     return item;
 }
-
-bool plainComponent(const std::string& c) { return !c.empty() && c != "." && c != ".."; }
 
 } // namespace
 
@@ -40,32 +40,8 @@ UninstallFolders UninstallFolders::ofSystem() {
 }
 
 std::string pathRefusal(const std::string& path, const std::string& root) {
-    if (path.size() >= kPathCapacity) return "longer than the " + std::to_string(kPathCapacity) + "-byte path buffer";
-    if (root.empty() || root[0] != '/') return "no folder to lie in";
-    const std::string below = root == "/" ? std::string("/") : root + "/";
-    if (path.compare(0, below.size(), below) != 0 || path.size() == below.size()) return "outside " + root;
-    // Each component below root must be plain; existing ones must be no link.
-    std::string prefix = root == "/" ? std::string() : root;
-    size_t at = below.size();
-    bool exists = true;
-    while (at <= path.size()) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
-        const std::string component = path.substr(at, slash - at);
-        if (!plainComponent(component)) return "not a plain path";
-        prefix += "/" + component;
-        if (exists) {
-            struct stat st {};
-            if (::lstat(prefix.c_str(), &st) != 0) {
-                if (errno != ENOENT && errno != ENOTDIR) return "cannot be checked: " + prefix;
-                exists = false;
-            } else if (S_ISLNK(st.st_mode)) {
-                return "a symbolic link at " + prefix;
-            }
-        }
-        at = slash + 1;
-    }
-    return {};
+    const OpenedItem at = openItem(path, root);
+    return at.refusal.empty() ? mountRefusal(at, path) : at.refusal;
 }
 
 std::string instrumentsFolder(const std::string& instrumentsPath) {

@@ -45,9 +45,10 @@ struct UninstallFolders {
 std::vector<UninstallItem> makeUninstallPlan(const UninstallBoxes& boxes, const UninstallFolders& folders,
                                              const std::optional<std::string>& instrumentsPath);
 
-// [any thread] Why `path` may not be acted on inside `root`, empty when it
+// [main thread] Why `path` may not be acted on inside `root`, empty when it
 // may: it must fit the path buffer, lie below root with plain components
-// only, and no existing component below root may be a symbolic link.
+// only, no existing component below root may be a symbolic link or be beyond
+// checking, and no folder may be mounted at or inside it (openItem, mountRefusal).
 std::string pathRefusal(const std::string& path, const std::string& root);
 
 // [any thread] The folder holding the stored instruments path, and why it

@@ -1,29 +1,23 @@
 #include "UninstallRemoval.h"
 
+#include "UninstallItemFolder.h"
+
 #include "NSTask.h"
-#include "NSWorkspace.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <vector>
 
 namespace uninstall {
 
-namespace {
-
-bool nothingAt(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-} // namespace
-
 // Runs a tool with the user's rights and waits for it: its exit status, -1 when it could not be started.
-int runTool(const std::string& launchPath, std::vector<std::string> arguments) {
+int runTool(const std::string& launchPath, std::vector<std::string> arguments, int folder) {
     NSTask* task = new NSTask;
     task->launchPath = launchPath;
     task->arguments = std::move(arguments);
+    task->currentDirectoryDescriptor = folder;
     int status = -1;
     if (task->launch()) {
         task->waitUntilExit();
@@ -35,14 +29,18 @@ int runTool(const std::string& launchPath, std::vector<std::string> arguments) {
 
 namespace {
 
-// Runs the removal tool on `path` and waits for it: its exit status, -1 when it could not be started.
-int runRemoval(const AuthorizationRef& authorization, const std::string& path, bool privileged) {
-    if (!privileged) return runTool("/bin/rm", {"-rf", "--", path});
-    std::string rf = "-rf", dashes = "--", target = path;
-    char* const arguments[] = {rf.data(), dashes.data(), target.data(), nullptr};
+// Runs the removal tool on the item inside the folder the check opened, and
+// waits for it: its exit status, -1 when it could not be started. The tool
+// gets the item's name alone, so no path is looked up again on its way there,
+// and stays on the item's file system, so a volume mounted inside after the
+// check is left whole (it then ends with an error).
+int runRemoval(const AuthorizationRef& authorization, const OpenedItem& at, bool privileged) {
+    if (!privileged) return runTool("/bin/rm", {"-rf", "--one-file-system", "--", at.name}, at.folder.get());
+    std::string rf = "-rf", oneFileSystem = "--one-file-system", dashes = "--", target = at.name;
+    char* const arguments[] = {rf.data(), oneFileSystem.data(), dashes.data(), target.data(), nullptr};
     FILE* pipe = nullptr;
-    if (AuthorizationExecuteWithPrivileges(authorization, "/bin/rm", kAuthorizationFlagDefaults, arguments, &pipe) !=
-        errAuthorizationSuccess)
+    if (kxmac::executeWithPrivilegesIn(at.folder.get(), authorization, "/bin/rm", kAuthorizationFlagDefaults,
+                                       arguments, &pipe) != errAuthorizationSuccess)
         return -1;
     // The tool's output ends when the tool does.
     if (pipe != nullptr) {
@@ -54,28 +52,48 @@ int runRemoval(const AuthorizationRef& authorization, const std::string& path, b
     return kxmac::waitForPrivilegedTool(authorization);
 }
 
-ItemResult removeChecked(const AuthorizationRef& authorization, const UninstallItem& item) {
-    if (nothingAt(item.path)) return {Outcome::Absent, {}};
-    const int status = runRemoval(authorization, item.path, item.privileged);
+ItemResult removeOpened(const AuthorizationRef& authorization, const UninstallItem& item, const OpenedItem& at) {
+    const int status = runRemoval(authorization, at, item.privileged);
     if (status != 0)
         return {Outcome::Failed, status < 0 ? std::string("the removal tool could not be started")
                                             : "the removal tool exited with " + std::to_string(status)};
-    if (!nothingAt(item.path)) return {Outcome::Failed, "still present after the removal"};
+    // Removed from the folder that was checked; the path must still lead there for the item to be gone.
+    const OpenedItem after = openItem(item.path, item.root);
+    if (!after.inSameFolderAs(at))
+        return {Outcome::Failed, "the way to it changed during the removal" +
+                                     (after.refusal.empty() ? std::string() : " (" + after.refusal + ")")};
+    if (!after.absent) return {Outcome::Failed, "still present after the removal"};
     return {Outcome::Removed, {}};
 }
 
-ItemResult removeIfEmpty(const AuthorizationRef& authorization, const UninstallItem& item) {
-    if (nothingAt(item.path)) return {Outcome::Absent, {}};
-    NSURL* url = NSURL::fileURLWithPath(item.path.c_str(), true);
-    std::vector<NSURL*> entries;
-    std::string error;
-    const bool listed = NSFileManager::defaultManager()->contentsOfDirectoryAtURL(
-        url, {NSURLNameKey}, NSDirectoryEnumerationSkipsHiddenFiles, &entries, &error);
-    if (url != nullptr) url->release();
-    for (NSURL* e : entries) e->release();
-    if (!listed) return {Outcome::Kept, "cannot be listed: " + error};
-    if (!entries.empty()) return {Outcome::Kept, "not empty"};
-    return removeChecked(authorization, item);
+// Whether the item's folder holds a visible entry, read through the folder the check opened; false with
+// `error` set when it cannot be listed. Hidden entries do not count, as the Finder does not show them.
+bool holdsVisibleEntry(const OpenedItem& at, bool& visible, std::string& error) {
+    const int fd = ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        error = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    visible = false;
+    while (const dirent* e = ::readdir(dir)) visible = visible || e->d_name[0] != '.';
+    ::closedir(dir);
+    return true;
+}
+
+ItemResult carryOutRemoval(const AuthorizationRef& authorization, const UninstallItem& item) {
+    const OpenedItem at = openItem(item.path, item.root);
+    if (!at.refusal.empty()) return {Outcome::Refused, at.refusal};
+    if (at.absent) return {Outcome::Absent, {}};
+    if (item.action == UninstallAction::RemoveIfEmpty) {
+        bool visible = false;
+        std::string error;
+        if (!holdsVisibleEntry(at, visible, error)) return {Outcome::Kept, "cannot be listed: " + error};
+        if (visible) return {Outcome::Kept, "not empty"};
+    }
+    if (std::string why = mountRefusal(at, item.path); !why.empty()) return {Outcome::Refused, why};
+    return removeOpened(authorization, item, at);
 }
 
 // The item a bare path stands for: the system folders' items need the
@@ -114,11 +132,10 @@ ItemResult carryOut(const AuthorizationRef& authorization, const UninstallItem& 
         if (status == 0) return {Outcome::Done, {}};
         return {Outcome::Failed, "killall exited with " + std::to_string(status)};
     }
-    // Checked again now: the folders may have changed since the plan was made.
-    std::string refusal = item.refusal.empty() ? pathRefusal(item.path, item.root) : item.refusal;
-    if (!refusal.empty()) return {Outcome::Refused, refusal};
-    return item.action == UninstallAction::RemoveIfEmpty ? removeIfEmpty(authorization, item)
-                                                         : removeChecked(authorization, item);
+    // A refusal of the plan stands; what passed it is checked again as it is opened, since the folders
+    // may have changed after the plan was made.
+    if (!item.refusal.empty()) return {Outcome::Refused, item.refusal};
+    return carryOutRemoval(authorization, item);
 }
 
 } // namespace uninstall

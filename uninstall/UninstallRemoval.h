@@ -1,9 +1,12 @@
 // The uninstaller's removals. Each one is an argument vector ("/bin/rm",
-// "-rf", "--", path) started without a shell and waited for; it counts as
-// done only when the tool ended with 0 and nothing is left at the path.
-// Items of the system folders go through the administrator's tool, the
-// user's own items are removed with the user's rights, and nothing is done
-// to a path that is refused (a link on the way, outside its folder, too long).
+// "-rf", "--one-file-system", "--", name) started without a shell in the
+// folder that holds the item, as the check opened it (UninstallItemFolder.h),
+// and waited for; it counts as done only when the tool ended with 0 and the
+// path, walked again, leads to that same folder with nothing left in it at
+// the item's name. Items of the system folders go through the administrator's
+// tool, the user's own items are removed with the user's rights, and nothing
+// is done to a path that is refused (a link on the way, outside its folder,
+// too long, beyond checking, a folder mounted in it).
 #pragma once
 
 #include "UninstallPlan.h"
@@ -41,9 +44,10 @@ struct ItemResult {
     std::string detail; // the reason of a refusal, failure or kept folder
 };
 
-// [main thread] Starts a tool with the user's rights and waits for it: its
-// exit status, -1 when it could not be started.
-int runTool(const std::string& launchPath, std::vector<std::string> arguments);
+// [main thread] Starts a tool with the user's rights, in the folder the
+// descriptor `folder` holds open unless it is -1, and waits for it: its exit
+// status, -1 when it could not be started.
+int runTool(const std::string& launchPath, std::vector<std::string> arguments, int folder = -1);
 
 // [main thread] Carries out one item of the plan.
 ItemResult carryOut(const AuthorizationRef& authorization, const UninstallItem& item);

@@ -27,9 +27,9 @@ bool UninstallReport::iconShown(UninstallIcon icon) const {
     return any && icon != UninstallIcon::None;
 }
 
-bool UninstallReport::anyFailed() const {
+bool UninstallReport::anyRefusedOrFailed() const {
     for (const ItemResult& r : results)
-        if (r.outcome == Outcome::Failed) return true;
+        if (r.outcome == Outcome::Failed || r.outcome == Outcome::Refused) return true;
     return false;
 }
 

@@ -18,7 +18,8 @@ struct UninstallReport {
     std::vector<ItemResult> results; // one per item of the plan once rights were granted
     // A done-icon shows when every item behind it is removed or was absent.
     bool iconShown(UninstallIcon icon) const;
-    bool anyFailed() const;
+    // Not everything asked was done: an item was refused (beyond checking too) or failed.
+    bool anyRefusedOrFailed() const;
 };
 
 // [main thread] The stored "InstrumentsPath" of the product's preference

@@ -1,6 +1,7 @@
 #include "KxAudiofile.h"
 
 #include "KxAudioFileAIFF.h"
+#include "KxReplaceFile.h"
 #include "KxSampleCodec.h"
 
 #include <algorithm>
@@ -48,12 +49,16 @@ KxAudiofile::~KxAudiofile() {
     if (file) reset();
 }
 
-void KxAudiofile::reset() {
-    if (file) {
-        if (openMode == kWriting) std::fflush(file);
+bool KxAudiofile::reset() {
+    bool ok = true;
+    if (replacement) {
+        ok = !writeFailed && replacement->commit();
+        replacement.reset();
+    } else if (file) {
         std::fclose(file);
     }
     file = nullptr;
+    writeFailed = false;
     format = kNone;
     openMode = kClosed;
     bitDepth = 16;
@@ -62,12 +67,10 @@ void KxAudiofile::reset() {
     blockSize = kDefaultBlock;
     sampleRate = 44100;
     numChannels = 1;
+    return ok;
 }
 
-int KxAudiofile::close() {
-    reset();
-    return 1;
-}
+int KxAudiofile::close() { return reset() ? 1 : 0; }
 
 int KxAudiofile::openafread(const char* path) {
     if (file) reset();
@@ -90,8 +93,12 @@ int KxAudiofile::openafread(const char* path) {
 int KxAudiofile::openafwrite(const char* path) {
     if (file) reset();
     if (!path) return 0;
-    file = std::fopen(path, "w+b");
-    if (!file) return 0;
+    replacement = std::make_unique<KxReplacement>(path);
+    file = replacement->stream();
+    if (!file) {
+        replacement.reset();
+        return 0;
+    }
     openMode = kWriting;
     const std::size_t n = std::strlen(path);
     format = n && path[n - 1] == 'f' ? kAiff : kWave;
@@ -203,7 +210,10 @@ int KxAudiofile::rawread(void* dst, int n) {
 int KxAudiofile::rawreadreal(void* dst, int n) { return rawread(dst, n); }
 
 int KxAudiofile::rawwrite(const void* src, int n) {
-    return file && n > 0 && std::fwrite(src, static_cast<std::size_t>(n), 1, file) == 1 ? 1 : 0;
+    if (!file || n <= 0) return 0;
+    if (std::fwrite(src, static_cast<std::size_t>(n), 1, file) == 1) return 1;
+    writeFailed = true;
+    return 0;
 }
 
 int KxAudiofile::writeSwapped(const void* src, int n, int word) {
@@ -371,6 +381,13 @@ int KxAudiofile::writeaifheader(int frames) {
 
 int KxAudiofile::writefloat(float* left, float* right, int frames) {
     if (openMode != kWriting) return 3;
+    const int result = writeFrames(left, right, frames);
+    // A file short of its frames never replaces the one at its path.
+    if (result != 1) writeFailed = true;
+    return result;
+}
+
+int KxAudiofile::writeFrames(const float* left, const float* right, int frames) {
     if (!left || !right || frames < 0) return 0;
     const int header = format == kWave ? writewavheader(frames) : format == kAiff ? writeaifheader(frames) : 0;
     if (!header) return 0;

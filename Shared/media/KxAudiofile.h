@@ -1,12 +1,16 @@
 // The older, self-contained audio-file class: reads 16- and 24-bit mono or stereo
 // WAV and AIFF files into two float arrays through one fixed transfer buffer, and
 // writes 16-bit stereo WAV or AIFF files from two float arrays. One stdio file at
-// a time; result codes, never messages.
+// a time; result codes, never messages. A file is written beside its path and
+// replaces the file there when it is closed, and only when every write succeeded:
+// a failed write leaves the old file as it was.
 //
 // Files come from anywhere: the frame count a header claims is cut to the whole
 // frames the file holds, so arrays sized by getnumsamples() hold every read, and
 // all sizes are computed in 64 bits.
 #pragma once
+
+#include "KxReplaceFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +31,8 @@ public:
     // failure or an AIFF file of another structure. A failure leaves no file open.
     int openafread(const char* path);
     // [main thread] Creates the file for writing: AIFF when the path ends in 'f', else
-    // WAV; 1, or 0 when it cannot be created.
+    // WAV; 1, or 0 when it cannot be created (also when the file at path is
+    // read-only or not a regular file).
     int openafwrite(const char* path);
     // [main thread] Reads the whole data from the current position into left and right
     // (getnumsamples() floats each, zeroed first; a mono file writes both alike),
@@ -41,7 +46,9 @@ public:
     // (x 32767, saturated to +-32767): 1 success, 0 failure, 3 when no file is open
     // for writing.
     int writefloat(float* left, float* right, int frames);
-    // [main thread] Closes the file when one is open and resets the object; 1.
+    // [main thread] Closes the file when one is open and resets the object; 1, or
+    // 0 when a file being written could not be completed and put in place (the
+    // old file at its path is then as it was).
     int close();
 
     int getbitrate() const { return bitDepth; }
@@ -101,7 +108,8 @@ public:
     static constexpr int kTransferBytes = 4096;
 
 private:
-    void reset();
+    // False when a file being written could not be put in place.
+    bool reset();
     // Bytes from the current position to the end of the file.
     std::uint64_t bytesLeft() const;
     // Sets the frame count from a header's claim, cut to the whole frames present.
@@ -110,6 +118,7 @@ private:
     void convert(const void* bytes, float* left, float* right, int& position, int byteCount);
     int writeSwapped(const void* src, int n, int word);
     int writeFields(const unsigned char* header, const int* widths, int count);
+    int writeFrames(const float* left, const float* right, int frames);
 
     int convIndex = 0;
     std::unique_ptr<unsigned char[]> transferBuffer;
@@ -121,4 +130,7 @@ private:
     int openMode = kClosed;
     int bitDepth = 16;
     FILE* file = nullptr;
+    // Writing only: the new file, which owns `file`, and whether a write to it failed.
+    std::unique_ptr<KxReplacement> replacement;
+    bool writeFailed = false;
 };

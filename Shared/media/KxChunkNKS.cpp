@@ -1,5 +1,6 @@
 #include "KxChunkNKS.h"
 
+#include "KxReplaceFile.h"
 #include "KxSampleCodec.h"
 
 #include <msgpack.h>
@@ -343,7 +344,9 @@ bool KxChunkNKS::writeNKS(const char* path)
         form += 12 + c.size + (c.size & 1);
     if (form > 0xFFFFFFFFu)
         return false;
-    std::FILE* f = std::fopen(path, "w+b");
+    // Written beside the path and put in place only whole: a failed write keeps the old file.
+    KxReplacement file(path);
+    std::FILE* f = file.stream();
     if (!f)
         return false;
     unsigned char header[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'N', 'I', 'K', 'S'};
@@ -359,9 +362,7 @@ bool KxChunkNKS::writeNKS(const char* path)
         ok = ok && (c.size == 0 || std::fwrite(c.data, 1, c.size, f) == c.size);
         ok = ok && ((c.size & 1) == 0 || std::fwrite(&pad, 1, 1, f) == 1);
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return ok && file.commit();
 }
 
 void KxChunkNKS::read(const char* path)

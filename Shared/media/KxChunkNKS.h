@@ -55,7 +55,8 @@ public:
     void setChunk(void* data, unsigned int size);
     // False, outputs untouched, without a state block.
     bool getChunk(void** data, unsigned int* size);
-    // False when the file cannot be opened or a write fails.
+    // False when the file cannot be created or a write fails; an old file at path
+    // is then as it was.
     bool writeNKS(const char* path);
 
     // The "NISI" and "NICA" payloads in a new array (release with delete[]); the length.

@@ -1,5 +1,7 @@
 #include "KxMidiFile.h"
 
+#include "KxReplaceFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -195,7 +197,9 @@ int KxMidiFile::writeFile(const char* filePath)
 {
     if (!filePath || tempo == 0)
         return 0;
-    file = std::fopen(filePath, "wb");
+    // Written beside the path and put in place only whole: a failed write keeps the old file.
+    KxReplacement out(filePath);
+    file = out.stream();
     if (!file)
         return 0;
     path = filePath;
@@ -205,8 +209,6 @@ int KxMidiFile::writeFile(const char* filePath)
         if (!tracks[channel].events.empty() || (allEmpty && channel == 0))
             ok = writeTrack(tracks[channel]);
     }
-    ok = ok && std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    return ok ? 1 : 0;
+    return ok && out.commit() ? 1 : 0;
 }

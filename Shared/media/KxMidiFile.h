@@ -47,8 +47,8 @@ public:
     void finishNoteOn(double beat);
     // Tracks holding at least one event.
     int getNumTracks() const;
-    // 1 when the whole file was written, else 0 (a partial file stays). A tempo of 0
-    // writes nothing and fails.
+    // 1 when the whole file was written, else 0 (an old file at path is then as it
+    // was). A tempo of 0 writes nothing and fails.
     int writeFile(const char* path);
 
     // The steps of writeFile, each at the current file position: 1 when every

@@ -7,7 +7,6 @@
 #include "KxStreamChunk.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 
@@ -116,11 +115,10 @@ bool KxRompler::saveKxRom(const char* path) {
         chunk.sampleRate = 44100.0f;
         if (chunk.WriteToFile(path, false)) {
             saveKxRom(chunk);
-            ok = !chunk.hasError();
+            // A file short of the counted words is never put in place.
+            ok = static_cast<uint64_t>(chunk.file.getSize()) == words * 4 && chunk.finish();
         }
-        // Leaving the scope writes the word count into word 0 and puts the file in place.
     }
     setZonesToChunkSave(false);
-    struct stat st {};
-    return ok && stat(path, &st) == 0 && static_cast<uint64_t>(st.st_size) == words * 4;
+    return ok;
 }

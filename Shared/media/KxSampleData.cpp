@@ -166,8 +166,8 @@ int KxSampleData::save(const char* folder) {
     KxAudiofile file(rateFits ? static_cast<int>(sampleRate) : 44100);
     if (file.openafwrite(target.c_str()) != 1) return 0;
     const int written = file.writefloat(data.data(), data.data(), frames);
-    file.close();
-    return written == 1 ? 1 : 0;
+    // The close puts the file in place, and only a whole one.
+    return file.close() == 1 && written == 1 ? 1 : 0;
 }
 
 float KxSampleData::getPlayPosition() const {

@@ -58,8 +58,9 @@ public:
     // opened. The progress callback is not called.
     virtual bool load(const char* filePath, ProgressCallback progress = nullptr, void* user = nullptr);
     // [main thread] Writes folder + "/" + name + ".wav" (16-bit stereo, the left
-    // channel on both sides): 1 on success, 0 when nothing or not all was written.
-    // A name that is not a plain file name component writes nothing.
+    // channel on both sides): 1 on success, 0 when nothing or not all was written,
+    // and an old file of that name is then as it was. A name that is not a plain
+    // file name component writes nothing.
     virtual int save(const char* folder);
     // [main thread] Frees the buffers; frames 0, names "empty". Loop points, flags
     // and rate stay.

@@ -339,32 +339,35 @@ std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, c
     return stateOf(*client, error);
 }
 
-bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
-                  const HsPatternPicks& picks) {
-    auto client = objectWith(preset, error);
-    if (!client) {
-        return false;
-    }
-    auto started = picks.startState.empty() ? nullptr : objectWith(picks.startState, error);
-    if (!picks.startState.empty() && !started) {
-        return false;
-    }
+namespace {
+
+// A lane the sequence holds, and the pattern whose zones tell whether it is heard.
+struct HeardLane {
+    const LaneName* entry;
+    unsigned long pattern;
+};
+
+// The sequence `client` plays with the patterns `picker` plays under `picks`, and for each
+// lane it holds, what tells whether it is heard.
+HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternPicks& picks,
+                      std::vector<HeardLane>& heard) {
     HsSequence read;
-    read.stepsPerBeat = client->stepsPerBeat > 0.0f ? static_cast<double>(client->stepsPerBeat) : 4.0;
+    read.stepsPerBeat = client.stepsPerBeat > 0.0f ? static_cast<double>(client.stepsPerBeat) : 4.0;
     // The object keeps 4/3 as a float.
     if (std::fabs(read.stepsPerBeat - 4.0 / 3.0) < 1e-3) {
         read.stepsPerBeat = 4.0 / 3.0;
-        read.stepsPerBeatHeld = client->stepsPerBeat;
+        read.stepsPerBeatHeld = client.stepsPerBeat;
     }
-    readLoopBar(*client, read.loopFirst, read.loopLast);
-    read.freeRunning = client->rstMidi.state != 0;
-    read.patterns = patternsPlayedBy(started ? *started : *client, picks.midi, picks.automation);
+    readLoopBar(client, read.loopFirst, read.loopLast);
+    read.freeRunning = client.rstMidi.state != 0;
+    read.patterns = patternsPlayedBy(picker, picks.midi, picks.automation);
     std::array<bool, kPatterns> played{};
     for (const HsSequence::PatternStart& start : read.patterns) {
         played[static_cast<std::size_t>(start.pattern)] = true;
     }
+    heard.clear();
     for (const LaneName& entry : kLaneNames) {
-        KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
+        KxLaneZones& zones = *client.laneZones[static_cast<std::size_t>(entry.lane)];
         HsSequence::Lane lane;
         lane.name = entry.name;
         int heardIn = -1;
@@ -381,14 +384,121 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
             }
         }
         if (heardIn >= 0) {
-            lane.running = client->lanes[static_cast<std::size_t>(entry.lane)].enable.state != 0;
-            lane.unheard = unheard(*client, entry, static_cast<unsigned long>(heardIn));
             read.lanes.push_back(lane);
+            heard.push_back({&entry, static_cast<unsigned long>(heardIn)});
         } else if (firstElsewhere >= 0) {
-            read.elsewhere.push_back({entry.name, firstElsewhere, howToPick(*client, firstElsewhere)});
+            read.elsewhere.push_back({entry.name, firstElsewhere, howToPick(client, firstElsewhere)});
         }
     }
-    sequence = std::move(read);
+    return read;
+}
+
+// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands.
+void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, std::vector<HsSequence::Lane>& lanes) {
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        lanes[i].running = client.lanes[static_cast<std::size_t>(heard[i].entry->lane)].enable.state != 0;
+        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern);
+    }
+}
+
+// What of `unheard` a host's parameter can change: each lane's switch, and whether its Mix
+// is 0 (its modulation tables and their targets are no host parameters). Cheap enough to
+// take at every point of a ramp.
+std::vector<bool> hostHeard(KxUniClient& client, const std::vector<HeardLane>& heard) {
+    std::vector<bool> key;
+    for (const HeardLane& lane : heard) {
+        key.push_back(client.lanes[static_cast<std::size_t>(lane.entry->lane)].enable.state != 0);
+        key.push_back(client.getParameter(KxLaneTable::of(lane.entry->lane).destinationIds[0]) == 0.0f);
+    }
+    return key;
+}
+
+// The object's index of the host parameter `id`, as the plug-in's host binding finds it:
+// an index of its host parameters written in plain digits. The host's bypass is none.
+std::optional<int> hostIndex(KxUniClient& client, const std::string& id) {
+    const bool digits = !id.empty() && id.size() < 10 && std::all_of(id.begin(), id.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!digits || (id.size() > 1 && id[0] == '0')) {
+        return std::nullopt;
+    }
+    const int index = std::stoi(id);
+    return index < client.getAeffect()->numParams ? std::optional<int>(index) : std::nullopt;
+}
+
+// A host's value as the host binding hands it on: held within 0 to 1, and one that is no
+// number never reaches the object.
+void takeHostValue(KxUniClient& client, const HsScheduledValue& value) {
+    if (const auto index = hostIndex(client, value.id); index && !std::isnan(value.value)) {
+        client.setParameter(*index, static_cast<float>(std::clamp(value.value, 0.0, 1.0)));
+    }
+}
+
+} // namespace
+
+bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
+                  const HsPatternPicks& picks) {
+    HsStateSpans played;
+    if (!readSequences(preset, picks, HsStateAutomation{}, played, error)) {
+        return false;
+    }
+    sequence = std::move(played.front().sequence);
+    return true;
+}
+
+bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
+                   const HsStateAutomation& automated, HsStateSpans& played, std::string* error) {
+    auto client = objectWith(preset, error);
+    if (!client) {
+        return false;
+    }
+    auto started = picks.startState.empty() ? nullptr : objectWith(picks.startState, error);
+    if (!picks.startState.empty() && !started) {
+        return false;
+    }
+    // The state holds the automated parameters as the render left them: they are taken
+    // back to where they stood as it took effect, and then through each point it played.
+    if (const std::vector<std::string> ids = picks.automation.ids();
+        !ids.empty() && !automated.tookEffect.empty()) {
+        const auto took = objectWith(automated.tookEffect, error);
+        if (!took) {
+            return false;
+        }
+        for (const std::string& id : ids) {
+            if (const auto index = hostIndex(*client, id)) {
+                client->setParameter(*index, took->getParameter(*index));
+            }
+        }
+    }
+    std::vector<HeardLane> heard;
+    HsSequence sequence = sequenceOf(*client, started ? *started : *client, picks, heard);
+    hearLanes(*client, heard, sequence.lanes);
+    played.assign(1, HsStateSpan{automated.from, sequence, false});
+    // Only the lanes' switches and levels answer to a host's parameters: the rest of the
+    // sequence stays as read. A point that leaves what the lanes say as it was (a level's
+    // ramp short of 0) begins nothing.
+    HsAutomation::Cursor point(picks.automation);
+    for (; !point.done() && static_cast<double>(point.point().frame) < automated.pointsFrom; point.next()) {
+    }
+    std::vector<bool> key = hostHeard(*client, heard);
+    while (!point.done() && static_cast<double>(point.point().frame) < automated.to) {
+        const double frame = static_cast<double>(point.point().frame);
+        for (; !point.done() && static_cast<double>(point.point().frame) == frame; point.next()) {
+            takeHostValue(*client, point.point());
+        }
+        if (std::vector<bool> now = hostHeard(*client, heard); now != key) {
+            key = std::move(now);
+        } else {
+            continue;
+        }
+        hearLanes(*client, heard, sequence.lanes);
+        if (played.back().from >= frame) {
+            // A state replaced where it began never played.
+            played.back().sequence = sequence;
+        } else if (played.back().sequence != sequence) {
+            played.push_back(HsStateSpan{frame, sequence, false});
+        }
+    }
     return true;
 }
 
@@ -460,10 +570,7 @@ HsPluginSide pluginSide() {
     HsPluginSide side;
     side.demo = &runDemo;
     side.makePreset = &makeZonePreset;
-    side.readSequence = [](const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
-                           HsSequence& sequence, std::string* error) {
-        return readSequence(preset, sequence, error, picks);
-    };
+    side.readSequence = &readSequences;
     side.showPreset = &showPreset;
     side.shapeState = &shapeState;
     side.ownsParameter = [](const std::string& name) { return ownParameterId(name).has_value(); };

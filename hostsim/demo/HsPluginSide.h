@@ -44,6 +44,12 @@ std::vector<unsigned char> shapeState(const std::vector<unsigned char>& state, c
 // not play.
 bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence, std::string* error,
                   const HsPatternPicks& picks = {});
+// [main thread] The same for a state the host automated as it played, `preset` being the
+// state as the render left it: from `automated.from`, and anew from each point that changes
+// whether a lane is switched on or heard, in order of frame. The automated parameters are
+// first taken back to the values the state took effect with.
+bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
+                   const HsStateAutomation& automated, HsStateSpans& played, std::string* error);
 
 // [main thread] --show-preset: every lane's zones as a 32-step grid per
 // pattern that has any, then every host parameter whose value differs from a

@@ -84,4 +84,14 @@ std::vector<HsScheduledValue> HsAutomation::points() const {
     return all;
 }
 
+std::vector<std::string> HsAutomation::ids() const {
+    std::vector<std::string> ids;
+    for (const Line& line : mLines) {
+        if (std::find(ids.begin(), ids.end(), line.id) == ids.end()) {
+            ids.push_back(line.id);
+        }
+    }
+    return ids;
+}
+
 } // namespace hostsim

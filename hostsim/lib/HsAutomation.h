@@ -57,6 +57,8 @@ public:
 
     // [main thread] Every point, in the walk's order.
     std::vector<HsScheduledValue> points() const;
+    // The parameters it automates, each once, in the order their points were added.
+    std::vector<std::string> ids() const;
 
 private:
     // A point (one of them) or a ramp.

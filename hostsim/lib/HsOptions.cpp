@@ -85,6 +85,17 @@ std::string normalized(const std::string& option, const std::string& text, doubl
     return {};
 }
 
+// A value: normalized 0..1, or (kept in `text`) a word or a number with a unit, read as
+// the plug-in shows the parameter's values once it is loaded.
+std::string valueOrText(const std::string& option, const std::string& value, double& out,
+                        std::optional<std::string>& text) {
+    if (value.empty() || parseNumber(value)) {
+        return normalized(option, value, out);
+    }
+    text = value;
+    return {};
+}
+
 std::string time(const std::string& option, const std::string& text, HsTime& out) {
     return timeLike(option, text, out, parseTime, "time", "seconds, or a number with ms, smp or b");
 }
@@ -293,7 +304,11 @@ const std::vector<Valued>& valuedOptions() {
              o.displayScaleGiven = true;
              return std::string();
          }},
-        {"--block", "N", "frames per render call (default 512)", kHost,
+        {"--block", "N",
+         "frames per render call (default 512); the plug-in glides its\nmaster level in from silence over the first "
+         "call, so a render's\nopening depends on it (full level after 11.6 ms at 512, after 1.49 s\nat 65536, at "
+         "44.1 kHz)",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              return wholeNumber(opt, "", v, 1, kMaxBlock, o.blockSize);
          }},
@@ -407,8 +422,9 @@ const std::vector<Valued>& valuedOptions() {
              return std::string();
          }},
         {"--param", "PARAMETER=V",
-         "set a parameter before rendering: normalized 0..1, or a value as\n--list-params shows it (On, Off, ...); also "
-         "the plug-in's own\nswitches a host does not list (rstMidi, retrigger, ...), 0..1;\nrepeatable",
+         "set a parameter before rendering: normalized 0..1, or a value as\n--list-params shows it, in any case: one "
+         "of its texts (On, Off,\nbypass, ...) or a number with its unit (50.48%); also the plug-in's\nown switches a "
+         "host does not list (rstMidi, retrigger, ...), 0..1;\nrepeatable",
          kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              HsParameterValue setting;
@@ -416,20 +432,16 @@ const std::vector<Valued>& valuedOptions() {
              if (!splitLast(v, '=', setting.parameter, value) || setting.parameter.empty()) {
                  return opt + ": '" + v + "' is not PARAMETER=VALUE";
              }
-             // A word is read as the plug-in shows the parameter's values, once it is loaded.
-             std::string error;
-             if (value.empty() || parseNumber(value)) {
-                 error = normalized(opt, value, setting.value);
-             } else {
-                 setting.text = value;
-             }
+             const std::string error = valueOrText(opt, value, setting.value, setting.text);
              if (error.empty()) {
                  o.parameters.push_back(setting);
              }
              return error;
          }},
         {"--auto", "PARAMETER@TIME=V[..TIME=V]",
-         "automation point; with ..TIME=V a ramp,\nsent every 32 frames; repeatable (a ramp has two points:\nanother --auto gives the next)", kEvents,
+         "automation point, V as --param takes it (0.5, On, 50.48%, ...);\nwith ..TIME=V a ramp, sent every 32 "
+         "frames; repeatable (a ramp has\ntwo points: another --auto gives the next)",
+         kEvents,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              HsAutomationPoint point;
              const std::size_t dots = v.find("..");
@@ -441,7 +453,7 @@ const std::vector<Valued>& valuedOptions() {
              }
              std::string error = time(opt, when, point.time);
              if (error.empty()) {
-                 error = normalized(opt, value, point.value);
+                 error = valueOrText(opt, value, point.value, point.text);
              }
              if (error.empty() && dots != std::string::npos) {
                  std::string endWhen, endValue;
@@ -459,7 +471,7 @@ const std::vector<Valued>& valuedOptions() {
                  }
                  error = time(opt, endWhen, end);
                  if (error.empty()) {
-                     error = normalized(opt, endValue, point.rampValue);
+                     error = valueOrText(opt, endValue, point.rampValue, point.rampText);
                  }
                  point.rampTo = end;
              }

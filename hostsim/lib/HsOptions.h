@@ -29,18 +29,22 @@ struct HsTime {
 struct HsParameterValue {
     std::string parameter; // identifier, name, or #N (position in the effect's list)
     double value = 0.0;    // normalized 0..1
-    // A value given as the plug-in shows it (On, Off, bypass, ...) rather than as a
-    // number: read back through the parameter's own texts once the plug-in is loaded.
+    // A value given as the plug-in shows it (On, Off, bypass, 50.48%, ...) rather than as
+    // a number: read back through the parameter's own texts once the plug-in is loaded.
     std::optional<std::string> text;
 };
 
-// A point, or with `rampTo` a straight ramp from the point to a second one.
+// A point, or with `rampTo` a straight ramp from the point to a second one. A value given
+// as the plug-in shows it (On, 50.48%, ...) rather than as a number is read back through
+// the parameter's own texts once the plug-in is loaded, as --param's.
 struct HsAutomationPoint {
     std::string parameter;
     HsTime time;
     double value = 0.0;
     std::optional<HsTime> rampTo;
     double rampValue = 0.0;
+    std::optional<std::string> text;
+    std::optional<std::string> rampText;
 };
 
 // --zone LANE:FIRST-LAST[:PATTERN], steps and patterns counted from 1.

@@ -139,15 +139,21 @@ void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) con
         const std::string& name = mPlayed.lanes()[row];
         writer.draw(10, rowTop + 15, mPlayed.laneRunning(row) ? name : name + " (off)", kLaneTextSize);
     }
-    if (mPlayed.lanes().empty()) {
+    // Said from where the plug-in first processed: while the host bypasses it, the input
+    // passes through and not even the mix acts on it.
+    const auto processed = std::find_if(mPlayed.parts().begin(), mPlayed.parts().end(),
+                                        [](const Part& part) { return !part.span.bypassed && part.to > part.from; });
+    if (mPlayed.lanes().empty() && processed != mPlayed.parts().end()) {
+        const HsSequence& sequence = processed->span.sequence;
         std::string where = "no lane has a zone";
-        if (mSequence.patterns.size() > 1) {
+        if (sequence.patterns.size() > 1) {
             where += " in the patterns that played";
-        } else if (!mSequence.elsewhere.empty()) {
-            where += " in pattern " + std::to_string(mSequence.patterns.front().pattern + 1) + ", the pattern that played";
+        } else if (!sequence.elsewhere.empty()) {
+            where += " in pattern " + std::to_string(sequence.patterns.front().pattern + 1) + ", the pattern that played";
         }
-        writer.draw(kLabelWidth + 6, top + 15, where + ": only the mix, master level and DC blocker acted on the output",
-                    kLaneTextSize, false, false, true);
+        writer.draw(processed->from > 0.0 ? xOf(processed->from) + 4 : kLabelWidth + 6, top + 15,
+                    where + ": only the mix, master level and DC blocker acted on the output", kLaneTextSize, false,
+                    false, true);
     }
     // Where the host bypassed the plug-in, said over the lanes it kept dark.
     for (const Part& part : mPlayed.parts()) {

@@ -104,11 +104,15 @@ struct HsRender::Play {
     // effect in, with its state as it stood when the next took over: a new one where a
     // program was loaded, where a window event changed the state, and where the host's
     // bypass changed. Only those are kept, so that they do not grow with the render.
-    // Watched only where the plug-in side reads the sequence from a state.
+    // Watched only where the plug-in side reads the sequence from a state. Each also keeps
+    // itself as it took effect, with every automation point before `pointsFrom` sent, so
+    // that the automation it played can be followed through it.
     struct State {
         std::int64_t from = 0;
         std::vector<unsigned char> bytes;
         bool bypassed = false;
+        std::int64_t pointsFrom = 0;
+        std::vector<unsigned char> tookEffect;
     };
     std::vector<State> states;
     bool watching = false;
@@ -225,7 +229,11 @@ int HsRender::prepare() {
     }
     mSession->setRealtime(mOptions.realtime);
     std::string error;
-    if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter)) {
+    const HsShownValue shown = [this](const std::string& id, const std::string& text, std::string* why) {
+        return mSession->shownValue(id, text, why);
+    };
+    if (!buildSchedule(mOptions, mRate, mFrames, mSession->parameters(), mSchedule, &error, mSide.ownsParameter,
+                       shown)) {
         return fail(mErr, error, kExitBadUsage);
     }
     warnAboutPrograms(mOptions, *mSession, mSide.programBank ? mSide.programBank() : std::string(), mErr);
@@ -245,17 +253,22 @@ int HsRender::prepare() {
     return kExitOk;
 }
 
-// A state that took effect at `from`; the one playing until then ends as `before`. One that
-// took effect at the same frame as the last never played and takes its place.
-void HsRender::beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
-                          bool bypassed) {
+// A state that took effect at `from`, seen once `done` frames were rendered (every
+// automation point before `done` has been sent); the one playing until then ends as
+// `before`. One that took effect at the same frame as the last never played and takes its
+// place.
+void HsRender::beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
+                          std::vector<unsigned char> state, bool bypassed) {
     std::vector<Play::State>& states = mPlay->states;
     if (states.back().from != from) {
         states.back().bytes = std::move(before);
-        states.push_back({from, {}, false});
+        states.push_back({from, {}, false, 0, {}});
     }
-    states.back().bytes = std::move(state);
-    states.back().bypassed = bypassed;
+    Play::State& now = states.back();
+    now.tookEffect = state;
+    now.bytes = std::move(state);
+    now.bypassed = bypassed;
+    now.pointsFrom = done;
 }
 
 // After each block: whether a program that went out by its end has been loaded and changed
@@ -278,14 +291,14 @@ void HsRender::watchState(std::int64_t done) {
             p.programSent = false;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
-                beginState(p.blockFrom, std::move(p.beforeProgram), std::move(loaded),
+                beginState(p.blockFrom, done, std::move(p.beforeProgram), std::move(loaded),
                            bypassedNow(*mSession, p.bypassId));
             }
         }
     }
     if (const bool bypassed = bypassedNow(*mSession, p.bypassId); bypassed != p.states.back().bypassed) {
         std::vector<unsigned char> now = mSession->presetBytes();
-        beginState(p.blockFrom, now, now, bypassed);
+        beginState(p.blockFrom, done, now, now, bypassed);
     }
 }
 
@@ -321,7 +334,7 @@ void HsRender::runEvents(std::int64_t done, bool over) {
     }
     if (watched && p.nextEvent != first) {
         if (std::vector<unsigned char> after = mSession->presetBytes(); after != before) {
-            beginState(done, std::move(before), std::move(after), p.states.back().bypassed);
+            beginState(done, done, std::move(before), std::move(after), p.states.back().bypassed);
         }
     }
 }
@@ -386,7 +399,8 @@ int HsRender::play() {
     p.watching = static_cast<bool>(mSide.readSequence);
     if (p.watching) {
         p.bypassId = mSession->instance().BypassID();
-        p.states.push_back({0, mSession->presetBytes(), bypassedNow(*mSession, p.bypassId)});
+        std::vector<unsigned char> start = mSession->presetBytes();
+        p.states.push_back({0, start, bypassedNow(*mSession, p.bypassId), 0, start});
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (isProgramChange(message)) {
                 p.programFrames.push_back(message.frame);
@@ -506,8 +520,9 @@ int HsRender::outputs() {
     const HsTransportSettings& transport = mResolved.transport;
     std::string error;
     // What the sequencer played, state by state, read back from each state as it stood when
-    // the next took over, with the notes and automation that picked its patterns. A state
-    // whose sequence is the one before it (an edit the sequence does not read) goes on with it.
+    // the next took over, with the notes and automation that picked its patterns, and anew
+    // within it where the automation changed what a lane does. A state whose sequence is the
+    // one before it (an edit the sequence does not read) goes on with it.
     HsStateSpans& spans = mStates;
     if (mSide.readSequence) {
         for (const HsScheduledMidi& message : mSchedule.midi) {
@@ -517,15 +532,22 @@ int HsRender::outputs() {
             }
         }
         mPicks.automation = mSchedule.automation;
-        for (const Play::State& state : p.states) {
-            HsStateSpan span{static_cast<double>(state.from), {}, state.bypassed};
+        for (std::size_t i = 0; i < p.states.size(); ++i) {
+            const Play::State& state = p.states[i];
+            const HsStateAutomation automated{
+                static_cast<double>(state.from), state.tookEffect, static_cast<double>(state.pointsFrom),
+                static_cast<double>(i + 1 < p.states.size() ? p.states[i + 1].from : mFrames)};
+            HsStateSpans played;
             std::string ignored;
-            if (!mSide.readSequence(state.bytes, mPicks, span.sequence, &ignored)) {
+            if (!mSide.readSequence(state.bytes, mPicks, automated, played, &ignored)) {
                 spans.clear();
                 break;
             }
-            if (spans.empty() || spans.back().sequence != span.sequence || spans.back().bypassed != span.bypassed) {
-                spans.push_back(std::move(span));
+            for (HsStateSpan& span : played) {
+                span.bypassed = state.bypassed;
+                if (spans.empty() || spans.back().sequence != span.sequence || spans.back().bypassed != span.bypassed) {
+                    spans.push_back(std::move(span));
+                }
             }
         }
     }
@@ -572,11 +594,16 @@ int HsRender::outputs() {
     if (const int placed = putInPlace(waiting); placed != kExitOk) {
         return placed;
     }
-    if (p.beyond > 0) {
-        mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak) << ")"
-             << (format == kFloatFormat ? "; the float file keeps them, a fixed-point copy would clip"
-                                           : "; they are clipped in the " + format + " file")
-             << "\n";
+    // The warning tells the count the line above tells: a float file keeps every sample and
+    // names those beyond full scale; an integer file names those it could not hold, whose
+    // nearest step lies past its largest (as 0 dBFS itself does), each held at full scale.
+    if (format == kFloatFormat && p.beyond > 0) {
+        mErr << "hostsim: warning: " << p.beyond << " samples lie beyond full scale (peak " << dbfs(p.peak)
+             << "); the float file keeps them, a fixed-point copy would clip\n";
+    } else if (format != kFloatFormat && p.writer.clipped() > 0) {
+        mErr << "hostsim: warning: " << p.writer.clipped() << " samples clipped (peak " << dbfs(p.peak)
+             << "): their nearest " << format << " steps lie past full scale, and the file holds its full scale "
+             << "in their place\n";
     }
     return kExitOk;
 }

@@ -79,8 +79,8 @@ private:
     // The file to read for `path`: the new file of an earlier output at that path, else `path`.
     std::string readFrom(const std::string& path) const;
     int putInPlace(std::vector<HsWaitingOutput>& waiting);
-    void beginState(std::int64_t from, std::vector<unsigned char> before, std::vector<unsigned char> state,
-                    bool bypassed);
+    void beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
+                    std::vector<unsigned char> state, bool bypassed);
     void watchState(std::int64_t done);
     void keepStateBeforeProgram(std::int64_t done);
     void runEvents(std::int64_t done, bool over);

@@ -27,51 +27,6 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// The text of each value of a parameter of a few steps (a switch: Off, On), as the plug-in
-// shows it, from 0 to 1; none for a parameter of many steps. --list-params prints these,
-// and --param reads them back.
-std::vector<std::string> stepTexts(AAXHostInstance& instance, const AAXHostParameterInfo& info) {
-    constexpr std::int32_t kListedSteps = 12;
-    std::vector<std::string> texts;
-    if (info.steps >= 2 && info.steps <= kListedSteps) {
-        for (std::int32_t i = 0; i < info.steps; ++i) {
-            texts.push_back(trimmed(instance.ParameterText(info.id, double(i) / (info.steps - 1))));
-        }
-    }
-    return texts;
-}
-
-std::string joined(const std::vector<std::string>& texts, char separator) {
-    std::string text;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        text += (i == 0 ? "" : std::string(1, separator)) + texts[i];
-    }
-    return text;
-}
-
-// A --param value written as the plug-in shows it: the step whose text it is, in any case.
-std::string readShownValue(HsSession& session, HsParameterValue& setting) {
-    const std::string& text = *setting.text;
-    std::string reason;
-    const auto id = resolveParameter(setting.parameter, session.parameters(), &reason);
-    if (!id) {
-        return "--param: " + reason;
-    }
-    const auto info = std::find_if(session.parameters().begin(), session.parameters().end(),
-                                   [&](const AAXHostParameterInfo& p) { return p.id == *id; });
-    const std::vector<std::string> texts = stepTexts(session.instance(), *info);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (sameTextIgnoringCase(texts[i], trimmed(text))) {
-            setting.value = double(i) / double(texts.size() - 1);
-            setting.text.reset();
-            return {};
-        }
-    }
-    return "--param: '" + text + "' is not a number" +
-           (texts.empty() ? std::string()
-                          : " nor a value " + trimmed(info->name) + " shows (" + joined(texts, '/') + ")");
-}
-
 } // namespace
 
 std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPluginSide& side, double rate,
@@ -123,9 +78,13 @@ std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPlug
             }
             changes.values.push_back(setting);
         } else if (setting.text) {
-            if (const std::string refusal = readShownValue(*session, setting); !refusal.empty()) {
-                return failed(refusal, kExitBadUsage);
+            // As the plug-in shows it: read back through its texts.
+            const auto id = resolveParameter(setting.parameter, session->parameters(), &error);
+            const auto value = id ? session->shownValue(*id, *setting.text, &error) : std::nullopt;
+            if (!value) {
+                return failed("--param: " + error, kExitBadUsage);
             }
+            setting.value = *value;
             hostValues.push_back(setting);
         } else {
             hostValues.push_back(setting);
@@ -151,15 +110,6 @@ std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPlug
 
 namespace {
 
-// The values a parameter takes, as the plug-in shows them: every step of a
-// parameter with a few, else the two ends.
-std::string rangeText(AAXHostInstance& instance, const AAXHostParameterInfo& info) {
-    if (const std::vector<std::string> texts = stepTexts(instance, info); !texts.empty()) {
-        return joined(texts, '/');
-    }
-    return trimmed(instance.ParameterText(info.id, 0.0)) + " .. " + trimmed(instance.ParameterText(info.id, 1.0));
-}
-
 // The parameters as they stand once the state options are applied.
 int listParameters(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
     int code = kExitOk;
@@ -183,7 +133,7 @@ int listParameters(const HsOptions& options, const HsPluginSide& side, std::ostr
         char line[160];
         std::snprintf(line, sizeof line, "#%-4zu %-14s %-19s %-14s (%s)\n", i, info.id.c_str(),
                       trimmed(info.name).c_str(), trimmed(instance.ParameterText(info.id, now)).c_str(),
-                      rangeText(instance, info).c_str());
+                      session->rangeText(info).c_str());
         out << line;
     }
     // The host's bypass reads as a button would: which text means which is said here.

@@ -44,10 +44,12 @@ struct HsPluginSide {
     // The preset bytes for --zone, --loop-bar and --steps-per-beat at `rate`;
     // empty, with the reason, for a lane it does not know.
     std::function<std::vector<unsigned char>(const HsOptions& options, double rate, std::string* error)> makePreset;
-    // The sequence a preset (or the effect's state chunk) plays with the patterns
-    // `picks` plays from its start state; false, with the reason, when it is none.
-    std::function<bool(const std::vector<unsigned char>& preset, const HsPatternPicks& picks, HsSequence& sequence,
-                       std::string* error)>
+    // The sequence a preset (or the effect's state chunk, as the render left it) plays with
+    // the patterns `picks` plays from its start state, from `automated.from`, and anew from
+    // each automation point of `picks` that changes what it plays (HsStateAutomation), in
+    // order; false, with the reason, when it is none.
+    std::function<bool(const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
+                       const HsStateAutomation& automated, HsStateSpans& played, std::string* error)>
         readSequence;
     // --show-preset: an exit code.
     std::function<int(const HsOptions& options, std::ostream& out, std::ostream& err)> showPreset;

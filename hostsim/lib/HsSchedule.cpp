@@ -36,7 +36,50 @@ int rank(const HsScheduledMidi& m) {
     }
 }
 
+// A number followed by a unit, blanks around either: "50.48%", "250 ms", "-3.0 dB".
+bool splitNumber(const std::string& text, double& number, std::string& unit) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return false;
+    }
+    std::size_t end = first + (text[first] == '-' || text[first] == '+' ? 1 : 0);
+    const std::size_t digits = end;
+    end = text.find_first_not_of("0123456789.", end);
+    end = end == std::string::npos ? text.size() : end;
+    const auto parsed = end > digits ? parseNumber(text.substr(first, end - first)) : std::nullopt;
+    if (!parsed) {
+        return false;
+    }
+    number = *parsed;
+    const std::size_t from = text.find_first_not_of(' ', end), to = text.find_last_not_of(' ');
+    unit = from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+    return true;
+}
+
 } // namespace
+
+std::optional<double> valueOfShownText(const std::string& text, const std::vector<std::string>& steps,
+                                       const std::string& lowest, const std::string& highest) {
+    const std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    const std::string written = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (sameTextIgnoringCase(steps[i], written)) {
+            return steps.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(steps.size() - 1);
+        }
+    }
+    double low = 0.0, high = 0.0, number = 0.0;
+    std::string lowUnit, highUnit, unit;
+    if (!steps.empty() || !splitNumber(lowest, low, lowUnit) || !splitNumber(highest, high, highUnit) ||
+        !splitNumber(written, number, unit) || lowUnit.empty() || !sameTextIgnoringCase(lowUnit, highUnit) ||
+        !sameTextIgnoringCase(unit, lowUnit) || low == high) {
+        return std::nullopt;
+    }
+    const double value = (number - low) / (high - low);
+    if (!(value >= 0.0 && value <= 1.0)) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<std::string> resolveParameter(const std::string& parameter,
                                             const std::vector<AAXHostParameterInfo>& list, std::string* error) {
@@ -123,7 +166,7 @@ std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo) {
 
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
-                   const HsOwnParameter& ownParameter) {
+                   const HsOwnParameter& ownParameter, const HsShownValue& shown) {
     HsSchedule built;
     // A picture or a window event may fall at the render's end (after its last block);
     // everything else happens before it.
@@ -155,6 +198,20 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
         }
         value.id = *id;
         value.value = point.value;
+        double rampValue = point.rampValue;
+        // Values written as the plug-in shows them, as --param takes them.
+        for (const auto& [text, read] : {std::pair{&point.text, &value.value}, std::pair{&point.rampText, &rampValue}}) {
+            if (!*text) {
+                continue;
+            }
+            std::string why = "'" + **text + "' is not a number";
+            const auto number = shown ? shown(*id, **text, &why) : std::nullopt;
+            if (!number) {
+                setError(error, "--auto: " + why);
+                return false;
+            }
+            *read = *number;
+        }
         if (!point.rampTo) {
             built.automation.addPoint(value.id, value.frame, value.value);
         } else {
@@ -169,7 +226,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
                 return false;
             }
             // A host sends a ramp as a point every few frames; the last lands on the end.
-            built.automation.addRamp(value.id, value.frame, value.value, end, point.rampValue);
+            built.automation.addRamp(value.id, value.frame, value.value, end, rampValue);
         }
     }
     for (const auto& note : options.notes) {

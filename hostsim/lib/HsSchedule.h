@@ -47,6 +47,20 @@ struct HsSchedule {
 std::optional<std::string> resolveParameter(const std::string& parameter,
                                             const std::vector<AAXHostParameterInfo>& list, std::string* error);
 
+// The normalized value a parameter's value stands for when written as the plug-in shows
+// it: one of `steps`, the texts of its values from 0 to 1 where it has a few (a switch's
+// Off and On), in any case; or, where it has many, a number in the unit that its texts at
+// 0 and 1 (`lowest` and `highest`, such as "0.00%" and "100.00%", or "0 ms" and "500 ms")
+// end in, read along the line between their numbers. Null for anything else, a number
+// beyond those two among them.
+std::optional<double> valueOfShownText(const std::string& text, const std::vector<std::string>& steps,
+                                       const std::string& lowest, const std::string& highest);
+
+// Reads a value written as the plug-in shows the values of the parameter `id`: its
+// normalized value, or null with the reason.
+using HsShownValue =
+    std::function<std::optional<double>(const std::string& id, const std::string& text, std::string* why)>;
+
 // Where at least one MIDI note of the schedule is held within `frames` frames,
 // in order.
 std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames);
@@ -59,12 +73,13 @@ std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);
 using HsOwnParameter = std::function<bool(const std::string& name)>;
 
 // [main thread] False, with the reason, for an unknown parameter (a switch that
-// `ownParameter` knows is named as one a host does not automate) or a time at or past
-// `frames` (a picture may also be taken at `frames`, the render's end). A note
-// that would end past the render is held to its end. A ramp becomes a point every
-// kRampSpacing frames from its start, and one at its end with the end value.
+// `ownParameter` knows is named as one a host does not automate), a value written as the
+// plug-in shows it that `shown` does not read, or a time at or past `frames` (a picture
+// may also be taken at `frames`, the render's end). A note that would end past the render
+// is held to its end. A ramp becomes a point every kRampSpacing frames from its start,
+// and one at its end with the end value.
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
-                   const HsOwnParameter& ownParameter = {});
+                   const HsOwnParameter& ownParameter = {}, const HsShownValue& shown = {});
 
 } // namespace hostsim

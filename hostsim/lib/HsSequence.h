@@ -90,6 +90,17 @@ struct HsStateSpan {
 // In order of frame, the first from frame 0.
 using HsStateSpans = std::vector<HsStateSpan>;
 
+// The host's automation over one state of the effect: where the state took effect, the
+// state as it stood then (which holds its automated parameters' values; empty: as it was
+// left), and the points after those values up to where the next state took over.
+struct HsStateAutomation {
+    double from = 0.0;
+    std::vector<unsigned char> tookEffect;
+    // The points at or after `pointsFrom` and before `to` (frames) came while it played.
+    double pointsFrom = 0.0;
+    double to = 0.0;
+};
+
 // A MIDI message as sent: status and two data bytes.
 using HsMidiMessage = std::array<unsigned char, 3>;
 

@@ -160,16 +160,6 @@ bool zoneInLoopBar(const HsSequence::Lane& lane, const HsSequence& sequence) {
     });
 }
 
-// Whether the sequence moved in the window: free-running only under a held note, else
-// with the transport.
-bool movedWithin(const HsSequence& sequence, const HsPlotTiming& timing, const Window& window) {
-    if (!sequence.freeRunning) {
-        return timing.playing;
-    }
-    return std::any_of(timing.notesHeld.begin(), timing.notesHeld.end(),
-                       [&](const HsFrameSpan& held) { return held.from < window.to && held.to > window.from; });
-}
-
 // The notes of one state over the frames it played.
 std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequenceTimeline& timeline,
                                     const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window) {
@@ -185,7 +175,9 @@ std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequence
         return {"note: no lane has a zone in " + patternsPlayed(sequence) + ", so " + kOnlyMix + "; " + other.name +
                 " has its zones in pattern " + std::to_string(other.pattern + 1) + ": " + other.howToPick};
     }
-    if (!movedWithin(sequence, timing, window)) {
+    // Free-running, it moves only at the ticks where the plug-in holds a note: the plot's
+    // steps and these lines read the same ticks.
+    if (!timeline.runsWithin(window.from, window.to)) {
         if (sequence.freeRunning) {
             return {"note: the sequence never moved, so no zone played: with " + facts.freeRunSwitchLabel +
                     " on it runs only while a MIDI note is held; hold one with --note TIME,NOTE (for example --note "

@@ -30,6 +30,13 @@ std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
 // What the plug-in's notices said, after the refusal they explain.
 std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
@@ -233,6 +240,44 @@ bool HsSession::setParameter(const std::string& parameter, double value, std::st
         return false;
     }
     return true;
+}
+
+std::vector<std::string> HsSession::stepTexts(const AAXHostParameterInfo& info) {
+    constexpr std::int32_t kListedSteps = 12;
+    std::vector<std::string> texts;
+    if (info.steps >= 2 && info.steps <= kListedSteps) {
+        for (std::int32_t i = 0; i < info.steps; ++i) {
+            texts.push_back(trimmed(mInstance->ParameterText(info.id, double(i) / (info.steps - 1))));
+        }
+    }
+    return texts;
+}
+
+std::string HsSession::rangeText(const AAXHostParameterInfo& info) {
+    if (const std::vector<std::string> texts = stepTexts(info); !texts.empty()) {
+        std::string text;
+        for (const std::string& step : texts) {
+            text += (text.empty() ? "" : "/") + step;
+        }
+        return text;
+    }
+    return trimmed(mInstance->ParameterText(info.id, 0.0)) + " .. " + trimmed(mInstance->ParameterText(info.id, 1.0));
+}
+
+std::optional<double> HsSession::shownValue(const std::string& id, const std::string& text, std::string* why) {
+    const auto info = std::find_if(mParameters.begin(), mParameters.end(),
+                                   [&](const AAXHostParameterInfo& p) { return p.id == id; });
+    if (info == mParameters.end()) {
+        setError(why, "the effect has no parameter '" + id + "'");
+        return std::nullopt;
+    }
+    const auto value = valueOfShownText(text, stepTexts(*info), trimmed(mInstance->ParameterText(id, 0.0)),
+                                        trimmed(mInstance->ParameterText(id, 1.0)));
+    if (!value) {
+        setError(why, "'" + text + "' is not a number nor a value " + trimmed(info->name) + " shows (" +
+                          rangeText(*info) + ")");
+    }
+    return value;
 }
 
 bool HsSession::render(const HsAudio& input, std::int64_t frames, int blockSize,

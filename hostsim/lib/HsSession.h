@@ -55,6 +55,16 @@ public:
     bool saveState(HsPendingFile& file, std::string* error);
     bool setParameter(const std::string& parameter, double value, std::string* error);
 
+    // [main thread] The texts of the values of a parameter of a few steps (a switch: Off,
+    // On), as the plug-in shows them, from 0 to 1; none for a parameter of many steps.
+    std::vector<std::string> stepTexts(const AAXHostParameterInfo& info);
+    // [main thread] The values a parameter takes, as the plug-in shows them: every step of
+    // a parameter of a few ("Off/On"), else the two ends ("0.00% .. 100.00%").
+    std::string rangeText(const AAXHostParameterInfo& info);
+    // [main thread] The normalized value of `text` written as the plug-in shows the values
+    // of the parameter `id` (valueOfShownText); null, with the reason, when it is none.
+    std::optional<double> shownValue(const std::string& id, const std::string& text, std::string* why);
+
     // [main thread] sets a preset held in memory (as --preset does a file).
     bool loadPresetBytes(const std::vector<unsigned char>& bytes, const std::string& what, std::string* error);
     // [main thread] the effect's own state chunk as it stands; empty when it

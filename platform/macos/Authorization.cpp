@@ -60,7 +60,13 @@ OSStatus AuthorizationCopyRights(AuthorizationRef authorization, const Authoriza
 }
 
 OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, const char* pathToTool,
-                                            AuthorizationFlags, char* const* arguments, FILE** communicationsPipe) {
+                                            AuthorizationFlags options, char* const* arguments,
+                                            FILE** communicationsPipe) {
+    return kxmac::executeWithPrivilegesIn(-1, authorization, pathToTool, options, arguments, communicationsPipe);
+}
+
+OSStatus kxmac::executeWithPrivilegesIn(int folder, AuthorizationRef authorization, const char* pathToTool,
+                                        AuthorizationFlags, char* const* arguments, FILE** communicationsPipe) {
     if (communicationsPipe != nullptr) *communicationsPipe = nullptr;
     if (authorization == nullptr) return errAuthorizationInvalidRef;
     if (!authorization->admin) return errAuthorizationDenied;
@@ -68,7 +74,7 @@ OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, cons
     std::vector<std::string> argv{pathToTool};
     for (char* const* a = arguments; a != nullptr && *a != nullptr; ++a) argv.emplace_back(*a);
     int immediate = -1;
-    const pid_t pid = kxmac::launchTool(argv, true, communicationsPipe, &immediate);
+    const pid_t pid = kxmac::launchTool(argv, true, communicationsPipe, &immediate, folder);
     if (pid < 0) return errAuthorizationToolExecuteFailure;
     // An earlier tool nobody waited for is reaped now.
     if (authorization->lastTool > 0) kxmac::waitForTool(authorization->lastTool);

@@ -73,6 +73,12 @@ OSStatus AuthorizationFree(AuthorizationRef authorization, AuthorizationFlags fl
 
 namespace kxmac {
 
+// [main thread] AuthorizationExecuteWithPrivileges with the tool started in
+// the folder the descriptor `folder` holds open (entered in the new process,
+// as NSTask's currentDirectoryDescriptor does), so that no path to it is
+// looked up again; -1 starts it where the caller is.
+OSStatus executeWithPrivilegesIn(int folder, AuthorizationRef authorization, const char* pathToTool,
+                                 AuthorizationFlags options, char* const* arguments, FILE** communicationsPipe);
 // [main thread] Waits for the last tool this reference started and answers its
 // exit status (the system gives it through wait() on its helper); -1 when none.
 int waitForPrivilegedTool(AuthorizationRef authorization);

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,10 +95,36 @@ void makeFolders(const std::string& folder) {
     }
 }
 
+// The lock held across the read, merge and write of a synchronisation: another
+// process synchronising a domain in the same folder waits for it, and then merges
+// its own values into what this one wrote instead of writing over it. It is taken
+// on the preferences folder itself, since each write replaces the domain's file
+// and a lock file beside it would stay behind after the settings are removed; the
+// system releases it when the holder closes the folder or ends.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        if (folder.empty()) return;
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) release();
+        }
+    }
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return fd >= 0; }
+
+private:
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+};
+
 bool writeAtomically(const std::string& file, const std::string& text) {
     if (file.empty()) return false;
-    std::string folder = file.substr(0, file.rfind('/'));
-    makeFolders(folder);
     std::string tmpl = file + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -177,6 +204,13 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     auto& pendingMap = macos::pendingByFile();
     auto pending = pendingMap.find(file);
     if (pending == pendingMap.end() || pending->second.empty()) return true;
+    if (file.empty()) return false;
+    const std::string folder = file.substr(0, file.rfind('/'));
+    macos::makeFolders(folder);
+    // Without the lock another process could write between the read and the write,
+    // and one of the two would lose its values: they stay pending instead.
+    const macos::FolderLock folderLock(folder);
+    if (!folderLock.held()) return false;
     macos::LoadedDomain loaded = macos::loadDomain(file);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.

@@ -3,7 +3,10 @@
 // in XML or binary form. Values are texts or byte blocks; integers are kept as
 // their decimal text; entries of other types are kept untouched. Every read
 // re-reads the file; values set are held in memory until the domain is
-// synchronised, which writes the file atomically (temporary file + rename).
+// synchronised, which writes the file atomically (temporary file + rename),
+// reading, merging and writing under a lock that holds across processes (a
+// "<domain>.plist.lock" file beside it), so that no process writes over values
+// another has just synchronised.
 // A file that cannot be read whole reads as holding nothing and is never
 // replaced: synchronising such a domain fails and keeps its values pending.
 #pragma once

@@ -281,7 +281,7 @@ TEST_F(DatabaseFile, AFailedSaveKeepsThePreviousDatabaseFile) {
 
 TEST_F(DatabaseFile, ADatabaseFileThatCannotBeCreatedGetsNoRecord) {
     preset("Synth/Lead.kxe");
-    // "db.kx" is a folder: the new file can be written beside it but never put in its place.
+    // "db.kx" is a folder: it is never replaced, and the file is refused before the walk.
     makeFolders(dbPath());
     EXPECT_FALSE(db.createDatabaseFile());
     EXPECT_EQ(entriesOf(presets()), (std::vector<std::string>{"Synth", "db.kx"}));
@@ -290,7 +290,7 @@ TEST_F(DatabaseFile, ADatabaseFileThatCannotBeCreatedGetsNoRecord) {
     setkeyvalue("presetpath0", (home() + "/Missing/").c_str());
     EXPECT_FALSE(db.createDatabaseFile());
     EXPECT_FALSE(fileExists(home() + "/Missing"));
-    EXPECT_EQ(KxLIB::randStart, kxNextRandStart(64523)) << "only the first walk drew";
+    EXPECT_EQ(KxLIB::randStart, 64523) << "no walk drew";
 }
 
 // Reading a database file into a database that already holds presets: the array

@@ -2,6 +2,7 @@
 // one on its end with the end value itself, and the points of several parameters come in
 // the order of their frames, at one frame in the order they were given.
 #include "HsAutomation.h"
+#include "HsSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +58,44 @@ TEST(HsAutomationTest, PointsOfSeveralParametersComeByFrameThenInTheOrderGiven) 
     EXPECT_EQ(order, (std::vector<std::string>{"a@0", "c@10", "a@32", "b@32", "d@32", "d@40", "a@64"}));
     EXPECT_TRUE(HsAutomation().empty());
     EXPECT_TRUE(HsAutomation::Cursor(HsAutomation()).done());
+}
+
+// A value written as the plug-in shows it: one of a few steps' texts in any case, or a
+// number in the unit of the texts at either end, anywhere between them; nothing else.
+TEST(HsShownValues, AValueIsReadInTheTextsOrTheUnitTheParameterShows) {
+    const std::vector<std::string> onOff = {"Off", "On"}, none;
+    struct Case {
+        std::string text;
+        const std::vector<std::string>& steps;
+        std::string lowest, highest;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"On", onOff, "Off", "On", 1.0},
+        {"off", onOff, "Off", "On", 0.0},
+        {" ON ", onOff, "Off", "On", 1.0},
+        {"Maybe", onOff, "Off", "On", std::nullopt},
+        {"50%", onOff, "Off", "On", std::nullopt},
+        {"50.48%", none, "0.00%", "100.00%", 0.5048},
+        {"100%", none, "0.00%", "100.00%", 1.0},
+        {"0 %", none, "0.00%", "100.00%", 0.0},
+        {"100.01%", none, "0.00%", "100.00%", std::nullopt},
+        {"-1%", none, "0.00%", "100.00%", std::nullopt},
+        {"50", none, "0.00%", "100.00%", std::nullopt},
+        {"50 ms", none, "0.00%", "100.00%", std::nullopt},
+        {"%", none, "0.00%", "100.00%", std::nullopt},
+        {"1.2.3%", none, "0.00%", "100.00%", std::nullopt},
+        {"125 ms", none, "0.0 ms", "500.0 ms", 0.25},
+        {"125MS", none, "0.0 ms", "500.0 ms", 0.25},
+        {"0.5 s", none, "0.0 ms", "500.0 ms", std::nullopt},
+        {"-6.0 dB", none, "-12.0 dB", "+12.0 dB", 0.25},
+        {"6", none, "0", "12", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto value = valueOfShownText(c.text, c.steps, c.lowest, c.highest);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.text;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *c.value) << c.text;
+        }
+    }
 }

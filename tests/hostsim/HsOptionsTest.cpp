@@ -354,7 +354,10 @@ TEST(HsOptions, TheHelpSaysWhatZoneNoteAndParamTake) {
                              "LENGTH more than 0, held to the end\n",
                              "without LENGTH; VELOCITY (1 to 127, default 100)\n",
                              "changes nothing in this plug-in's sound",
-                             "or a value as\n                                  --list-params shows it (On, Off, ...)"}) {
+                             "or a value as\n                                  --list-params shows it, in any case: one of its "
+                             "texts (On, Off,\n                                  bypass, ...) or a number with its "
+                             "unit (50.48%)",
+                             "automation point, V as --param takes it (0.5, On, 50.48%, ...)"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
     }
     EXPECT_EQ(help.find("Without --preset or --state, --zone"), std::string::npos) << help;

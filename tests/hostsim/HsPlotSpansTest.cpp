@@ -7,6 +7,7 @@
 #include "HsPlot.h"
 #include "HsSequenceNotes.h"
 #include "HsSequencePlayed.h"
+#include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,114 @@ TEST_F(HsSequencePlayedTest, ThePlotNamesEachStatesPatternAndTheHostsBypass) {
     for (const HsPlotLabel& l : labels)
         if (l.top > 390.0 && l.bottom < rowsEnd(labels)) rows.push_back(l.text);
     EXPECT_EQ(rows, (std::vector<std::string>{"Filter", "bypassed by the host", "pattern", "1", "2: no zone", "2"}));
+}
+
+// The line where another state takes over stands in the pixel column of the frame it acts
+// from: the first tick at or after a program's or an edit's block, a bypass's block itself.
+TEST_F(HsSequencePlayedTest, TheLineWhereAStateBeginsStandsInItsColumn) {
+    const HsSequence filter = sequenceOf({lane("Filter", 5, 8)});
+    struct Case {
+        const char* what;
+        HsStateSpans spans;
+        std::vector<double> lines; // frames
+    };
+    const Case cases[] = {
+        {"one state", {state(0, filter)}, {}},
+        {"a program mid-tick at 2.5 s", {state(0, filter), state(2.5, sequenceOf({lane("Crush", 1, 4)}))},
+         {tickAt(2.5)}},
+        {"a program, then the host's bypass from 5.3 s",
+         {state(0, filter), state(2.5, sequenceOf({lane("Crush", 1, 4)})), bypass(5.3, filter)},
+         {tickAt(2.5), 5.3 * kRate}},
+    };
+    HsAudio audio;
+    audio.sampleRate = kRate;
+    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
+    const double pixelsPerFrame = (1600.0 - 120.0 - 16.0) / kFrames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, c.spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, &error))
+            << error;
+        const hstest::Png png = hstest::readPng(homeFile("plot.png"));
+        ASSERT_EQ(png.width, 1600);
+        // Purple, as no grid line, wave or lane is; above the silent input's line.
+        std::vector<int> purple;
+        for (int x = 0; x < png.width; ++x) {
+            const std::uint32_t pixel = png.at(x, 50);
+            const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+                      b = static_cast<int>(pixel & 0xFF);
+            if (r > g + 40 && b > g + 40) purple.push_back(x);
+        }
+        std::vector<int> expected;
+        for (const double frame : c.lines) expected.push_back(static_cast<int>(std::floor(120.0 + frame * pixelsPerFrame)));
+        EXPECT_EQ(purple, expected);
+    }
+}
+
+// A note held free-running up to the very tick a state takes effect at leaves that state
+// standing: it moves, and its notes say it moved, only where a note is held within it. The
+// note ends at a block's first frame (blocks of 512), where the plug-in takes its end.
+TEST(HsSequencePlayed, ANoteThatEndsWhereAStateBeginsDoesNotRunIt) {
+    const double start = 172.0 * 512.0; // the second state's block, on a tick
+    const HsSequence first = freeRunning(sequenceOf({lane("Filter", 1, 4)}));
+    const HsSequence second = freeRunning(sequenceOf({lane("Crush", 1, 4)}));
+    const HsStateSpans spans = {state(0, first), HsStateSpan{start, second, false}};
+    const std::string standing = "note: from 1.997 s on: the sequence never moved";
+    struct Case {
+        double noteEnd; // frames
+        bool secondRuns;
+    };
+    const Case cases[] = {{start - 512.0, false}, {start, false}, {start + 512.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the note ends at " + std::to_string(c.noteEnd));
+        HsPlotTiming timing{kRate, 120.0, 0.0, {{0.0, c.noteEnd}}};
+        const HsSequencePlayed played(spans, timing, kFrames);
+        ASSERT_EQ(played.parts().size(), 2u);
+        const auto& part = played.parts()[1];
+        EXPECT_EQ(part.from, start);
+        EXPECT_TRUE(played.parts()[0].timeline.runsWithin(0.0, start));
+        EXPECT_EQ(part.timeline.runsWithin(part.from, part.to), c.secondRuns);
+        const auto notes = sequenceNotes(spans, timing, kFrames, facts());
+        const bool said = std::any_of(notes.begin(), notes.end(),
+                                      [&](const std::string& n) { return n.rfind(standing, 0) == 0; });
+        EXPECT_EQ(said, !c.secondRuns) << ::testing::PrintToString(notes);
+    }
+}
+
+// Where the host bypasses the plug-in the input passes through: the rows say so alone, and
+// what acts where no zone plays is said from where the plug-in processed.
+TEST_F(HsSequencePlayedTest, TheRowsTellTheBypassAsTheNotesDo) {
+    const HsSequence none;
+    const std::string onlyMix = "no lane has a zone: only the mix, master level and DC blocker acted on the output";
+    struct Case {
+        const char* what;
+        HsStateSpans spans;
+        std::vector<std::pair<std::string, double>> rows; // each text with its left edge
+    };
+    const double at3 = std::floor(120.0 + tickAt(3.0) * 1464.0 / kFrames) + 4.5;
+    const double bypassAt3 = std::floor(120.0 + 3.0 * kRate * 1464.0 / kFrames) + 4.5;
+    const Case cases[] = {
+        {"processed throughout", {state(0, none)}, {{onlyMix, 126.0}}},
+        {"bypassed throughout", {bypass(0, none)}, {{"bypassed by the host", 124.5}}},
+        {"bypassed until 3 s", {bypass(0, none), state(3, none)}, {{"bypassed by the host", 124.5}, {onlyMix, at3}}},
+        {"bypassed from 3 s", {state(0, none), bypass(3, none)}, {{onlyMix, 126.0}, {"bypassed by the host", bypassAt3}}},
+    };
+    HsAudio audio;
+    audio.sampleRate = kRate;
+    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<HsPlotLabel> labels;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, c.spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, &error,
+                             &labels))
+            << error;
+        std::vector<std::pair<std::string, double>> rows;
+        for (const HsPlotLabel& l : labels)
+            if (l.top > 390.0 && l.bottom < rowsEnd(labels)) rows.emplace_back(l.text, l.left);
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // With one state the notes are as they always were; with several each says when it holds,
@@ -403,6 +512,66 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowEachProgramChange) {
         if (c.heard) {
             EXPECT_GE(differs, static_cast<long>(c.changes.front().seconds * kRate));
         }
+    }
+}
+
+// The host's automation of a lane's switch and of its mix begins a new state from the block
+// that carries the point that changes what the lane does: before it, the plot lights the
+// lane as a render that starts in the first state does, and after it as one that starts in
+// the second does; the notes say from when. A ramp begins one only where it reaches 0, and
+// one that stops short of 0 none. A state the render starts from gives the values it
+// starts with.
+TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAndMix) {
+    const std::vector<std::string> zone = {"--zone", "Filter:5-8"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), zone.begin(), zone.end());
+        return more;
+    };
+    const Played on = play(with({}));
+    const Played off = play(with({"--param", "Bypass Filter=Off"}));
+    // Its Mix at 0 also in a saved state, which the host's view of the parameters does not
+    // show until the window wakes.
+    const Played silent = play(with({"--param", "FilterMix=0", "--save-state", homeFile("silent.axhs")}));
+    ASSERT_EQ(on.code, kExitOk) << on.err;
+    const std::string switchedOff = "the Filter lane's zones change nothing: it is switched off; its switch beside "
+                                    "its row in the window, or --param \"Bypass Filter=1\", switches it on";
+    const std::string mixAtZero = "the Filter lane's zones change nothing: its FilterMix is 0; the Mix knob on the "
+                                  "Filter page, or --param FilterMix=1, raises it";
+    struct Case {
+        std::vector<std::string> args;
+        const Played* first;
+        double seconds; // where the second state takes effect; 0: none does
+        const Played* second;
+        std::vector<std::string> notes;
+        double sent = seconds; // the first point: the sound is the first state's up to it
+    };
+    const Case cases[] = {
+        {with({"--auto", "Bypass Filter@3s=0"}), &on, 3.0, &off, {"note: from 3 s on: " + switchedOff}},
+        {with({"--param", "Bypass Filter=Off", "--auto", "Bypass Filter@3s=1"}), &off, 3.0, &on,
+         {"note: from 0 s to 3 s: " + switchedOff}},
+        {with({"--auto", "FilterMix@3s=0"}), &on, 3.0, &silent, {"note: from 3 s on: " + mixAtZero}},
+        {with({"--auto", "FilterMix@1s=1..3.5s=0"}), &on, 3.5, &silent, {"note: from 3.5 s on: " + mixAtZero}, 1.0},
+        {with({"--auto", "FilterMix@1s=1..3.5s=0.2"}), &on, 0.0, nullptr, {}, 1.0},
+        {{"--state", homeFile("silent.axhs"), "--auto", "FilterMix@3s=1"}, &silent, 3.0, &on,
+         {"note: from 0 s to 3 s: " + mixAtZero}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Played played = play(c.args);
+        ASSERT_EQ(played.code, kExitOk) << played.err;
+        EXPECT_EQ(played.notes, c.notes);
+        EXPECT_GE(firstDifference(played.left, c.first->left), static_cast<long>(c.sent * kRate));
+        EXPECT_EQ(played.spans.size(), c.second ? 2u : 1u);
+        if (!c.second || played.spans.size() != 2u) {
+            EXPECT_EQ(litRows(played, 0.0, kFrames), litRows(*c.first, 0.0, kFrames));
+            continue;
+        }
+        EXPECT_EQ(played.spans[1].from, c.seconds * kRate);
+        const double from = tickAt(c.seconds);
+        EXPECT_EQ(litRows(played, 0.0, from), litRows(*c.first, 0.0, from));
+        EXPECT_EQ(litRows(played, from, kFrames), litRows(*c.second, from, kFrames));
+        EXPECT_FALSE(litRows(played, 0.0, from).empty());
+        EXPECT_FALSE(litRows(played, from, kFrames).empty());
     }
 }
 

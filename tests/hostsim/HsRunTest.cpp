@@ -379,39 +379,58 @@ TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
     EXPECT_EQ(readOutput().frames(), 10000u);
 }
 
-TEST_F(HsRunTest, SamplesBeyondFullScaleAreCountedAndTheSampleFormatIsChosen) {
-    HsAudio loud = ramp(1000, 1);
-    loud.channels[0][10] = 1.5f;
-    loud.channels[0][20] = -1.25f;
-    std::string error;
-    ASSERT_TRUE(writeAudioFile(input, loud, &error)) << error;
+// The line that names the output and the warning tell one count: a float file keeps every
+// sample and counts those beyond full scale; an integer file counts those it could not hold,
+// whose nearest step lies past its largest (full scale itself among them, a step short of
+// 1 being the largest), each held at full scale. The render (at the fake's gain of one)
+// passes the samples as they are.
+TEST_F(HsRunTest, SamplesTheFileCouldNotHoldAreCountedOnceInBothLines) {
+    const std::vector<float> seven = {1.0f, 0.99999994f, 0.99999f, -1.0f, -1.000001f, -1.00001f, 1.00001f};
     struct Case {
+        const char* what;
+        std::vector<float> samples;
         const char* bits;
-        const char* file;
-        const char* format;
         std::uintmax_t bytesPerSample;
+        const char* format;
+        std::uint64_t count;
     };
-    for (const Case c : {Case{"16", "out16.wav", "16-bit", 2}, Case{"24", "out24.wav", "24-bit", 3},
-                         Case{"32f", "out32.wav", "32-bit float", 4}}) {
-        const std::string path = homeFile(c.file);
+    const Case cases[] = {
+        {"seven", seven, "16", 2, "16-bit", 4},  // 1.0, 0.99999994, 0.99999 and 1.00001
+        {"seven", seven, "24", 3, "24-bit", 5},  // 1.0, 0.99999994 and the three beyond full scale
+        {"seven", seven, "32f", 4, "32-bit float", 3},
+        {"full scale", {1.0f, -1.0f}, "16", 2, "16-bit", 1},
+        {"full scale", {1.0f, -1.0f}, "24", 3, "24-bit", 1},
+        {"full scale", {1.0f, -1.0f}, "32f", 4, "32-bit float", 0},
+        {"half steps below full scale", {static_cast<float>(1.0 - 1.5 / 32768.0), -1.0f}, "16", 2, "16-bit", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " in " + c.format);
+        HsAudio audio;
+        audio.channels = {std::vector<float>(1000, 0.0f)};
+        std::copy(c.samples.begin(), c.samples.end(), audio.channels[0].begin() + 500);
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, audio, &error)) << error;
+        const std::string path = homeFile(std::string("out") + c.bits + ".wav");
         ASSERT_EQ(hostsim({input, path, "--bits", c.bits}), kExitOk) << err.str();
-        // A float file keeps what lies beyond full scale; only a fixed-point one clips it.
-        const std::string beyond = c.bytesPerSample == 4 ? "beyond full scale" : "clipped";
-        EXPECT_NE(out.str().find(std::string(c.format) + "); peak +3.52 dBFS, 2 samples " + beyond + "\n"),
+        const bool floats = c.bytesPerSample == 4;
+        const std::string count = std::to_string(c.count);
+        EXPECT_NE(out.str().find(std::string(c.format) + "); peak +0.00 dBFS, " +
+                                 count + (floats ? " samples beyond full scale\n" : " samples clipped\n")),
                   std::string::npos)
             << out.str();
-        EXPECT_NE(err.str().find("hostsim: warning: 2 samples lie beyond full scale (peak +3.52 dBFS)"),
-                  std::string::npos)
-            << err.str();
+        const std::string warning =
+            c.count == 0 ? std::string()
+            : floats     ? "hostsim: warning: " + count +
+                           " samples lie beyond full scale (peak +0.00 dBFS); the float file keeps them, a fixed-point "
+                           "copy would clip\n"
+                         : "hostsim: warning: " + count + " samples clipped (peak +0.00 dBFS): their nearest " +
+                           c.format + " steps lie past full scale, and the file holds its full scale in their place\n";
+        EXPECT_EQ(err.str(), warning);
         // The data: 1000 frames of one channel after the header.
         const auto size = std::filesystem::file_size(path);
         EXPECT_GE(size, 1000 * c.bytesPerSample);
         EXPECT_LT(size, 1000 * c.bytesPerSample + 200);
     }
-    HsAudio back;
-    ASSERT_TRUE(readAudioFile(homeFile("out16.wav"), back, &error)) << error;
-    EXPECT_NEAR(back.channels[0][10], 1.0f, 1e-4f);
-    EXPECT_EQ(back.channels[0][20], -1.0f);
 }
 
 // The 16- and 24-bit WAV, AIFF and FLAC files of one render hold the same samples:
@@ -1079,7 +1098,14 @@ TEST_F(HsRunTest, EachOptionsFaultNamesItAndSaysWhatIsWrongWithItsExitCode) {
         {{"--save-state", homeFile("a.axhs"), "--save-state", homeFile("b.axhs")}, kExitBadUsage,
          "--save-state is given twice ('" + homeFile("a.axhs") + "' and '" + homeFile("b.axhs") +
              "'): it names one output; give it once"},
-        {{"--param", "Gain=loud"}, kExitBadUsage, "--param: 'loud' is not a number"},
+        {{"--param", "Gain=loud"}, kExitBadUsage,
+         "--param: 'loud' is not a number nor a value Gain shows (0.00% .. 100.00%)"},
+        {{"--param", "Gain=150%"}, kExitBadUsage,
+         "--param: '150%' is not a number nor a value Gain shows (0.00% .. 100.00%)"},
+        {{"--auto", "Gain@0.5=50 dB"}, kExitBadUsage,
+         "--auto: '50 dB' is not a number nor a value Gain shows (0.00% .. 100.00%)"},
+        {{"--auto", "Mute@0.5=Off..0.6=Maybe"}, kExitBadUsage,
+         "--auto: 'Maybe' is not a number nor a value Mute shows (Off/On)"},
         {{"--param", "Mute=Maybe"}, kExitBadUsage, "--param: 'Maybe' is not a number nor a value Mute shows (Off/On)"},
         {{"--param", "Volume=On"}, kExitBadUsage, "--param: the effect has no parameter 'Volume' (see --list-params)"},
     };
@@ -1097,32 +1123,41 @@ TEST_F(HsRunTest, EachOptionsFaultNamesItAndSaysWhatIsWrongWithItsExitCode) {
         << err.str();
 }
 
-// --param takes a switch's values as --list-params shows them, in any case, and renders
-// as the numbers they stand for; "Master Bypass" takes its own words too.
-TEST_F(HsRunTest, ASwitchSetByTheWordsTheListShowsRendersAsItsNumber) {
-    const auto rendered = [&](const std::string& setting) {
-        EXPECT_EQ(hostsim({input, output, "--quiet", "--param", "Gain=0.5", "--param", setting}), kExitOk)
-            << setting << ": " << err.str();
+// --param and --auto take every value as --list-params shows it, in any case: a switch's
+// texts, the host bypass's own words, a percentage with its sign; each renders as the
+// number it stands for.
+TEST_F(HsRunTest, EveryValueAsTheListShowsItRendersAsItsNumber) {
+    const auto rendered = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {input, output, "--quiet", "--param", "Gain=0.5"});
+        EXPECT_EQ(hostsim(args), kExitOk) << ::testing::PrintToString(args) << ": " << err.str();
         return readOutput().channels;
     };
     struct Case {
-        const char* word;
-        const char* number;
+        std::vector<std::string> shown, number;
     };
     const Case cases[] = {
-        {"Mute=On", "Mute=1"},
-        {"Mute=off", "Mute=0"},
-        {"mute=ON", "mute=1"},
-        {"Master Bypass=on", "Master Bypass=1"},
-        {"Master Bypass=bypass", "Master Bypass=0"},
+        {{"--param", "Mute=On"}, {"--param", "Mute=1"}},
+        {{"--param", "Mute=off"}, {"--param", "Mute=0"}},
+        {{"--param", "mute=ON"}, {"--param", "mute=1"}},
+        {{"--param", "Master Bypass=on"}, {"--param", "Master Bypass=1"}},
+        {{"--param", "Master Bypass=bypass"}, {"--param", "Master Bypass=0"}},
+        {{"--param", "Gain=25.00%"}, {"--param", "Gain=0.25"}},
+        {{"--param", "Gain=62.5 %"}, {"--param", "Gain=0.625"}},
+        {{"--auto", "Mute@0.25s=On"}, {"--auto", "Mute@0.25s=1"}},
+        {{"--auto", "Master Bypass@0.25s=ON", "--auto", "Master Bypass@0.5s=bypass"},
+         {"--auto", "Master Bypass@0.25s=1", "--auto", "Master Bypass@0.5s=0"}},
+        {{"--auto", "Gain@0.1s=100.00%..0.9s=0.00%"}, {"--auto", "Gain@0.1s=1..0.9s=0"}},
+        {{"--auto", "Gain@0.1s=0.2..0.9s=80%"}, {"--auto", "Gain@0.1s=0.2..0.9s=0.8"}},
     };
-    const auto muted = rendered("Mute=1"), plain = rendered("Mute=0"), bypassed = rendered("Master Bypass=1");
+    const auto muted = rendered({"--param", "Mute=1"}), plain = rendered({}),
+               bypassed = rendered({"--param", "Master Bypass=1"});
     ASSERT_NE(muted, plain);
     ASSERT_NE(bypassed, plain);
     for (const Case& c : cases) {
-        EXPECT_EQ(rendered(c.word), rendered(c.number)) << c.word;
+        EXPECT_EQ(rendered(c.shown), rendered(c.number)) << ::testing::PrintToString(c.shown);
     }
-    // The listing shows the value the word set.
-    ASSERT_EQ(hostsim({"--list-params", "--param", "Mute=On"}), kExitOk) << err.str();
+    // The listing shows the values the words set.
+    ASSERT_EQ(hostsim({"--list-params", "--param", "Mute=On", "--param", "Gain=62.5%"}), kExitOk) << err.str();
     EXPECT_NE(out.str().find("#2    mute           Mute                On"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Gain                62.50%"), std::string::npos) << out.str();
 }

@@ -277,9 +277,6 @@ TEST_F(ChunkNKSTest, WriteFailuresReturnFalse)
     KxChunkNKS nks(nullptr, 0, 1);
     EXPECT_FALSE(nks.writeNKS(homeFile("no/such/folder/x.nksf").c_str()));
     EXPECT_FALSE(nks.writeNKS(nullptr));
-    if (kxtest::fileExists("/dev/full")) {
-        EXPECT_FALSE(nks.writeNKS("/dev/full"));
-    }
 }
 
 } // namespace

@@ -184,14 +184,4 @@ TEST_F(MidiFileTest, VariableLengthQuantitiesAndFailuresAreExact)
     file.doDrag();
 }
 
-TEST_F(MidiFileTest, AFullDiskIsAFailure)
-{
-    if (!kxtest::fileExists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    KxMidiFile file(120, 4.0, 480);
-    auto on = midi(0x90, 60, 100);
-    file.addEvent(&on, 0.0);
-    EXPECT_EQ(file.writeFile("/dev/full"), 0);
-}
-
 } // namespace

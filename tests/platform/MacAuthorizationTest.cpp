@@ -8,8 +8,10 @@
 #include "NSTask.h"
 #include "NSWorkspace.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +107,70 @@ TEST(MacTask, RunsWaitsAndReportsTheExitStatus) {
         }
     }
     kxmac::clearToolScripts();
+}
+
+class MacToolFolder : public kxtest::TempHomeTest {};
+
+// A tool given a folder's descriptor starts in that folder wherever its path
+// has gone since it was opened, as recorded and as the start hook sees it; a
+// descriptor it cannot enter starts nothing anywhere else.
+TEST_F(MacToolFolder, AToolStartsInTheFolderItsDescriptorHoldsWhereverItsPathNowLeads) {
+    namespace fs = std::filesystem;
+    kxtest::NoticeRecorder rec(macos::NoticeAnswer::Default);
+    kxmac::clearToolRuns();
+    kxtest::makeFolders(homeFile("opened"));
+    kxtest::writeFile(homeFile("file"), "not a folder");
+    const int folder = ::open(homeFile("opened").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int file = ::open(homeFile("file").c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(file, 0);
+    std::vector<std::string> hooked;
+    kxmac::setToolStartHook([&](const kxmac::ToolRun& run) {
+        hooked.push_back(run.folder);
+        // Moved between the caller's check and the start; a decoy stands at the old path.
+        if (!fs::exists(homeFile("moved"))) {
+            fs::rename(homeFile("opened"), homeFile("moved"));
+            kxtest::makeFolders(homeFile("opened"));
+        }
+    });
+    auto touch = [](int in) {
+        NSTask* t = new NSTask;
+        t->launchPath = "/usr/bin/touch";
+        t->arguments = {"made"};
+        t->currentDirectoryDescriptor = in;
+        const bool launched = t->launch();
+        t->waitUntilExit();
+        t->release();
+        return launched;
+    };
+    EXPECT_TRUE(touch(folder));
+    EXPECT_TRUE(fs::exists(homeFile("moved/made")));
+    EXPECT_FALSE(fs::exists(homeFile("opened/made")));
+    EXPECT_FALSE(touch(file));
+
+    AuthorizationRef ref = nullptr;
+    ASSERT_EQ(AuthorizationCreate(&adminRights, nullptr, kAsk, &ref), errAuthorizationSuccess);
+    FILE* pipe = nullptr;
+    ASSERT_EQ(kxmac::executeWithPrivilegesIn(folder, ref, "/bin/pwd", kAuthorizationFlagDefaults, nullptr, &pipe),
+              errAuthorizationSuccess);
+    ASSERT_NE(pipe, nullptr);
+    char line[4096] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    std::fclose(pipe);
+    EXPECT_EQ(kxmac::waitForPrivilegedTool(ref), 0);
+    EXPECT_EQ(std::string(line), homeFile("moved") + "\n");
+    AuthorizationFree(ref, kAuthorizationFlagDefaults);
+    kxmac::setToolStartHook({});
+
+    const auto runs = kxmac::toolRuns();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(hooked, (std::vector<std::string>{homeFile("opened"), homeFile("file"), homeFile("moved")}));
+    EXPECT_EQ(runs[0].folder, homeFile("opened")); // named as it was when the run was asked for
+    EXPECT_TRUE(runs[0].started);
+    EXPECT_FALSE(runs[1].started);
+    EXPECT_TRUE(runs[2].privileged);
+    ::close(folder);
+    ::close(file);
 }
 
 class MacFileManager : public kxtest::TempHomeTest {};

@@ -1,4 +1,5 @@
 #include "CFPreferences.h"
+#include "KxChildProcess.h"
 #include "KxFuzzSeeds.h"
 #include "KxOddEntries.h"
 #include "KxTestHome.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,12 +65,12 @@ TEST_F(PreferenceStoreTest, WritesLeaveNoTemporaryFilesAndRemovalsStick) {
     ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
     EXPECT_FALSE(CFPreferencesCopyAppValue("a", kDomain).has_value());
     EXPECT_TRUE(CFPreferencesCopyAppValue("b", kDomain).has_value());
-    int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(home() + "/Library/Preferences")) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    // The domain's file alone: no temporary, and no lock file that would outlive the settings.
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(home() + "/Library/Preferences"))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{kDomain + ".plist"}));
 }
 
 struct IntegerCase {
@@ -445,4 +449,51 @@ TEST_F(PreferenceStoreTest, CutSettingsSeedsReadAsNothingAndAreLeftUntouched) {
             ASSERT_EQ(kxtest::readFile(domainFile()), bytes) << n;
         }
     }
+}
+
+// Two processes writing the same domain at once (two hosts with the plug-in open, or a
+// host and hostsim): each synchronises every value it sets, and every value of both is
+// in the file at the end. The children start together, once both are running.
+TEST_F(PreferenceStoreTest, TwoProcessesWritingAtOnceKeepEveryValueOfBoth) {
+    constexpr int kKeysEach = 300;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const auto writer = [&](const std::string& prefix) {
+        return [&start, prefix](std::string& report) {
+            ::close(start[1]);
+            char go = 0;
+            // Blocks until the parent closes its end: both children are running then.
+            while (::read(start[0], &go, 1) < 0 && errno == EINTR) {
+            }
+            int failed = 0;
+            for (int k = 0; k < kKeysEach; ++k) {
+                const macos::PrefValue v = macos::PrefValue::text(prefix + std::to_string(k * 7));
+                CFPreferencesSetAppValue(prefix + std::to_string(k), &v, kDomain);
+                if (!CFPreferencesAppSynchronize(kDomain)) ++failed;
+            }
+            report = std::to_string(failed) + " failed";
+            return 0;
+        };
+    };
+    kxtest::StartedChild first = kxtest::startChild(writer("first"));
+    kxtest::StartedChild second = kxtest::startChild(writer("second"));
+    ::close(start[0]);
+    ::close(start[1]);
+    for (kxtest::StartedChild* child : {&first, &second}) {
+        const kxtest::ChildResult done = kxtest::finishChild(*child);
+        EXPECT_EQ(done.exitCode, 0) << "signal " << done.signal;
+        EXPECT_EQ(done.report, "0 failed");
+    }
+    const std::string written = kxtest::readFile(domainFile());
+    const std::optional<macos::PrefDomain> after = macos::PrefDomain::parse(written.data(), written.size());
+    ASSERT_TRUE(after.has_value());
+    int missing = 0;
+    for (const std::string prefix : {"first", "second"}) {
+        for (int k = 0; k < kKeysEach; ++k) {
+            const auto value = after->value(prefix + std::to_string(k));
+            if (!value || value->bytes != prefix + std::to_string(k * 7)) ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << 2 * kKeysEach;
+    EXPECT_EQ(after->size(), 2u * kKeysEach);
 }

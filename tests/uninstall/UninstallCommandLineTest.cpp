@@ -4,11 +4,14 @@
 
 #include "UninstallCommandLine.h"
 
+#include "KxChildProcess.h"
 #include "NSTask.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +102,86 @@ TEST_F(UninstallCommandLineTest, ARunPrintsEachItemAndExitsNonZeroWhenOneFailed)
     EXPECT_NE(r.out.find("failed AAX: " + i.aax + " (the removal tool exited with 1)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("removed AU: " + i.au + "\n"), std::string::npos) << r.out;
     EXPECT_TRUE(fileExists(i.aax));
+}
+
+TEST_F(UninstallCommandLineTest, ARunExitsWithOneForEachWayAnItemIsRefusedAndZeroWhenAllWereRemovedOrAbsent) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const Installed&)> make;
+        const char* check;
+        int status;
+        std::string line; // a line of the report, with the home folder as "~"
+    };
+    const std::vector<Case> cases = {
+        {"everything removed", [](const Installed&) {}, "all", 0,
+         "removed presets: ~/Documents/Quintavelle/Zelvatrem\n"},
+        {"everything absent", [this](const Installed&) { fs::remove_all(home()); makeFolders(home()); }, "all", 0,
+         "absent presets: ~/Documents/Quintavelle/Zelvatrem\n"},
+        {"a link at the item",
+         [this](const Installed& i) {
+             fs::remove_all(i.presets);
+             fs::create_directory_symlink(homeFile("elsewhere"), i.presets);
+         },
+         "presets", 1,
+         "refused presets: ~/Documents/Quintavelle/Zelvatrem (a symbolic link at ~/Documents/Quintavelle/Zelvatrem)\n"},
+        {"a link on the way",
+         [this](const Installed&) {
+             fs::rename(homeFile("Documents"), homeFile("elsewhere"));
+             fs::create_directory_symlink(homeFile("elsewhere"), homeFile("Documents"));
+         },
+         "presets", 1, "refused presets: ~/Documents/Quintavelle/Zelvatrem (a symbolic link at ~/Documents)\n"},
+        {"an instruments folder outside the maker's folders", [this](const Installed&) { storeInstrumentsPath("/x"); },
+         "au,vst,vst3,aax,app", 1, "refused instruments folder: / (outside the maker's folders in the home folder)\n"},
+        {"a path longer than the path buffer",
+         [this](const Installed&) {
+             const std::string deep = homeFile(std::string(120, 'h') + "/" + std::string(120, 'o'));
+             makeFolders(deep);
+             setenv("HOME", deep.c_str(), 1);
+         },
+         "presets", 1, "(longer than the 256-byte path buffer)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home());
+        makeFolders(home());
+        c.make(installAll());
+        const Ran r = run({"--check", c.check, "--password-answer", "ok"});
+        setenv("HOME", home().c_str(), 1);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        std::string line = c.line;
+        for (size_t at = line.find('~'); at != std::string::npos; at = line.find('~', at)) line.replace(at, 1, home());
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    }
+}
+
+// Another user's home cannot be looked into: its items are refused as beyond
+// checking, and the run fails. A root test process gives up root in a child.
+TEST_F(UninstallCommandLineTest, AnItemThatCannotBeCheckedFailsTheRun) {
+    // The presets alone: every other item of the run is absent.
+    const std::string maker = home() + "/Documents/Quintavelle", presets = maker + "/Zelvatrem";
+    writeFile(presets + "/Init.kxe", "preset");
+    ASSERT_EQ(::chmod(home().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(maker.c_str(), 0), 0);
+    const ChildResult child = runInChild([&](std::string& report) {
+        std::string why;
+        if (!becomeUnprivileged(why)) {
+            report = why;
+            return kChildCannot;
+        }
+        const Ran r = run({"--check", "presets", "--password-answer", "ok"});
+        report = r.out + r.err;
+        return r.status;
+    });
+    ::chmod(maker.c_str(), 0755);
+    ASSERT_NE(child.exitCode, kChildCannot) << child.report;
+    EXPECT_EQ(child.exitCode, 1) << child.report;
+    EXPECT_EQ(child.report, "refused presets: " + presets + " (cannot be checked: " + presets + ")\n"
+                            "absent support folder: " + library() + "/Application Support/Quintavelle/Zelvatrem\n"
+                            "absent maker's applications folder: " + applications() + "/Quintavelle (when empty)\n"
+                            "kept maker's documents folder: " + maker +
+                                " (when empty) (cannot be listed: Permission denied)\n");
+    EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
 }
 
 TEST_F(UninstallCommandLineTest, ACancelledPasswordRemovesNothingAndExitsNonZero) {

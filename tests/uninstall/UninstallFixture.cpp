@@ -33,6 +33,7 @@ void UninstallTest::SetUp() {
 void UninstallTest::TearDown() {
     notices.reset();
     kxmac::clearToolScripts();
+    kxmac::setToolStartHook({});
     kxmac::setAuthorizationDenied(false);
     TempHomeTest::TearDown();
 }
@@ -99,7 +100,8 @@ std::vector<std::string> UninstallTest::labels(const std::vector<uninstall::Unin
 std::vector<std::string> UninstallTest::removedByTool(bool privilegedOnly) {
     std::vector<std::string> out;
     for (const kxmac::ToolRun& run : kxmac::toolRuns())
-        if (run.argv.front() == "/bin/rm" && (run.privileged || !privilegedOnly)) out.push_back(run.argv.back());
+        if (run.argv.front() == "/bin/rm" && (run.privileged || !privilegedOnly))
+            out.push_back(run.folder + "/" + run.argv.back());
     return out;
 }
 

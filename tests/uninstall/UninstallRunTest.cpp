@@ -35,7 +35,7 @@ TEST_F(UninstallRunTest, AllBoxesRemoveEveryItemInOrderAndShowEveryIcon) {
 
     const auto& report = w->controller->lastReport();
     ASSERT_TRUE(report.rightsGranted);
-    EXPECT_FALSE(report.anyFailed());
+    EXPECT_FALSE(report.anyRefusedOrFailed());
     for (const std::string* p : {&i.au, &i.auMidi, &i.vst, &i.vst3, &i.aax, &i.app, &i.presets, &i.support,
                                  &i.instruments, &i.plist})
         EXPECT_FALSE(fileExists(*p)) << *p;
@@ -43,16 +43,22 @@ TEST_F(UninstallRunTest, AllBoxesRemoveEveryItemInOrderAndShowEveryIcon) {
     EXPECT_FALSE(fileExists(home() + "/Documents/Quintavelle"));
     EXPECT_EQ(iconsHidden(w->controller), std::vector<bool>(6, false));
 
-    // Each removal is one argument vector, in the plan's order; killall is recorded, never started.
-    std::vector<std::vector<std::string>> expected;
-    for (const std::string& p : {i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.instruments, i.plist})
-        expected.push_back({"/bin/rm", "-rf", "--", p});
-    expected.push_back({"/usr/bin/killall", "-9", "cfprefsd"});
-    for (const std::string& p : {i.presets, i.support, applications() + "/Quintavelle", home() + "/Documents/Quintavelle"})
-        expected.push_back({"/bin/rm", "-rf", "--", p});
+    // Each removal is one argument vector, in the plan's order, started in the item's folder on its
+    // name alone and kept on its file system; killall is recorded, never started.
+    std::vector<std::string> expected = {i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.instruments, i.plist, "",
+                                         i.presets, i.support, applications() + "/Quintavelle",
+                                         home() + "/Documents/Quintavelle"};
     const auto runs = kxmac::toolRuns();
     ASSERT_EQ(runs.size(), expected.size());
-    for (size_t n = 0; n < runs.size(); ++n) EXPECT_EQ(runs[n].argv, expected[n]) << n;
+    for (size_t n = 0; n < runs.size(); ++n) {
+        const fs::path p(expected[n]);
+        if (n == 8) continue;
+        EXPECT_EQ(runs[n].argv, (std::vector<std::string>{"/bin/rm", "-rf", "--one-file-system", "--",
+                                                          p.filename().string()})) << n;
+        EXPECT_EQ(runs[n].folder, p.parent_path().string()) << n;
+    }
+    EXPECT_EQ(runs[8].argv, (std::vector<std::string>{"/usr/bin/killall", "-9", "cfprefsd"}));
+    EXPECT_EQ(runs[8].folder, "");
     EXPECT_FALSE(runs[8].started);
     // The administrator's tool only under /Library and /Applications.
     EXPECT_EQ(removedByTool(true), (std::vector<std::string>{i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.support,
@@ -240,7 +246,7 @@ TEST_F(UninstallRunTest, AFailedRemovalKeepsItsIconHiddenAndTheRunGoesOn) {
     setBoxes(w->controller, kAll);
     uninstallWith(w->controller, NoticeAnswer::Default);
     const auto& report = w->controller->lastReport();
-    EXPECT_TRUE(report.anyFailed());
+    EXPECT_TRUE(report.anyRefusedOrFailed());
     EXPECT_EQ(iconsHidden(w->controller), (std::vector<bool>{true, false, true, false, false, true}));
     EXPECT_TRUE(fileExists(i.vst3));
     EXPECT_TRUE(fileExists(i.au));

@@ -68,35 +68,32 @@ bool KxChunk::LoadFromFile(const char* path, bool quiet) {
 
 // ---- KxStreamChunk ----
 
-bool KxStreamChunk::finish() { return finishFile(); }
-
-bool KxStreamChunk::finishFile() {
-    bool ok = !hasError();
-    if (writing && file.isOpen()) {
-        const uint32_t count = static_cast<uint32_t>(static_cast<unsigned long>(file.getSize()) / 4);
-        file.rewind();
-        ok = file.write(&count, 4) && ok;
-        writing = false;
+bool KxStreamChunk::finish() {
+    if (!writing || !file.isOpen() || hasError()) {
+        closeFile();
+        return false;
     }
-    ok = file.close() && ok;
-    const bool placed = !tempPath.empty() && replaceFileWith(tempPath, targetPath, ok);
-    tempPath.clear();
-    targetPath.clear();
-    return placed;
+    writing = false;
+    const uint32_t count = static_cast<uint32_t>(static_cast<unsigned long>(file.getSize()) / 4);
+    file.rewind();
+    if (!file.write(&count, 4)) {
+        file.discard();
+        return false;
+    }
+    return file.close();
+}
+
+void KxStreamChunk::closeFile() {
+    writing = false;
+    file.discard();
+    file.close();
 }
 
 bool KxStreamChunk::WriteToFile(const char* path, bool withDescription) {
-    finishFile();
+    closeFile();
     if (path == nullptr || std::strlen(path) < 2) return false;
-    tempPath = createFileBeside(path);
-    if (tempPath.empty()) return false;
-    targetPath = path;
     clearError();
-    if (!file.openForWrite(tempPath.c_str())) {
-        setError();
-        finishFile();
-        return false;
-    }
+    if (!file.openForWrite(path)) return false;
     addInt(static_cast<int>(pos));
     addInt(KxLIB::getPresetVersion());
     addFloat(tempo);
@@ -107,7 +104,7 @@ bool KxStreamChunk::WriteToFile(const char* path, bool withDescription) {
 }
 
 bool KxStreamChunk::LoadFromFile(const char* path) {
-    finishFile();
+    closeFile();
     if (path == nullptr || std::strlen(path) < 2) return false;
     if (!file.openForRead(path)) return false;
     clearError();

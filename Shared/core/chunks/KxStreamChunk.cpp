@@ -10,7 +10,7 @@ KxStreamChunk::KxStreamChunk() {
     countOnly = false;
 }
 
-KxStreamChunk::~KxStreamChunk() { finishFile(); }
+KxStreamChunk::~KxStreamChunk() { closeFile(); }
 
 int KxStreamChunk::readNext4Bytes() {
     uint32_t w = 0;

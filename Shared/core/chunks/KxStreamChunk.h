@@ -9,24 +9,25 @@
 class KxStreamChunk : public KxChunk {
 public:
     KxStreamChunk();
-    // Patches word 0 with the word count written while `writing` is set, then
-    // closes the file (and puts a written file in place, see WriteToFile).
+    // Closes the file. A file still being written is dropped: a writer that
+    // never got to finish() puts nothing in place of the previous file.
     ~KxStreamChunk() override;
 
     // [main thread] Starts a file with the five header words (word 0 a
     // placeholder; type 26101978 with withDescription, else 26101977). The words
-    // go to a fresh file beside path that replaces it when the chunk is done
-    // writing (destroyed, or opened again) and every write succeeded, so a
-    // failed save never destroys the previous file. False for a null or short
-    // path, or when the file cannot be created.
+    // go to a fresh file beside path that replaces it only at finish(), when
+    // every write succeeded, so a failed or unfinished save never destroys the
+    // previous file. False for a null or short path, or when the file cannot be
+    // created (also when the file at path is read-only or not a regular file).
     bool WriteToFile(const char* path, bool withDescription);
     // [main thread] Opens the file and reads its header; true only for type
     // 26101977 (other types are read, and unknown ones noticed).
     bool LoadFromFile(const char* path);
-    // [main thread] Ends the file now, as the destructor would: a file being
-    // written gets its word count and is put in place when every write
-    // succeeded. True only when a written file now stands at its path; a failed
-    // write leaves the previous file there and no temporary file behind.
+    // [main thread] Ends the file being written: word 0 gets the word count, the
+    // file goes to the disk and is put in place, keeping the previous file's
+    // mode. True only when the written file now stands at its path; after a
+    // failed write the previous file stays there and no temporary file is left.
+    // A file being read is closed (false).
     bool finish();
 
     void addFloat(float v) override;
@@ -52,11 +53,8 @@ public:
     bool writing = false;
 
 protected:
-    // Ends a file being written (word 0 patched, file closed, put in place) or
-    // closes a file being read; true when a written file was put in place.
-    bool finishFile();
-    std::string targetPath; // the file a write replaces when it is done
-    std::string tempPath; // the file being written beside it
+    // Closes the file, dropping one being written.
+    void closeFile();
 
     void writePadded(const void* src, size_t n) override;
     bool readPadded(uint32_t L, std::string& out) override;

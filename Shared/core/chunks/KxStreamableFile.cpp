@@ -1,20 +1,33 @@
 #include "KxStreamableFile.h"
 
 #include "KxRegularFile.h"
+#include "KxReplaceFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-KxStreamableFile::~KxStreamableFile() { close(); }
+KxStreamableFile::~KxStreamableFile() {
+    discard();
+    close();
+}
+
+void KxStreamableFile::discard() {
+    if (replacement == nullptr) return;
+    replacement.reset(); // closes the stream it made
+    file = nullptr;
+}
 
 bool KxStreamableFile::open(const char* path, const char* mode) {
+    discard();
     close();
     if (path == nullptr || std::strlen(path) < 2) return false;
     writable = mode[0] == 'w';
     if (writable) {
-        file = std::fopen(path, mode);
+        replacement = std::make_unique<KxReplacement>(path);
+        file = replacement->stream();
+        if (file == nullptr) replacement.reset();
         return file != nullptr;
     }
     // Reading takes a regular file only: a named pipe must not hold the reader.
@@ -111,7 +124,13 @@ size_t KxStreamableFile::remaining() {
 
 bool KxStreamableFile::close() {
     if (file == nullptr) return true;
-    bool ok = std::fclose(file) == 0;
+    bool ok = false;
+    if (replacement != nullptr) {
+        ok = replacement->commit();
+        replacement.reset();
+    } else {
+        ok = std::fclose(file) == 0;
+    }
     file = nullptr;
     pieceAt = pieceEnd = 0;
     return ok;

@@ -1,8 +1,8 @@
 #include "KxFileio.h"
 
 #include "KxFolderScan.h"
-#include "KxMessageBox.h"
 #include "KxRegularFile.h"
+#include "KxReplaceFile.h"
 #include "MacFolders.h"
 
 #include <climits>
@@ -19,16 +19,6 @@ const char KxfileFilterSTR[7][5] = {"NO", "wav", "aif", "aiff", "kxk", "kxp", "k
 
 bool usablePath(const char* path) { return path != nullptr && std::strlen(path) >= 2; }
 
-// Writes all bytes and closes; false (after the notice) when anything failed.
-bool writeWhole(const char* path, const void* data, size_t size) {
-    FILE* f = std::fopen(path, "w+b");
-    bool ok = f != nullptr;
-    if (ok && size > 0) ok = std::fwrite(data, 1, size, f) == size;
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok) KxMSGBOX("saving preset to %s failed", path);
-    return ok;
-}
-
 } // namespace
 
 KxFileio::~KxFileio() { deallocfilenames(); }
@@ -44,7 +34,7 @@ void KxFileio::deallocfilenames() {
 
 int KxFileio::writetopath(const char* path, const void* data, long size) {
     if (path == nullptr || size < 0 || (data == nullptr && size > 0)) return 0;
-    return writeWhole(path, data, static_cast<size_t>(size)) ? 1 : 0;
+    return writeFileReplacing(path, data, static_cast<size_t>(size)) ? 1 : 0;
 }
 
 // Reading helpers take regular files only: a named pipe must not hold the caller.
@@ -71,7 +61,7 @@ int KxFileio::copyFile(const char* src, const char* dst) {
     if (size <= 0) return 0;
     std::vector<char> bytes(static_cast<size_t>(size));
     if (readfrompath(src, bytes.data(), size) != 1) return 0;
-    return writeWhole(dst, bytes.data(), bytes.size()) ? 1 : 0;
+    return writeFileReplacing(dst, bytes.data(), bytes.size()) ? 1 : 0;
 }
 
 std::string KxFileio::getTmpPath() { return "/tmp/"; }

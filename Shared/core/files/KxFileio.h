@@ -1,7 +1,8 @@
 // Whole-file helpers: write, read, test, size and copy a file in one call,
 // the standard folders, a recursive folder walk and an audio-extension test.
-// Failures are reported by return value; a failed write also by the notice
-// "saving preset to %s failed".
+// Failures are reported by return value only: a caller that saves something
+// names it in its own notice. A write replaces the file only once the new one is
+// whole, so a failed write leaves the old file as it was.
 #pragma once
 
 #include <string>
@@ -19,13 +20,15 @@ public:
     KxFileio& operator=(const KxFileio&) = delete;
 
     // [any thread] 1 when the file was created and all bytes reached it (the
-    // close included); 0 otherwise, after the failure notice.
+    // close included); 0 otherwise, with a file already at path untouched, also
+    // when it is read-only or not a regular file.
     int writetopath(const char* path, const void* data, long size);
     // [any thread] 1 when size bytes were read from the start of the file.
     int readfrompath(const char* path, void* buffer, long size);
     bool testFileForOpenRead(const char* path);
     long getFileSizeInBytes(const char* path);
-    // [any thread] 1 when the whole source was written to dst.
+    // [any thread] 1 when the whole source was written to dst; 0 otherwise, with
+    // a file already at dst untouched.
     int copyFile(const char* src, const char* dst);
 
     static std::string getTmpPath();

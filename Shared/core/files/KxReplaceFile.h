@@ -1,19 +1,58 @@
 // Saving over an existing file without ever losing it: the new content goes to
-// a fresh file in the same folder, which replaces the old one by rename only
-// once every byte and the close have succeeded.
+// a fresh file in the same folder, written through the descriptor that created
+// it, and replaces the old one by rename only once every byte, the flush to the
+// disk and the close have succeeded. Until then, and whenever a step fails, the
+// old file stays as it was and the new one is removed.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <sys/types.h>
 
-// [any thread] Creates a new empty file with a unique name beside path (same
-// folder, so the final rename never crosses file systems); its path, or "" when
-// none could be created.
-std::string createFileBeside(const std::string& path);
+// One file on its way to replacing another (or to being created). The target is
+// the file a write through the path would reach: a symbolic link is written
+// through and stays. A target that is not a regular file, or that the user may
+// not write, is refused as opening it for writing would be.
+class KxReplacement {
+public:
+    // [any thread] Creates the new file beside path (same folder, so the final
+    // rename never crosses file systems); isOpen() tells whether it could be.
+    explicit KxReplacement(const std::string& path);
+    // [any thread] A replacement never committed is removed: the target stays.
+    ~KxReplacement();
+    KxReplacement(const KxReplacement&) = delete;
+    KxReplacement& operator=(const KxReplacement&) = delete;
 
-// [any thread] With ok, renames temp over target; otherwise, or when the rename
-// fails, deletes temp. True when target now holds temp's content.
-bool replaceFileWith(const std::string& temp, const std::string& target, bool ok);
+    bool isOpen() const { return fd >= 0; }
+    // [any thread] Writes all n bytes to the new file; false (and the commit
+    // fails) when the system refuses any of them.
+    bool write(const void* data, size_t n);
+    // [any thread] A "w+b" stream over the new file's descriptor, made on the
+    // first call and owned by the replacement (do not close it); null without a
+    // file.
+    std::FILE* stream();
+    // [any thread] Flushes the new file to the disk, closes it and renames it
+    // over the target, which keeps its mode. True when the target now holds the
+    // new content; otherwise the new file is removed and the target untouched.
+    bool commit();
+    // [any thread] Closes and removes the new file; the target stays as it was.
+    void drop();
+
+private:
+    bool closeFile();
+
+    std::string target;
+    std::string temporary;
+    int fd = -1;
+    std::FILE* out = nullptr;
+    bool failed = false;
+    // The mode and owner of the file replaced, given to the new one.
+    bool replacing = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
 
 // [any thread] Writes the n bytes at data to path through a file beside it.
 // False, with an existing file at path untouched, when the file cannot be

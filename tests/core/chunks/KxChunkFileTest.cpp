@@ -326,6 +326,7 @@ TEST_F(ChunkFileTest, AStreamFileWithADescriptionIsReadButReportedFalse) {
     {
         KxStreamChunk c;
         ASSERT_TRUE(c.WriteToFile(path.c_str(), true));
+        ASSERT_TRUE(c.finish());
     }
     kxtest::NoticeRecorder notices;
     KxStreamChunk r;
@@ -355,6 +356,32 @@ TEST_F(ChunkFileTest, AFailedStreamWriteKeepsThePreviousFile) {
     }
     EXPECT_EQ(kxtest::readFile(path), "previous");
     EXPECT_EQ(filesIn(home()), 1u);
+}
+
+// Only finish() puts a written file in place: a chunk dropped before its writer got
+// there (an early return, a second file started on it) leaves the previous file and
+// nothing beside it.
+TEST_F(ChunkFileTest, AStreamFileIsPutInPlaceOnlyWhenItsWriterFinishes) {
+    const std::string path = homeFile("stream.kxe");
+    ASSERT_TRUE(kxtest::writeFile(path, "previous"));
+    {
+        KxStreamChunk c;
+        ASSERT_TRUE(c.WriteToFile(path.c_str(), false));
+        c.addInt(1);
+    }
+    EXPECT_EQ(kxtest::readFile(path), "previous");
+    EXPECT_EQ(filesIn(home()), 1u);
+    {
+        KxStreamChunk c;
+        ASSERT_TRUE(c.WriteToFile(path.c_str(), false));
+        c.addInt(1);
+        ASSERT_TRUE(c.WriteToFile(homeFile("other.kxe").c_str(), false));
+        EXPECT_EQ(kxtest::readFile(path), "previous");
+        EXPECT_TRUE(c.finish());
+    }
+    EXPECT_EQ(kxtest::readFile(path), "previous");
+    EXPECT_EQ(bytesAsWords(kxtest::readFile(homeFile("other.kxe"))).size(), 5u);
+    EXPECT_EQ(filesIn(home()), 2u);
 }
 
 TEST_F(ChunkFileTest, AFolderSettingReadsAsTextOrError) {

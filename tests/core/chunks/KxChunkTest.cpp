@@ -396,6 +396,7 @@ TEST_F(StreamChunkTest, WritesTheSameWordsToAFileAndPatchesTheCount) {
         c.addBytes(nullptr, 4);
         c.addString("");
         EXPECT_EQ(c.pos, 0u);
+        EXPECT_TRUE(c.finish());
     }
     std::string bytes = kxtest::readFile(path);
     ASSERT_EQ(bytes.size(), 12u * 4);

@@ -1,4 +1,5 @@
 #include "KxChunk.h"
+#include "KxFileSizeLimit.h"
 #include "KxFileio.h"
 #include "KxFolderScan.h"
 #include "KxLIB.h"
@@ -122,18 +123,16 @@ TEST_F(FilesTest, WholeFileHelpers) {
     EXPECT_FALSE(KxFileio::isSupportedAudioFormat("wav"));
 }
 
-TEST_F(FilesTest, FailedWritesAndClosesAreReported) {
+// The helpers report by their result alone: the caller's notice names what it saved.
+// A folder at the path is refused and stays what it was.
+TEST_F(FilesTest, FailedWritesAreReportedByTheirResultAlone) {
     kxtest::NoticeRecorder notices;
     KxFileio io;
-    // The folder cannot be opened as a file; /dev/full takes the bytes into the
-    // stdio buffer and fails when they are flushed at the close.
     EXPECT_EQ(io.writetopath(root.c_str(), "abc", 3), 0);
-    EXPECT_EQ(io.writetopath("/dev/full", "abc", 3), 0);
-    EXPECT_EQ(io.copyFile((root + "file.kxe").c_str(), "/dev/full"), 0);
-    EXPECT_EQ(notices.texts(), (std::vector<std::string>{"saving preset to " + root + " failed",
-                                                         "saving preset to /dev/full failed",
-                                                         "saving preset to /dev/full failed"}));
-    EXPECT_EQ(notices.notices()[0].title, "Zelvatrem");
+    EXPECT_EQ(io.copyFile((root + "file.kxe").c_str(), (root + "sub").c_str()), 0);
+    EXPECT_EQ(io.writetopath((root + "no such folder/x.kxe").c_str(), "abc", 3), 0);
+    EXPECT_TRUE(notices.texts().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(root + "sub"));
 }
 
 TEST_F(FilesTest, StreamableFileOpensAnotherPathAfterClose) {
@@ -147,9 +146,20 @@ TEST_F(FilesTest, StreamableFileOpensAnotherPathAfterClose) {
     EXPECT_TRUE(f.read(b, 2));
     EXPECT_EQ(f.getSize(), 2);
     EXPECT_FALSE(f.read(b, 1));
-    ASSERT_TRUE(f.openForWrite("/dev/full"));
-    EXPECT_TRUE(f.write("abc", 3));
-    EXPECT_FALSE(f.close()) << "the failed flush shows at the close";
+    EXPECT_FALSE(f.openForWrite((root + "sub").c_str())) << "only a regular file is replaced";
+    const std::string path = root + "file.kxe";
+    ASSERT_TRUE(f.openForWrite(path.c_str()));
+    {
+        // The bytes wait in the stdio buffer: the failure shows when they are flushed.
+        kxtest::FileSizeLimit nothing(0);
+        EXPECT_TRUE(f.write("abcde", 5));
+        EXPECT_FALSE(f.close());
+    }
+    EXPECT_EQ(kxtest::readFile(path), "1234");
+    ASSERT_TRUE(f.openForWrite(path.c_str()));
+    EXPECT_TRUE(f.write("abcde", 5));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(kxtest::readFile(path), "abcde");
 }
 
 // The walk hands its callbacks regular files only: a pipe, a socket or a link out of the

@@ -310,9 +310,7 @@ TEST_F(KxMidiMapFile, FailedSaveSaysSoAndMissingFileLoadsNothing)
     kxtest::NoticeRecorder notices;
     const std::string path = homeFile("no/such/folder/map.kxm");
     EXPECT_FALSE(KxMidiLinks::saveMapFile(path.c_str(), sampleLinks()));
-    const std::vector<std::string> texts = notices.texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "saving cc map to " + path + " failed");
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"saving cc map to " + path + " failed"});
     KxLinkLists fresh = sampleLinks();
     EXPECT_EQ(KxMidiLinks::loadMapFile(path.c_str(), fresh), KxMidiLinks::kReadBroken);
     EXPECT_EQ(writtenBlock(fresh), writtenBlock(sampleLinks()));
