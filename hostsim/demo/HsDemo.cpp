@@ -9,6 +9,8 @@
 #include "HsRun.h"
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
 namespace hostsim {
 namespace {
@@ -66,24 +68,30 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     if (const int checked = checkOutputs(render, &error); checked != kExitOk) {
         return fail(err, error, checked);
     }
-    if (!writeAudioFile(loop, makeDrumLoop(kRate, kTempo, kBars), &error)) {
-        err << "hostsim: " << error << "\n";
-        return kExitFailed;
-    }
+    // The loop and the preset wait in their new files, which the render reads, and are
+    // put in place with its outputs: a demo that fails or is stopped at any point leaves
+    // all six files as they were.
+    std::vector<HsWaitingOutput> earlier;
     if (bytes.empty()) {
         out << "note: no demo preset (" << presetFault
             << "); the loop is rendered with the plug-in's own start state\n";
-    } else if (!writeFileBytes(preset, bytes, &error)) {
-        err << "hostsim: " << error << "\n";
-        return kExitFailed;
-    } else if (!options.quiet) {
-        out << "demo preset: " << preset
-            << " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)\n";
+    } else {
+        auto file = std::make_shared<HsPendingFile>(preset);
+        if (!file->fill(bytesWriter(bytes), &error)) {
+            return fail(err, error);
+        }
+        earlier.push_back({"--preset", file,
+                           "demo preset: " + preset +
+                               " (Filter on steps 5-8, Crush 13-16, Stutter 19-20, Reverse 23-24, Delay 29-32)"});
     }
-    if (!options.quiet) {
-        out << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)\n";
+    const auto drums = writeAudioBeside(loop, makeDrumLoop(kRate, kTempo, kBars), &error);
+    if (!drums) {
+        return fail(err, error);
     }
-    const int result = hostsim::render(render, pluginSide(), out, err);
+    std::ostringstream described;
+    described << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)";
+    earlier.push_back({"INPUT", drums, described.str()});
+    const int result = HsRender(render, pluginSide(), out, err, std::move(earlier)).run();
     if (result == kExitOk && !options.quiet) {
         out << "rendered:    " << rendered << "\n";
         if (!render.saveStateFile.empty()) {

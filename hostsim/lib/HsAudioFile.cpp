@@ -36,32 +36,77 @@ std::string lowerExtension(const std::string& path) {
 
 // libsndfile stamps an RF64 file's peak chunk with the time of writing, and cannot be
 // asked to leave the chunk out of that format: the stamp is cleared, so that the same
-// render gives the same bytes.
-bool clearPeakStamp(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = true;
-    long offset = 12;
-    for (int i = 0; i < 16 && ok; ++i) {
+// render gives the same bytes. Through the file's own descriptor; false, with errno set,
+// when it cannot.
+bool clearPeakStamp(int descriptor) {
+    off_t offset = 12;
+    for (int i = 0; i < 16; ++i) {
         unsigned char chunk[8] = {};
-        if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk ||
-            std::memcmp(chunk, "data", 4) == 0) {
-            break;
+        const ssize_t got = ::pread(descriptor, chunk, sizeof chunk, offset);
+        if (got < 0) {
+            return false;
+        }
+        if (got != sizeof chunk || std::memcmp(chunk, "data", 4) == 0) {
+            return true;
         }
         const std::uint32_t size = static_cast<std::uint32_t>(chunk[4]) | static_cast<std::uint32_t>(chunk[5]) << 8 |
                                    static_cast<std::uint32_t>(chunk[6]) << 16 |
                                    static_cast<std::uint32_t>(chunk[7]) << 24;
         if (std::memcmp(chunk, "PEAK", 4) == 0 && size >= 8) {
             const unsigned char none[4] = {};
-            ok = std::fseek(file, offset + 12, SEEK_SET) == 0 && std::fwrite(none, 1, sizeof none, file) == sizeof none;
+            return ::pwrite(descriptor, none, sizeof none, offset + 12) == static_cast<ssize_t>(sizeof none);
+        }
+        offset += 8 + static_cast<off_t>(size + (size & 1u));
+    }
+    return true;
+}
+
+// libsndfile's I/O on the writer's new file (HsAudioWriter::Sink), keeping the system's
+// first refusal.
+HsAudioWriter::Sink& sinkOf(void* user) { return *static_cast<HsAudioWriter::Sink*>(user); }
+
+sf_count_t failed(HsAudioWriter::Sink& sink, sf_count_t result) {
+    if (sink.error == 0) {
+        sink.error = errno;
+    }
+    return result;
+}
+
+extern "C" sf_count_t sinkLength(void* user) {
+    struct stat status {};
+    return ::fstat(sinkOf(user).descriptor, &status) == 0 ? status.st_size : failed(sinkOf(user), -1);
+}
+
+extern "C" sf_count_t sinkSeek(sf_count_t offset, int whence, void* user) {
+    const off_t at = ::lseek(sinkOf(user).descriptor, offset, whence);
+    return at >= 0 ? at : failed(sinkOf(user), -1);
+}
+
+extern "C" sf_count_t sinkRead(void* into, sf_count_t count, void* user) {
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(sinkOf(user).descriptor, static_cast<char*>(into) + done,
+                                   static_cast<std::size_t>(count - done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return failed(sinkOf(user), done);
+        }
+        if (got == 0) {
             break;
         }
-        offset += 8 + static_cast<long>(size + (size & 1u));
+        done += got;
     }
-    return std::fclose(file) == 0 && ok;
+    return done;
 }
+
+extern "C" sf_count_t sinkWrite(const void* from, sf_count_t count, void* user) {
+    return writeAll(sinkOf(user).descriptor, from, static_cast<std::size_t>(count)) ? count
+                                                                                     : failed(sinkOf(user), 0);
+}
+
+extern "C" sf_count_t sinkTell(void* user) { return sinkSeek(0, SEEK_CUR, user); }
 
 } // namespace
 
@@ -145,12 +190,12 @@ int integerSample(float x, int bits, std::uint64_t& clipped) {
     return static_cast<int>(static_cast<std::int64_t>(step) * (std::int64_t{1} << (32 - bits)));
 }
 
-// Closes what libsndfile holds open, once; libsndfile's reason when the file could not
-// be completed (its last header or its data not written), else empty.
-std::string closeSoundFile(SNDFILE*& file) {
+// Closes what libsndfile holds open, once; libsndfile's fault when the file could not be
+// completed (its last header or its data not written), else 0.
+int closeSoundFile(SNDFILE*& file) {
     const int fault = file == nullptr ? 0 : sf_close(file);
     file = nullptr;
-    return fault == 0 ? std::string() : sf_error_number(fault);
+    return fault;
 }
 
 } // namespace
@@ -321,15 +366,17 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
     }
     info.channels = static_cast<int>(channels);
     info.samplerate = static_cast<int>(std::lround(sampleRate));
-    mPending = std::make_unique<HsPendingFile>(path);
-    const auto start = [&](const std::string& temporary, std::string* reason) {
-        mFile = sf_open(temporary.c_str(), SFM_WRITE, &info);
-        if (mFile == nullptr) {
-            *reason = sf_strerror(nullptr);
-        }
-        return mFile != nullptr;
-    };
-    if (!mPending->fill(start, error)) {
+    // libsndfile writes through the descriptor that made the new file, never by its name.
+    mPending = std::make_shared<HsPendingFile>(path);
+    if (!mPending->create(error)) {
+        mPending.reset();
+        return false;
+    }
+    mSink = Sink{mPending->descriptor(), 0};
+    SF_VIRTUAL_IO io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+    mFile = sf_open_virtual(&io, SFM_WRITE, &info, &mSink);
+    if (mFile == nullptr) {
+        setError(error, mPending->failure(writeFault()));
         mPending.reset();
         return false;
     }
@@ -373,7 +420,7 @@ bool HsAudioWriter::write(const float* const* channels, std::int64_t n, std::str
             written = sf_writef_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(count));
         }
         if (written != static_cast<sf_count_t>(count)) {
-            setError(error, mPending->failure(sf_strerror(mFile)));
+            setError(error, mPending->failure(writeFault()));
             close();
             mPending.reset();
             return false;
@@ -390,13 +437,18 @@ bool HsAudioWriter::complete(std::string* error) {
         setError(error, "no file open");
         return false;
     }
-    const std::string unclosed = closeSoundFile(mFile);
+    // libsndfile reports some failures of its last writes (at close) as a fault of its
+    // own and others not at all: the system's refusal, when there was one, says why.
+    const int unclosed = closeSoundFile(mFile);
     std::string reason;
-    if (!unclosed.empty()) {
-        reason = "the file could not be completed: " + unclosed;
+    if (mSink.error != 0) {
+        reason = std::strerror(mSink.error);
+    } else if (unclosed != 0) {
+        reason = "the file could not be completed" +
+                 (unclosed > 0 ? std::string(": ") + sf_error_number(unclosed) : std::string());
     } else if (mWritten != mFrames) {
         reason = std::to_string(mWritten) + " of " + std::to_string(mFrames) + " frames were written";
-    } else if (mLongForm && !clearPeakStamp(mPending->temporary())) {
+    } else if (mLongForm && !clearPeakStamp(mSink.descriptor)) {
         reason = std::strerror(errno);
     }
     if (!reason.empty()) {
@@ -404,7 +456,18 @@ bool HsAudioWriter::complete(std::string* error) {
         mPending.reset();
         return false;
     }
+    if (!mPending->seal(error)) {
+        mPending.reset();
+        return false;
+    }
     return true;
+}
+
+std::string HsAudioWriter::writeFault() const {
+    if (mSink.error != 0) {
+        return std::strerror(mSink.error);
+    }
+    return mFile != nullptr ? sf_strerror(mFile) : sf_strerror(nullptr);
 }
 
 bool HsAudioWriter::putInPlace(std::string* error) {
@@ -436,15 +499,24 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, 
     return true;
 }
 
-bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error, HsBits bits) {
+std::shared_ptr<HsPendingFile> writeAudioBeside(const std::string& path, const HsAudio& audio, std::string* error,
+                                                HsBits bits) {
     HsAudioWriter writer;
     std::vector<const float*> pointers;
     for (const auto& channel : audio.channels) {
         pointers.push_back(channel.data());
     }
     const auto frames = static_cast<std::int64_t>(audio.frames());
-    return writer.open(path, bits, audio.sampleRate, audio.channels.size(), frames, error) &&
-           writer.write(pointers.data(), frames, error) && writer.finish(error);
+    if (writer.open(path, bits, audio.sampleRate, audio.channels.size(), frames, error) &&
+        writer.write(pointers.data(), frames, error) && writer.complete(error)) {
+        return writer.file();
+    }
+    return nullptr;
+}
+
+bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error, HsBits bits) {
+    const auto file = writeAudioBeside(path, audio, error, bits);
+    return file && file->commit(error);
 }
 
 bool checkAudioFormat(const std::string& path, HsBits bits, std::string* error) {

@@ -86,6 +86,9 @@ public:
     bool complete(std::string* error);
     // [main thread] Puts the completed file in place (HsPendingFile::commit).
     bool putInPlace(std::string* error);
+    // The new file, from open on; completed, it can be put in place with others
+    // (putInPlaceTogether).
+    std::shared_ptr<HsPendingFile> file() const { return mPending; }
     // Whether the file is an RF64 one.
     bool longForm() const { return mLongForm; }
     // The samples written so far that an integer format could not hold and took its
@@ -95,10 +98,21 @@ public:
     // in place of mostFramesOf's count (a check of the long form without gigabytes).
     void longFormPast(std::int64_t frames) { mLongFormPast = frames; }
 
+    // Where libsndfile's writes go: the new file's descriptor, and the system's first
+    // refusal, which libsndfile does not always pass on (a FLAC file's last block and
+    // header are written as it closes, and a failure there goes unreported).
+    struct Sink {
+        int descriptor = -1;
+        int error = 0;
+    };
+
 private:
     void close();
+    // The reason a write failed: the system's, else libsndfile's.
+    std::string writeFault() const;
 
-    std::unique_ptr<HsPendingFile> mPending;
+    std::shared_ptr<HsPendingFile> mPending;
+    Sink mSink;
     SNDFILE* mFile = nullptr;
     std::size_t mChannels = 0;
     std::int64_t mFrames = 0;
@@ -137,6 +151,10 @@ bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, 
 // type cannot hold or a failed write; an existing file is then left as it was.
 bool writeAudioFile(const std::string& path, const HsAudio& audio, std::string* error,
                     HsBits bits = HsBits::kByExtension);
+// [main thread] writeAudioFile's file, written whole beside the file it replaces and
+// not yet put in place; null, with the reason, when it cannot be written.
+std::shared_ptr<HsPendingFile> writeAudioBeside(const std::string& path, const HsAudio& audio, std::string* error,
+                                                HsBits bits = HsBits::kByExtension);
 // [main thread] What writeAudioFile would refuse for the name alone: an unknown
 // extension, a sample format the type cannot hold.
 bool checkAudioFormat(const std::string& path, HsBits bits, std::string* error);

@@ -18,21 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// More links in a row than this is a loop (the system's own limit).
-constexpr int kMostLinks = 40;
-
 void setError(std::string* error, std::string text) {
     if (error != nullptr) {
         *error = std::move(text);
     }
-}
-
-// A name beside the target, unique to this process.
-std::string temporaryBeside(const std::string& target) {
-    const fs::path path(target);
-    std::string name = ".";
-    name.append(path.filename().string()).append(".hostsim-").append(std::to_string(getpid()));
-    return (path.parent_path() / name).string();
 }
 
 // The place a path names once links and dots are resolved, whether it exists yet or not.
@@ -40,42 +29,6 @@ fs::path place(const std::string& path) {
     std::error_code failed;
     const fs::path resolved = fs::weakly_canonical(fs::absolute(writtenPath(path), failed), failed);
     return failed ? fs::path() : resolved;
-}
-
-// Writes all `size` bytes; false, with errno set, when the system refuses.
-bool writeAll(int descriptor, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(descriptor, data, size);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-// A new file at `path` (never one that is there already, nor through a link), filled
-// by `fill` through its descriptor; false, with the system's words, when any step fails.
-bool writeNewFile(const std::string& path, const std::function<bool(int descriptor)>& fill, std::string* reason) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    bool written = fill(descriptor);
-    int cause = written ? 0 : errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        cause = errno;
-    }
-    if (!written && reason->empty()) {
-        *reason = std::strerror(cause);
-    }
-    return written;
 }
 
 // Where cairo's PNG writer sends its bytes, and the system's error when a write fails.
@@ -95,71 +48,19 @@ extern "C" cairo_status_t writePngBytes(void* closure, const unsigned char* data
 
 } // namespace
 
-std::string writtenPath(const std::string& path) {
-    fs::path at(path);
-    for (int hop = 0; hop < kMostLinks; ++hop) {
-        std::error_code code;
-        if (!fs::is_symlink(fs::symlink_status(at, code)) || code) {
-            break;
+bool writeAll(int descriptor, const void* data, std::size_t size) {
+    const auto* at = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t done = ::write(descriptor, at, size);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
         }
-        const fs::path target = fs::read_symlink(at, code);
-        if (code) {
-            break;
-        }
-        at = target.is_absolute() ? target : at.parent_path() / target;
+        at += done;
+        size -= static_cast<std::size_t>(done);
     }
-    return at.string();
-}
-
-HsPendingFile::HsPendingFile(const std::string& path)
-    : mPath(path), mTarget(writtenPath(path)), mTemporary(temporaryBeside(mTarget)), mName(mTemporary) {}
-
-HsPendingFile::~HsPendingFile() {
-    if (!mCommitted) {
-        removeTemporary();
-    }
-}
-
-void HsPendingFile::removeTemporary() {
-    std::error_code ignored;
-    fs::remove(mTemporary, ignored);
-    mName.release();
-}
-
-bool HsPendingFile::fill(const HsFileWriter& write, std::string* error) {
-    std::string reason;
-    if (!mName.registered()) {
-        reason = "more than " + std::to_string(kMostTemporaries) + " files would be written at once";
-    } else if (write(mTemporary, &reason)) {
-        return true;
-    }
-    removeTemporary();
-    setError(error, failure(reason));
-    return false;
-}
-
-std::string HsPendingFile::failure(const std::string& reason) const {
-    return "cannot write " + mPath + (reason.empty() ? std::string() : ": " + reason);
-}
-
-bool HsPendingFile::commit(std::string* error) {
-    // The check before the run may be long past: whatever stands at the name now is
-    // replaced only when it is a regular file.
-    struct stat now {};
-    if (::lstat(mTarget.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
-        removeTemporary();
-        setError(error, failure("it is not a regular file"));
-        return false;
-    }
-    std::error_code code;
-    fs::rename(mTemporary, mTarget, code);
-    if (code) {
-        removeTemporary();
-        setError(error, failure(code.message()));
-        return false;
-    }
-    mCommitted = true;
-    mName.release();
     return true;
 }
 
@@ -169,25 +70,23 @@ bool replaceFile(const std::string& path, const HsFileWriter& write, std::string
 }
 
 HsFileWriter pngWriter(cairo_surface_t* surface) {
-    return [surface](const std::string& temporary, std::string* reason) {
-        return writeNewFile(
-            temporary,
-            [surface, reason](int descriptor) {
-                PngStream stream{descriptor};
-                const cairo_status_t status = cairo_surface_write_to_png_stream(surface, writePngBytes, &stream);
-                if (status != CAIRO_STATUS_SUCCESS) {
-                    *reason = stream.error != 0 ? std::strerror(stream.error) : cairo_status_to_string(status);
-                }
-                return status == CAIRO_STATUS_SUCCESS;
-            },
-            reason);
+    return [surface](int descriptor, std::string* reason) {
+        PngStream stream{descriptor};
+        const cairo_status_t status = cairo_surface_write_to_png_stream(surface, writePngBytes, &stream);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            *reason = stream.error != 0 ? std::strerror(stream.error) : cairo_status_to_string(status);
+        }
+        return status == CAIRO_STATUS_SUCCESS;
     };
 }
 
 HsFileWriter bytesWriter(const std::vector<unsigned char>& bytes) {
-    return [&bytes](const std::string& temporary, std::string* reason) {
-        return writeNewFile(
-            temporary, [&bytes](int descriptor) { return writeAll(descriptor, bytes.data(), bytes.size()); }, reason);
+    return [&bytes](int descriptor, std::string* reason) {
+        if (!writeAll(descriptor, bytes.data(), bytes.size())) {
+            *reason = std::strerror(errno);
+            return false;
+        }
+        return true;
     };
 }
 
@@ -202,9 +101,20 @@ bool isSpecialFile(const std::string& path) {
 }
 
 bool checkWritable(const std::string& path, std::string* error) {
+    // A name the system cannot look up (a path longer than it takes, a folder closed to
+    // this user) is refused with the system's reason; one that is not there yet is what
+    // an output is written to.
+    const auto unreachable = [](const std::error_code& code) {
+        return code && code != std::errc::no_such_file_or_directory && code != std::errc::not_a_directory;
+    };
     std::error_code code;
     const fs::path target(writtenPath(path));
-    if (fs::is_directory(target, code)) {
+    const fs::file_status status = fs::status(target, code);
+    if (unreachable(code)) {
+        setError(error, "cannot write " + path + ": " + code.message());
+        return false;
+    }
+    if (fs::is_directory(status)) {
         setError(error, "cannot write " + path + ": it is a folder");
         return false;
     }
@@ -214,20 +124,13 @@ bool checkWritable(const std::string& path, std::string* error) {
     }
     const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();
     if (!fs::is_directory(folder, code)) {
-        setError(error, "cannot write " + path + ": no such folder " + folder.string());
+        setError(error, "cannot write " + path + ": " +
+                            (unreachable(code) ? code.message() : "no such folder " + folder.string()));
         return false;
     }
     // The write goes through a new file beside the target: try making one.
-    const std::string probe = temporaryBeside(target.string());
-    HsTemporaryName name(probe);
-    std::FILE* file = std::fopen(probe.c_str(), "wbx");
-    if (file == nullptr) {
-        setError(error, "cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    fs::remove(probe, code);
-    return true;
+    HsPendingFile probe(path);
+    return probe.create(error);
 }
 
 bool hasExtension(const std::string& path, const std::vector<std::string>& extensions) {

@@ -4,6 +4,7 @@
 #include "HsRun.h"
 #include "host/AAXHostLibrary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,17 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
     };
     std::vector<NamedFile> reads, writes;
     filesOf(options, reads, writes);
+    // Every output waits in its new file until all are written (the demo's loop and
+    // preset too), and the files a stop signal removes are held in a table of fixed size.
+    const std::size_t waiting =
+        writes.size() + static_cast<std::size_t>(std::count_if(reads.begin(), reads.end(), [](const NamedFile& read) {
+            return !read.demoRole.empty();
+        }));
+    if (waiting > static_cast<std::size_t>(kMostTemporaries)) {
+        return refuse("more than " + std::to_string(kMostTemporaries) + " files would be written at once (" +
+                          std::to_string(waiting) + ")",
+                      kExitBadUsage);
+    }
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const NamedFile& write = writes[i];
         for (const NamedFile& read : reads) {

@@ -97,15 +97,6 @@ HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<
 
 } // namespace
 
-// An output written to its new file, waiting to be put in place with the others, and
-// the line that names it once it is.
-struct HsRender::WaitingOutput {
-    const char* option; // as outputFault takes it
-    std::string path;
-    std::function<bool(std::string* error)> putInPlace;
-    std::string line;
-};
-
 // What the play stage keeps while the blocks go by, and hands the outputs.
 struct HsRender::Play {
     std::vector<HsFrameSpan> notesHeld;
@@ -145,7 +136,7 @@ struct HsRender::Play {
     std::size_t nextShot = 0;
     std::string shotError;
     // The pictures taken, each in its new file until every output is written.
-    std::vector<WaitingOutput> pictures;
+    std::vector<HsWaitingOutput> pictures;
     // Only the extremes of each column of the plot are kept.
     std::optional<HsPlotWave> inputWave, outputWave;
     HsAudioWriter writer;
@@ -155,15 +146,34 @@ struct HsRender::Play {
     std::optional<ProgressReport> progress;
 };
 
-HsRender::HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err)
-    : mOptions(options), mSide(side), mOut(out), mErr(err) {}
+HsRender::HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err,
+                   std::vector<HsWaitingOutput> earlier)
+    : mOptions(options), mSide(side), mOut(out), mErr(err), mEarlier(std::move(earlier)) {}
+
+int HsRender::run() {
+    for (auto stage : {&HsRender::check, &HsRender::prepare, &HsRender::play, &HsRender::outputs}) {
+        if (const int code = (this->*stage)(); code != kExitOk) {
+            return code;
+        }
+    }
+    return kExitOk;
+}
+
+std::string HsRender::readFrom(const std::string& path) const {
+    for (const HsWaitingOutput& output : mEarlier) {
+        if (output.file->path() == path && !output.file->temporary().empty()) {
+            return output.file->temporary();
+        }
+    }
+    return path;
+}
 
 HsRender::~HsRender() = default;
 
 int HsRender::check() {
     std::string error;
     std::string shortfall;
-    if (!mInput.open(mOptions.input, &error, &shortfall)) {
+    if (!mInput.open(readFrom(mOptions.input), &error, &shortfall)) {
         return fail(mErr, error);
     }
     if (!shortfall.empty()) {
@@ -211,7 +221,9 @@ int HsRender::check() {
 
 int HsRender::prepare() {
     int code = kExitOk;
-    mSession = prepareSession(mOptions, mSide, mRate, static_cast<int>(mInput.channels()), mErr, code);
+    HsOptions reading = mOptions;
+    reading.presetFile = mOptions.presetFile.empty() ? std::string() : readFrom(mOptions.presetFile);
+    mSession = prepareSession(reading, mSide, mRate, static_cast<int>(mInput.channels()), mErr, code);
     if (!mSession) {
         return code;
     }
@@ -471,27 +483,34 @@ int HsRender::play() {
 
 // A new file for the output `option` names at `path`, to be filled now and put in place
 // with the others at the end, when `line` names it.
-std::shared_ptr<HsPendingFile> HsRender::awaitOutput(std::vector<WaitingOutput>& waiting, const char* option,
+std::shared_ptr<HsPendingFile> HsRender::awaitOutput(std::vector<HsWaitingOutput>& waiting, const char* option,
                                                      const std::string& path, std::string line) {
     auto file = std::make_shared<HsPendingFile>(path);
-    waiting.push_back({option, path, [file](std::string* error) { return file->commit(error); }, std::move(line)});
+    waiting.push_back({option, file, std::move(line)});
     return file;
 }
 
-// Puts each output in place and names it. Renaming a finished file seldom fails; when
-// it does, the ones already in place are named with the fault.
-int HsRender::putInPlace(std::vector<WaitingOutput>& waiting) {
+// Puts every output in place, or none, and names the ones put in place. A name that
+// would take no file now puts none in place; a rename the system refuses after that
+// check is rare, and the outputs already in place are named with its fault.
+int HsRender::putInPlace(std::vector<HsWaitingOutput>& waiting) {
+    std::vector<HsPendingFile*> files;
+    for (const HsWaitingOutput& output : waiting) {
+        files.push_back(output.file.get());
+    }
+    std::string error;
+    const HsPlacing placing = putInPlaceTogether(files, &error);
     std::string placed;
-    for (WaitingOutput& output : waiting) {
-        std::string error;
-        if (!output.putInPlace(&error)) {
-            return fail(mErr, outputFault(mOptions, output.option, output.path, error) +
-                                  (placed.empty() ? std::string() : "; already put in place: " + placed));
-        }
-        placed += (placed.empty() ? "" : ", ") + output.path;
+    for (std::size_t i = 0; i < placing.placed; ++i) {
+        placed += (placed.empty() ? "" : ", ") + waiting[i].file->path();
         if (!mOptions.quiet) {
-            mOut << output.line << "\n";
+            mOut << waiting[i].line << "\n";
         }
+    }
+    if (placing.failed < waiting.size()) {
+        const HsWaitingOutput& output = waiting[placing.failed];
+        return fail(mErr, outputFault(mOptions, output.option, output.file->path(), error) +
+                              (placed.empty() ? std::string() : "; already put in place: " + placed));
     }
     return kExitOk;
 }
@@ -556,8 +575,8 @@ int HsRender::outputs() {
           << format << (p.writer.longForm() ? ", RF64" : "") << "); peak " << dbfs(p.peak) << ", "
           << (format == kFloatFormat ? std::to_string(p.beyond) + " samples beyond full scale"
                                      : std::to_string(p.writer.clipped()) + " samples clipped");
-    std::vector<WaitingOutput> waiting = {
-        {"OUTPUT", mOptions.output, [&p](std::string* why) { return p.writer.putInPlace(why); }, wrote.str()}};
+    std::vector<HsWaitingOutput> waiting = std::move(mEarlier);
+    waiting.push_back({"OUTPUT", p.writer.file(), wrote.str()});
     std::move(p.pictures.begin(), p.pictures.end(), std::back_inserter(waiting));
     if (p.inputWave && p.outputWave) {
         const auto plot = awaitOutput(waiting, "--plot", mOptions.plotFile, "plot: " + mOptions.plotFile);

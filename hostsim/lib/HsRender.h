@@ -31,13 +31,28 @@ int fail(std::ostream& err, const std::string& message, int code = kExitFailed);
 std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPluginSide& side, double rate,
                                           int channels, std::ostream& err, int& code);
 
+// An output written to its new file, waiting to be put in place with the others, and
+// the line that names it once it is.
+struct HsWaitingOutput {
+    const char* option; // as outputFault takes it
+    std::shared_ptr<HsPendingFile> file;
+    std::string line;
+};
+
 class HsRender {
 public:
-    // [main thread] `options`, `side` and the streams must outlive it.
-    HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err);
+    // [main thread] `options`, `side` and the streams must outlive it. `earlier` are
+    // outputs written before the render that it reads (the demo's loop and preset): the
+    // input or the preset at one of their paths is read from its new file, and they are
+    // put in place with the render's own outputs, first, or not at all.
+    HsRender(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err,
+             std::vector<HsWaitingOutput> earlier = {});
     ~HsRender();
     HsRender(const HsRender&) = delete;
     HsRender& operator=(const HsRender&) = delete;
+
+    // [main thread] The stages below in turn, until one fails: the run's exit code.
+    int run();
 
     // [main thread] Each returns kExitOk to go on, or the run's exit code.
     // The input, the outputs, the positions and the render's length, before the plug-in
@@ -59,10 +74,11 @@ public:
 
 private:
     struct Play;
-    struct WaitingOutput;
-    static std::shared_ptr<HsPendingFile> awaitOutput(std::vector<WaitingOutput>& waiting, const char* option,
+    static std::shared_ptr<HsPendingFile> awaitOutput(std::vector<HsWaitingOutput>& waiting, const char* option,
                                                       const std::string& path, std::string line);
-    int putInPlace(std::vector<WaitingOutput>& waiting);
+    // The file to read for `path`: the new file of an earlier output at that path, else `path`.
+    std::string readFrom(const std::string& path) const;
+    int putInPlace(std::vector<HsWaitingOutput>& waiting);
     void beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
                     std::vector<unsigned char> state, bool bypassed);
     void watchState(std::int64_t done);
@@ -75,6 +91,7 @@ private:
     const HsPluginSide& mSide;
     std::ostream& mOut;
     std::ostream& mErr;
+    std::vector<HsWaitingOutput> mEarlier;
 
     // check
     HsAudioReader mInput;

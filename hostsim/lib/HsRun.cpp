@@ -155,13 +155,7 @@ int render(const HsOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int render(const HsOptions& options, const HsPluginSide& side, std::ostream& out, std::ostream& err) {
-    HsRender render(options, side, out, err);
-    for (auto stage : {&HsRender::check, &HsRender::prepare, &HsRender::play, &HsRender::outputs}) {
-        if (const int code = (render.*stage)(); code != kExitOk) {
-            return code;
-        }
-    }
-    return kExitOk;
+    return HsRender(options, side, out, err).run();
 }
 
 int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsDemo& demo,

@@ -3,92 +3,169 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
-#include <filesystem>
+#include <fcntl.h>
+#include <iterator>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hostsim {
 namespace {
 
-// A slot is free, being filled (the handler passes it by), or holds a live name.
-enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
+// A slot is free, reserved or being filled (the handler passes it by), or holds a file.
+enum SlotState : int { kFree = 0, kTaken = 1, kLive = 2 };
 
 struct Slot {
     std::atomic<int> state{kFree};
-    char path[PATH_MAX] = {};
+    int folder = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states lock-free");
 
 Slot gSlots[kMostTemporaries];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that can be caught and whose default action ends the process, but for
+// SIGPIPE and SIGXFSZ, which are ignored instead (installStopHandlers).
+constexpr int kFixedSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                 SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
-extern "C" void removeTemporariesAndEnd(int signal) {
-    const int saved = errno;
+// The real-time signals end the process too; their range is the C library's to say.
+template <typename Each>
+void forEachStopSignal(Each each) {
+    for (const int signal : kFixedSignals) {
+        each(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        each(signal);
+    }
+}
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    forEachStopSignal([&set](int signal) { sigaddset(&set, signal); });
+    return set;
+}
+
+bool atDefault(int signal) {
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+}
+
+// Removes every temporary file this run made, then ends the program as `signal` would.
+void removeTemporariesAndEnd(int signal) {
     for (Slot& slot : gSlots) {
-        if (slot.state.load(std::memory_order_acquire) == kLive) {
-            ::unlink(slot.path);
+        if (slot.state.load(std::memory_order_acquire) != kLive) {
+            continue;
+        }
+        // Only the file this run made: another one may stand at the name by now.
+        struct stat status {};
+        if (::fstatat(slot.folder, slot.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == slot.device &&
+            status.st_ino == slot.inode) {
+            ::unlinkat(slot.folder, slot.name, 0);
         }
     }
-    // The signal is held back until the handler returns; then its default action ends
-    // the program.
+    // Raised in a handler, the signal is held back until the handler returns; then its
+    // default action ends the program.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     ::sigaction(signal, &plain, nullptr);
     ::raise(signal);
-    errno = saved;
 }
 
-// Each time, for a signal whose action may have been set back to the default since.
-void installHandlers() {
-    // A file-size limit (a shell's `ulimit -f`) would end the run by SIGXFSZ with its
-    // temporaries in place; ignored, the write fails ("File too large") and the run
-    // removes them and says so, as on a full disk.
-    struct sigaction sizeLimit {};
-    if (::sigaction(SIGXFSZ, nullptr, &sizeLimit) == 0 && (sizeLimit.sa_flags & SA_SIGINFO) == 0 &&
-        sizeLimit.sa_handler == SIG_DFL) {
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
-    for (const int signal : kSignals) {
-        struct sigaction now {};
-        if (::sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
-            now.sa_handler != SIG_DFL) {
-            continue;
+// While files are being made or put in place, a stop signal is held back: blocked in the
+// thread doing it, and left for it to act on when another thread of the program (the
+// plug-in's own) takes the signal. Whichever of the two takes the waiting signal from
+// here ends the program.
+std::atomic<int> gHolding{0};
+std::atomic<int> gWaiting{0};
+
+// A fault of the thread itself, which cannot wait for its return.
+bool isFault(int signal) {
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE || signal == SIGTRAP ||
+           signal == SIGSYS || signal == SIGABRT;
+}
+
+extern "C" void onStopSignal(int signal) {
+    const int saved = errno;
+    if (!isFault(signal)) {
+        gWaiting.store(signal);
+        if (gHolding.load() > 0 || gWaiting.exchange(0) == 0) {
+            errno = saved;
+            return;
         }
-        struct sigaction handler {};
-        handler.sa_handler = removeTemporariesAndEnd;
-        sigemptyset(&handler.sa_mask);
-        for (const int other : kSignals) {
-            sigaddset(&handler.sa_mask, other);
-        }
-        ::sigaction(signal, &handler, nullptr);
     }
+    removeTemporariesAndEnd(signal);
+    errno = saved;
 }
 
 } // namespace
 
-HsTemporaryName::HsTemporaryName(const std::string& path) {
-    installHandlers();
-    // The handler may run after the program has changed its working folder.
-    std::error_code failed;
-    const std::string absolute = std::filesystem::absolute(path, failed).string();
-    if (failed || absolute.size() >= PATH_MAX) {
-        return;
+// Each time, for a signal whose action may have been set back to the default since.
+void installStopHandlers() {
+    for (const int ignored : {SIGXFSZ, SIGPIPE}) {
+        if (atDefault(ignored)) {
+            std::signal(ignored, SIG_IGN);
+        }
     }
-    for (int i = 0; i < kMostTemporaries; ++i) {
-        int expected = kFree;
-        if (gSlots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) {
-            std::memcpy(gSlots[i].path, absolute.c_str(), absolute.size() + 1);
-            gSlots[i].state.store(kLive, std::memory_order_release);
-            mSlot = i;
-            return;
+    struct sigaction handler {};
+    handler.sa_handler = onStopSignal;
+    // One signal's removal is not broken into by another's.
+    handler.sa_mask = stopSignals();
+    forEachStopSignal([&handler](int signal) {
+        if (atDefault(signal)) {
+            ::sigaction(signal, &handler, nullptr);
+        }
+    });
+}
+
+HsHeldSignals::HsHeldSignals() {
+    const sigset_t held = stopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
+    gHolding.fetch_add(1);
+}
+
+HsHeldSignals::~HsHeldSignals() {
+    ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
+    if (gHolding.fetch_sub(1) == 1) {
+        if (const int waiting = gWaiting.exchange(0); waiting != 0) {
+            removeTemporariesAndEnd(waiting);
         }
     }
 }
 
 HsTemporaryName::~HsTemporaryName() { release(); }
+
+bool HsTemporaryName::reserve() {
+    if (mSlot >= 0) {
+        return true;
+    }
+    for (int i = 0; i < kMostTemporaries; ++i) {
+        int expected = kFree;
+        if (gSlots[i].state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
+            mSlot = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HsTemporaryName::record(int folder, const std::string& name, dev_t device, ino_t inode) {
+    if (mSlot < 0 || name.size() >= sizeof gSlots[mSlot].name) {
+        return;
+    }
+    Slot& slot = gSlots[mSlot];
+    slot.folder = folder;
+    slot.device = device;
+    slot.inode = inode;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.state.store(kLive, std::memory_order_release);
+}
 
 void HsTemporaryName::release() {
     if (mSlot >= 0) {

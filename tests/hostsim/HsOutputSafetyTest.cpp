@@ -1,58 +1,24 @@
 // What a run does to the files at its outputs' names, through the fake effect's
 // bundle: only a regular file is ever replaced (a named pipe, a device or a socket,
-// or a link to one, is refused before anything is rendered and stays as it was);
-// a render stopped by SIGINT, SIGTERM or SIGHUP leaves the old files and no
-// temporary file; a write that fails puts no output in place and says why; and the
-// messages name the option, or the demo's own file, at fault.
-#include "HsAudioFile.h"
-#include "HsDemo.h"
-#include "HsFiles.h"
-#include "HsRun.h"
+// or a link to one, is refused before anything is rendered, and again before the
+// first output is put in place, and stays as it was); a write that fails puts no
+// output in place and says why; and the messages name the option, or the demo's own
+// file, at fault.
+#include "HsOutputFixture.h"
 #include "KxFileSizeLimit.h"
 #include "KxOddEntries.h"
-#include "KxSignals.h"
-#include "KxTestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <map>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace hostsim;
+using namespace hstest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kFakeBundle = KX_FAKE_AAX_BUNDLE;
 const std::string kSeeHelp = "run hostsim --help for the options\n";
-
-HsAudio tone(std::size_t frames, double rate) {
-    HsAudio audio;
-    audio.sampleRate = rate;
-    const auto sine = kxtest::sine(frames, 440.0, rate, 0.5f);
-    audio.channels = {sine, sine};
-    return audio;
-}
-
-// The outputs a run writes, each under the option that names it ("OUTPUT": the render).
-struct Output {
-    const char* option;
-    const char* name;
-};
-constexpr Output kOutputs[] = {
-    {"OUTPUT", "out.wav"}, {"--plot", "plot.png"}, {"--editor", "window.png"}, {"--save-state", "state.axhs"}};
 
 // What stands at a name, and whether it is still that.
 struct Standing {
@@ -68,65 +34,7 @@ Standing standingAt(const std::string& path) {
     return {static_cast<mode_t>(status.st_mode & S_IFMT), status.st_rdev};
 }
 
-class HsOutputSafetyTest : public kxtest::TempHomeTest {
-protected:
-    void SetUp() override {
-        TempHomeTest::SetUp();
-        input = homeFile("in.wav");
-        std::string error;
-        ASSERT_TRUE(writeAudioFile(input, tone(800, 8000.0), &error)) << error;
-    }
-
-    int hostsim(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        args.insert(args.begin(), {"--plugin", kFakeBundle});
-        return run(args, "", runDemo, out, err);
-    }
-
-    // A command line that writes each output of kOutputs into `folder`, after `extra`.
-    std::vector<std::string> everyOutput(const std::string& folder, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {input};
-        for (const Output& o : kOutputs) {
-            const std::string path = folder + "/" + o.name;
-            if (std::string(o.option) == "OUTPUT") {
-                args.push_back(path);
-            } else {
-                args.insert(args.end(), {o.option, path});
-            }
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        return args;
-    }
-
-    std::vector<std::string> namesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Each output's file in `folder` holding "old NAME".
-    void writeOldFiles(const std::string& folder) {
-        fs::create_directories(folder);
-        for (const Output& o : kOutputs) {
-            ASSERT_TRUE(kxtest::writeFile(folder + "/" + o.name, std::string("old ") + o.name));
-        }
-    }
-
-    void expectOldFiles(const std::string& folder) {
-        for (const Output& o : kOutputs) {
-            EXPECT_EQ(kxtest::readFile(folder + "/" + o.name), std::string("old ") + o.name) << o.name;
-        }
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.wav", "plot.png", "state.axhs", "window.png"}))
-            << "no temporary file is left";
-    }
-
-    std::string input;
-    std::ostringstream out, err;
-};
+using HsOutputSafetyTest = HsOutputTest;
 
 } // namespace
 
@@ -203,7 +111,9 @@ TEST_F(HsOutputSafetyTest, TheDemosOwnFilesAreNoSpecialFileEither) {
 // at its name then is replaced only when it is a regular file.
 TEST(HsPendingFileTest, AFileIsPutInPlaceOnlyOverARegularFileOrNone) {
     kxtest::TempHome home;
-    const std::string target = home.file("out.png");
+    const std::string folder = home.file("placed");
+    fs::create_directories(folder);
+    const std::string target = folder + "/out.png";
     struct Case {
         const char* what;
         std::function<void()> make;
@@ -231,56 +141,7 @@ TEST(HsPendingFileTest, AFileIsPutInPlaceOnlyOverARegularFileOrNone) {
             EXPECT_EQ(error, "cannot write " + target + ": it is not a regular file");
             EXPECT_EQ(standingAt(target).type, before.type);
         }
-        EXPECT_FALSE(fs::exists(file.temporary()));
-    }
-}
-
-// A render stopped by a signal in a child process: the child ends by the signal, the old
-// files stay, and neither the render's temporary nor a picture's waiting to be put in
-// place is left behind.
-TEST_F(HsOutputSafetyTest, ARenderStoppedByASignalLeavesTheOldFilesAndNoTemporary) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const std::string folder = homeFile("stopped-" + std::to_string(signal));
-        writeOldFiles(folder);
-        // At the clock's pace, with a picture taken early: its file waits for the render's end.
-        const std::vector<std::string> args =
-            everyOutput(folder, {"--quiet", "--realtime", "--tail", "3600", "--editor", folder + "/early.png@0.01s"});
-        ASSERT_TRUE(kxtest::writeFile(folder + "/early.png", "old early.png"));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // As a shell starts a command: a background job's ignored signals act again.
-            for (const int each : {SIGINT, SIGTERM, SIGHUP}) {
-                std::signal(each, SIG_DFL);
-            }
-            ::_exit(hostsim(args) + 100);
-        }
-        // Both temporaries stand once the render has passed the picture's time.
-        const std::string render = folder + "/.out.wav.hostsim-" + std::to_string(child);
-        const std::string picture = folder + "/.early.png.hostsim-" + std::to_string(child);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(fs::exists(render) && fs::exists(picture)) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(fs::exists(render) && fs::exists(picture)) << "the render never started";
-        ASSERT_EQ(::kill(child, signal), 0);
-        // A child the signal does not end is ended, so that the test does not wait an hour.
-        int status = 0;
-        const auto ending = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > ending) {
-                ::kill(child, SIGKILL);
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                FAIL() << "the signal did not end the render";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(kxtest::readFile(folder + "/early.png"), "old early.png");
-        fs::remove(folder + "/early.png");
-        expectOldFiles(folder);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"out.png"}) << "no new file is left";
     }
 }
 
@@ -355,33 +216,85 @@ TEST_F(HsOutputSafetyTest, AFileSizeLimitFailsTheRunWithItsReasonInsteadOfEnding
     expectOldFiles(folder);
 }
 
-// Putting the outputs in place stops at the first that cannot be: the ones already in
-// place are named with the fault. Here a pipe appears at the plot's name while the
-// render runs.
+// The names are checked again once every output is written, before the first is put in
+// place: whatever now stands at one of them that is not a regular file (here made just
+// before that check) puts no output in place, and every old file stays.
+TEST_F(HsOutputSafetyTest, ANameSpoiledWhileTheRenderRanPutsNoOutputInPlace) {
+    struct Case {
+        const char* what;
+        Output at;
+        std::function<bool(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", kOutputs[2], [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"a folder", kOutputs[3], [](const std::string& path) { return fs::create_directory(path); }},
+        {"a link to /dev/null", kOutputs[0],
+         [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " at " + c.at.name);
+        const std::string folder = homeFile(std::string("spoiled-") + c.at.name);
+        writeOldFiles(folder);
+        const std::string spoiled = folder + "/" + c.at.name;
+        PendingFileHooks hooks({{}, [&] { ASSERT_TRUE(fs::remove(spoiled) && c.make(spoiled)); }, {}});
+        EXPECT_EQ(hostsim(everyOutput(folder)), kExitFailed);
+        const std::string head = std::string(c.at.option) == "OUTPUT" ? "" : std::string(c.at.option) + ": ";
+        EXPECT_EQ(err.str(), "hostsim: " + head + "cannot write " + spoiled + ": it is not a regular file\n");
+        EXPECT_EQ(out.str(), "");
+        ASSERT_TRUE(fs::remove(spoiled));
+        ASSERT_TRUE(kxtest::writeFile(spoiled, std::string("old ") + c.at.name));
+        expectOldFiles(folder);
+    }
+}
+
+// A new file that something else took the place of while the run went on (another file
+// renamed over it) is not the run's any more: no output is put in place, and that file is
+// neither put in place nor removed.
+TEST_F(HsOutputSafetyTest, ANewFileReplacedBeforeItIsPutInPlaceIsNeitherPutInPlaceNorRemoved) {
+    const std::string folder = homeFile("replaced");
+    writeOldFiles(folder);
+    std::string stranger;
+    PendingFileHooks hooks({{},
+                            [&] {
+                                for (const std::string& name : namesIn(folder)) {
+                                    if (name.rfind(".out.wav.hostsim-", 0) == 0) {
+                                        stranger = folder + "/" + name;
+                                    }
+                                }
+                                ASSERT_TRUE(kxtest::writeFile(folder + "/stranger", "not the run's"));
+                                fs::rename(folder + "/stranger", stranger);
+                            },
+                            {}});
+    EXPECT_EQ(hostsim(everyOutput(folder)), kExitFailed);
+    ASSERT_FALSE(stranger.empty()) << "the render's new file was not found";
+    EXPECT_EQ(err.str(), "hostsim: cannot write " + folder + "/out.wav: its new file " + stranger +
+                             " was moved or replaced before it was put in place\n");
+    EXPECT_EQ(kxtest::readFile(stranger), "not the run's");
+    fs::remove(stranger);
+    expectOldFiles(folder);
+}
+
+// Putting the outputs in place stops at the first the system will not rename once the
+// checks are past: the ones already in place are named with the fault. Here a folder
+// appears at the plot's name once the render and the picture are in place.
 TEST_F(HsOutputSafetyTest, AnOutputThatCannotBePutInPlaceNamesTheOnesAlreadyInPlace) {
     const std::string folder = homeFile("late");
     writeOldFiles(folder);
     const std::string plot = folder + "/plot.png";
-    fs::remove(plot);
-    const std::string render = folder + "/.out.wav.hostsim-" + std::to_string(::getpid());
-    std::thread meddler([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(render) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ::mkfifo(plot.c_str(), 0600);
-    });
-    const int code = hostsim(everyOutput(folder, {"--realtime", "--tail", "2"}));
-    meddler.join();
-    EXPECT_EQ(code, kExitFailed);
-    EXPECT_EQ(err.str(), "hostsim: --plot: cannot write " + plot + ": it is not a regular file; already put in place: " +
-                             folder + "/out.wav, " + folder + "/window.png\n");
+    PendingFileHooks hooks({{}, {}, [&](std::size_t placed) {
+                                if (placed == 2) {
+                                    ASSERT_TRUE(fs::remove(plot) && fs::create_directory(plot));
+                                }
+                            }});
+    EXPECT_EQ(hostsim(everyOutput(folder)), kExitFailed);
+    EXPECT_EQ(err.str(), "hostsim: --plot: cannot write " + plot + ": " + std::strerror(EISDIR) +
+                             "; already put in place: " + folder + "/out.wav, " + folder + "/window.png\n");
     EXPECT_EQ(out.str().rfind("wrote " + folder + "/out.wav ("), 0u) << out.str();
     EXPECT_NE(out.str().find("\neditor: " + folder + "/window.png ("), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("plot:"), std::string::npos) << out.str();
-    EXPECT_EQ(standingAt(plot).type, S_IFIFO);
+    EXPECT_TRUE(fs::is_directory(plot));
     EXPECT_EQ(kxtest::readFile(folder + "/state.axhs"), "old state.axhs");
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.wav", "plot.png", "state.axhs", "window.png"}));
+    EXPECT_EQ(namesIn(folder), outputNames()) << "no new file is left";
 }
 
 // A write fault names the option whose file it is; the demo's own files are named as the
