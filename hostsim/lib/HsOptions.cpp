@@ -997,6 +997,13 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::vector<std::string> splitAll(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t from = 0;

@@ -188,6 +188,8 @@ bool resolveTail(HsOptions& options, double sampleRate, std::string* error);
 std::string reachFault(const HsOptions& options, double beats);
 // Whether two texts are the same but for the case of ASCII letters.
 bool sameTextIgnoringCase(const std::string& a, const std::string& b);
+// `text` without the blanks at its end, which the plug-in's names and texts may carry.
+std::string trimmed(std::string text);
 // The pieces of `text` between separators (one piece when there is none).
 std::vector<std::string> splitAll(const std::string& text, char separator);
 

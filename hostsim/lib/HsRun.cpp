@@ -18,17 +18,6 @@ int fail(std::ostream& err, const std::string& message, int code) {
     return code;
 }
 
-namespace {
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
-
-} // namespace
-
 std::unique_ptr<HsSession> prepareSession(const HsOptions& options, const HsPluginSide& side, double rate,
                                           int channels, std::ostream& err, int& code) {
     std::string error;

@@ -113,12 +113,6 @@ std::optional<std::string> resolveParameter(const std::string& parameter,
         }
     }
     // Stored names may end in blanks that nobody types.
-    auto trimmed = [](std::string text) {
-        while (!text.empty() && text.back() == ' ') {
-            text.pop_back();
-        }
-        return text;
-    };
     for (const auto& info : list) {
         if (sameTextIgnoringCase(trimmed(info.name), trimmed(parameter))) {
             return info.id;

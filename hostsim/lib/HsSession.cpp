@@ -30,13 +30,6 @@ std::int64_t ticksOf(double beats) {
     return static_cast<std::int64_t>(std::llround(beats * double(AAXHostTransport::kTicksPerQuarter)));
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // What the plug-in's notices said, after the refusal they explain.
 std::string saying(const std::string& notices) { return notices.empty() ? std::string() : ": " + notices; }
 
