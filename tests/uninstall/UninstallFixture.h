@@ -45,8 +45,8 @@ protected:
     void uninstallWith(ViewController* c, macos::NoticeAnswer answer);
 
     static std::vector<std::string> labels(const std::vector<uninstall::UninstallItem>& plan);
-    // The paths of the removal tool's runs (the folder each started in and the name it was given),
-    // and of those run with privileges.
+    // The paths of the removal tools' runs (rm and rmdir: the folder each started in and the last name
+    // it was given), and of those run with privileges.
     static std::vector<std::string> removedByTool(bool privilegedOnly);
 
     std::unique_ptr<NoticeRecorder> notices;
