@@ -8,9 +8,11 @@
 #include "KxTestHome.h"
 
 #include "UninstallPlan.h"
+#include "UninstallRemoval.h"
 #include "ViewController.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,3 +58,8 @@ protected:
 std::vector<std::pair<std::string, NSView*>> outlets(ViewController* c);
 
 } // namespace kxtest
+
+namespace uninstall {
+// An outcome in a failed expectation reads as the report words it.
+inline void PrintTo(Outcome outcome, std::ostream* os) { *os << outcomeName(outcome); }
+} // namespace uninstall

@@ -231,6 +231,7 @@ TEST_F(UninstallOpenedFoldersTest, WhatIsSavedInAMakersFolderAfterItsListingKeep
             EXPECT_EQ(readFile(f.path + "/" + saved), "saved");
             // The Finder's file went before the save; nothing else was there to lose.
             std::vector<std::string> left;
+            ASSERT_TRUE(fs::is_directory(fs::symlink_status(f.path)));
             for (const fs::directory_entry& e : fs::directory_iterator(f.path))
                 left.push_back(e.path().filename().string());
             EXPECT_EQ(left, std::vector<std::string>{fs::path(saved).begin()->string()});
