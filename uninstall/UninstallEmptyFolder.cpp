@@ -88,7 +88,7 @@ std::string removeEmptyFolder(const AuthorizationRef& authorization, bool privil
         return status == 0 ? std::string() : toolFailure(status);
     }
     if (::unlinkat(at.folder.get(), at.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        return std::strerror(errno);
+        return std::string("cannot be removed: ") + std::strerror(errno);
     return {};
 }
 
