@@ -1,13 +1,11 @@
 #include "UninstallRemoval.h"
 
+#include "UninstallEmptyFolder.h"
 #include "UninstallItemFolder.h"
 
 #include "NSTask.h"
 
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include <cstdio>
 #include <vector>
 
 namespace uninstall {
@@ -27,20 +25,15 @@ int runTool(const std::string& launchPath, std::vector<std::string> arguments, i
     return status;
 }
 
-namespace {
-
-// Runs the removal tool on the item inside the folder the check opened, and
-// waits for it: its exit status, -1 when it could not be started. The tool
-// gets the item's name alone, so no path is looked up again on its way there,
-// and stays on the item's file system, so a volume mounted inside after the
-// check is left whole (it then ends with an error).
-int runRemoval(const AuthorizationRef& authorization, const OpenedItem& at, bool privileged) {
-    if (!privileged) return runTool("/bin/rm", {"-rf", "--one-file-system", "--", at.name}, at.folder.get());
-    std::string rf = "-rf", oneFileSystem = "--one-file-system", dashes = "--", target = at.name;
-    char* const arguments[] = {rf.data(), oneFileSystem.data(), dashes.data(), target.data(), nullptr};
+int runToolAs(const AuthorizationRef& authorization, bool privileged, const std::string& launchPath,
+              std::vector<std::string> arguments, int folder) {
+    if (!privileged) return runTool(launchPath, std::move(arguments), folder);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
     FILE* pipe = nullptr;
-    if (kxmac::executeWithPrivilegesIn(at.folder.get(), authorization, "/bin/rm", kAuthorizationFlagDefaults,
-                                       arguments, &pipe) != errAuthorizationSuccess)
+    if (kxmac::executeWithPrivilegesIn(folder, authorization, launchPath.c_str(), kAuthorizationFlagDefaults,
+                                       argv.data(), &pipe) != errAuthorizationSuccess)
         return -1;
     // The tool's output ends when the tool does.
     if (pipe != nullptr) {
@@ -52,11 +45,19 @@ int runRemoval(const AuthorizationRef& authorization, const OpenedItem& at, bool
     return kxmac::waitForPrivilegedTool(authorization);
 }
 
-ItemResult removeOpened(const AuthorizationRef& authorization, const UninstallItem& item, const OpenedItem& at) {
-    const int status = runRemoval(authorization, at, item.privileged);
-    if (status != 0)
-        return {Outcome::Failed, status < 0 ? std::string("the removal tool could not be started")
-                                            : "the removal tool exited with " + std::to_string(status)};
+std::string toolFailure(int status) {
+    return status < 0 ? std::string("the removal tool could not be started")
+                      : "the removal tool exited with " + std::to_string(status);
+}
+
+std::vector<std::string> removalArguments(const std::string& name, ToolSystem system) {
+    // The tool gets the item's name alone, so no path is looked up again on its way there, and stays on
+    // the item's file system, so a volume mounted inside after the check is left whole (it then ends with
+    // an error).
+    return {"-rf", system == ToolSystem::MacOS ? "-x" : "--one-file-system", "--", name};
+}
+
+ItemResult goneFromCheckedFolder(const UninstallItem& item, const OpenedItem& at) {
     // Removed from the folder that was checked; the path must still lead there for the item to be gone.
     const OpenedItem after = openItem(item.path, item.root);
     if (!after.inSameFolderAs(at))
@@ -66,34 +67,17 @@ ItemResult removeOpened(const AuthorizationRef& authorization, const UninstallIt
     return {Outcome::Removed, {}};
 }
 
-// Whether the item's folder holds a visible entry, read through the folder the check opened; false with
-// `error` set when it cannot be listed. Hidden entries do not count, as the Finder does not show them.
-bool holdsVisibleEntry(const OpenedItem& at, bool& visible, std::string& error) {
-    const int fd = ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        error = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    visible = false;
-    while (const dirent* e = ::readdir(dir)) visible = visible || e->d_name[0] != '.';
-    ::closedir(dir);
-    return true;
-}
+namespace {
 
 ItemResult carryOutRemoval(const AuthorizationRef& authorization, const UninstallItem& item) {
     const OpenedItem at = openItem(item.path, item.root);
     if (!at.refusal.empty()) return {Outcome::Refused, at.refusal};
     if (at.absent) return {Outcome::Absent, {}};
-    if (item.action == UninstallAction::RemoveIfEmpty) {
-        bool visible = false;
-        std::string error;
-        if (!holdsVisibleEntry(at, visible, error)) return {Outcome::Kept, "cannot be listed: " + error};
-        if (visible) return {Outcome::Kept, "not empty"};
-    }
+    if (item.action == UninstallAction::RemoveIfEmpty) return removeIfEmpty(authorization, item, at);
     if (std::string why = mountRefusal(at, item.path); !why.empty()) return {Outcome::Refused, why};
-    return removeOpened(authorization, item, at);
+    const int status = runToolAs(authorization, item.privileged, "/bin/rm", removalArguments(at.name), at.folder.get());
+    if (status != 0) return {Outcome::Failed, toolFailure(status)};
+    return goneFromCheckedFolder(item, at);
 }
 
 // The item a bare path stands for: the system folders' items need the

@@ -35,6 +35,20 @@ protected:
         return r;
     }
 
+    // run in a child that gave up root: its output as the report, its status as the exit code.
+    ChildResult runUnprivileged(std::vector<const char*> args) {
+        return runInChild([&](std::string& report) {
+            std::string why;
+            if (!becomeUnprivileged(why)) {
+                report = why;
+                return kChildCannot;
+            }
+            const Ran r = run(args);
+            report = r.out + r.err;
+            return r.status;
+        });
+    }
+
     // The built program, with this test's HOME and its output in files.
     Ran runProgram(const std::vector<std::string>& args) {
         std::vector<std::string> argv{KX_UNINSTALL_PROGRAM};
@@ -163,25 +177,43 @@ TEST_F(UninstallCommandLineTest, AnItemThatCannotBeCheckedFailsTheRun) {
     writeFile(presets + "/Init.kxe", "preset");
     ASSERT_EQ(::chmod(home().c_str(), 0711), 0);
     ASSERT_EQ(::chmod(maker.c_str(), 0), 0);
-    const ChildResult child = runInChild([&](std::string& report) {
-        std::string why;
-        if (!becomeUnprivileged(why)) {
-            report = why;
-            return kChildCannot;
-        }
-        const Ran r = run({"--check", "presets", "--password-answer", "ok"});
-        report = r.out + r.err;
-        return r.status;
-    });
+    const ChildResult child = runUnprivileged({"--check", "presets", "--password-answer", "ok"});
     ::chmod(maker.c_str(), 0755);
     ASSERT_NE(child.exitCode, kChildCannot) << child.report;
     EXPECT_EQ(child.exitCode, 1) << child.report;
     EXPECT_EQ(child.report, "refused presets: " + presets + " (cannot be checked: " + presets + ")\n"
                             "absent support folder: " + library() + "/Application Support/Quintavelle/Zelvatrem\n"
                             "absent maker's applications folder: " + applications() + "/Quintavelle (when empty)\n"
-                            "kept maker's documents folder: " + maker +
+                            "refused maker's documents folder: " + maker +
                                 " (when empty) (cannot be listed: Permission denied)\n");
     EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
+}
+
+// A maker's folder its owner may enter and write but not list (mode 0300):
+// the presets inside go, the folder is refused as beyond listing, and that
+// alone fails the run.
+TEST_F(UninstallCommandLineTest, AMakersFolderThatCannotBeListedFailsTheRun) {
+    const std::string maker = home() + "/Documents/Quintavelle", presets = maker + "/Zelvatrem";
+    writeFile(presets + "/Init.kxe", "preset");
+    writeFile(maker + "/Mine.kxe", "mine");
+    // The unprivileged user owns this home, as a user owns theirs.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(home().c_str(), 65534, 65534), 0);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home()))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path();
+    }
+    ASSERT_EQ(::chmod(maker.c_str(), 0300), 0);
+    const ChildResult child = runUnprivileged({"--check", "presets", "--password-answer", "ok"});
+    ::chmod(maker.c_str(), 0755);
+    ASSERT_NE(child.exitCode, kChildCannot) << child.report;
+    EXPECT_EQ(child.exitCode, 1) << child.report;
+    EXPECT_EQ(child.report, "removed presets: " + presets + "\n"
+                            "absent support folder: " + library() + "/Application Support/Quintavelle/Zelvatrem\n"
+                            "absent maker's applications folder: " + applications() + "/Quintavelle (when empty)\n"
+                            "refused maker's documents folder: " + maker +
+                                " (when empty) (cannot be listed: Permission denied)\n");
+    EXPECT_FALSE(fileExists(presets));
+    EXPECT_EQ(readFile(maker + "/Mine.kxe"), "mine");
 }
 
 TEST_F(UninstallCommandLineTest, ACancelledPasswordRemovesNothingAndExitsNonZero) {

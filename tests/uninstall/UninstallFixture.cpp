@@ -1,5 +1,6 @@
 #include "UninstallFixture.h"
 
+#include "UninstallEmptyFolder.h"
 #include "UninstallNames.h"
 
 #include "AppDelegate.h"
@@ -34,6 +35,7 @@ void UninstallTest::TearDown() {
     notices.reset();
     kxmac::clearToolScripts();
     kxmac::setToolStartHook({});
+    uninstall::setHookBeforeEmptyFolderGoes({});
     kxmac::setAuthorizationDenied(false);
     TempHomeTest::TearDown();
 }
@@ -100,7 +102,7 @@ std::vector<std::string> UninstallTest::labels(const std::vector<uninstall::Unin
 std::vector<std::string> UninstallTest::removedByTool(bool privilegedOnly) {
     std::vector<std::string> out;
     for (const kxmac::ToolRun& run : kxmac::toolRuns())
-        if (run.argv.front() == "/bin/rm" && (run.privileged || !privilegedOnly))
+        if ((run.argv.front() == "/bin/rm" || run.argv.front() == "/bin/rmdir") && (run.privileged || !privilegedOnly))
             out.push_back(run.folder + "/" + run.argv.back());
     return out;
 }

@@ -8,9 +8,11 @@
 #include "KxTestHome.h"
 
 #include "UninstallPlan.h"
+#include "UninstallRemoval.h"
 #include "ViewController.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,8 @@ protected:
     void uninstallWith(ViewController* c, macos::NoticeAnswer answer);
 
     static std::vector<std::string> labels(const std::vector<uninstall::UninstallItem>& plan);
-    // The paths of the removal tool's runs (the folder each started in and the name it was given),
-    // and of those run with privileges.
+    // The paths of the removal tools' runs (rm and rmdir: the folder each started in and the last name
+    // it was given), and of those run with privileges.
     static std::vector<std::string> removedByTool(bool privilegedOnly);
 
     std::unique_ptr<NoticeRecorder> notices;
@@ -56,3 +58,8 @@ protected:
 std::vector<std::pair<std::string, NSView*>> outlets(ViewController* c);
 
 } // namespace kxtest
+
+namespace uninstall {
+// An outcome in a failed expectation reads as the report words it.
+inline void PrintTo(Outcome outcome, std::ostream* os) { *os << outcomeName(outcome); }
+} // namespace uninstall

@@ -1,9 +1,11 @@
 // Removals act in the folders their check opened: a folder on the way swapped
-// for a link just before the removal tool starts, or a volume mounted inside
-// an item, never lets a removal reach what the plan does not list.
+// for a link just before the removal starts, a volume mounted at or inside
+// an item, or a file saved into a maker's folder as it goes, never lets a
+// removal reach what the plan does not list.
 #include "UninstallFixture.h"
 
 #include "UninstallCommandLine.h"
+#include "UninstallEmptyFolder.h"
 #include "UninstallRun.h"
 
 #include "KxChildProcess.h"
@@ -40,16 +42,19 @@ protected:
     }
 };
 
-// The moment a removal tool is about to start on `item`, `swap` is renamed
-// aside and a link to `target` put in its place; what the tool was to remove
-// then lies in the renamed folder.
+// The moment a removal is about to start on `item` (its tool, or an empty
+// folder's own removal), `swap` is renamed aside and a link to `target` put in
+// its place; what the removal was to remove then lies in the renamed folder.
 void swapBeforeRemovalOf(const std::string& item, const std::string& swap, const std::string& target) {
-    kxmac::setToolStartHook([item, swap, linkTo = target](const kxmac::ToolRun& run) {
-        const std::string named = run.folder.empty() ? run.argv.back() : run.folder + "/" + run.argv.back();
-        if (run.argv.front() != "/bin/rm" || named != item || fs::is_symlink(swap)) return;
+    auto swapFor = [item, swap, linkTo = target](const std::string& named) {
+        if (named != item || fs::is_symlink(swap)) return;
         fs::rename(swap, swap + ".checked");
         fs::create_directory_symlink(linkTo, swap);
+    };
+    kxmac::setToolStartHook([swapFor](const kxmac::ToolRun& run) {
+        if (run.argv.front() == "/bin/rm") swapFor(run.folder.empty() ? run.argv.back() : run.folder + "/" + run.argv.back());
     });
+    uninstall::setHookBeforeEmptyFolderGoes(swapFor);
 }
 
 TEST_F(UninstallOpenedFoldersTest, AFolderOnTheWaySwappedForALinkBeforeTheRemovalLeadsItNowhereElse) {
@@ -84,6 +89,7 @@ TEST_F(UninstallOpenedFoldersTest, AFolderOnTheWaySwappedForALinkBeforeTheRemova
         setBoxes(w->controller, c.boxes);
         uninstallWith(w->controller, macos::NoticeAnswer::Default);
         kxmac::setToolStartHook({});
+        uninstall::setHookBeforeEmptyFolderGoes({});
 
         ASSERT_TRUE(fs::is_symlink(c.swapped)) << "the removal never started";
         EXPECT_EQ(readFile(reached + "/.Elsewhere.kxe"), "not listed");
@@ -97,38 +103,53 @@ TEST_F(UninstallOpenedFoldersTest, AFolderOnTheWaySwappedForALinkBeforeTheRemova
     }
 }
 
-// A folder bind-mounted inside an item shares its device, so the removal
-// tool's own guard would not stop at it: the check finds it and the item is
+// A folder bind-mounted at or inside an item shares its device, so the
+// removal tool's own guard would not stop at it: the check finds it in the
+// mount table (which writes a space of its paths as "\040") and the item is
 // left whole. A folder removed only when empty is refused for a mount only
-// once its listing finds it empty.
-TEST_F(UninstallOpenedFoldersTest, AFolderMountedInsideAnItemBeforeTheRunLeavesTheItemWhole) {
+// once its listing finds it empty; a file mounted at a hidden file is such a case.
+TEST_F(UninstallOpenedFoldersTest, AFolderMountedAtOrInsideAnItemBeforeTheRunLeavesTheItemWhole) {
     const std::string maker = home() + "/Documents/Quintavelle", presets = maker + "/Zelvatrem";
+    const std::string support = library() + "/Application Support/Quintavelle/Zelvatrem";
+    const std::string aax = library() + "/Application Support/Avid/Audio/Plug-Ins/Zelvatrem.aaxplugin";
     const std::string vault = home() + "/vault";
     struct Case {
         const char* name;
-        std::string mountedAt;
         const char* check;
-        std::vector<std::string> lines; // of the listing and the run
+        std::string filled;    // an item holding a file of its own before the mount, "" for none
+        std::string mountedAt; // a folder, or a file mounted from the vault's file
+        bool file;
+        std::string listed;    // the listing's line of the refused item
+        std::string refused;   // the run's line, without the reason
     };
-    const std::string why = "a mounted folder at " + presets + "/Mounted";
-    const std::string hiddenWhy = "a mounted folder at " + maker + "/.Mounted";
     const std::vector<Case> cases = {
-        {"inside the presets", presets + "/Mounted", "presets",
-         {"1. presets: " + presets + " -- refused: " + why + "\n", "refused presets: " + presets + " (" + why + ")\n",
-          "kept maker's documents folder: " + maker + " (when empty) (not empty)\n"}},
-        {"hidden in an otherwise empty maker's folder", maker + "/.Mounted", "none",
-         {"3. maker's documents folder: " + maker + " (when empty)\n",
-          "refused maker's documents folder: " + maker + " (when empty) (" + hiddenWhy + ")\n"}},
+        {"inside the presets", "presets", presets, presets + "/Mounted", false,
+         "1. presets: " + presets + " -- refused: a mounted folder at " + presets + "/Mounted\n",
+         "refused presets: " + presets},
+        {"at the presets", "presets", presets, presets, false,
+         "1. presets: " + presets + " -- refused: a mounted folder at " + presets + "\n", "refused presets: " + presets},
+        {"inside the support folder, in a folder whose name has a space", "none", support, support + "/My Volume",
+         false,
+         "1. support folder: " + support + " [administrator] -- refused: a mounted folder at " + support +
+             "/My Volume\n",
+         "refused support folder: " + support},
+        {"at the AAX plug-in, whose path has a space", "aax", aax, aax, false,
+         "1. AAX: " + aax + " [administrator] -- refused: a mounted folder at " + aax + "\n", "refused AAX: " + aax},
+        {"at a hidden file of an otherwise empty maker's folder", "none", "", maker + "/.DS_Store", true,
+         "3. maker's documents folder: " + maker + " (when empty)\n",
+         "refused maker's documents folder: " + maker + " (when empty)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool withPresets = std::string(c.check) == "presets";
-        fs::remove_all(maker);
-        if (withPresets) writeFile(presets + "/Init.kxe", "preset");
+        fs::remove_all(home());
+        makeFolders(home());
+        if (!c.filled.empty()) writeFile(c.filled + "/Init.kxe", "item");
         writeFile(vault + "/Keep.kxe", "mounted");
-        makeFolders(c.mountedAt);
+        if (c.file) writeFile(c.mountedAt, "finder");
+        else makeFolders(c.mountedAt);
+        const std::string from = c.file ? vault + "/Keep.kxe" : vault;
         const ChildResult r = runWithOwnMounts([&](std::string& report) {
-            if (::mount(vault.c_str(), c.mountedAt.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            if (::mount(from.c_str(), c.mountedAt.c_str(), nullptr, MS_BIND, nullptr) != 0) {
                 report = std::string("mount --bind: ") + std::strerror(errno);
                 return kChildCannot;
             }
@@ -137,10 +158,12 @@ TEST_F(UninstallOpenedFoldersTest, AFolderMountedInsideAnItemBeforeTheRunLeavesT
         });
         if (r.exitCode == kChildCannot) GTEST_SKIP() << "no folder can be mounted here (" << r.report << ")";
         EXPECT_EQ(r.exitCode, 1) << r.report;
-        for (const std::string& line : c.lines) EXPECT_NE(r.report.find(line), std::string::npos) << line << r.report;
+        EXPECT_NE(r.report.find(c.listed), std::string::npos) << r.report;
+        EXPECT_NE(r.report.find(c.refused + " (a mounted folder at " + c.mountedAt + ")\n"), std::string::npos)
+            << r.report;
         EXPECT_EQ(readFile(vault + "/Keep.kxe"), "mounted");
-        if (withPresets) {
-            EXPECT_EQ(readFile(presets + "/Init.kxe"), "preset");
+        if (!c.filled.empty()) {
+            EXPECT_EQ(readFile(c.filled + "/Init.kxe"), "item");
         }
     }
 }
@@ -176,6 +199,46 @@ TEST_F(UninstallOpenedFoldersTest, AVolumeMountedInsideAnItemAfterItsCheckIsLeft
     EXPECT_NE(r.report.find("on the volume: volume\n"), std::string::npos) << r.report;
     // What shares the item's file system went.
     EXPECT_FALSE(fileExists(i.presets + "/Init.kxe"));
+}
+
+// Something saved into a maker's folder once its listing found only hidden
+// files, as the folder is about to go (its hidden files removed already):
+// the folder is kept with what was saved, and the run ends well.
+TEST_F(UninstallOpenedFoldersTest, WhatIsSavedInAMakersFolderAfterItsListingKeepsItWithAllItHolds) {
+    struct Folder {
+        std::string label, path;
+    };
+    const std::vector<Folder> folders = {{"maker's applications folder", applications() + "/Quintavelle"},
+                                         {"maker's documents folder", home() + "/Documents/Quintavelle"}};
+    for (const std::string saved : {"Saved Meanwhile.kxe", ".saved", ".my-projects/track.wav"}) {
+        for (const Folder& f : folders) {
+            SCOPED_TRACE(saved + " in " + f.path);
+            fs::remove_all(home());
+            makeFolders(home());
+            const Installed i = installAll();
+            writeFile(f.path + "/.DS_Store", "finder");
+            bool wrote = false;
+            uninstall::setHookBeforeEmptyFolderGoes([&](const std::string& path) {
+                if (path == f.path) wrote = writeFile(f.path + "/" + saved, "saved");
+            });
+            std::string out;
+            const int status = uninstallFromCommandLine({"--check", "all", "--password-answer", "ok"}, out);
+            uninstall::setHookBeforeEmptyFolderGoes({});
+            ASSERT_TRUE(wrote) << out;
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_NE(out.find("kept " + f.label + ": " + f.path + " (when empty) (not empty)\n"), std::string::npos)
+                << out;
+            EXPECT_EQ(readFile(f.path + "/" + saved), "saved");
+            // The Finder's file went before the save; nothing else was there to lose.
+            std::vector<std::string> left;
+            ASSERT_TRUE(fs::is_directory(fs::symlink_status(f.path)));
+            for (const fs::directory_entry& e : fs::directory_iterator(f.path))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{fs::path(saved).begin()->string()});
+            EXPECT_FALSE(fileExists(i.app));
+            EXPECT_FALSE(fileExists(i.presets));
+        }
+    }
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 #include "NSTask.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace kxtest {
 namespace {
 
 namespace fs = std::filesystem;
 using macos::NoticeAnswer;
+using uninstall::Outcome;
 
 const std::vector<int> kAll = {1, 1, 1, 1, 1, 1};
 
@@ -44,13 +46,14 @@ TEST_F(UninstallRunTest, AllBoxesRemoveEveryItemInOrderAndShowEveryIcon) {
     EXPECT_EQ(iconsHidden(w->controller), std::vector<bool>(6, false));
 
     // Each removal is one argument vector, in the plan's order, started in the item's folder on its
-    // name alone and kept on its file system; killall is recorded, never started.
-    std::vector<std::string> expected = {i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.instruments, i.plist, "",
-                                         i.presets, i.support, applications() + "/Quintavelle",
-                                         home() + "/Documents/Quintavelle"};
+    // name alone and kept on its file system; killall is recorded, never started. The maker's
+    // applications folder goes through the administrator's tool: its hidden file by name in it, then
+    // the folder itself only if empty; the maker's documents folder needs no tool.
+    const std::vector<std::string> expected = {i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.instruments, i.plist, "",
+                                               i.presets, i.support};
     const auto runs = kxmac::toolRuns();
-    ASSERT_EQ(runs.size(), expected.size());
-    for (size_t n = 0; n < runs.size(); ++n) {
+    ASSERT_EQ(runs.size(), expected.size() + 2);
+    for (size_t n = 0; n < expected.size(); ++n) {
         const fs::path p(expected[n]);
         if (n == 8) continue;
         EXPECT_EQ(runs[n].argv, (std::vector<std::string>{"/bin/rm", "-rf", "--one-file-system", "--",
@@ -60,8 +63,13 @@ TEST_F(UninstallRunTest, AllBoxesRemoveEveryItemInOrderAndShowEveryIcon) {
     EXPECT_EQ(runs[8].argv, (std::vector<std::string>{"/usr/bin/killall", "-9", "cfprefsd"}));
     EXPECT_EQ(runs[8].folder, "");
     EXPECT_FALSE(runs[8].started);
+    EXPECT_EQ(runs[11].argv, (std::vector<std::string>{"/bin/rm", "-f", "--", ".DS_Store"}));
+    EXPECT_EQ(runs[11].folder, applications() + "/Quintavelle");
+    EXPECT_EQ(runs[12].argv, (std::vector<std::string>{"/bin/rmdir", "--", "Quintavelle"}));
+    EXPECT_EQ(runs[12].folder, applications());
     // The administrator's tool only under /Library and /Applications.
     EXPECT_EQ(removedByTool(true), (std::vector<std::string>{i.au, i.auMidi, i.vst, i.vst3, i.aax, i.app, i.support,
+                                                             applications() + "/Quintavelle/.DS_Store",
                                                              applications() + "/Quintavelle"}));
     // One password dialog.
     ASSERT_EQ(notices->notices().size(), 1u);
@@ -124,33 +132,91 @@ TEST_F(UninstallRunTest, ThePreferenceFileGoesOnlyWhenAllFiveFormatBoxesAreCheck
     }
 }
 
-TEST_F(UninstallRunTest, AMakerFolderGoesOnlyWhenItsListingWithoutHiddenFilesIsEmpty) {
+// What a maker's folder holds besides the product's items decides: the
+// Finder's hidden files go with it; anything else, hidden or not, keeps it
+// with all it holds; one that cannot be listed is refused and fails the run.
+TEST_F(UninstallRunTest, AMakersFolderGoesOnlyWhenItHoldsNothingButHiddenFilesBesidesTheProduct) {
     struct Case {
         const char* name;
-        std::function<void(const std::string&)> make;
-        bool goes;
+        std::function<void(const std::string& folder)> make;
+        uninstall::Outcome outcome;
+        std::string detail;
+        std::vector<std::string> kept; // inside the maker's folder ("" for itself): still there as they were made
     };
+    const std::string outside = home() + "/elsewhere/keep.txt";
     const std::vector<Case> cases = {
-        {"only hidden files", [](const std::string& f) { writeFile(f + "/.DS_Store", "x"); writeFile(f + "/.cache/y", "y"); }, true},
-        {"empty", [](const std::string& f) { makeFolders(f); }, true},
-        {"a visible file", [](const std::string& f) { writeFile(f + "/Other Product/readme", "x"); }, false},
-        {"a visible and a hidden file", [](const std::string& f) { writeFile(f + "/notes.txt", "x"); writeFile(f + "/.h", "h"); }, false},
-        {"cannot be listed (no folder)", [](const std::string& f) { writeFile(f, "a file"); }, false},
+        {"nothing", [](const std::string&) {}, Outcome::Removed, "", {}},
+        {".DS_Store alone", [](const std::string& f) { writeFile(f + "/.DS_Store", "x"); }, Outcome::Removed, "", {}},
+        {"the Finder's hidden files",
+         [](const std::string& f) {
+             for (const char* name : {"/.DS_Store", "/.localized", "/._Zelvatrem"}) writeFile(f + name, "x");
+         },
+         Outcome::Removed, "", {}},
+        {"a hidden folder with a file",
+         [](const std::string& f) { writeFile(f + "/.my-projects/song1/track.wav", "x"); }, Outcome::Kept,
+         "not empty", {"/.my-projects/song1/track.wav"}},
+        {"a hidden empty folder beside .DS_Store",
+         [](const std::string& f) {
+             writeFile(f + "/.DS_Store", "x");
+             makeFolders(f + "/.git");
+         },
+         Outcome::Kept, "not empty", {"/.git", "/.DS_Store"}},
+        {"a hidden link",
+         [&](const std::string& f) {
+             writeFile(outside, "x");
+             fs::create_symlink(outside, f + "/.link");
+         },
+         Outcome::Kept, "not empty", {"/.link"}},
+        {"a hidden pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo((f + "/.pipe").c_str(), 0600), 0); },
+         Outcome::Kept, "not empty", {"/.pipe"}},
+        {"a visible file", [](const std::string& f) { writeFile(f + "/notes.txt", "x"); }, Outcome::Kept, "not empty",
+         {"/notes.txt"}},
+        {"a visible and a hidden file",
+         [](const std::string& f) {
+             writeFile(f + "/Other Product/readme", "x");
+             writeFile(f + "/.DS_Store", "x");
+         },
+         Outcome::Kept, "not empty", {"/Other Product/readme", "/.DS_Store"}},
+        {"a file at its name, which cannot be listed",
+         [](const std::string& f) {
+             fs::remove_all(f);
+             writeFile(f, "x");
+         },
+         Outcome::Refused, "cannot be listed: Not a directory", {""}},
     };
     for (const Case& c : cases) {
         for (const std::string& folder : {applications() + "/Quintavelle", home() + "/Documents/Quintavelle"}) {
-            fs::remove_all(folder);
+            SCOPED_TRACE(std::string(c.name) + " in " + folder);
+            fs::remove_all(home());
+            makeFolders(home());
+            const Installed i = installAll();
             c.make(folder);
             auto w = openWindow();
-            setBoxes(w->controller, {0, 0, 0, 0, 0, 0});
+            setBoxes(w->controller, kAll);
             uninstallWith(w->controller, NoticeAnswer::Default);
-            EXPECT_EQ(fileExists(folder), !c.goes) << c.name << " " << folder;
             const auto& report = w->controller->lastReport();
-            ASSERT_FALSE(report.results.empty());
-            const bool apps = folder.find("/Applications/") != std::string::npos;
-            const auto& r = report.results[report.results.size() - (apps ? 2 : 1)];
-            EXPECT_EQ(r.outcome, c.goes ? uninstall::Outcome::Removed : uninstall::Outcome::Kept) << c.name;
-            fs::remove_all(folder);
+            ASSERT_EQ(report.results.size(), 13u);
+            const size_t n = folder == applications() + "/Quintavelle" ? 11 : 12;
+            EXPECT_EQ(report.plan[n].path, folder);
+            EXPECT_EQ(report.results[n].outcome, c.outcome);
+            EXPECT_EQ(report.results[n].detail, c.detail);
+            EXPECT_EQ(report.anyRefusedOrFailed(), c.outcome == Outcome::Refused);
+            EXPECT_EQ(fs::exists(fs::symlink_status(folder)), c.outcome != Outcome::Removed);
+            for (const std::string& kept : c.kept) {
+                const fs::file_status st = fs::symlink_status(folder + kept);
+                EXPECT_TRUE(fs::exists(st)) << kept;
+                if (fs::is_regular_file(st)) {
+                    EXPECT_EQ(readFile(folder + kept), "x") << kept;
+                }
+            }
+            if (c.outcome == Outcome::Kept) {
+                // Only what was made there stays: the product's items went.
+                EXPECT_FALSE(fileExists(i.app));
+                EXPECT_FALSE(fileExists(i.presets));
+            }
+            if (fs::exists(outside)) {
+                EXPECT_EQ(readFile(outside), "x");
+            }
         }
     }
 }
@@ -294,6 +360,26 @@ TEST_F(UninstallRunTest, TheFreeFunctionsRemoveOnlyInsideTheirFolders) {
     EXPECT_EQ(kxmac::toolRuns().back().argv, (std::vector<std::string>{"/usr/bin/killall", "-9", "cfprefsd"}));
     EXPECT_FALSE(kxmac::toolRuns().back().started);
     AuthorizationFree(auth, kAuthorizationFlagDefaults);
+}
+
+// macOS's rm stops with "illegal option" at a long option; GNU's keeps to one
+// file system only with its long one. The runs above hold that this build's
+// removals use the vector of the system it is built for.
+TEST_F(UninstallRunTest, TheRemovalToolKeepsToOneFileSystemInTheSpellingOfEachSystem) {
+    using uninstall::ToolSystem;
+    struct Case {
+        ToolSystem system;
+        std::vector<std::string> arguments;
+    };
+    for (const Case& c : {Case{ToolSystem::MacOS, {"-rf", "-x", "--", "-n Zelvatrem.vst"}},
+                          Case{ToolSystem::GNU, {"-rf", "--one-file-system", "--", "-n Zelvatrem.vst"}}})
+        EXPECT_EQ(uninstall::removalArguments("-n Zelvatrem.vst", c.system), c.arguments);
+#ifdef __APPLE__
+    EXPECT_EQ(uninstall::kBuiltFor, ToolSystem::MacOS);
+#else
+    EXPECT_EQ(uninstall::kBuiltFor, ToolSystem::GNU);
+#endif
+    EXPECT_EQ(uninstall::removalArguments("x"), uninstall::removalArguments("x", uninstall::kBuiltFor));
 }
 
 } // namespace
