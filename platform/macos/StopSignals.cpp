@@ -62,6 +62,4 @@ bool stopSignalMayAct(int signal) {
     return shared.stopHolds.load() == 0 && shared.waitingStop.exchange(0) != 0;
 }
 
-int waitingStopSignal() { return processWide().waitingStop.load(); }
-
 } // namespace macos

@@ -38,7 +38,4 @@ private:
 // touches only lock-free atomics.
 bool stopSignalMayAct(int signal);
 
-// [any thread] The stop signal left waiting for the holds to end; 0 when none.
-int waitingStopSignal();
-
 } // namespace macos

@@ -15,6 +15,7 @@ set(_cases
   "tracer-always|0|2|every test passes, then the tracer's fault, every time"
   "failed|0|1|a test fails"
   "failed-tracer|0|1|a test fails, then the tracer's fault"
+  "passed-then-exit-1|0|1|every test passes, then the program ends with exit code 1"
   "leak|0|1|every test passes, then a leak"
   "crashed-tracer|0|1|the program dies before its tests end, then the tracer's fault"
   "tracer-other-signal|0|1|every test passes, then the tracer catches another signal"

@@ -49,7 +49,7 @@ case $how in
   tracer-first) [ "$runs" -eq 1 ] && tracer_fault 11; exit 0 ;;
   tracer-always | failed-tracer | crashed-tracer) tracer_fault 11 ;;
   tracer-other-signal) tracer_fault 7 ;;
-  failed) exit 1 ;;
+  failed | passed-then-exit-1) exit 1 ;;
   leak)
     echo "==4242==ERROR: LeakSanitizer: detected memory leaks" >&2
     echo "Direct leak of 10 byte(s) in 1 object(s) allocated from:" >&2
