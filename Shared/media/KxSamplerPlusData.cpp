@@ -144,8 +144,10 @@ bool KxSamplerPlusData::loadOrAnalyse(const std::string& cachePath)
     std::memset(periodStart, 0, static_cast<std::size_t>(words) * 4);
     doYinAnalyse(left, periodStart, static_cast<unsigned long>(frames), static_cast<unsigned>(analysisMode),
                  static_cast<float>(sampleRate));
+    // The cache is the library's own file in a folder that may come from others: written
+    // only as a regular file at its name, or not at all (the table serves from memory).
     if (cachePath.size() >= 2)
-        writeFileReplacing(cachePath, periodStart, static_cast<std::size_t>(words) * 4);
+        writeFileReplacing(cachePath, periodStart, static_cast<std::size_t>(words) * 4, KxReplaceTarget::OwnFile);
     return true;
 }
 

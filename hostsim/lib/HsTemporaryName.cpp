@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,26 +28,14 @@ Slot gSlots[kMostTemporaries];
 
 // Every signal that can be caught and whose default action ends the process, but for
 // SIGPIPE and SIGXFSZ, which are ignored instead (installStopHandlers).
-constexpr int kFixedSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                 SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
-// The real-time signals end the process too; their range is the C library's to say.
 template <typename Each>
 void forEachStopSignal(Each each) {
-    for (const int signal : kFixedSignals) {
-        each(signal);
+    const sigset_t set = macos::stopSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&set, signal) == 1) {
+            each(signal);
+        }
     }
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        each(signal);
-    }
-}
-
-sigset_t stopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    forEachStopSignal([&set](int signal) { sigaddset(&set, signal); });
-    return set;
 }
 
 bool atDefault(int signal) {
@@ -80,10 +67,8 @@ void removeTemporariesAndEnd(int signal) {
 
 // While files are being made or put in place, a stop signal is held back: blocked in the
 // thread doing it, and left for it to act on when another thread of the program (the
-// plug-in's own) takes the signal. Whichever of the two takes the waiting signal from
-// here ends the program.
-std::atomic<int> gHolding{0};
-std::atomic<int> gWaiting{0};
+// plug-in's own) takes the signal (macos::HeldStopSignals). The hold that ends last raises
+// the waiting signal again, and this handler then ends the program.
 
 // A fault of the thread itself, which cannot wait for its return.
 bool isFault(int signal) {
@@ -93,12 +78,9 @@ bool isFault(int signal) {
 
 extern "C" void onStopSignal(int signal) {
     const int saved = errno;
-    if (!isFault(signal)) {
-        gWaiting.store(signal);
-        if (gHolding.load() > 0 || gWaiting.exchange(0) == 0) {
-            errno = saved;
-            return;
-        }
+    if (!isFault(signal) && !macos::stopSignalMayAct(signal)) {
+        errno = saved;
+        return;
     }
     removeTemporariesAndEnd(signal);
     errno = saved;
@@ -116,27 +98,12 @@ void installStopHandlers() {
     struct sigaction handler {};
     handler.sa_handler = onStopSignal;
     // One signal's removal is not broken into by another's.
-    handler.sa_mask = stopSignals();
+    handler.sa_mask = macos::stopSignals();
     forEachStopSignal([&handler](int signal) {
         if (atDefault(signal)) {
             ::sigaction(signal, &handler, nullptr);
         }
     });
-}
-
-HsHeldSignals::HsHeldSignals() {
-    const sigset_t held = stopSignals();
-    ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
-    gHolding.fetch_add(1);
-}
-
-HsHeldSignals::~HsHeldSignals() {
-    ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
-    if (gHolding.fetch_sub(1) == 1) {
-        if (const int waiting = gWaiting.exchange(0); waiting != 0) {
-            removeTemporariesAndEnd(waiting);
-        }
-    }
 }
 
 HsTemporaryName::~HsTemporaryName() { release(); }

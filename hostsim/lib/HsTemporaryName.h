@@ -11,6 +11,8 @@
 // lock-free atomics besides.
 #pragma once
 
+#include "StopSignals.h"
+
 #include <csignal>
 #include <string>
 #include <sys/types.h>
@@ -29,17 +31,16 @@ constexpr int kMostTemporaries = 256;
 void installStopHandlers();
 
 // The stop signals held back while it lives: blocked in this thread, and one that another
-// thread of the program takes (the plug-in's own) waits too; either acts once it is gone.
+// thread of the program takes (the plug-in's own) waits too; either acts once it is gone,
+// and once every other hold of the program is gone (the plug-in's settings store holds
+// them while it puts its file in place).
 class HsHeldSignals {
 public:
     // [main thread]
-    HsHeldSignals();
-    ~HsHeldSignals();
-    HsHeldSignals(const HsHeldSignals&) = delete;
-    HsHeldSignals& operator=(const HsHeldSignals&) = delete;
+    HsHeldSignals() = default;
 
 private:
-    sigset_t mBefore;
+    macos::HeldStopSignals mHeld;
 };
 
 // A slot of the table for one temporary file, held for as long as this lives.

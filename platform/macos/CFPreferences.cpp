@@ -2,6 +2,8 @@
 
 #include "MacFolders.h"
 #include "PrefDomain.h"
+#include "ProcessWide.h"
+#include "StopSignals.h"
 
 #include <cerrno>
 #include <climits>
@@ -125,6 +127,9 @@ private:
 
 bool writeAtomically(const std::string& file, const std::string& text) {
     if (file.empty()) return false;
+    // A stop signal between the temporary's creation and its rename would leave it
+    // beside the settings for good: it waits for the rename (or the removal) instead.
+    const HeldStopSignals held;
     std::string tmpl = file + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -143,12 +148,15 @@ bool writeAtomically(const std::string& file, const std::string& text) {
     }
     if (ok) ok = fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
+    if (auto* hook = processWide().preferencesWriteHook.load(); ok && hook != nullptr) hook(tmpl.c_str());
     if (ok) ok = std::rename(tmpl.c_str(), file.c_str()) == 0;
     if (!ok) unlink(tmpl.c_str());
     return ok;
 }
 
 } // namespace
+
+void setPreferencesWriteHook(void (*hook)(const char* temporary)) { processWide().preferencesWriteHook.store(hook); }
 
 std::string preferencesFile(const std::string& applicationID) {
     std::string folder = folderPath(Folder::Preferences);

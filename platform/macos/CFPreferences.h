@@ -3,10 +3,11 @@
 // in XML or binary form. Values are texts or byte blocks; integers are kept as
 // their decimal text; entries of other types are kept untouched. Every read
 // re-reads the file; values set are held in memory until the domain is
-// synchronised, which writes the file atomically (temporary file + rename),
-// reading, merging and writing under a lock that holds across processes (a
-// "<domain>.plist.lock" file beside it), so that no process writes over values
-// another has just synchronised.
+// synchronised, which writes the file atomically (temporary file + rename, with
+// the stop signals held in between, so that a program that cleans up when stopped
+// leaves no temporary), reading, merging and writing under a lock that holds
+// across processes (taken on the preferences folder), so that no process writes
+// over values another has just synchronised.
 // A file that cannot be read whole reads as holding nothing and is never
 // replaced: synchronising such a domain fails and keeps its values pending.
 #pragma once
@@ -28,6 +29,11 @@ struct PrefValue {
 
 // [any thread] The file that holds a domain.
 std::string preferencesFile(const std::string& applicationID);
+
+// [tests] Called with the temporary's path once it holds the whole new file, just
+// before it is renamed over the domain's file (the stop signals held), by every
+// settings write of the program, a plug-in's among them; null ends it.
+void setPreferencesWriteHook(void (*hook)(const char* temporary));
 
 } // namespace macos
 

@@ -158,12 +158,12 @@ TEST_F(PresetRewrite, AFailedSaveKeepsThePresetByteForByte) {
     EXPECT_EQ(readFile(presets() + "Synth/Lead.kxe"), before);
     EXPECT_EQ(entriesOf(presets() + "Synth"), std::vector<std::string>{"Lead.kxe"});
 
-    // A name so long that no file can be made beside it.
-    const std::string longName(250, 'p');
+    // A name of the longest length a folder takes has a new file beside it too.
+    const std::string longName(251, 'p');
     const std::string longBefore = bytesOf(fileWords(7, 120.0f, 44100.0f, 26101977, {1, 2}));
     ASSERT_TRUE(writeFile(presets() + "Synth/" + longName + ".kxe", longBefore));
     KxPresetDescription longer = edit("Synth", longName);
-    EXPECT_FALSE(db.updatePreset(&longer));
-    EXPECT_EQ(readFile(presets() + "Synth/" + longName + ".kxe"), longBefore);
+    EXPECT_TRUE(db.updatePreset(&longer));
+    EXPECT_NE(readFile(presets() + "Synth/" + longName + ".kxe"), longBefore);
     EXPECT_EQ(entriesOf(presets() + "Synth").size(), 2u);
 }

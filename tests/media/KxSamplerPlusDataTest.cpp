@@ -4,6 +4,7 @@
 #include "KxAligned.h"
 #include "KxAnalysedSampleFixtures.h"
 #include "KxChunk.h"
+#include "KxOddEntries.h"
 #include "KxRegistry.h"
 #include "KxSampleReferenceInput.h"
 #include "KxSamplerPlusData.h"
@@ -14,7 +15,11 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -301,14 +306,61 @@ TEST_F(AnalysedSample, ACacheOfAnotherSizeOrWithAWordBeyondTheFramesIsRecomputed
     }
 }
 
-TEST_F(AnalysedSample, ACachePlaceThatIsNoFileIsNeitherReadNorReplaced)
+// A sample's folder comes from others (a pack, an archive, a shared drive): whatever
+// stands at its cache's name that is no regular file of its own (a link to one of the
+// user's files, a dangling link, a folder, a pipe) stays exactly as it was, nothing is
+// made where a link leads, and the sample loads with its analysis kept in memory.
+TEST_F(AnalysedSample, WhatStandsAtTheCacheNameBesidesARegularFileStaysAndTheSampleLoads)
 {
-    const std::string path = sample("wave.wav", 9000);
-    makeFolders(homeFile("wave.kxaf"));
-    KxSamplerPlusData data;
-    ASSERT_TRUE(data.loadFile(path.c_str(), false, nullptr));
-    EXPECT_EQ(table(data)[150], 100u);
-    EXPECT_TRUE(namesIn(homeFile("wave.kxaf")).empty());
+    KxSamplerPlusData reference;
+    ASSERT_TRUE(reference.loadFile(sample("reference/kick.wav", 9000).c_str(), false, nullptr));
+    const std::vector<uint32_t> computed = table(reference);
+    const std::string path = sample("pack/kick.wav", 9000);
+    const std::string cache = homeFile("pack/kick.kxaf");
+    std::unique_ptr<FifoWatch> pipe;
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", [&] { return symlink("../mydocs/thesis.txt", cache.c_str()) == 0; }},
+        {"a dangling link", [&] { return symlink("../mydocs/made.kxaf", cache.c_str()) == 0; }},
+        {"a folder", [&] { return mkdir(cache.c_str(), 0755) == 0; }},
+        {"a pipe",
+         [&] {
+             pipe = std::make_unique<FifoWatch>(cache);
+             return pipe->created();
+         }},
+    };
+    // What stands at the cache's name and in the user's folder, told so that a change shows.
+    const auto state = [&] {
+        struct stat st {};
+        std::string seen = lstat(cache.c_str(), &st) == 0 ? std::to_string(st.st_mode & S_IFMT) : "none";
+        char link[256] = {};
+        if (readlink(cache.c_str(), link, sizeof link - 1) > 0)
+            seen += std::string(" -> ") + link;
+        for (const std::string& name : namesIn(homeFile("mydocs")))
+            seen += "; " + name + ": " + readFile(homeFile("mydocs/" + name));
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(homeFile("mydocs/thesis.txt"), "my thesis"));
+        ASSERT_TRUE(c.plant());
+        const std::string before = state();
+        KxSamplerPlusData data;
+        ASSERT_TRUE(data.loadFile(path.c_str(), false, nullptr));
+        EXPECT_TRUE(data.ready.load());
+        EXPECT_EQ(table(data), computed);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(namesIn(homeFile("pack")), (std::set<std::string>{"kick.kxaf", "kick.wav"}));
+        if (pipe) {
+            EXPECT_EQ(pipe->readersSeen(), 0);
+        }
+        pipe.reset();
+        std::filesystem::remove_all(cache);
+        std::filesystem::remove_all(homeFile("mydocs"));
+    }
 }
 
 TEST_F(AnalysedSample, ASampleWhoseNameIsNoPlainNameGetsNoCache)

@@ -1,10 +1,17 @@
+#include "CFPreferences.h"
+#include "FakeAAXEffect.h"
+#include "KxStoppedSettingsWrite.h"
+#include "KxTestHome.h"
+#include "PrefDomain.h"
 #include "host/AAXHostInstance.h"
 #include "host/AAXHostLibrary.h"
 #include "host/AAXHostPlugin.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <vector>
 
@@ -70,4 +77,39 @@ TEST(AAXBundleLoad, PathsThatHoldNoPluginGiveAClearError) {
     EXPECT_FALSE(AAXHostPlugin::Load(junk.string(), &error));
     EXPECT_EQ(error.rfind("cannot load " + junk.string() + ": ", 0), 0u) << error;
     std::filesystem::remove(junk);
+}
+
+// The bundle carries its own copy of the settings store, as the product does: a stop
+// signal that the program's handler takes while that copy puts a settings file in place,
+// in the writing thread or another one, waits for the rename and then ends the program,
+// and no temporary is left beside the settings.
+class AAXBundleSettings : public kxtest::TempHomeTest {};
+
+TEST_F(AAXBundleSettings, AStopSignalWhileTheBundleWritesItsSettingsActsOnceTheyAreInPlace) {
+    const std::string folder = home() + "/Library/Preferences";
+    for (const bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "taken by another thread" : "taken by the writing thread");
+        const kxtest::ChildResult end = kxtest::writeSettingsStoppedBy(
+            SIGTERM, otherThread, [] { kxtest::handleStopWhenLetGo(SIGTERM); },
+            [] {
+                std::string error;
+                auto plugin = AAXHostPlugin::Load(kBundle, &error);
+                const auto stereo = plugin ? plugin->FindComponent(0, AAX_eStemFormat_Stereo) : std::nullopt;
+                auto instance = stereo ? AAXHostInstance::Create(*plugin, 0, *stereo, {}, &error) : nullptr;
+                if (!instance) return false;
+                instance->SetParameter(fakeaax::kGainID, 0.5);
+                instance->SetParameter(fakeaax::kRememberID, 1.0);
+                return true;
+            });
+        EXPECT_EQ(end.signal, SIGTERM) << end.report;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{std::string(fakeaax::kEffectID) + ".plist"});
+        const std::string file = kxtest::readFile(macos::preferencesFile(fakeaax::kEffectID));
+        const std::optional<macos::PrefDomain> written = macos::PrefDomain::parse(file.data(), file.size());
+        ASSERT_TRUE(written.has_value());
+        ASSERT_TRUE(written->value("gain").has_value());
+        EXPECT_EQ(written->value("gain")->bytes, std::to_string(0.5f));
+        std::filesystem::remove_all(folder);
+    }
 }

@@ -19,9 +19,11 @@
 #include "AAX_IViewContainer.h"
 #include "AAX_SLoadStatus.h"
 #include "AAX_SPlugInChunk.h"
+#include "CFPreferences.h"
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace fakeaax {
 
@@ -95,6 +97,10 @@ AAX_Result Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, double va
         muted.store(value >= 0.5);
     } else if (std::strcmp(id, kMasterBypassID) == 0) {
         bypassed.store(value > 0.0);
+    } else if (std::strcmp(id, kRememberID) == 0) {
+        const macos::PrefValue remembered = macos::PrefValue::text(std::to_string(gain.load()));
+        CFPreferencesSetAppValue("gain", &remembered, kEffectID);
+        if (!CFPreferencesAppSynchronize(kEffectID)) return AAX_ERROR_UNIMPLEMENTED;
     }
     return AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
 }

@@ -4,7 +4,7 @@
 // packet on field 0, a local MIDI input on field 4, mono and stereo render
 // components, its own state chunk 'fake' beside the library's 'elck', a
 // program loader that answers the load-status query (program kStuckProgram
-// never finishes loading), and a view. Built into the platform tests and, as a
+// never finishes loading), a setting it writes on request, and a view. Built into the platform tests and, as a
 // bundle, loaded through dlopen.
 #pragma once
 
@@ -24,6 +24,9 @@ constexpr const char* kGainID = "gain";
 constexpr const char* kMuteID = "mute";
 // Updating this identifier throws inside the effect.
 constexpr const char* kExplodeID = "explode";
+// Updating this identifier keeps the gain in the effect's settings (key "gain" of the
+// preference domain kEffectID), through the settings store the effect carries.
+constexpr const char* kRememberID = "remember";
 constexpr int kLineOfRefusedComponent = 60; // reported with "err == 0"
 // Programs 0..kPrograms-1 load at once; a change to kStuckProgram never ends loading.
 constexpr std::int32_t kPrograms = 2;

@@ -2,6 +2,7 @@
 #include "KxChildProcess.h"
 #include "KxFuzzSeeds.h"
 #include "KxOddEntries.h"
+#include "KxStoppedSettingsWrite.h"
 #include "KxTestHome.h"
 #include "MacFolders.h"
 #include "PrefDomain.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -496,4 +498,63 @@ TEST_F(PreferenceStoreTest, TwoProcessesWritingAtOnceKeepEveryValueOfBoth) {
     }
     EXPECT_EQ(missing, 0) << "of " << 2 * kKeysEach;
     EXPECT_EQ(after->size(), 2u * kKeysEach);
+}
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+// A stop signal while the settings file is written, between its temporary's creation
+// and its rename, taken by the writing thread or by another one: in a program whose
+// handler asks whether it may act, it waits for the rename and then ends the program,
+// which leaves no temporary and the new settings. A program without a handler is ended
+// by the signal as before: at once when another thread takes it, and by the writing
+// thread once its file is in place.
+TEST_F(PreferenceStoreTest, AStopSignalWhileTheSettingsAreWrittenActsOnceTheyAreInPlace) {
+    struct Case {
+        const char* name;
+        bool handler;
+        bool otherThread;
+        const char* value; // what the settings hold after
+        bool noTemporary;
+    };
+    const Case cases[] = {
+        {"a handler, taken by another thread", true, true, "new", true},
+        {"a handler, taken by the writing thread", true, false, "new", true},
+        {"no handler, taken by another thread", false, true, "old", false},
+        {"no handler, taken by the writing thread", false, false, "new", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const macos::PrefValue old = macos::PrefValue::text("old");
+        CFPreferencesSetAppValue("key", &old, kDomain);
+        ASSERT_TRUE(CFPreferencesAppSynchronize(kDomain));
+        const kxtest::ChildResult end = kxtest::writeSettingsStoppedBy(
+            SIGTERM, c.otherThread, [&] {
+                if (c.handler) kxtest::handleStopWhenLetGo(SIGTERM);
+            },
+            [] {
+                const macos::PrefValue v = macos::PrefValue::text("new");
+                CFPreferencesSetAppValue("key", &v, kDomain);
+                return CFPreferencesAppSynchronize(kDomain);
+            });
+        EXPECT_EQ(end.signal, SIGTERM) << end.report;
+        const std::string file = kxtest::readFile(domainFile());
+        const std::optional<macos::PrefDomain> after = macos::PrefDomain::parse(file.data(), file.size());
+        ASSERT_TRUE(after.has_value());
+        ASSERT_TRUE(after->value("key").has_value());
+        EXPECT_EQ(after->value("key")->bytes, c.value);
+        if (c.noTemporary) {
+            EXPECT_EQ(filesIn(home() + "/Library/Preferences"), std::vector<std::string>{kDomain + ".plist"});
+        }
+        std::filesystem::remove_all(home() + "/Library/Preferences");
+    }
 }

@@ -1,8 +1,11 @@
 #include "KxReplaceFile.h"
 
+#include "NameCut.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@ constexpr int kMostLinks = 40;
 
 // The file a write through path reaches: every symbolic link on the last
 // component followed, so that the link stays and the file it leads to is replaced.
+// A loop leaves a link here, which the system then refuses to look up.
 std::string writtenPath(const std::string& path) {
     std::string at = path;
     for (int hop = 0; hop < kMostLinks; ++hop) {
@@ -29,12 +33,46 @@ std::string writtenPath(const std::string& path) {
     return at;
 }
 
+// The new file's name beside target: the target's own name and the suffix, within the
+// longest name the folder takes, so that every name the folder holds can be replaced.
+std::string nameBeside(const std::string& target, const std::string& suffix) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t longest = most > 0 && most < NAME_MAX ? static_cast<size_t>(most) : NAME_MAX;
+    const size_t room = longest > suffix.size() ? longest - suffix.size() : 0;
+    return target.substr(0, start) + macos::cutAtCharacter(target.substr(start), room) + suffix;
+}
+
+// The mode a file created for 0666 gets from the user's umask. It is read where the
+// system shows it: setting the umask to learn it would change it for every thread of
+// the program for that moment.
+mode_t newFileMode() {
+    unsigned mask = 0;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!known && std::fgets(line, sizeof line, status) != nullptr) {
+            known = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+    }
+    if (!known) {
+        mask = ::umask(022);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
 } // namespace
 
-KxReplacement::KxReplacement(const std::string& path) : target(writtenPath(path)) {
+KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
+    : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
     if (path.empty() || path.back() == '/') return;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
+    // The library's own file is judged by what stands at its name, a link included.
+    if ((ownFile ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0) {
         // Only a regular file is replaced, and only one the user may write, as an
         // open for writing would have it: a read-only preset stays read-only.
         if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
@@ -42,11 +80,16 @@ KxReplacement::KxReplacement(const std::string& path) : target(writtenPath(path)
         mode = old.st_mode & 07777;
         owner = old.st_uid;
         group = old.st_gid;
+    } else if (errno != ENOENT) {
+        // A loop of links, a folder that cannot be searched: nothing is made, and the
+        // system's reason stands.
+        return;
     }
+    // Readable by the owner alone (and never more than the old file) until the commit.
+    const mode_t whileWritten = replacing ? (mode & 0600) : 0600;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = target + ".~" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter++);
-        // 0666 lets the user's umask decide, as for any newly created file.
-        fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        const std::string name = nameBeside(target, ".~" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter++));
+        fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, whileWritten);
         if (fd >= 0) {
             temporary = name;
             return;
@@ -105,21 +148,65 @@ bool KxReplacement::commit() {
         // The owner only where the system allows it (root saving a user's file).
         if (::fchown(fd, owner, group) != 0) errno = 0;
         ok = ::fchmod(fd, mode) == 0;
+    } else if (ok) {
+        ok = ::fchmod(fd, newFileMode()) == 0;
     }
     ok = closeFile() && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    ok = ok && putInPlace();
+    if (!ok && !temporary.empty()) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        errno = reason;
+    }
     temporary.clear();
     return ok;
 }
 
+bool KxReplacement::putInPlace() {
+    return ownFile ? putOwnFileInPlace() : std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+// The name must still hold what the constructor found there: nothing, or a regular
+// file. Whatever else took its place since (a link, a pipe, a folder) stays.
+bool KxReplacement::putOwnFileInPlace() {
+    if (!replacing) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL) return false;
+        // A file system without that rename: a second link fails as well on anything
+        // standing at the name, and the new file's own name then goes.
+        if (::link(temporary.c_str(), target.c_str()) != 0) return false;
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    struct stat found {};
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        // The two names traded places: what left the target's name is looked at.
+        if (::lstat(temporary.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
+            ::unlink(temporary.c_str());
+            return true;
+        }
+        // No regular file: it goes back, and only the new file is removed.
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) temporary.clear();
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != EINVAL) return false;
+    if (::lstat(target.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
 void KxReplacement::drop() {
+    const int reason = errno;
     closeFile();
     if (!temporary.empty()) ::unlink(temporary.c_str());
     temporary.clear();
+    errno = reason;
 }
 
-bool writeFileReplacing(const std::string& path, const void* data, size_t n) {
-    KxReplacement file(path);
+bool writeFileReplacing(const std::string& path, const void* data, size_t n, KxReplaceTarget whose) {
+    KxReplacement file(path, whose);
     return file.write(data, n) && file.commit();
 }

@@ -2,7 +2,9 @@
 // a fresh file in the same folder, written through the descriptor that created
 // it, and replaces the old one by rename only once every byte, the flush to the
 // disk and the close have succeeded. Until then, and whenever a step fails, the
-// old file stays as it was and the new one is removed.
+// old file stays as it was and the new one is removed. The new file is readable
+// by its owner alone until it is whole: the commit gives it the old file's mode,
+// or the one the user's umask gives a new file.
 #pragma once
 
 #include <cstddef>
@@ -10,15 +12,25 @@
 #include <string>
 #include <sys/types.h>
 
-// One file on its way to replacing another (or to being created). The target is
-// the file a write through the path would reach: a symbolic link is written
-// through and stays. A target that is not a regular file, or that the user may
-// not write, is refused as opening it for writing would be.
+// Whose file is written. A file the user asked to save is the file a write through
+// its path would reach: a symbolic link there is written through and stays. A file
+// the library writes of its own accord (a cache beside a sample from someone else's
+// folder) is only ever a regular file at its own name: a link, a folder, a pipe or
+// anything else that stands there, or appears there before the commit, is left
+// exactly as it is and the write refused.
+enum class KxReplaceTarget { UserFile, OwnFile };
+
+// One file on its way to replacing another (or to being created). A target that is
+// not a regular file, or that the user may not write, is refused as opening it for
+// writing would be; so is a path the system cannot look up (a loop of links among
+// them), and errno then holds the system's reason.
 class KxReplacement {
 public:
     // [any thread] Creates the new file beside path (same folder, so the final
-    // rename never crosses file systems); isOpen() tells whether it could be.
-    explicit KxReplacement(const std::string& path);
+    // rename never crosses file systems); isOpen() tells whether it could be. Its
+    // name is the target's and ".~PID-N", the target's part cut short (never inside
+    // a character) where both would not fit in one name.
+    explicit KxReplacement(const std::string& path, KxReplaceTarget whose = KxReplaceTarget::UserFile);
     // [any thread] A replacement never committed is removed: the target stays.
     ~KxReplacement();
     KxReplacement(const KxReplacement&) = delete;
@@ -32,18 +44,21 @@ public:
     // first call and owned by the replacement (do not close it); null without a
     // file.
     std::FILE* stream();
-    // [any thread] Flushes the new file to the disk, closes it and renames it
-    // over the target, which keeps its mode. True when the target now holds the
-    // new content; otherwise the new file is removed and the target untouched.
+    // [any thread] Flushes the new file to the disk, gives it its mode, closes it
+    // and renames it over the target. True when the target now holds the new
+    // content; otherwise the new file is removed and the target untouched.
     bool commit();
     // [any thread] Closes and removes the new file; the target stays as it was.
     void drop();
 
 private:
     bool closeFile();
+    bool putInPlace();
+    bool putOwnFileInPlace();
 
     std::string target;
     std::string temporary;
+    bool ownFile = false;
     int fd = -1;
     std::FILE* out = nullptr;
     bool failed = false;
@@ -57,4 +72,5 @@ private:
 // [any thread] Writes the n bytes at data to path through a file beside it.
 // False, with an existing file at path untouched, when the file cannot be
 // created or a write, the flush or the close fails.
-bool writeFileReplacing(const std::string& path, const void* data, size_t n);
+bool writeFileReplacing(const std::string& path, const void* data, size_t n,
+                        KxReplaceTarget whose = KxReplaceTarget::UserFile);

@@ -1,6 +1,8 @@
 // Saving over a file through a new file beside it: what the replaced file keeps (its
-// mode, a link that leads to it) and which files are never replaced (one the user may
-// not write, anything but a regular file).
+// mode, a link that leads to it), who may read the new file while it is written, which
+// names it takes, and which files are never replaced (one the user may not write,
+// anything but a regular file, a loop of links; for the library's own files, anything
+// but a regular file at their own name).
 #include "KxChildProcess.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"
@@ -14,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +71,34 @@ std::vector<std::string> namesIn(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The names in folder that are not `but`.
+std::vector<std::string> othersIn(const std::string& folder, const std::string& but) {
+    std::vector<std::string> names = namesIn(folder);
+    names.erase(std::remove(names.begin(), names.end(), but), names.end());
+    return names;
+}
+
+// Whether text is whole UTF-8 characters (lead bytes each followed by all their
+// continuation bytes).
+bool wholeCharacters(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
 }
 
 class ReplaceFileTest : public kxtest::TempHomeTest {
@@ -179,6 +212,222 @@ TEST_F(ReplaceFileTest, OnlyARegularFileIsReplaced) {
         EXPECT_EQ(namesIn(folder), entries);
     }
     EXPECT_EQ(pipe.readersSeen(), 0);
+}
+
+// The new content of a file only its owner may read must not lie in a file others may
+// read, even for a moment, nor stay in one after a crash: the new file is made for its
+// owner alone and gets its mode only at the commit.
+TEST_F(ReplaceFileTest, TheNewFileIsForItsOwnerAloneUntilTheCommitGivesItItsMode) {
+    struct Case {
+        const char* name;
+        mode_t oldMode; // 0: no file before
+        mode_t mask;
+        mode_t whileWritten;
+        mode_t committed;
+    };
+    const Case cases[] = {
+        {"a 0600 file", 0600, 022, 0600, 0600},
+        {"a 0644 file", 0644, 022, 0600, 0644},
+        {"a 0640 file under umask 077", 0640, 077, 0600, 0640},
+        {"a 0400 file", 0400, 022, 0400, 0400},
+        {"a new file under umask 022", 0, 022, 0600, 0644},
+        {"a new file under umask 077", 0, 077, 0600, 0600},
+        {"a new file under umask 002", 0, 002, 0600, 0664},
+        {"a new file under umask 0", 0, 0, 0600, 0666},
+    };
+    const std::string path = homeFile("secret.kxp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::umask(c.mask);
+        if (c.oldMode != 0) {
+            ASSERT_TRUE(kxtest::writeFile(path, kOld));
+            ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+        }
+        {
+            KxReplacement file(path);
+            ASSERT_TRUE(file.isOpen());
+            ASSERT_TRUE(file.write("new words", 9));
+            const std::vector<std::string> beside = othersIn(home(), "secret.kxp");
+            ASSERT_EQ(beside.size(), 1u);
+            EXPECT_EQ(modeOf(homeFile(beside.front())), c.whileWritten);
+            ASSERT_TRUE(file.commit());
+        }
+        EXPECT_EQ(modeOf(path), c.committed);
+        EXPECT_EQ(kxtest::readFile(path), "new words");
+        EXPECT_EQ(namesIn(home()), std::vector<std::string>{"secret.kxp"});
+        fs::remove(path);
+    }
+}
+
+// The system gives up on a loop of links after so many, with its reason, and so does a
+// save: the links stay links, nothing is made, and the caller learns why.
+TEST_F(ReplaceFileTest, ALoopOfLinksOrALinkToItselfIsRefusedWithTheSystemsReason) {
+    const std::string folder = homeFile("loops");
+    fs::create_directories(folder);
+    fs::create_symlink("b.kxe", folder + "/a.kxe");
+    fs::create_symlink("a.kxe", folder + "/b.kxe");
+    fs::create_symlink("self.kxe", folder + "/self.kxe");
+    const std::vector<std::string> entries = {"a.kxe", "b.kxe", "self.kxe"};
+    kxtest::NoticeRecorder notices;
+    for (const PathWriter& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        for (const std::string& name : {std::string("a.kxe"), std::string("self.kxe")}) {
+            SCOPED_TRACE(name);
+            errno = 0;
+            EXPECT_FALSE(w.save(folder + "/" + name));
+            EXPECT_STREQ(std::strerror(errno), "Too many levels of symbolic links");
+        }
+        EXPECT_EQ(namesIn(folder), entries);
+        EXPECT_EQ(fs::read_symlink(folder + "/a.kxe"), "b.kxe");
+        EXPECT_EQ(fs::read_symlink(folder + "/b.kxe"), "a.kxe");
+        EXPECT_EQ(fs::read_symlink(folder + "/self.kxe"), "self.kxe");
+    }
+}
+
+// A name of the longest length the folder takes, in characters of one, two and three
+// bytes, each placed so that the new file's cut name would fall inside a character at
+// some point: the file is saved new and over an old one, and the new file's name beside
+// it is whole characters.
+TEST_F(ReplaceFileTest, ANameOfTheLongestLengthIsSavedNewAndOverAnOldFile) {
+    const std::string two = "\xc3\xa9", three = "\xe3\x81\x82";
+    struct Case {
+        const char* name;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"one byte", repeated("a", 251) + ".kxe"},
+        {"two bytes", repeated(two, 125) + "a.kxe"},
+        {"two bytes, shifted by one", "a" + repeated(two, 125) + ".kxe"},
+        {"three bytes", repeated(three, 83) + "ab.kxe"},
+        {"three bytes, shifted by one", "a" + repeated(three, 83) + "b.kxe"},
+        {"three bytes, shifted by two", "ab" + repeated(three, 83) + ".kxe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.fileName.size(), 255u);
+        const std::string path = home() + "/" + c.fileName;
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(old ? "over an old file" : "new");
+            if (old) {
+                ASSERT_TRUE(kxtest::writeFile(path, kOld));
+            }
+            KxReplacement file(path);
+            ASSERT_TRUE(file.isOpen()) << std::strerror(errno);
+            const std::vector<std::string> beside = othersIn(home(), c.fileName);
+            ASSERT_EQ(beside.size(), 1u);
+            EXPECT_TRUE(wholeCharacters(beside.front())) << beside.front();
+            EXPECT_EQ(beside.front().compare(0, 100, c.fileName, 0, 100), 0) << beside.front();
+            ASSERT_TRUE(file.write("new words", 9));
+            ASSERT_TRUE(file.commit());
+            EXPECT_EQ(kxtest::readFile(path), "new words");
+            EXPECT_EQ(namesIn(home()), std::vector<std::string>{c.fileName});
+        }
+        for (const PathWriter& w : kWriters) {
+            SCOPED_TRACE(w.name);
+            ASSERT_TRUE(kxtest::writeFile(path, kOld));
+            EXPECT_TRUE(w.save(path));
+            EXPECT_NE(kxtest::readFile(path), kOld);
+            fs::remove(path);
+            EXPECT_TRUE(w.save(path));
+            EXPECT_TRUE(fs::is_regular_file(path));
+            EXPECT_EQ(namesIn(home()), std::vector<std::string>{c.fileName});
+        }
+        fs::remove(path);
+    }
+}
+
+// What may stand at the name of a file the library writes of its own accord: each kind
+// of entry, and what the write leaves of it.
+struct PlantedEntry {
+    const char* name;
+    std::function<bool(const std::string& at, const std::string& elsewhere)> plant;
+};
+
+const PlantedEntry kPlanted[] = {
+    {"a link to a file elsewhere",
+     [](const std::string& at, const std::string& elsewhere) {
+         return kxtest::writeFile(elsewhere + "/thesis.txt", kOld) && ::symlink((elsewhere + "/thesis.txt").c_str(), at.c_str()) == 0;
+     }},
+    {"a dangling link",
+     [](const std::string& at, const std::string& elsewhere) { return ::symlink((elsewhere + "/made.txt").c_str(), at.c_str()) == 0; }},
+    {"a folder", [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0755) == 0; }},
+    {"a pipe", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+    {"a socket", [](const std::string& at, const std::string&) { return kxtest::makeSocketEntry(at); }},
+};
+
+// What stands at a name, told so that a change of kind, target or content shows.
+std::string entryAt(const std::string& at, const std::string& elsewhere) {
+    const fs::file_status status = fs::symlink_status(at);
+    std::string seen = std::to_string(static_cast<int>(status.type()));
+    if (fs::is_symlink(status)) seen += " -> " + fs::read_symlink(at).string();
+    for (const std::string& name : namesIn(elsewhere)) seen += "; " + name + ": " + kxtest::readFile(elsewhere + "/" + name);
+    return seen;
+}
+
+TEST_F(ReplaceFileTest, TheLibrarysOwnFileIsWrittenOnlyAsARegularFileAtItsName) {
+    const std::string folder = homeFile("pack"), elsewhere = homeFile("mydocs");
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const std::string at = folder + "/kick.kxaf";
+    for (const PlantedEntry& p : kPlanted) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(p.plant(at, elsewhere));
+        const std::string before = entryAt(at, elsewhere);
+        EXPECT_FALSE(writeFileReplacing(at, "table", 5, KxReplaceTarget::OwnFile));
+        EXPECT_EQ(entryAt(at, elsewhere), before);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+        fs::remove_all(at);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+    }
+    // Nothing there, or a regular file: written.
+    EXPECT_TRUE(writeFileReplacing(at, "table", 5, KxReplaceTarget::OwnFile));
+    EXPECT_EQ(kxtest::readFile(at), "table");
+    EXPECT_TRUE(writeFileReplacing(at, "again", 5, KxReplaceTarget::OwnFile));
+    EXPECT_EQ(kxtest::readFile(at), "again");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+}
+
+// What takes the name while the file is written, where there was nothing or a regular
+// file, stays there unless it is a regular file in place of the old one; the new file goes.
+TEST_F(ReplaceFileTest, WhatTakesTheLibrarysOwnFileNameWhileItIsWrittenStays) {
+    const std::string folder = homeFile("pack"), elsewhere = homeFile("mydocs");
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const std::string at = folder + "/kick.kxaf";
+    for (const bool old : {false, true}) {
+        for (const PlantedEntry& p : kPlanted) {
+            SCOPED_TRACE(std::string(p.name) + (old ? " in place of the old file" : " where there was none"));
+            if (old) {
+                ASSERT_TRUE(kxtest::writeFile(at, kOld));
+            }
+            KxReplacement file(at, KxReplaceTarget::OwnFile);
+            ASSERT_TRUE(file.write("table", 5));
+            fs::remove(at);
+            ASSERT_TRUE(p.plant(at, elsewhere));
+            const std::string before = entryAt(at, elsewhere);
+            EXPECT_FALSE(file.commit());
+            EXPECT_EQ(entryAt(at, elsewhere), before);
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+            fs::remove_all(at);
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+        }
+        // A regular file is no link, folder or pipe: it is replaced where one was found,
+        // and kept where there was none.
+        SCOPED_TRACE(old ? "another file in place of the old one" : "a file where there was none");
+        if (old) {
+            ASSERT_TRUE(kxtest::writeFile(at, kOld));
+        }
+        KxReplacement file(at, KxReplaceTarget::OwnFile);
+        ASSERT_TRUE(file.write("table", 5));
+        fs::remove(at);
+        ASSERT_TRUE(kxtest::writeFile(at, "someone else's"));
+        EXPECT_EQ(file.commit(), old);
+        EXPECT_EQ(kxtest::readFile(at), old ? "table" : "someone else's");
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+        fs::remove(at);
+    }
 }
 
 } // namespace

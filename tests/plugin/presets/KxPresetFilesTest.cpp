@@ -5,6 +5,7 @@
 
 #include "CNewFileSelector.h"
 #include "KxChunk.h"
+#include "KxFileSizeLimit.h"
 #include "KxFolderScan.h"
 #include "KxNoticeRecorder.h"
 #include "KxPresetDescription.h"
@@ -157,13 +158,16 @@ TEST_F(PresetFiles, FileLoadWaitsForNothingWhileTheLoaderRuns)
 TEST_F(PresetFiles, FailedSaveLeavesTheOldFileIntactAndSaysSo)
 {
     makeFolders(presets());
-    // A name so long that no file can be made beside it: the new words cannot be written.
-    const std::string path = presets() + std::string(250, 'p') + ".kxe";
+    const std::string path = presets() + "Kept.kxe";
     ASSERT_TRUE(writeFile(path, "the musician's old preset"));
     PresetRig rig;
     rig.model.layerPresetNames[0] = "Current";
     NoticeRecorder notices;
-    EXPECT_FALSE(rig.files.save(path.c_str(), 0, "kxe", nullptr, nullptr));
+    {
+        // A disk that refuses the new words past the first few.
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(rig.files.save(path.c_str(), 0, "kxe", nullptr, nullptr));
+    }
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"saving preset to " + path + " failed"});
     EXPECT_EQ(readFile(path), "the musician's old preset");
     EXPECT_EQ(rig.model.layerPresetNames[0], "Current");
