@@ -4,6 +4,8 @@
 
 namespace hostsim {
 
+double tempoTaken(double tempo, double kept) { return tempo >= kUntakenTempo ? kept : std::max(tempo, kLowestTempo); }
+
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;
     for (const PatternStart& start : patterns) {
