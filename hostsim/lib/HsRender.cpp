@@ -93,15 +93,15 @@ std::string bpmText(double tempo) { return tempoText(tempo) + " BPM"; }
 std::string tempoNote(double tempo, std::optional<double> kept) {
     const std::string given = "--tempo " + tempoText(tempo);
     const std::string follows = ", while a sequence that follows the transport steps at the host's " + bpmText(tempo);
-    if (tempo < kLowestTempo) {
-        return "note: the plug-in takes a tempo below " + bpmText(kLowestTempo) + " as " + bpmText(kLowestTempo) +
-               ": at " + given + " its tempo-synchronised effects and a free-running sequence run at " +
-               bpmText(kLowestTempo) + follows;
-    }
-    if (tempo >= kUntakenTempo) {
+    if (tempoKept(tempo)) {
         return "note: the plug-in takes no tempo of " + bpmText(kUntakenTempo) + " or more: at " + given +
                " it keeps the " + (kept ? bpmText(*kept) : std::string("tempo")) +
                " it held, for its tempo-synchronised effects and a free-running sequence" + follows;
+    }
+    if (const double taken = tempoTaken(tempo, kStartTempo); taken != tempo) {
+        return "note: the plug-in takes a tempo below " + bpmText(kLowestTempo) + " as " + bpmText(taken) + ": at " +
+               given + " its tempo-synchronised effects and a free-running sequence run at " + bpmText(taken) +
+               follows;
     }
     return {};
 }
@@ -278,7 +278,7 @@ int HsRender::prepare() {
         }
     }
     // A tempo the plug-in does not take leaves it at the one it holds now.
-    if (const double tempo = mOptions.transport.tempo; tempo >= kUntakenTempo && mSide.tempoHeld) {
+    if (tempoKept(mOptions.transport.tempo) && mSide.tempoHeld) {
         mKeptTempo = mSide.tempoHeld(mSession->presetBytes());
     }
     if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo); !note.empty()) {

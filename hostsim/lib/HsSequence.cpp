@@ -4,7 +4,9 @@
 
 namespace hostsim {
 
-double tempoTaken(double tempo, double kept) { return tempo >= kUntakenTempo ? kept : std::max(tempo, kLowestTempo); }
+bool tempoKept(double tempo) { return tempo >= kUntakenTempo; }
+
+double tempoTaken(double tempo, double kept) { return tempoKept(tempo) ? kept : std::max(tempo, kLowestTempo); }
 
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;

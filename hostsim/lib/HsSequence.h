@@ -135,6 +135,8 @@ constexpr double kLowestTempo = 45.0;
 constexpr double kUntakenTempo = 500.0;
 constexpr double kStartTempo = 120.0;
 
+// [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
+bool tempoKept(double tempo);
 // [any thread] The tempo the plug-in holds under the host's `tempo`, having held `kept`
 // before the host told it one.
 double tempoTaken(double tempo, double kept);

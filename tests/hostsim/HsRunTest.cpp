@@ -527,11 +527,12 @@ TEST_F(HsRunTest, ARampSendsAPointEvery32FramesFromItsStartToItsEnd) {
 // (BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode).
 TEST_F(HsRunTest, AnAutomationPointAtTheRendersEndActsAfterItsLastBlock) {
     const std::string state = homeFile("end.axhs");
-    ASSERT_EQ(hostsim({input, output, "--quiet", "--auto", "gain@0=0..1s=0.5", "--save-state", state}), kExitOk)
+    // Points at frames 44056 (0), 44088 (32/44 of the way) and 44100, the render's end (0.5).
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--auto", "gain@0.999s=0..1s=0.5", "--save-state", state}), kExitOk)
         << err.str();
     const HsAudio source = ramp(44100, 2);
     const HsAudio rendered = readOutput();
-    EXPECT_FLOAT_EQ(rendered.channels[0][44099], source.channels[0][44099] * static_cast<float>(44096 / 44100.0 * 0.5));
+    EXPECT_FLOAT_EQ(rendered.channels[0][44099], source.channels[0][44099] * static_cast<float>(32.0 / 44.0 * 0.5));
     ASSERT_EQ(hostsim({"--list-params", "--state", state}), kExitOk) << err.str();
     EXPECT_NE(out.str().find("#1    gain           Gain                50.00%"), std::string::npos) << out.str();
     // A point of its own there, after a ramp that ends before it.
