@@ -879,8 +879,11 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         ASSERT_TRUE(readAudioFile(input, audio, &error)) << error;
         HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
         ASSERT_TRUE(drawPlot(homeFile("again.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+        // The plot has the rows of the sequence read back, and no more.
+        const hstest::Png again = hstest::readPng(homeFile("again.png"));
+        EXPECT_EQ(png.height, again.height);
         // The rows lie between the output's panel and the time labels, 26 pixels from the bottom.
-        const double rowsEnd = hstest::readPng(homeFile("again.png")).height - 26.0;
+        const double rowsEnd = again.height - 26.0;
         std::vector<std::string> rows;
         for (const HsPlotLabel& l : labels) {
             const bool inRows = l.top > 390.0 && l.bottom < rowsEnd;
