@@ -127,7 +127,7 @@ TEST_F(HsOutputModeTest, ANewOutputTakesTheModeTheUmaskGives) {
 // A read-only output is one the user may not write: the run is refused before anything is
 // rendered, naming the option and the system's reason, and every file stays as it was.
 // Root may write any file, so the runs go as an ordinary user in a child process; run as
-// root, the same file is replaced and stays read-only.
+// root (in a child too), the same file is replaced and stays read-only.
 TEST_F(HsOutputModeTest, AReadOnlyOutputIsRefusedForAnOrdinaryUserAndNothingIsPutInPlace) {
     // An ordinary user reaches the folders and may make files in them.
     ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
@@ -158,7 +158,13 @@ TEST_F(HsOutputModeTest, AReadOnlyOutputIsRefusedForAnOrdinaryUserAndNothingIsPu
         expectOldFiles(folder);
         EXPECT_EQ(octal(modeOf(path)), "0444");
         if (::geteuid() == 0) {
-            ASSERT_EQ(hostsim(args), kExitOk) << err.str();
+            const kxtest::ChildResult asRoot = kxtest::runInChild([&](std::string& report) {
+                std::ostringstream o, e;
+                const int code = hostsimTo(args, o, e);
+                report = e.str();
+                return code;
+            });
+            EXPECT_EQ(asRoot.exitCode, kExitOk) << asRoot.report;
             expectNewFiles(folder);
             EXPECT_EQ(octal(modeOf(path)), "0444");
         }
