@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace hostsim {
 namespace {
@@ -19,29 +23,59 @@ constexpr double kRate = 44100.0;
 constexpr double kTempo = 120.0;
 constexpr int kBars = 4;
 
-} // namespace
-
-HsPresetPlan demoPresetPlan() {
-    HsPresetPlan plan;
-    plan.loopLo = 0;
-    plan.loopHi = 31; // two bars, played twice by the four-bar loop
-    // The master a little below unity: the crushed and filtered steps peak above the loop itself.
-    plan.values = {{1, 0.42f}};
-    plan.zones = {
-        {KxLane::Filter, 4, 7, 0},   {KxLane::Crush, 12, 15, 0},  {KxLane::Stutter, 18, 19, 0},
-        {KxLane::Reverse, 22, 23, 0}, {KxLane::Delay, 28, 31, 0},
-    };
-    return plan;
-}
-
-int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path folder(options.outputFolder.empty() ? kDemoFolder : options.outputFolder);
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    if (code) {
-        err << "hostsim: cannot make the folder " << folder.string() << ": " << code.message() << "\n";
-        return kExitFailed;
+// The folders the demo makes for its files: a run that puts none of its files in place
+// takes them away again, each while it is still the empty folder made here.
+class MadeFolders {
+public:
+    // [main thread] Makes `folder` and the folders above it that are missing; false, with
+    // the reason, when it cannot.
+    bool make(const std::filesystem::path& folder, std::string* error) {
+        std::vector<std::filesystem::path> missing;
+        std::error_code code;
+        for (std::filesystem::path at = folder; !at.empty() && at != at.parent_path(); at = at.parent_path()) {
+            if (std::filesystem::exists(std::filesystem::symlink_status(at, code))) {
+                break;
+            }
+            missing.push_back(at);
+        }
+        std::filesystem::create_directories(folder, code);
+        // The ones made here, outermost last, as each stands now.
+        for (const std::filesystem::path& at : missing) {
+            struct stat made {};
+            if (::lstat(at.c_str(), &made) == 0 && S_ISDIR(made.st_mode)) {
+                mMade.push_back({at, made.st_dev, made.st_ino});
+            }
+        }
+        if (code) {
+            *error = "cannot make the folder " + folder.string() + ": " + code.message();
+            takeAway();
+            return false;
+        }
+        return true;
     }
+    // [main thread] Removes the folders made, innermost first, each only while it is the
+    // one made here and empty.
+    void takeAway() {
+        for (const Made& made : mMade) {
+            struct stat now {};
+            if (::lstat(made.path.c_str(), &now) == 0 && now.st_dev == made.device && now.st_ino == made.inode) {
+                ::rmdir(made.path.c_str());
+            }
+        }
+        mMade.clear();
+    }
+
+private:
+    struct Made {
+        std::filesystem::path path;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Made> mMade;
+};
+
+// The demo in `folder`, which exists.
+int runDemoIn(const std::filesystem::path& folder, const HsOptions& options, std::ostream& out, std::ostream& err) {
     const std::string loop = (folder / "drumloop.wav").string();
     const std::string rendered = (folder / "drumloop-zelvatrem.wav").string();
     const std::string preset = (folder / "demo.kxe").string();
@@ -97,6 +131,36 @@ int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
         if (!render.saveStateFile.empty()) {
             out << "host state:  " << state << "\n";
         }
+    }
+    return result;
+}
+
+} // namespace
+
+HsPresetPlan demoPresetPlan() {
+    HsPresetPlan plan;
+    plan.loopLo = 0;
+    plan.loopHi = 31; // two bars, played twice by the four-bar loop
+    // The master a little below unity: the crushed and filtered steps peak above the loop itself.
+    plan.values = {{1, 0.42f}};
+    plan.zones = {
+        {KxLane::Filter, 4, 7, 0},   {KxLane::Crush, 12, 15, 0},  {KxLane::Stutter, 18, 19, 0},
+        {KxLane::Reverse, 22, 23, 0}, {KxLane::Delay, 28, 31, 0},
+    };
+    return plan;
+}
+
+int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path folder(options.outputFolder.empty() ? kDemoFolder : options.outputFolder);
+    // The checks need the folder; a run that puts nothing in place leaves none it made.
+    MadeFolders made;
+    std::string error;
+    if (!made.make(folder, &error)) {
+        return fail(err, error);
+    }
+    const int result = runDemoIn(folder, options, out, err);
+    if (result != kExitOk) {
+        made.takeAway();
     }
     return result;
 }

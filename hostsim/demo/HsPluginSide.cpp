@@ -213,7 +213,7 @@ constexpr int kPatternKeysId = 0;
 // comes first, as the host sets it before the block that carries the note. A pattern
 // replaced at the frame it started never played.
 std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi,
-                                                       const HsAutomation& automation) {
+                                                       const HsAutomation& automation, double end) {
     KxLaneZones& first = *client.laneZones[0];
     auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
     std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
@@ -233,7 +233,9 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
     const std::string keysName = parameterName(kPatternKeysId);
     HsAutomation::Cursor next(automation);
     auto setUpTo = [&](double frame) {
-        for (; !next.done() && static_cast<double>(next.point().frame) <= frame; next.next()) {
+        for (; !next.done() && static_cast<double>(next.point().frame) <= frame &&
+               static_cast<double>(next.point().frame) < end;
+             next.next()) {
             const HsScheduledValue& point = next.point();
             if (point.id != keysId || std::isnan(point.value)) {
                 continue;
@@ -360,7 +362,7 @@ HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternP
     }
     readLoopBar(client, read.loopFirst, read.loopLast);
     read.freeRunning = client.rstMidi.state != 0;
-    read.patterns = patternsPlayedBy(picker, picks.midi, picks.automation);
+    read.patterns = patternsPlayedBy(picker, picks.midi, picks.automation, picks.end);
     std::array<bool, kPatterns> played{};
     for (const HsSequence::PatternStart& start : read.patterns) {
         played[static_cast<std::size_t>(start.pattern)] = true;
@@ -515,7 +517,7 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     }
     auto client = objectWith(bytes, &error);
     if (!client) {
-        err << "hostsim: " << options.showPresetFile << " is no preset of the plug-in: " << error << "\n";
+        err << "hostsim: " << damaged("--show-preset", options.showPresetFile, "preset", error) << "\n";
         return kExitFailed;
     }
     HsSequence sequence;
@@ -588,6 +590,11 @@ HsPluginSide pluginSide() {
             bank += '/';
         }
         return bank + "Midi Programs/";
+    };
+    side.tempoHeld = [](const std::vector<unsigned char>& state) -> std::optional<double> {
+        std::string ignored;
+        const auto client = objectWith(state, &ignored);
+        return client ? std::optional<double>(client->systemInfo.bpm.load()) : std::nullopt;
     };
     return side;
 }

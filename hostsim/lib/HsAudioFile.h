@@ -138,7 +138,7 @@ std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t c
                              double sampleRate);
 
 // [main thread] false, with the reason in `error`, when the file is missing,
-// unreadable or not audio. A WAV or AIFF file that holds fewer frames than its
+// unreadable or not audio. A WAV, AIFF or FLAC file that holds fewer frames than its
 // header names is read as far as it goes, and `warning` says so. The file's rate
 // may lie outside the rates hostsim renders at (rateOutsideRange names it); one
 // above 2147483647 Hz, which libsndfile cannot open, is refused, saying so.

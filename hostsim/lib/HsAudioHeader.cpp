@@ -32,6 +32,28 @@ double extendedFloat(const unsigned char* b) {
     return (b[0] & 0x80) != 0 ? -value : value;
 }
 
+// A FLAC file opens with its stream information, whose last 36 bits of its first 18
+// bytes count the frames of the whole stream (0 where the writer did not know them),
+// after the rate (20 bits), the channels less one (3) and the bits a sample less one (5).
+// `block` is the block's header (its type in the low 7 bits of its first byte) and body.
+HsAudioHeader flacHeader(const unsigned char* block) {
+    HsAudioHeader header;
+    constexpr unsigned char kStreamInfo = 0;
+    if ((block[0] & 0x7F) != kStreamInfo || ((block[1] << 16) | (block[2] << 8) | block[3]) < 34) {
+        return header;
+    }
+    const unsigned char* info = block + 4 + 10;
+    std::uint64_t packed = 0;
+    for (int i = 0; i < 8; ++i) {
+        packed = packed << 8 | info[i];
+    }
+    header.found = true;
+    header.sampleRate = static_cast<double>(packed >> 44);
+    header.channels = static_cast<std::uint32_t>((packed >> 41) & 0x7) + 1;
+    header.frames = packed & ((std::uint64_t{1} << 36) - 1);
+    return header;
+}
+
 } // namespace
 
 HsAudioHeader readAudioHeader(int fd) {
@@ -42,9 +64,16 @@ HsAudioHeader readAudioHeader(int fd) {
         offset += size;
         return got == static_cast<ssize_t>(size);
     };
-    unsigned char head[12] = {};
-    if (!read(head, sizeof head)) {
+    // As much as a FLAC file's stream information takes: its mark, the block's header and
+    // the first 18 bytes of the block.
+    unsigned char head[26] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 12) {
         return header;
+    }
+    offset = 12;
+    if (std::memcmp(head, "fLaC", 4) == 0) {
+        return got == static_cast<ssize_t>(sizeof head) ? flacHeader(head + 4) : header;
     }
     const bool rf64 = std::memcmp(head, "RF64", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
     const bool wav = rf64 || (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0);

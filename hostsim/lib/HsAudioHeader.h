@@ -1,6 +1,6 @@
-// What the header of a WAV or AIFF file says, read by hostsim itself: libsndfile
-// reads what a cut file holds without saying how much its header promised, and
-// refuses a header without a sample rate in words that name neither.
+// What the header of a WAV, AIFF or FLAC file says, read by hostsim itself:
+// libsndfile reads what a cut file holds without saying how much its header
+// promised, and refuses a header without a sample rate in words that name neither.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 namespace hostsim {
 
 struct HsAudioHeader {
-    bool found = false;        // a WAV or AIFF header whose format chunk was read
+    // A WAV or AIFF header whose format chunk was read, or a FLAC file's stream information.
+    bool found = false;
     std::uint32_t channels = 0;
     double sampleRate = 0.0;
     std::uint64_t frames = 0;  // the frames it claims; 0 when it says nothing usable
@@ -18,7 +19,8 @@ struct HsAudioHeader {
 // [main thread] The header of the file open on `fd`, read where it lies without moving
 // the file's offset. Nothing found for another type or a header cut short; a streamed
 // WAV's open length claims no frames. An RF64 file (a WAV past 4 GiB) gives its length
-// in its ds64 chunk.
+// in its ds64 chunk; a FLAC file in its stream information, where its writer counted
+// them (a stream written as it went may claim none).
 HsAudioHeader readAudioHeader(int fd);
 
 // [any thread] What is wrong with the format the header gives ("its header gives a

@@ -129,8 +129,7 @@ bool checkWritable(const std::string& path, std::string* error) {
         return false;
     }
     // The write goes through a new file beside the target: try making one.
-    HsPendingFile probe(path);
-    return probe.create(error);
+    return HsPendingFile(path).trial(error);
 }
 
 bool hasExtension(const std::string& path, const std::vector<std::string>& extensions) {

@@ -36,8 +36,9 @@ bool writePngFile(const std::string& path, cairo_surface_t* surface, std::string
 
 // [main thread] Whether an output can be made at `path` (the folder of the file it
 // replaces exists and takes a new file; that file is not a folder, nor anything
-// else but a regular file). A path the system cannot look up (longer than it takes,
-// through a folder closed to this user) is refused with the system's reason.
+// else but a regular file, and the user may write it). A path the system cannot look
+// up (longer than it takes, through a folder closed to this user) and a file the user
+// may not write are refused with the system's reason.
 bool checkWritable(const std::string& path, std::string* error);
 // [main thread] Whether something other than a regular file or a folder stands at
 // `path` once its links are followed: a named pipe, a device, a socket.

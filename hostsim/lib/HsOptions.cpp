@@ -291,7 +291,10 @@ const std::vector<Valued>& valuedOptions() {
              }
              return error;
          }},
-        {"--scale", "S", "backing scale of the host's display for --editor: 1 or 2 (default 1)", kHost,
+        {"--scale", "S",
+         "backing scale of the host's display for the window's pictures:\n"
+         "--editor's, and the demo's own editor.png; 1 or 2 (default 1)",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto number = parseNumber(v);
              if (!number) {
@@ -312,7 +315,10 @@ const std::vector<Valued>& valuedOptions() {
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              return wholeNumber(opt, "", v, 1, kMaxBlock, o.blockSize);
          }},
-        {"--tempo", "BPM", "host tempo, 1 to 999 (default 120)", kHost,
+        {"--tempo", "BPM",
+         "host tempo, 1 to 999 (default 120); the plug-in takes one below 45\nas 45, and none from 500 on: it keeps "
+         "the one it held",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              const auto number = parseNumber(v);
              if (!number) {
@@ -659,7 +665,8 @@ const Mode kListing = {"--list-params",
                        "renders nothing",
                        {"--preset", "--state", "--zone", "--loop-bar", "--steps-per-beat", "--param", "--rate"},
                        {"--plugin", "--quiet"}};
-// The demo brings its own loop, preset, tempo and outputs; --editor adds pictures of its window.
+// The demo brings its own loop, preset, tempo and outputs; --editor adds pictures of its window,
+// and --scale draws its window, its own picture too, at that scale.
 const Mode kDemo = {
     "--demo", "renders a loop of its own", {"--out-dir", "--plugin", "--quiet", "--editor", "--scale"}, {}};
 

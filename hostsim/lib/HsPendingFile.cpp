@@ -149,6 +149,14 @@ bool HsPendingFile::create(std::string* error) {
         setError(error, failure(std::strerror(cause)));
         return false;
     }
+    // A file it replaces is one the user may write, as opening it for writing would have
+    // it: a read-only output stays as it is. Its new file is open to no one else until it
+    // takes that file's mode.
+    if (!takeOldFile(error)) {
+        closeFolder();
+        return false;
+    }
+    const mode_t mode = mReplacing ? 0600 : 0666;
     const std::size_t longest = longestName(mFolder);
     int cause = EEXIST;
     for (int attempt = 0; attempt < kNameTries && cause == EEXIST; ++attempt) {
@@ -156,7 +164,8 @@ bool HsPendingFile::create(std::string* error) {
         const std::string name = hiddenName(mTargetName, longest, tail.empty() ? randomTail() : tail);
         // A stop signal between making the file and recording it would leave it behind.
         HsHeldSignals held;
-        const int descriptor = ::openat(mFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::openat(mFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor < 0) {
             cause = errno;
             continue;
@@ -180,13 +189,37 @@ bool HsPendingFile::create(std::string* error) {
     return false;
 }
 
+bool HsPendingFile::takeOldFile(std::string* error) {
+    mReplacing = false;
+    struct stat old {};
+    if (::fstatat(mFolder, mTargetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
+        return true;
+    }
+    if (::faccessat(mFolder, mTargetName.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        setError(error, failure(std::strerror(errno)));
+        return false;
+    }
+    mReplacing = true;
+    mMode = old.st_mode & 07777;
+    mOwner = old.st_uid;
+    mGroup = old.st_gid;
+    return true;
+}
+
 bool HsPendingFile::seal(std::string* error) {
     if (mDescriptor < 0) {
         setError(error, failure("no file was made"));
         discard();
         return false;
     }
-    int cause = ::fsync(mDescriptor) == 0 ? 0 : errno;
+    int cause = 0;
+    if (mReplacing) {
+        // The owner only where the system allows it (root writing a user's file), so a
+        // refusal is no fault; the mode after it, as a change of owner clears set-ID bits.
+        [[maybe_unused]] const bool owned = ::fchown(mDescriptor, mOwner, mGroup) == 0;
+        cause = ::fchmod(mDescriptor, mMode) == 0 ? 0 : errno;
+    }
+    cause = cause != 0 ? cause : ::fsync(mDescriptor) == 0 ? 0 : errno;
     if (::close(mDescriptor) != 0 && cause == 0) {
         cause = errno;
     }
@@ -210,6 +243,17 @@ bool HsPendingFile::fill(const HsFileWriter& write, std::string* error) {
         return false;
     }
     return seal(error);
+}
+
+bool HsPendingFile::trial(std::string* error) {
+    if (!create(error)) {
+        return false;
+    }
+    if (hooks().duringTrial) {
+        hooks().duringTrial(temporary());
+    }
+    discard();
+    return true;
 }
 
 void HsPendingFile::discard() {

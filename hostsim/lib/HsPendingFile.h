@@ -3,7 +3,10 @@
 // gets a name no one can know beforehand, is made here and nowhere else (never through
 // a link, never over a file already there), and is written only through the
 // descriptor that made it; it is flushed to the disk before it is renamed, so that a
-// crash after the rename cannot leave an empty file where the old one stood. Only the
+// crash after the rename cannot leave an empty file where the old one stood. A file
+// it replaces must be one the user may write; the new file is open to its owner alone
+// until it takes that file's mode (and its owner, where the system allows) before the
+// rename, and a file made where none stood takes the umask's mode. Only the
 // file made here is ever removed. Several can be filled first and put in place
 // together (putInPlaceTogether), so that a run puts all its outputs in place or none.
 #pragma once
@@ -51,16 +54,20 @@ public:
     std::string temporary() const;
 
     // [main thread] Makes the new file, empty; false, with "cannot write PATH: REASON",
-    // when it cannot.
+    // when it cannot, or when the file it replaces is one the user may not write.
     bool create(std::string* error);
     // The new file's descriptor from create to seal; -1 otherwise.
     int descriptor() const { return mDescriptor; }
-    // [main thread] Flushes the new file to the disk and closes it; false, with "cannot
-    // write PATH: REASON", when either fails, and the new file is removed then.
+    // [main thread] Gives the new file the mode and owner of the file it replaces, flushes
+    // it to the disk and closes it; false, with "cannot write PATH: REASON", when any
+    // fails, and the new file is removed then.
     bool seal(std::string* error);
     // [main thread] create, `write`, seal; false, with "cannot write PATH: REASON", when
     // any fails, and the new file is removed then.
     bool fill(const HsFileWriter& write, std::string* error);
+    // [main thread] Whether the new file can be made: one is made and removed at once
+    // (create's refusals, false with the reason).
+    bool trial(std::string* error);
     // [main thread] Removes the new file, when it is still the one made here.
     void discard();
     // [main thread] Puts the sealed file in place, over a regular file or where none
@@ -74,6 +81,9 @@ private:
     // Whether the file can be put in place now: the new file is still the one made here
     // and sealed, and nothing but a regular file stands at the name.
     bool readyToPlace(std::string* error) const;
+    // The mode and owner of the file the new one replaces, when there is one; false, with
+    // the reason, when the user may not write it.
+    bool takeOldFile(std::string* error);
     bool place(std::string* error);
     void closeFolder();
 
@@ -87,6 +97,11 @@ private:
     ino_t mInode = 0;
     HsTemporaryName mSlot;
     bool mCommitted = false;
+    // What the new file takes of the file it replaces before it is renamed over it.
+    bool mReplacing = false;
+    mode_t mMode = 0;
+    uid_t mOwner = 0;
+    gid_t mGroup = 0;
 };
 
 // [main thread] Every file in place, or none: each new file is checked to be the one
@@ -106,6 +121,8 @@ struct HsPendingFileHooks {
     std::function<void()> beforeChecks;
     // After each rename of files put in place together, with the count now in place.
     std::function<void(std::size_t placed)> afterRename;
+    // While a trial's new file stands, with its path.
+    std::function<void(const std::string& file)> duringTrial = {};
 };
 // [main thread] Replaces the hooks (none by default).
 void setPendingFileHooks(HsPendingFileHooks hooks);

@@ -80,11 +80,38 @@ void warnAboutPrograms(const HsOptions& options, HsSession& session, const std::
     }
 }
 
+std::string tempoText(double tempo) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", tempo);
+    return text;
+}
+
+std::string bpmText(double tempo) { return tempoText(tempo) + " BPM"; }
+
+// What the plug-in makes of the host's `tempo` where it does not take it as it stands,
+// having held `kept` (when known) before; empty where it takes it.
+std::string tempoNote(double tempo, std::optional<double> kept) {
+    const std::string given = "--tempo " + tempoText(tempo);
+    const std::string follows = ", while a sequence that follows the transport steps at the host's " + bpmText(tempo);
+    if (tempoKept(tempo)) {
+        return "note: the plug-in takes no tempo of " + bpmText(kUntakenTempo) + " or more: at " + given +
+               " it keeps the " + (kept ? bpmText(*kept) : std::string("tempo")) +
+               " it held, for its tempo-synchronised effects and a free-running sequence" + follows;
+    }
+    if (const double taken = tempoTaken(tempo, kStartTempo); taken != tempo) {
+        return "note: the plug-in takes a tempo below " + bpmText(kLowestTempo) + " as " + bpmText(taken) + ": at " +
+               given + " its tempo-synchronised effects and a free-running sequence run at " + bpmText(taken) +
+               follows;
+    }
+    return {};
+}
+
 // Where the render sits on the transport, for the notes and the plot.
 HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld,
-                      std::vector<double> noteBlocks) {
+                      std::vector<double> noteBlocks, double keptTempo) {
     const HsTransportSettings& transport = resolved.transport;
     HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
+    timing.keptTempo = keptTempo;
     timing.blockFrames = resolved.blockSize;
     timing.blockStarts = std::move(noteBlocks);
     timing.playing = transport.playing;
@@ -249,6 +276,13 @@ int HsRender::prepare() {
                             kExitBadUsage);
             }
         }
+    }
+    // A tempo the plug-in does not take leaves it at the one it holds now.
+    if (tempoKept(mOptions.transport.tempo) && mSide.tempoHeld) {
+        mKeptTempo = mSide.tempoHeld(mSession->presetBytes());
+    }
+    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo); !note.empty()) {
+        mOut << note << "\n";
     }
     return kExitOk;
 }
@@ -532,6 +566,7 @@ int HsRender::outputs() {
             }
         }
         mPicks.automation = mSchedule.automation;
+        mPicks.end = static_cast<double>(mFrames);
         for (std::size_t i = 0; i < p.states.size(); ++i) {
             const Play::State& state = p.states[i];
             const HsStateAutomation automated{
@@ -551,7 +586,7 @@ int HsRender::outputs() {
             }
         }
     }
-    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks));
+    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks), mKeptTempo.value_or(kStartTempo));
     const HsPlotTiming& timing = mTiming;
     if (!spans.empty()) {
         HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};

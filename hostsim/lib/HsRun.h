@@ -69,6 +69,10 @@ struct HsPluginSide {
     // [main thread] The folder the plug-in loads its MIDI program bank from, as its
     // preferences name it once it has started; empty when it cannot be told.
     std::function<std::string()> programBank;
+    // [main thread] The tempo the plug-in holds with the effect's state `state` (its own
+    // chunk) before a host has told it one: the tempo it starts at, or the one a restored
+    // state brought; null when it cannot be told.
+    std::function<std::optional<double>(const std::vector<unsigned char>& state)> tempoHeld;
 };
 
 // [main thread] `args` without the program name; `defaultPlugin` is used

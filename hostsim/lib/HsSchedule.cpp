@@ -162,13 +162,20 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,
                    const HsOwnParameter& ownParameter, const HsShownValue& shown) {
     HsSchedule built;
-    // A picture or a window event may fall at the render's end (after its last block);
-    // everything else happens before it.
-    auto within = [&](const char* option, const HsTime& time, std::int64_t& frame, bool endToo = false) {
+    // What may fall at the render's end acts after its last block, where a picture there
+    // shows it and the state saved holds it: a picture, a window event, an automation
+    // point. A note or a program change there would play nothing.
+    auto within = [&](const char* option, const HsTime& time, std::int64_t& frame, bool endToo) {
         frame = frameOf(time, sampleRate, options.transport.tempo);
-        if (frame > frames || (frame == frames && !endToo)) {
-            setError(error, std::string(option) + ": time " + time.text + " is past the end of the render (" +
-                                seconds(frames, sampleRate) + ")");
+        if (frame > frames) {
+            setError(error, std::string(option) + ": time " + time.text +
+                                " lies past the end of the render, which ends at " + seconds(frames, sampleRate));
+            return false;
+        }
+        if (frame == frames && !endToo) {
+            setError(error, std::string(option) + ": time " + time.text + " is where the render ends (" +
+                                seconds(frames, sampleRate) +
+                                "): nothing is left to play there; give a time before it");
             return false;
         }
         return true;
@@ -187,7 +194,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
             setError(error, "--auto: " + reason);
             return false;
         }
-        if (!within("--auto", point.time, value.frame)) {
+        if (!within("--auto", point.time, value.frame, true)) {
             return false;
         }
         value.id = *id;
@@ -210,7 +217,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
             built.automation.addPoint(value.id, value.frame, value.value);
         } else {
             std::int64_t end = 0;
-            if (!within("--auto", *point.rampTo, end)) {
+            if (!within("--auto", *point.rampTo, end, true)) {
                 return false;
             }
             if (end <= value.frame) {
@@ -225,7 +232,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     }
     for (const auto& note : options.notes) {
         HsScheduledMidi on;
-        if (!within("--note", note.time, on.frame)) {
+        if (!within("--note", note.time, on.frame, false)) {
             return false;
         }
         on.data[0] = kNoteOn;
@@ -253,7 +260,7 @@ bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t fra
     }
     for (const auto& change : options.programs) {
         HsScheduledMidi message;
-        if (!within("--program", change.time, message.frame)) {
+        if (!within("--program", change.time, message.frame, false)) {
             return false;
         }
         message.length = 2;

@@ -74,9 +74,10 @@ using HsOwnParameter = std::function<bool(const std::string& name)>;
 
 // [main thread] False, with the reason, for an unknown parameter (a switch that
 // `ownParameter` knows is named as one a host does not automate), a value written as the
-// plug-in shows it that `shown` does not read, or a time at or past `frames` (a picture
-// may also be taken at `frames`, the render's end). A note that would end past the render
-// is held to its end. A ramp becomes a point every kRampSpacing frames from its start,
+// plug-in shows it that `shown` does not read, or a time past `frames`, the render's end:
+// a picture, a window event or an automation point there acts after the last block, and
+// only a note or a program change, which would play nothing, is refused there too. A note
+// that would end past the render is held to its end. A ramp becomes a point every kRampSpacing frames from its start,
 // and one at its end with the end value.
 bool buildSchedule(const HsOptions& options, double sampleRate, std::int64_t frames,
                    const std::vector<AAXHostParameterInfo>& list, HsSchedule& schedule, std::string* error,

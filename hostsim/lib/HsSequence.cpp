@@ -4,6 +4,10 @@
 
 namespace hostsim {
 
+bool tempoKept(double tempo) { return tempo >= kUntakenTempo; }
+
+double tempoTaken(double tempo, double kept) { return tempoKept(tempo) ? kept : std::max(tempo, kLowestTempo); }
+
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;
     for (const PatternStart& start : patterns) {

@@ -7,6 +7,7 @@
 #include "HsAutomation.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,9 @@ struct HsPatternPicks {
     std::vector<HsTimedMidi> midi;
     HsAutomation automation;
     std::vector<unsigned char> startState; // empty: the state the sequence is read from
+    // The render's end (frames): a point there comes after the last block and picks nothing
+    // that plays.
+    double end = std::numeric_limits<double>::infinity();
 };
 
 // A span of frames [from, to).
@@ -124,10 +128,23 @@ struct HsFrameSpan {
     double to = 0.0;
 };
 
+// The plug-in takes a host's tempo below kLowestTempo as kLowestTempo, and one of
+// kUntakenTempo or more not at all: it keeps the tempo it held, kStartTempo from its start
+// or the one a restored state brought.
+constexpr double kLowestTempo = 45.0;
+constexpr double kUntakenTempo = 500.0;
+constexpr double kStartTempo = 120.0;
+
+// [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
+bool tempoKept(double tempo);
+// [any thread] The tempo the plug-in holds under the host's `tempo`, having held `kept`
+// before the host told it one.
+double tempoTaken(double tempo, double kept);
+
 // Where the render sits in musical time.
 struct HsPlotTiming {
     double sampleRate = 44100.0;
-    double tempo = 120.0;
+    double tempo = 120.0; // the host's: its transport moves at it
     double startBeats = 0.0;
     std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
     // The render's audio blocks: `blockFrames` each from the first frame, or, where
@@ -145,6 +162,12 @@ struct HsPlotTiming {
     // The host's meter: only the plot's bars and beats follow it; the sequence counts quarter notes.
     int meterNumerator = 4;
     int meterDenominator = 4;
+    // The tempo the plug-in held before the render, which it keeps under a host tempo it
+    // does not take.
+    double keptTempo = kStartTempo;
+
+    // The tempo the plug-in holds over the render: it paces a free-running sequence.
+    double heldTempo() const { return tempoTaken(tempo, keptTempo); }
 };
 
 } // namespace hostsim

@@ -17,10 +17,6 @@ constexpr double kLargestCount = 4.0e18;
 
 constexpr double kTickFrames = HsSequenceTimeline::kTickFrames;
 
-// The plug-in takes a tempo below this as this. (One of 500 BPM or more it does not take
-// at all: it keeps the tempo it had, which the timeline does not know.)
-constexpr double kLowestTempo = 45.0;
-
 // Passes of a host loop that stepsPlayed takes one by one, each at its own ticks.
 constexpr std::size_t kMostPasses = 2048;
 
@@ -90,6 +86,7 @@ struct FreeClock {
 HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames)
     : mSequence(sequence), mTiming(timing), mFrames(frames),
       mFramesPerBeat(timing.sampleRate * 60.0 / timing.tempo),
+      mFramesPerStepBeat(sequence.freeRunning ? timing.sampleRate * 60.0 / timing.heldTempo() : mFramesPerBeat),
       mCountRate(sequence.stepsPerBeatHeld.value_or(static_cast<float>(sequence.stepsPerBeat))),
       mLooping(timing.loopStartBeats && timing.loopEndBeats && *timing.loopEndBeats > *timing.loopStartBeats) {
     mLoopFirst = std::clamp(sequence.loopFirst, 0, kSequenceStepCount - 1);
@@ -145,12 +142,12 @@ void HsSequenceTimeline::countFreeRunning() {
         }
     }
 
-    // The plug-in's figures: its tempo's samples per beat, the samples of a step at the
-    // step rate it holds, and the share of a step in a tick, each in single precision.
+    // The plug-in's figures: the samples per beat of the tempo it holds, the samples of a
+    // step at the step rate it holds, and the share of a step in a tick, each in single
+    // precision.
     FreeClock clock;
     const auto rate = static_cast<float>(mTiming.sampleRate);
-    const auto samplesPerBeat = static_cast<float>(static_cast<double>(rate) * 60.0 /
-                                                   std::max(mTiming.tempo, kLowestTempo));
+    const auto samplesPerBeat = static_cast<float>(static_cast<double>(rate) * 60.0 / mTiming.heldTempo());
     const float samplesPerStep = samplesPerBeat / static_cast<float>(mCountRate);
     const float tickSeconds = static_cast<float>(kTickFrames) / rate;
     clock.perTick = rate / samplesPerStep * tickSeconds;

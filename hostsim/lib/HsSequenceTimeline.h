@@ -2,10 +2,10 @@
 // counts it: it moves its step only at its control ticks of 64 frames, either
 // from the host's transport position as it stands at the tick (which returns to
 // the loop's start wherever it reaches the loop's end), or, free-running, by a
-// fixed share of a step at every tick while a note is held, starting each pass
-// of the loop bar again from 0; through the loop bar, in the pattern the notes
-// picked. The plot draws the steps and zones from it, and the notes ask it which
-// steps played.
+// fixed share of a step at every tick while a note is held, at the tempo the
+// plug-in holds (not always the host's), starting each pass of the loop bar
+// again from 0; through the loop bar, in the pattern the notes picked. The plot
+// draws the steps and zones from it, and the notes ask it which steps played.
 #pragma once
 
 #include "HsSequence.h"
@@ -35,10 +35,12 @@ public:
     bool runsWithin(double from, double to) const;
     // Whether the host's loop sends the transport back within the render.
     bool loopReturns() const { return firstReturn() < mFrames; }
-    // A beat here is a quarter note, as the sequence counts it; the host's meter has
-    // beats of its own, 4/D quarter notes each, N to a bar.
+    // A beat here is a quarter note, as the sequence counts it, on the host's transport;
+    // the host's meter has beats of its own, 4/D quarter notes each, N to a bar. A step
+    // lasts a share of a beat: of the transport's, or, free-running, of the tempo the
+    // plug-in holds.
     double framesPerBeat() const { return mFramesPerBeat; }
-    double framesPerStep() const { return mFramesPerBeat / mSequence.stepsPerBeat; }
+    double framesPerStep() const { return mFramesPerStepBeat / mSequence.stepsPerBeat; }
     double framesPerMeterBeat() const { return mFramesPerBeat * mMeterBeat; }
     double framesPerBar() const { return mFramesPerBeat * barLength(); }
 
@@ -104,6 +106,7 @@ private:
     const HsPlotTiming& mTiming;
     double mFrames;
     double mFramesPerBeat;
+    double mFramesPerStepBeat; // the beat a step is a share of
     double mCountRate; // steps per quarter note, as the plug-in counts them
     bool mLooping;
     int mLoopFirst;

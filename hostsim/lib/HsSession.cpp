@@ -35,12 +35,11 @@ std::string saying(const std::string& notices) { return notices.empty() ? std::s
 
 constexpr const char* kTakesNoPresets = "the effect takes no presets";
 
-// A file of the right kind that cannot be read whole, with what is wrong with it.
+} // namespace
+
 std::string damaged(const char* option, const std::string& path, const char* kind, const std::string& reason) {
     return std::string(option) + ": " + path + " is a damaged " + kind + ": " + reason;
 }
-
-} // namespace
 
 std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sampleRate, int channels,
                                            std::string* error) {
@@ -419,6 +418,10 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
         if (progress) {
             progress(position, frames);
         }
+    }
+    // A point at the render's end is set after its last call, where a picture there shows it.
+    for (; !point.done() && point.point().frame <= frames; point.next()) {
+        mInstance->SetParameter(point.point().id, point.point().value);
     }
     return true;
 }

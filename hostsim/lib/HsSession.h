@@ -85,7 +85,8 @@ public:
     // [main thread, as the host's audio thread] Renders `frames` frames of
     // `input` (silence after its end) in calls of at most `blockSize` frames;
     // a call ends where an automation point lies, so each point applies from
-    // its own frame, and offline also where a program change lies. MIDI goes
+    // its own frame (one at `frames` after the last call), and offline also
+    // where a program change lies. MIDI goes
     // with the call that holds its frame (offline, program changes go ahead
     // of theirs, see above). The host's idle runs between calls. False, with
     // the reason, when a render call fails or, offline, a program load does
@@ -126,6 +127,10 @@ private:
     bool mRealtime = false;
     double mLoadWaitSeconds = kLoadWaitSeconds;
 };
+
+// A file of the right kind that cannot be read whole, as `option` names it, with what
+// is wrong with it: "--preset: PATH is a damaged preset: REASON".
+std::string damaged(const char* option, const std::string& path, const char* kind, const std::string& reason);
 
 // The refusal of a saved host state given where a preset belongs; empty for
 // anything else.

@@ -65,29 +65,40 @@ TEST_F(HsAudioFileTest, ByteFilesAreReadWholeUpToTheirLimit) {
 }
 
 // A file cut short (a copy that stopped, a download that broke off) renders the
-// frames it holds, and the reader says how many of the header's it found.
+// frames it holds, and the reader says how many of the header's it found: a WAV's or an
+// AIFF file's from its audio chunk, a FLAC file's from its stream information. A FLAC
+// file is cut where one of its blocks of 4096 frames ends: its first 16384 frames are
+// the same bytes as the whole file of those frames alone, but for the stream
+// information, which counts the frames.
 TEST_F(HsAudioFileTest, AFileShorterThanItsHeaderIsReadAsFarAsItGoesAndSaysSo) {
+    constexpr std::size_t kFrames = 40960, kKept = 16384;
     HsAudio audio;
-    audio.channels = {std::vector<float>(1000, 0.25f), std::vector<float>(1000, -0.25f)};
-    struct Case {
-        const char* name;
-        std::size_t bytesPerFrame;
-    };
-    for (const Case c : {Case{"cut.wav", 8}, Case{"cut.aiff", 6}}) {
-        const std::string path = homeFile(c.name);
+    audio.channels = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        audio.channels[0][i] = static_cast<float>(i % 97) / 200.0f;
+        audio.channels[1][i] = -0.25f;
+    }
+    HsAudio kept = audio;
+    for (auto& channel : kept.channels) {
+        channel.resize(kKept);
+    }
+    for (const char* name : {"cut.wav", "cut.aiff", "cut.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string path = homeFile(name), shorter = homeFile(std::string("kept-") + name);
         std::string error, warning;
         ASSERT_TRUE(writeAudioFile(path, audio, &error)) << error;
+        ASSERT_TRUE(writeAudioFile(shorter, kept, &error)) << error;
         HsAudio whole;
         ASSERT_TRUE(readAudioFile(path, whole, &error, &warning)) << error;
-        EXPECT_EQ(warning, "") << c.name;
-        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 600 * c.bytesPerFrame);
+        EXPECT_EQ(warning, "");
+        // As long as the file of the kept frames alone.
+        std::filesystem::resize_file(path, std::filesystem::file_size(shorter));
         HsAudio cut;
-        ASSERT_TRUE(readAudioFile(path, cut, &error, &warning)) << c.name << ": " << error;
-        ASSERT_EQ(cut.frames(), 400u) << c.name;
-        EXPECT_EQ(cut.channels[1][399], -0.25f) << c.name;
-        EXPECT_EQ(warning, path + " is shorter than its header claims: 400 of its 1000 frames were read, and only "
-                                  "those are rendered")
-            << c.name;
+        ASSERT_TRUE(readAudioFile(path, cut, &error, &warning)) << error;
+        ASSERT_EQ(cut.frames(), kKept);
+        EXPECT_EQ(cut.channels[1][kKept - 1], -0.25f);
+        EXPECT_EQ(warning, path + " is shorter than its header claims: 16384 of its 40960 frames were read, and only "
+                                  "those are rendered");
     }
 }
 
@@ -178,8 +189,8 @@ TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
     EXPECT_EQ(back.channels, audio.channels);
 }
 
-// A FLAC file names its length in its header; cut short, it is refused when opened, with
-// the decoder's reason, before a render could count on frames it does not hold.
+// A FLAC file cut inside a block where its decoder loses its way is refused when opened,
+// with the decoder's reason, before a render could count on frames it does not hold.
 TEST_F(HsAudioFileTest, ACutFlacFileIsRefusedWhenOpened) {
     HsAudio audio;
     audio.channels = {std::vector<float>(100000), std::vector<float>(100000)};

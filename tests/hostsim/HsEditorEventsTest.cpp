@@ -550,10 +550,11 @@ TEST_F(HsEditorScriptTest, AnEventOutsideTheWindowOrTheRenderIsAnError) {
          "hostsim: --drag: '10,10:10,-1' lies outside the editor window (770 x 525 layout pixels)\n"},
         {{"--wheel", "5,525,1"}, kExitBadUsage,
          "hostsim: --wheel: '5,525,1' lies outside the editor window (770 x 525 layout pixels)\n"},
-        {{"--click", "10,10@3s"}, kExitBadUsage, "hostsim: --click: time 3s is past the end of the render (2.000 s)"},
-        {{"--key", "left@2.001s"}, kExitBadUsage, "hostsim: --key: time 2.001s is past the end of the render"},
+        {{"--click", "10,10@3s"}, kExitBadUsage,
+         "hostsim: --click: time 3s lies past the end of the render, which ends at 2.000 s"},
+        {{"--key", "left@2.001s"}, kExitBadUsage, "hostsim: --key: time 2.001s lies past the end of the render"},
         {{"--wheel", "5,5,1@88201smp"}, kExitBadUsage,
-         "hostsim: --wheel: time 88201smp is past the end of the render (2.000 s)"},
+         "hostsim: --wheel: time 88201smp lies past the end of the render, which ends at 2.000 s"},
     };
     for (const Case& c : cases) {
         std::string err;

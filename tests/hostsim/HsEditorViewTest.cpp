@@ -219,7 +219,7 @@ TEST_F(HsEditorViewTest, ABadScaleTimeOrPathFailsWithAClearError) {
          "hostsim: --editor: 'soon' is not a time (seconds, or a number with ms, smp or b)"},
         {{"--editor", "@1s"}, kExitBadUsage, "hostsim: --editor: '@1s' names no file"},
         {{"--editor", png + "@3s"}, kExitBadUsage,
-         "hostsim: --editor: time 3s is past the end of the render (2.000 s)"},
+         "hostsim: --editor: time 3s lies past the end of the render, which ends at 2.000 s"},
         {{"--editor", homeFile("no/such/folder/e.png")}, kExitFailed, "hostsim: "},
         {{"--editor", input}, kExitBadUsage, "hostsim: --editor " + input + " is the input file itself; choose another name"},
     };

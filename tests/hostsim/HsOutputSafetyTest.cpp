@@ -107,6 +107,33 @@ TEST_F(HsOutputSafetyTest, TheDemosOwnFilesAreNoSpecialFileEither) {
     }
 }
 
+// The demo makes the folder of its files before it checks them; refused, it takes away the
+// folders it made, and leaves one that was there before.
+TEST_F(HsOutputSafetyTest, ARefusedDemoLeavesNoFolderItMade) {
+    struct Case {
+        const char* what;
+        std::string editor;
+        int code;
+    };
+    const std::string made = homeFile("newdemo"), folder = made + "/x";
+    const Case cases[] = {
+        {"its own picture given again", folder + "/editor.png", kExitBadUsage},
+        {"a picture in a folder that does not exist", homeFile("none/x.png"), kExitFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool there : {false, true}) {
+            if (there) {
+                fs::create_directories(made);
+            }
+            EXPECT_EQ(hostsim({"--demo", "--quiet", "--out-dir", folder, "--editor", c.editor}), c.code) << err.str();
+            EXPECT_EQ(fs::exists(made), there) << (there ? "the folder that was there" : "the folders made");
+            EXPECT_FALSE(fs::exists(folder));
+            fs::remove_all(made);
+        }
+    }
+}
+
 // The check before the run may be long past when an output is put in place: what stands
 // at its name then is replaced only when it is a regular file.
 TEST(HsPendingFileTest, AFileIsPutInPlaceOnlyOverARegularFileOrNone) {
@@ -333,5 +360,5 @@ TEST_F(HsOutputSafetyTest, AFaultNamesTheOptionOrTheDemosOwnFile) {
         EXPECT_EQ(out.str(), "") << c.message;
         EXPECT_FALSE(fs::exists(output)) << c.message;
     }
-    EXPECT_TRUE(fs::is_empty(demo)) << "the demo writes nothing it would not keep";
+    EXPECT_FALSE(fs::exists(demo)) << "the demo writes nothing it would not keep, not even its folder";
 }

@@ -3,7 +3,9 @@
 // as the signal would, leaving the old files; a signal ignored when the run started stays
 // ignored; a reader of the messages that goes away stops the messages, not the run; the
 // outputs are put in place all together with the stop signals held, the demo's six files
-// among them, so that a stop at any point leaves all old or all new.
+// among them, so that a stop at any point leaves all old or all new, a trial file of the
+// checks before the render included; and the two signals that cannot be caught pause a
+// run, or end it leaving its hidden new files.
 #include "HsOutputFixture.h"
 
 #include <gtest/gtest.h>
@@ -266,3 +268,95 @@ TEST_F(HsOutputSignalsTest, TheDemosSixFilesAreAllOldOrAllNewWhereverItStops) {
     expectNewFiles(placing, kDemoFiles);
 }
 #endif
+
+// The check before the render makes a trial file beside each output and removes it at
+// once: a stop signal while one stands removes it with everything else the run made, and
+// the old files stay.
+TEST_F(HsOutputSignalsTest, AStopSignalWhileAnOutputsTrialFileStandsLeavesNothingBehind) {
+    struct Case {
+        std::size_t trial; // the how-manieth trial file, from 0
+        std::string folder, seen;
+        pid_t child;
+    };
+    std::vector<Case> cases;
+    for (std::size_t trial = 0; trial < std::size(kOutputs); ++trial) {
+        const std::string name = "trial-" + std::to_string(trial);
+        cases.push_back({trial, homeFile(name), homeFile(name + ".seen"), -1});
+    }
+    // The runs go side by side.
+    for (Case& c : cases) {
+        writeOldFiles(c.folder);
+        const std::vector<std::string> args = everyOutput(c.folder, {"--quiet"});
+        c.child = startChild([&](std::ostream& o, std::ostream& e) {
+            std::size_t trials = 0;
+            PendingFileHooks hooks({{}, {}, {}, [&](const std::string& file) {
+                                        if (trials++ != c.trial) {
+                                            return;
+                                        }
+                                        // What the signal finds: the trial file, standing.
+                                        kxtest::writeFile(c.seen, file + (fs::exists(file) ? "" : " (gone)"));
+                                        ::raise(SIGTERM);
+                                    }});
+            return hostsimTo(args, o, e);
+        });
+    }
+    std::vector<std::string> beside;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at trial file " + std::to_string(c.trial + 1));
+        const ChildEnd end = waitForChild(c.child);
+        EXPECT_TRUE(end.endedBy(SIGTERM)) << end.describe();
+        const std::string seen = kxtest::readFile(c.seen), hidden = c.folder + "/.";
+        const std::size_t mark = seen.find(".hostsim-");
+        ASSERT_TRUE(seen.rfind(hidden, 0) == 0 && mark != std::string::npos) << seen;
+        EXPECT_EQ(seen.find(" (gone)"), std::string::npos) << seen;
+        beside.push_back(seen.substr(hidden.size(), mark - hidden.size()));
+        expectOldFiles(c.folder);
+    }
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, outputNames()) << "a trial file beside each output";
+}
+
+// Two signals cannot be caught. SIGSTOP pauses a run, which goes on after SIGCONT and puts
+// its outputs in place; SIGKILL ends it at once and leaves the new files it was writing,
+// each hidden beside its output, with the old files as they were. Here each comes while the
+// outputs wait, written, to be put in place.
+TEST_F(HsOutputSignalsTest, TheSignalsThatCannotBeCaughtPauseARunOrLeaveItsHiddenFiles) {
+    for (const int signal : {SIGSTOP, SIGKILL}) {
+        SCOPED_TRACE(nameOf(signal));
+        const std::string folder = homeFile("uncaught-" + std::to_string(signal));
+        writeOldFiles(folder);
+        const std::vector<std::string> args = everyOutput(folder, {"--quiet"});
+        const pid_t child = startChild([&](std::ostream& o, std::ostream& e) {
+            PendingFileHooks hooks({{}, [&] { ::raise(signal); }, {}, {}});
+            return hostsimTo(args, o, e);
+        });
+        ASSERT_GT(child, 0);
+        if (signal == SIGSTOP) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            EXPECT_TRUE(WIFSTOPPED(status));
+            for (const std::string& name : outputNames()) {
+                EXPECT_EQ(writtenNewFiles(folder, name), 1u) << name << " waits while the run is paused";
+                EXPECT_EQ(kxtest::readFile(folder + "/" + name), "old " + name);
+            }
+            ASSERT_EQ(::kill(child, SIGCONT), 0);
+            const ChildEnd end = waitForChild(child);
+            EXPECT_TRUE(end.exited(kExitOk)) << end.describe();
+            expectNewFiles(folder);
+            continue;
+        }
+        const ChildEnd end = waitForChild(child);
+        EXPECT_TRUE(end.endedBy(SIGKILL)) << end.describe();
+        std::vector<std::string> left;
+        for (const std::string& name : namesIn(folder)) {
+            const std::string kept = name.substr(0, name.find(".hostsim-"));
+            if (kept != name) {
+                EXPECT_EQ(name.size(), kept.size() + std::strlen(".hostsim-") + 10) << name;
+                left.push_back(kept.substr(1));
+            } else {
+                EXPECT_EQ(kxtest::readFile(folder + "/" + name), "old " + name);
+            }
+        }
+        EXPECT_EQ(left, outputNames()) << "a hidden new file beside each output";
+    }
+}

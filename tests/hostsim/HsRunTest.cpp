@@ -109,14 +109,17 @@ TEST_F(HsRunTest, BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode) {
          "--param: parameter #3 is out of range: the effect has 3 parameters (#0 to #2)"},
         {{input, output, "--param", "#x=0.5"}, kExitBadUsage,
          "--param: '#x' is not a parameter position (#0, #1, ...)"},
-        {{input, output, "--auto", "Gain@1s=0.5"}, kExitBadUsage,
-         "--auto: time 1s is past the end of the render (1.000 s)"},
+        {{input, output, "--auto", "Gain@1.5s=0.5"}, kExitBadUsage,
+         "--auto: time 1.5s lies past the end of the render, which ends at 1.000 s"},
         {{input, output, "--auto", "Loudness@0=0.5"}, kExitBadUsage,
          "--auto: the effect has no parameter 'Loudness' (see --list-params)"},
         {{input, output, "--note", "3b,60"}, kExitBadUsage,
-         "--note: time 3b is past the end of the render (1.000 s)"},
+         "--note: time 3b lies past the end of the render, which ends at 1.000 s"},
+        {{input, output, "--note", "1s,60"}, kExitBadUsage,
+         "--note: time 1s is where the render ends (1.000 s): nothing is left to play there; give a time before it"},
         {{input, output, "--program", "44100smp,1"}, kExitBadUsage,
-         "--program: time 44100smp is past the end of the render (1.000 s)"},
+         "--program: time 44100smp is where the render ends (1.000 s): nothing is left to play there; give a time "
+         "before it"},
         {{input, output, "--state", homeFile("junk.axhs")}, kExitFailed,
          homeFile("junk.axhs") + " is not a saved host state; a preset loads through --preset"},
         {{input, output, "--state", homeFile("other.axhs")}, kExitFailed,
@@ -517,6 +520,31 @@ TEST_F(HsRunTest, ARampSendsAPointEvery32FramesFromItsStartToItsEnd) {
     EXPECT_EQ(err.str(), "hostsim: --auto: the ramp of gain from 0.5 to 0.25 ends before it starts\n" + kSeeHelp);
 }
 
+// A time at the render's end is one rule for a picture, a window event and an automation
+// point: each acts there after the last block. A ramp to the end plays up to its point
+// before the end, and the state saved after the render holds its end value; a note or a
+// program change there would play nothing and is refused, as is any time past the end
+// (BadFilesAndArgumentsGiveOneClearLineAndTheirExitCode).
+TEST_F(HsRunTest, AnAutomationPointAtTheRendersEndActsAfterItsLastBlock) {
+    const std::string state = homeFile("end.axhs");
+    // Points at frames 44056 (0), 44088 (32/44 of the way) and 44100, the render's end (0.5).
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--auto", "gain@0.999s=0..1s=0.5", "--save-state", state}), kExitOk)
+        << err.str();
+    const HsAudio source = ramp(44100, 2);
+    const HsAudio rendered = readOutput();
+    EXPECT_FLOAT_EQ(rendered.channels[0][44099], source.channels[0][44099] * static_cast<float>(32.0 / 44.0 * 0.5));
+    ASSERT_EQ(hostsim({"--list-params", "--state", state}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("#1    gain           Gain                50.00%"), std::string::npos) << out.str();
+    // A point of its own there, after a ramp that ends before it.
+    ASSERT_EQ(hostsim({input, output, "--quiet", "--auto", "gain@0=0..0.5s=1", "--auto", "Gain@1s=0.25",
+                       "--save-state", state}),
+              kExitOk)
+        << err.str();
+    EXPECT_EQ(readOutput().channels[0][44099], source.channels[0][44099]);
+    ASSERT_EQ(hostsim({"--list-params", "--state", state}), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("#1    gain           Gain                25.00%"), std::string::npos) << out.str();
+}
+
 TEST_F(HsRunTest, AnOfflineRenderWaitsForAProgramLoadAndStopsWithAClearErrorWhenItNeverEnds) {
     HsAudio source = ramp(44100, 2);
     std::string error;
@@ -888,7 +916,7 @@ TEST_F(HsRunTest, EachOutputRuleAndMistakenFileGivesItsOwnLineAndExitCode) {
         {{output, "--state", homeFile("p.kxe")}, kExitFailed,
          homeFile("p.kxe") + " is not a saved host state; a preset loads through --preset"},
         {{output, "--editor", homeFile("x.png@44101smp")}, kExitBadUsage,
-         "--editor: time 44101smp is past the end of the render (1.000 s)"},
+         "--editor: time 44101smp lies past the end of the render, which ends at 1.000 s"},
         {{output, "--tail", "3601s"}, kExitBadUsage, "--tail: 3601s is outside 0 to 3600 s"},
         {{output, "--tail", "10000b", "--tempo", "120"}, kExitBadUsage, "--tail: 10000b is outside 0 to 3600 s"},
     };
@@ -929,7 +957,8 @@ TEST_F(HsRunTest, APictureAtTheRendersEndIsTakenAfterItsLastBlock) {
     ASSERT_TRUE(readFileBytes(after, 1 << 24, afterwards, &error)) << error;
     EXPECT_EQ(atEnd, afterwards);
     EXPECT_EQ(hostsim({input, output, "--editor", end + "@1.001s"}), kExitBadUsage);
-    EXPECT_EQ(err.str(), "hostsim: --editor: time 1.001s is past the end of the render (1.000 s)\n" + kSeeHelp);
+    EXPECT_EQ(err.str(), "hostsim: --editor: time 1.001s lies past the end of the render, which ends at 1.000 s\n" +
+                             kSeeHelp);
 }
 
 // --quiet hides the progress and the lines naming what was written; a note, which says

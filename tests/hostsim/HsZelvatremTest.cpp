@@ -414,7 +414,8 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
 }
 
 // A file the plug-in refuses gets one line that names it and says what is wrong, in the
-// plug-in's words and under its name; the plug-in's own notice does not come out beside it.
+// plug-in's words and under its name, in the same words whichever option reads it; the
+// plug-in's own notice does not come out beside it.
 TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWrong) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     std::vector<unsigned char> noise(3000);
@@ -438,7 +439,10 @@ TEST_F(HsZelvatremTest, ARefusedPresetOrStateIsOneLineNamingTheFileAndWhatIsWron
          "hostsim: --preset: " + garbage + " is a damaged preset: This is no valid Zelvatrem format!\n"},
         {{input, homeFile("o.wav"), "--preset", cut},
          "hostsim: --preset: " + cut + " is a damaged preset: This is no valid Zelvatrem format!\n"},
-        {{"--show-preset", garbage}, "hostsim: " + garbage + " is no preset of the plug-in: This is no valid Zelvatrem format!\n"},
+        {{"--show-preset", garbage},
+         "hostsim: --show-preset: " + garbage + " is a damaged preset: This is no valid Zelvatrem format!\n"},
+        {{"--show-preset", cut},
+         "hostsim: --show-preset: " + cut + " is a damaged preset: This is no valid Zelvatrem format!\n"},
         {{"--show-preset", state},
          "hostsim: " + state + " is a saved host state, not a preset; render with it through --state\n"},
     };
@@ -790,6 +794,8 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
          {{0.5, 1.0}}},
         {{"--zone", "Filter:5-8:2", "--auto", "PatternKeys@2s=0.1"}, {}, {"pattern", "1: no zone", "2"}, "Filter",
          {{4.5, 5.0}}},
+        // A point at the render's end comes after its last block and picks nothing that plays.
+        {{"--zone", "Filter:5-8", "--auto", "PatternKeys@8s=0.1"}, {}, {}, "Filter", {{0.5, 1.0}, {4.5, 5.0}}},
         {{"--zone", "Stutter:5-8", "--loop", "0:4"}, {}, {}, "Stutter", {{0.5, 1.0}, {2.5, 3.0}, {4.5, 5.0}, {6.5, 7.0}}},
         {{"--zone", "Stutter:9-12", "--loop", "0:1"},
          {"note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
@@ -844,6 +850,7 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         ASSERT_EQ(png.width, 1600);
         HsSequence sequence;
         HsPatternPicks picks;
+        picks.end = 8.0 * 44100.0;
         std::vector<std::string> unautomated = {input, homeFile("start.wav"), "--quiet", "--save-state",
                                                 homeFile("start.axhs")};
         for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
@@ -872,8 +879,11 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
         ASSERT_TRUE(readAudioFile(input, audio, &error)) << error;
         HsPlotTiming timing{44100.0, 120.0, 0.0, {}};
         ASSERT_TRUE(drawPlot(homeFile("again.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
+        // The plot has the rows of the sequence read back, and no more.
+        const hstest::Png again = hstest::readPng(homeFile("again.png"));
+        EXPECT_EQ(png.height, again.height);
         // The rows lie between the output's panel and the time labels, 26 pixels from the bottom.
-        const double rowsEnd = hstest::readPng(homeFile("again.png")).height - 26.0;
+        const double rowsEnd = again.height - 26.0;
         std::vector<std::string> rows;
         for (const HsPlotLabel& l : labels) {
             const bool inRows = l.top > 390.0 && l.bottom < rowsEnd;
@@ -926,6 +936,8 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
         {"following the transport", "240", {}, 60},
         // The plug-in takes a tempo below 45 BPM as 45.
         {"free-running at 30 BPM", "30", free, 10},
+        // It takes none of 500 BPM or more, and keeps the 120 it starts at: 32 passes.
+        {"free-running at 600 BPM", "600", free, 30},
         // Blocks of 100 frames: the note at frame 250 comes in the block from 200 and is
         // taken at its first tick, 256; counted in blocks of 512 it would be 192.
         {"free-running from a note in a block off the ticks", "240",
@@ -988,6 +1000,149 @@ TEST_F(HsZelvatremTest, TheTimelineAndThePlotBeginEachStepAtTheTickThePluginBegi
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The plug-in takes a host tempo below 45 BPM as 45 and none of 500 BPM or more, keeping
+// the one it held (120 from its start, or the one a restored state brought): a
+// free-running sequence at a tempo it does not take renders as at the tempo it keeps, and
+// the plot and the notes tell it so, to the pixel and the word. Each sequence is one the
+// host's tempo would tell apart: lit over other spans, or reaching a zone it does not.
+TEST_F(HsZelvatremTest, AFreeRunningSequenceAtATempoThePluginDoesNotTakeIsToldAsAtTheTempoItKeeps) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    constexpr double kRate = 22050.0;
+    const std::string input = writeSine(kRate, static_cast<std::size_t>(12.0 * kRate));
+    const std::vector<std::string> free = {"--param", "rstMidi=1", "--note", "0,60"};
+    // A state that holds a Stutter zone over steps 1-8, saved at 90 BPM.
+    const std::string saved = homeFile("at90.axhs");
+    ASSERT_EQ(hostsim({input, homeFile("s.wav"), "--quiet", "--tempo", "90", "--zone", "Stutter:1-8", "--save-state",
+                       saved}),
+              kExitOk);
+    struct Case {
+        const char* given;
+        const char* kept;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"30", "45", {"--zone", "Stutter:1-8", "--param", "rstMidi=1", "--note", "0,60"}},
+        // Held two seconds: steps 1-6 at 45 BPM, the first alone at 1 BPM.
+        {"1", "45", {"--zone", "Stutter:5-8", "--param", "rstMidi=1", "--note", "0,60,100,2s"}},
+        {"600", "120", {"--zone", "Stutter:1-8", "--param", "rstMidi=1", "--note", "0,60"}},
+        // Held a second: steps 1-8 at 120 BPM, all of them at 500.
+        {"500", "120", {"--zone", "Stutter:25-32", "--param", "rstMidi=1", "--note", "0,60,100,1s"}},
+        {"999", "120", {"--zone", "Stutter:1-8", "--param", "rstMidi=1", "--note", "0,60"}},
+        {"600", "90", {"--state", saved, "--param", "rstMidi=1", "--note", "0,60"}},
+    };
+    // The render, the notes but the one on the tempo, and the plot, at `tempo`.
+    struct Told {
+        std::vector<unsigned char> audio;
+        std::vector<std::string> notes;
+        hstest::Png plot;
+        std::string tempoNote;
+    };
+    const auto told = [&](const char* tempo, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--quiet", "--tempo", tempo,
+                                         "--plot", homeFile("plot.png")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string outText, errText;
+        EXPECT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        Told t{bytesOf(homeFile("out.wav")), {}, hstest::readPng(homeFile("plot.png")), {}};
+        std::istringstream lines(outText);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("note: the plug-in takes", 0) == 0) {
+                t.tempoNote = line;
+            } else {
+                t.notes.push_back(line);
+            }
+        }
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("--tempo ") + c.given + " against " + c.kept);
+        const Told given = told(c.given, c.args), kept = told(c.kept, c.args);
+        EXPECT_NE(given.tempoNote, "");
+        EXPECT_EQ(kept.tempoNote, "");
+        EXPECT_TRUE(given.audio == kept.audio) << "the renders differ";
+        EXPECT_EQ(given.notes, kept.notes);
+        ASSERT_EQ(given.plot.width, kept.plot.width);
+        ASSERT_EQ(given.plot.height, kept.plot.height);
+        EXPECT_EQ(hstest::differing(given.plot, kept.plot, 0, 0, kept.plot.width, kept.plot.height), 0);
+    }
+}
+
+// A tempo the plug-in does not take as given is named in a note with the one it takes;
+// one it takes is not.
+TEST_F(HsZelvatremTest, ATempoThePluginDoesNotTakeAsGivenIsNamedWithTheOneItTakes) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = writeSine(22050.0, 2205);
+    const std::string saved = homeFile("at90.axhs");
+    ASSERT_EQ(hostsim({input, homeFile("s.wav"), "--quiet", "--tempo", "90", "--save-state", saved}), kExitOk);
+    const auto lowest = [](const std::string& tempo) {
+        return "note: the plug-in takes a tempo below 45 BPM as 45 BPM: at --tempo " + tempo +
+               " its tempo-synchronised effects and a free-running sequence run at 45 BPM, while a sequence that "
+               "follows the transport steps at the host's " + tempo + " BPM\n";
+    };
+    const auto keeps = [](const std::string& tempo, const std::string& kept) {
+        return "note: the plug-in takes no tempo of 500 BPM or more: at --tempo " + tempo + " it keeps the " + kept +
+               " BPM it held, for its tempo-synchronised effects and a free-running sequence, while a sequence that "
+               "follows the transport steps at the host's " + tempo + " BPM\n";
+    };
+    struct Case {
+        const char* tempo;
+        std::vector<std::string> args;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"1", {}, lowest("1")},           {"44.99", {}, lowest("44.99")}, {"45", {}, ""},
+        {"120", {}, ""},                  {"499.99", {}, ""},             {"500", {}, keeps("500", "120")},
+        {"999", {}, keeps("999", "120")}, {"600", {"--state", saved}, keeps("600", "90")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tempo);
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--quiet", "--tempo", c.tempo};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string outText, errText;
+        ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        std::string notes;
+        std::istringstream lines(outText);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("tempo") != std::string::npos) notes += line + "\n";
+        EXPECT_EQ(notes, c.note);
+    }
+}
+
+// --scale draws the demo's window at that scale: its own picture as much as those --editor
+// adds, as the help says.
+TEST_F(HsZelvatremTest, TheDemosScaleDrawsItsWholeWindowItsOwnPictureToo) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> pictures;
+    };
+    const std::string more = homeFile("more.png");
+    const Case cases[] = {
+        {"alone", {"--scale", "2"}, {"editor.png"}},
+        {"with a picture of its own", {"--scale", "2", "--editor", more + "@1s"}, {"editor.png", more}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = homeFile("demo-" + std::to_string(&c - cases));
+        std::vector<std::string> args = {"--demo", "--quiet", "--out-dir", folder};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string outText, errText;
+        ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        for (const std::string& picture : c.pictures) {
+            const hstest::Png png = hstest::readPng(picture.front() == '/' ? picture : folder + "/" + picture);
+            EXPECT_EQ(png.width, 1540) << picture;
+            EXPECT_EQ(png.height, 1050) << picture;
+        }
+    }
+    const std::string help = usageText();
+    const std::size_t scale = help.find("--scale S ");
+    EXPECT_NE(help.find("backing scale of the host's display for the window's pictures:\n", scale),
+              std::string::npos);
+    EXPECT_NE(help.find(" --editor's, and the demo's own editor.png; 1 or 2 (default 1)\n", scale), std::string::npos)
+        << help;
 }
 
 namespace {
