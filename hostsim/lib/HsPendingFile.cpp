@@ -1,5 +1,7 @@
 #include "HsPendingFile.h"
 
+#include "NameCut.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -57,17 +59,6 @@ std::string randomTail() {
     return tail;
 }
 
-// Cuts `text` to at most `size` bytes, never through a UTF-8 character.
-std::string cutTo(std::string text, std::size_t size) {
-    if (text.size() > size) {
-        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
-            --size;
-        }
-        text.resize(size);
-    }
-    return text;
-}
-
 // ".NAME.hostsim-TAIL", hidden beside NAME, within `longest` bytes: a long NAME gives up
 // the end of its stem (its extension too, past that), so that any name the folder takes
 // has a new file beside it.
@@ -76,8 +67,8 @@ std::string hiddenName(const std::string& target, std::size_t longest, const std
     const std::size_t room = longest > 1 + suffix.size() ? longest - 1 - suffix.size() : 0;
     const fs::path name(target);
     const std::string stem = name.stem().string(), extension = name.extension().string();
-    const std::string kept = extension.size() <= room ? cutTo(stem, room - extension.size()) + extension
-                                                      : cutTo(stem + extension, room);
+    const std::string kept = extension.size() <= room ? macos::cutAtCharacter(stem, room - extension.size()) + extension
+                                                      : macos::cutAtCharacter(stem + extension, room);
     return "." + kept + suffix;
 }
 

@@ -3,6 +3,7 @@
 #include "HsEditorView.h"
 #include "HsRender.h"
 #include "HsSession.h"
+#include "HsTemporaryName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +157,9 @@ int run(const std::vector<std::string>& args, const std::string& defaultPlugin, 
 
 int run(const std::vector<std::string>& args, const std::string& defaultPlugin, const HsPluginSide& side,
         std::ostream& out, std::ostream& err) {
+    // From the start, not only once an output is made: the plug-in writes its settings
+    // in every run, and a stop signal that comes meanwhile waits for them to be in place.
+    installStopHandlers();
     HsParseResult parsed = parseArguments(args);
     if (!parsed.ok()) {
         return fail(err, parsed.error, kExitBadUsage);

@@ -5,6 +5,7 @@
 // file of hostsim's, no temporary beside the settings.
 #include "CFPreferences.h"
 #include "HsPendingFile.h"
+#include "HsRun.h"
 #include "HsTemporaryName.h"
 #include "KxStoppedSettingsWrite.h"
 #include "KxTestHome.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,28 @@ TEST_F(HsSettingsSignalsTest, AStopSignalWhileThePluginWritesItsSettingsEndsTheR
             ASSERT_TRUE(written.has_value());
             ASSERT_TRUE(written->value("gain").has_value());
             EXPECT_EQ(written->value("gain")->bytes, std::to_string(0.5f));
+            fs::remove_all(settings);
+        }
+    }
+}
+
+// A run that makes no output of its own (here --list-params, whose plug-in writes its
+// settings as it starts) still catches the stop signals from its start: the settings are
+// put in place first, and nothing is left beside them.
+TEST_F(HsSettingsSignalsTest, ARunThatWritesNoOutputStillLeavesNoTemporaryBesideTheSettings) {
+    const std::string settings = homeFile("Library/Preferences");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const bool otherThread : {false, true}) {
+            SCOPED_TRACE(std::string(sigabbrev_np(signal)) + (otherThread ? ", taken by another thread" : ""));
+            const kxtest::ChildResult end = kxtest::writeSettingsStoppedBy(
+                signal, otherThread, [] {},
+                [] {
+                    std::ostringstream out, err;
+                    return hostsim::run({"--plugin", KX_ZELVATREM_BUNDLE, "--list-params"}, "", nullptr, out, err) ==
+                           0;
+                });
+            EXPECT_EQ(end.signal, signal) << end.report;
+            EXPECT_EQ(namesIn(settings), std::vector<std::string>{"com.quintavelle.Zelvatrem.plist"});
             fs::remove_all(settings);
         }
     }
