@@ -41,6 +41,11 @@ bool parse(int argc, const char** argv, Options& o, std::string& error) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--check") {
             if (!value(o.check)) return false;
+            // Nothing at all is no list, not the list "none".
+            if (o.check.empty()) {
+                error = "--check needs a LIST";
+                return false;
+            }
             o.hasCheck = true;
         } else if (a == "--password-answer") {
             if (!value(o.answer)) return false;
@@ -53,7 +58,14 @@ bool parse(int argc, const char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.list && !o.help && o.answer.empty()) {
+    if (o.list || o.help) return true;
+    // A run removes only what it is told to: the window's initial boxes are for one who sees
+    // them before clicking.
+    if (!o.hasCheck) {
+        error = "a run needs --check LIST";
+        return false;
+    }
+    if (o.answer.empty()) {
         error = "a run needs --password-answer";
         return false;
     }
@@ -87,9 +99,11 @@ bool setBoxes(ViewController* c, const std::string& list, std::string& error) {
 
 } // namespace
 
-bool wantsCommandLine(int argc, const char**) { return argc > 1; }
-
 int runCommandLine(int argc, const char** argv, std::ostream& out, std::ostream& err) {
+    if (argc <= 1) {
+        err << kUsage;
+        return 2;
+    }
     Options o;
     std::string error;
     if (!parse(argc, argv, o, error)) {

@@ -17,10 +17,15 @@ std::function<void(const std::string&)>& hookBeforeFolderGoes() {
     return hook;
 }
 
+// What the system's file browser leaves in a folder it showed: its view settings and the
+// folder's shown name. Anything else in a hidden name may be the user's (notes, a project's
+// settings, a saved state) and is never taken for the browser's.
+bool isFileBrowsersOwn(const std::string& name) { return name == ".DS_Store" || name == ".localized"; }
+
 struct Listing {
-    std::vector<std::string> hiddenFiles; // the hidden regular files, which go with the folder
-    bool keeps = false;                   // an entry that is not one of them
-    bool empty() const { return !keeps && hiddenFiles.empty(); }
+    std::vector<std::string> browsersFiles; // the file browser's own files, which go with the folder
+    bool keeps = false;                     // an entry that is not one of them
+    bool empty() const { return !keeps && browsersFiles.empty(); }
 };
 
 // Lists the folder the descriptor holds open; false with `error` set when it cannot be listed. The
@@ -48,10 +53,10 @@ bool listFolder(int folder, Listing& listing, std::string& error) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
-        if (name[0] != '.') {
+        if (!isFileBrowsersOwn(name)) {
             listing.keeps = true;
         } else if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISREG(st.st_mode)) listing.hiddenFiles.push_back(name);
+            if (S_ISREG(st.st_mode)) listing.browsersFiles.push_back(name);
             else listing.keeps = true;
         } else if (errno != ENOENT) { // one gone meanwhile neither keeps the folder nor needs removing
             error = name + ": " + std::strerror(errno);
@@ -63,9 +68,10 @@ bool listFolder(int folder, Listing& listing, std::string& error) {
     return listed;
 }
 
-// Removes the hidden files by name in the folder the descriptor holds open; empty when done, else why not.
-std::string removeHiddenFiles(const AuthorizationRef& authorization, bool privileged, int folder,
-                              const std::vector<std::string>& names) {
+// Removes the file browser's files by name in the folder the descriptor holds open; empty when done, else
+// why not.
+std::string removeBrowsersFiles(const AuthorizationRef& authorization, bool privileged, int folder,
+                                const std::vector<std::string>& names) {
     if (names.empty()) return {};
     if (privileged) {
         // Without -r the tool removes no folder that took a file's name meanwhile.
@@ -104,7 +110,7 @@ ItemResult removeIfEmpty(const AuthorizationRef& authorization, const UninstallI
     if (found.keeps) return {Outcome::Kept, "not empty"};
     // Whether a mount inside matters is known only now that the folder is to go.
     if (std::string why = mountRefusal(at, item.path); !why.empty()) return {Outcome::Refused, why};
-    if (std::string why = removeHiddenFiles(authorization, item.privileged, folder.get(), found.hiddenFiles);
+    if (std::string why = removeBrowsersFiles(authorization, item.privileged, folder.get(), found.browsersFiles);
         !why.empty())
         return {Outcome::Failed, why};
     if (const auto& hook = hookBeforeFolderGoes()) hook(item.path);

@@ -28,9 +28,9 @@ bool GetPrevilegeRights(AuthorizationRef* authorization);
 // else refused); true when nothing is left there: absent before, or removed.
 bool deleteFiles(const AuthorizationRef& authorization, const char* path);
 
-// [main thread] Removes the folder when it holds nothing but hidden files;
-// keeps it when it holds anything else (a visible entry, a hidden folder or
-// link) or cannot be listed.
+// [main thread] Removes the folder when it holds nothing but the file
+// browser's own files (".DS_Store", ".localized"); keeps it when it holds
+// anything else (any other entry, hidden or not) or cannot be listed.
 void deleteDirectoryIfEmpty(const AuthorizationRef& authorization, const char* path);
 
 // [main thread] Makes the preferences daemon drop its cached settings

@@ -1,4 +1,6 @@
-// The uninstaller: the window, or the command line when given arguments.
+// The uninstaller. Here no window system shows its window, and a launch without
+// arguments would end at once without a word: the command line drives the window's
+// controller instead, and gives its usage when there is nothing to do.
 #include "AppDelegate.h"
 #include "UninstallCommandLine.h"
 
@@ -6,8 +8,5 @@
 
 int main(int argc, const char** argv) {
     AppDelegate::registerClasses();
-    if (uninstall::wantsCommandLine(argc, argv)) return uninstall::runCommandLine(argc, argv, std::cout, std::cerr);
-    // What launching left autoreleased goes before the main loop starts.
-    kxmac::drainAutoreleasePool();
-    return NSApplicationMain(argc, argv);
+    return uninstall::runCommandLine(argc, argv, std::cout, std::cerr);
 }

@@ -13,7 +13,8 @@ namespace macos {
 struct ProcessWide {
     // Which layout the fields below have; another is not shared.
     int layout = 1;
-    // How many holds of the stop signals live, and the signal that came during one.
+    // How many holds of the stop signals live, and the signal that came during one (none
+    // in a forked child as it begins).
     std::atomic<int> stopHolds{0};
     std::atomic<int> waitingStop{0};
     // [tests] Called with each settings temporary before its rename.

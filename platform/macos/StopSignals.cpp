@@ -23,6 +23,53 @@ void raiseHere(int signal) {
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// The stop signals `mask` lets through.
+sigset_t openIn(const sigset_t& mask) {
+    sigset_t open = stopSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&mask, signal) == 1) sigdelset(&open, signal);
+    }
+    return open;
+}
+
+// What this copy of the platform knows of the holds of one thread: a forked child, whose one
+// thread is the one that forked, must let through what that thread's holds blocked.
+struct ThisThread {
+    int holds = 0;
+    sigset_t openBeforeHolds{};
+    sigset_t openBeforeFork{}; // what the fork's preparation blocked
+};
+thread_local ThisThread tThread;
+
+// How many forks this copy has seen from the child's side: a hold made when it stood at
+// another number was made by a process this one was forked from, and is not this one's to
+// end. Written only in a newly forked child, whose one thread is the forking one.
+unsigned long gForks = 0;
+
+// A stop signal sent to the child before its holds are ended would find them still counted: the
+// forking thread blocks the stop signals across the fork, and each side lets them through again.
+void beforeFork() {
+    const sigset_t stops = stopSignals();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+    tThread.openBeforeFork = openIn(before);
+}
+
+void inParentAfterFork() { ::pthread_sigmask(SIG_UNBLOCK, &tThread.openBeforeFork, nullptr); }
+
+// The threads holding the signals live on in the parent alone, and the waiting signal is the
+// parent's to act on. With several copies of the platform each lets through only what its own
+// holds blocked, so the child ends with what the thread let through before any of them.
+void inChildAfterFork() {
+    ++gForks;
+    ProcessWide& shared = processWide();
+    shared.stopHolds.store(0);
+    shared.waitingStop.store(0);
+    if (tThread.holds > 0) ::pthread_sigmask(SIG_UNBLOCK, &tThread.openBeforeHolds, nullptr);
+    tThread.holds = 0;
+    ::pthread_sigmask(SIG_UNBLOCK, &tThread.openBeforeFork, nullptr);
+}
+
 } // namespace
 
 sigset_t stopSignals() {
@@ -39,13 +86,23 @@ sigset_t stopSignals() {
 }
 
 HeldStopSignals::HeldStopSignals() {
+    // Once for each copy of the platform, before its first hold; the dynamic linker forgets a
+    // plug-in's along with its code when the plug-in is unloaded.
+    static const bool endedInForkedChild = ::pthread_atfork(beforeFork, inParentAfterFork, inChildAfterFork) == 0;
+    (void)endedInForkedChild;
+    mFork = gForks;
     const sigset_t held = stopSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
+    if (tThread.holds++ == 0) tThread.openBeforeHolds = openIn(mBefore);
     processWide().stopHolds.fetch_add(1);
 }
 
 HeldStopSignals::~HeldStopSignals() {
+    // A forked child that runs on into the end of a hold it inherited has nothing to end: its
+    // holds were ended as it began, and its signal mask is its own now.
+    if (mFork != gForks) return;
     ProcessWide& shared = processWide();
+    --tThread.holds;
     // A signal this thread held is taken here, while the hold still counts: it waits.
     ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
     if (shared.stopHolds.fetch_sub(1) == 1) {

@@ -4,7 +4,9 @@
 // signal may act now: while any thread of the program holds the signals, the signal
 // waits, whichever thread took it, and the last hold to end raises it once more in its
 // own thread. A program with no such handler is stopped as before; the holding thread
-// itself only takes a signal once its step is done.
+// itself only takes a signal once its step is done. A forked child, whose only thread is
+// the one that forked, begins with no hold: the holds of the parent's threads do not
+// reach it, and the thread lets through what it let through before its own holds.
 #pragma once
 
 #include <csignal>
@@ -18,6 +20,7 @@ sigset_t stopSignals();
 
 // Holds the stop signals while it lives: blocked in this thread, and waiting when another
 // thread's handler asks stopSignalMayAct. Holds nest, within a thread and across threads.
+// Only the process that made a hold ends it: in a forked child its end does nothing.
 class HeldStopSignals {
 public:
     // [any thread]
@@ -30,6 +33,7 @@ public:
 
 private:
     sigset_t mBefore;
+    unsigned long mFork; // which process made it, as this copy of the platform counts forks
 };
 
 // [signal handler] For a program's handler of a stop signal, before it acts: true when

@@ -1,4 +1,5 @@
 #include "CFPreferences.h"
+#include "FakeAAXBundleSettings.h"
 #include "FakeAAXEffect.h"
 #include "KxStoppedSettingsWrite.h"
 #include "KxTestHome.h"
@@ -18,11 +19,7 @@
 // The fake effect built as a bundle of its own and loaded through dlopen and
 // its entry functions only: what the stand-in host does with the product.
 
-namespace {
-
-const char* const kBundle = KX_FAKE_AAX_BUNDLE;
-
-} // namespace
+using fakeaax::kBundle;
 
 TEST(AAXBundleLoad, FindsTheLibraryInsideTheBundle) {
     EXPECT_EQ(AAXHostLibrary::LibraryPathOf(kBundle),
@@ -90,17 +87,7 @@ TEST_F(AAXBundleSettings, AStopSignalWhileTheBundleWritesItsSettingsActsOnceThey
     for (const bool otherThread : {false, true}) {
         SCOPED_TRACE(otherThread ? "taken by another thread" : "taken by the writing thread");
         const kxtest::ChildResult end = kxtest::writeSettingsStoppedBy(
-            SIGTERM, otherThread, [] { kxtest::handleStopWhenLetGo(SIGTERM); },
-            [] {
-                std::string error;
-                auto plugin = AAXHostPlugin::Load(kBundle, &error);
-                const auto stereo = plugin ? plugin->FindComponent(0, AAX_eStemFormat_Stereo) : std::nullopt;
-                auto instance = stereo ? AAXHostInstance::Create(*plugin, 0, *stereo, {}, &error) : nullptr;
-                if (!instance) return false;
-                instance->SetParameter(fakeaax::kGainID, 0.5);
-                instance->SetParameter(fakeaax::kRememberID, 1.0);
-                return true;
-            });
+            SIGTERM, otherThread, [] { kxtest::handleStopWhenLetGo(SIGTERM); }, fakeaax::bundleKeepsItsGain);
         EXPECT_EQ(end.signal, SIGTERM) << end.report;
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -233,6 +234,67 @@ TEST_F(UninstallCommandLineTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_NE(r.err.find("usage: Uninstall"), std::string::npos) << r.err;
     }
+}
+
+// Every entry under the folder, with a file's bytes.
+std::map<std::string, std::string> everythingIn(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        found[e.path().string()] = e.is_regular_file() ? readFile(e.path().string()) : "(folder)";
+    return found;
+}
+
+const std::string kUsage = "usage: Uninstall --list [--check LIST]\n"
+                           "       Uninstall --check LIST --password-answer ok|cancel\n"
+                           "LIST: all, none, or names from au,vst,vst3,aax,app,presets separated by commas\n";
+
+// The window starts with every box checked, the presets' among them: a run
+// removes only the boxes it names, and a command line that names none, or
+// names them with nothing, gives the usage and removes nothing.
+TEST_F(UninstallCommandLineTest, ARunThatNamesNoBoxesGivesTheUsageAndRemovesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err; // before the usage
+    };
+    const Case cases[] = {
+        {{"--password-answer", "ok"}, "Uninstall: a run needs --check LIST\n"},
+        {{"--password-answer", "cancel"}, "Uninstall: a run needs --check LIST\n"},
+        {{}, ""},
+        {{"--check", "", "--password-answer", "ok"}, "Uninstall: --check needs a LIST\n"},
+        {{"--password-answer", "ok", "--check", ""}, "Uninstall: --check needs a LIST\n"},
+        {{"--list", "--check", ""}, "Uninstall: --check needs a LIST\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " \"" + a + "\"";
+        SCOPED_TRACE("Uninstall" + line);
+        std::filesystem::remove_all(home());
+        makeFolders(home());
+        installAll();
+        writeFile(home() + "/Documents/Quintavelle/Zelvatrem/Presets/User/my.kxe", "mine");
+        const std::map<std::string, std::string> before = everythingIn(home());
+        const Ran r = runProgram(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err + kUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(everythingIn(home()), before);
+    }
+}
+
+// What removes nothing stays as it was: the listing shows the window's own
+// boxes when told none, and the usage asked for is no error.
+TEST_F(UninstallCommandLineTest, TheModesThatRemoveNothingStayAsTheyWere) {
+    const Installed i = installAll();
+    const std::map<std::string, std::string> before = everythingIn(home());
+    Ran r = runProgram({"--list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("1. AU: " + i.au + " [administrator]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("presets: " + i.presets + "\n"), std::string::npos) << r.out;
+    r = runProgram({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(everythingIn(home()), before);
 }
 
 TEST_F(UninstallCommandLineTest, TheBuiltProgramListsAndRunsInTheHomeItIsGiven) {

@@ -132,10 +132,11 @@ TEST_F(UninstallRunTest, ThePreferenceFileGoesOnlyWhenAllFiveFormatBoxesAreCheck
     }
 }
 
-// What a maker's folder holds besides the product's items decides: the
-// Finder's hidden files go with it; anything else, hidden or not, keeps it
-// with all it holds; one that cannot be listed is refused and fails the run.
-TEST_F(UninstallRunTest, AMakersFolderGoesOnlyWhenItHoldsNothingButHiddenFilesBesidesTheProduct) {
+// What a maker's folder holds besides the product's items decides: what the
+// system's file browser leaves in a folder (".DS_Store", ".localized", each a
+// regular file) goes with it; anything else, hidden or not, keeps it with all
+// it holds; one that cannot be listed is refused and fails the run.
+TEST_F(UninstallRunTest, AMakersFolderGoesOnlyWhenItHoldsNothingButTheFileBrowsersFilesBesidesTheProduct) {
     struct Case {
         const char* name;
         std::function<void(const std::string& folder)> make;
@@ -147,11 +148,30 @@ TEST_F(UninstallRunTest, AMakersFolderGoesOnlyWhenItHoldsNothingButHiddenFilesBe
     const std::vector<Case> cases = {
         {"nothing", [](const std::string&) {}, Outcome::Removed, "", {}},
         {".DS_Store alone", [](const std::string& f) { writeFile(f + "/.DS_Store", "x"); }, Outcome::Removed, "", {}},
-        {"the Finder's hidden files",
+        {".localized alone", [](const std::string& f) { writeFile(f + "/.localized", "x"); }, Outcome::Removed, "",
+         {}},
+        {"both of the file browser's files",
          [](const std::string& f) {
-             for (const char* name : {"/.DS_Store", "/.localized", "/._Zelvatrem"}) writeFile(f + name, "x");
+             for (const char* name : {"/.DS_Store", "/.localized"}) writeFile(f + name, "x");
          },
          Outcome::Removed, "", {}},
+        {"a user's hidden file", [](const std::string& f) { writeFile(f + "/.notes.txt", "x"); }, Outcome::Kept,
+         "not empty", {"/.notes.txt"}},
+        {"a user's hidden file beside the file browser's",
+         [](const std::string& f) {
+             for (const char* name : {"/.DS_Store", "/.localized", "/.saved"}) writeFile(f + name, "x");
+         },
+         Outcome::Kept, "not empty", {"/.saved", "/.DS_Store", "/.localized"}},
+        {"a copy's resource file", [](const std::string& f) { writeFile(f + "/._Zelvatrem", "x"); }, Outcome::Kept,
+         "not empty", {"/._Zelvatrem"}},
+        {"a folder named .DS_Store", [](const std::string& f) { writeFile(f + "/.DS_Store/mine", "x"); },
+         Outcome::Kept, "not empty", {"/.DS_Store/mine"}},
+        {"a link named .localized",
+         [&](const std::string& f) {
+             writeFile(outside, "x");
+             fs::create_symlink(outside, f + "/.localized");
+         },
+         Outcome::Kept, "not empty", {"/.localized"}},
         {"a hidden folder with a file",
          [](const std::string& f) { writeFile(f + "/.my-projects/song1/track.wav", "x"); }, Outcome::Kept,
          "not empty", {"/.my-projects/song1/track.wav"}},
@@ -207,6 +227,9 @@ TEST_F(UninstallRunTest, AMakersFolderGoesOnlyWhenItHoldsNothingButHiddenFilesBe
                 EXPECT_TRUE(fs::exists(st)) << kept;
                 if (fs::is_regular_file(st)) {
                     EXPECT_EQ(readFile(folder + kept), "x") << kept;
+                }
+                if (fs::is_symlink(st)) {
+                    EXPECT_EQ(fs::read_symlink(folder + kept), outside) << kept;
                 }
             }
             if (c.outcome == Outcome::Kept) {
