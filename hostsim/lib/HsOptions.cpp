@@ -572,9 +572,10 @@ constexpr const char* kFooter =
     "and X-Loop's modulation table B (TARGET Mix on the X-Loop page, its steps at 0) holds X-Loop's Mix\n"
     "at 0 from the first block on, until --param 461=0 (or TARGET Off in the window) frees it.\n"
     "Outputs: OUTPUT is .wav, .aif, .aiff or .flac, --plot and --editor .png, --save-state .axhs. No\n"
-    "output may name an input or another output, also through a link; an output that is a symbolic\n"
-    "link is written through (the file it leads to is replaced, the link stays). A WAV whose audio\n"
-    "passes 4 GiB is written as RF64; a render too long for an AIFF file (4 GiB) is refused.\n"
+    "output may name an input or another output, also through a link, nor lie in the bundle that holds\n"
+    "the plug-in's library, however --plugin names it; an output that is a symbolic link is written\n"
+    "through (the file it leads to is replaced, the link stays). A WAV whose audio passes 4 GiB is\n"
+    "written as RF64; a render too long for an AIFF file (4 GiB) is refused.\n"
     "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
 
 constexpr const char* kExitCodes =
