@@ -575,7 +575,8 @@ constexpr const char* kFooter =
     "output may name an input or another output, also through a link, nor lie in the bundle that holds\n"
     "the plug-in's library, however --plugin names it; an output that is a symbolic link is written\n"
     "through (the file it leads to is replaced, the link stays). A WAV whose audio passes 4 GiB is\n"
-    "written as RF64; a render too long for an AIFF file (4 GiB) is refused.\n"
+    "written as RF64; a render too long for an AIFF file (4 GiB) is refused. An input cut short\n"
+    "renders the frames it holds, and a warning says so.\n"
     "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
 
 constexpr const char* kExitCodes =
