@@ -379,7 +379,7 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
         setError(error, "no audio to write to " + path);
         return false;
     }
-    if (const std::string fault = audioLengthFault(path, bits, channels, frames, sampleRate); !fault.empty()) {
+    if (const std::string fault = audioOutputFault(path, bits, channels, frames, sampleRate); !fault.empty()) {
         setError(error, fault);
         return false;
     }
