@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,19 @@ int closeSoundFile(SNDFILE*& file) {
     return fault;
 }
 
+// libsndfile's words for a fault, as a part of hostsim's line: without its "Error : "
+// in front and its full stop.
+std::string libsndfileWords(std::string words) {
+    constexpr std::string_view kFront = "Error : ";
+    if (words.compare(0, kFront.size(), kFront) == 0) {
+        words.erase(0, kFront.size());
+    }
+    if (!words.empty() && words.back() == '.') {
+        words.pop_back();
+    }
+    return words;
+}
+
 } // namespace
 
 HsAudioReader::HsAudioReader() = default;
@@ -267,25 +281,32 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     mInterleaved.assign(static_cast<std::size_t>(kChunkFrames) * mChannels, 0.0f);
     // The length of a WAV or AIFF file of plain samples is what its audio chunk holds of
     // the file; other formats and encodings give what their header claims, which a cut
-    // or streamed file may not hold: their frames are counted by decoding them once.
+    // or streamed file may not hold, and so does libsndfile for a file behind a tag
+    // (counting the tag's bytes as audio): their frames are counted by decoding them once.
     const int type = info.format & SF_FORMAT_TYPEMASK;
     const int encoding = info.format & SF_FORMAT_SUBMASK;
     const bool plainSamples = encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
                               encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
                               encoding == SF_FORMAT_PCM_32 || encoding == SF_FORMAT_FLOAT ||
                               encoding == SF_FORMAT_DOUBLE;
-    const bool lengthKnown = plainSamples && (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX ||
-                                              type == SF_FORMAT_RF64 || type == SF_FORMAT_AIFF);
+    const bool lengthKnown = plainSamples && header.start == 0 &&
+                             (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_RF64 ||
+                              type == SF_FORMAT_AIFF);
+    // A decoder that stops in the audio (a FLAC file cut in the middle of a frame, or
+    // damaged) has read what lies before: that much is rendered, and the warning says why.
+    std::string stopped;
     if (!lengthKnown) {
         std::int64_t counted = 0;
         for (sf_count_t got = 0; (got = sf_readf_float(mFile, mInterleaved.data(), kChunkFrames)) > 0;) {
             counted += got;
         }
-        const int status = sf_error(mFile);
-        if (status != SF_ERR_NO_ERROR) {
-            close();
-            setError(error, "cannot read " + path + ": " + sf_error_number(status));
-            return false;
+        if (const int status = sf_error(mFile); status != SF_ERR_NO_ERROR) {
+            stopped = libsndfileWords(sf_error_number(status));
+            if (counted == 0) {
+                close();
+                setError(error, "cannot read " + path + ": it is cut short or damaged (" + stopped + ")");
+                return false;
+            }
         }
         // An encoding that cannot seek is read again through the same descriptor.
         if (sf_seek(mFile, 0, SEEK_SET) != 0) {
@@ -302,9 +323,13 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
         mFrames = counted;
     }
     // libsndfile counts what a cut file holds; the header still names the frames it had.
-    if (warning != nullptr && header.frames > static_cast<std::uint64_t>(mFrames)) {
-        *warning = path + " is shorter than its header claims: " + std::to_string(mFrames) + " of its " +
-                   std::to_string(header.frames) + " frames were read, and only those are rendered";
+    const bool fewer = header.frames > static_cast<std::uint64_t>(mFrames);
+    const std::string counts = std::to_string(mFrames) + (fewer ? " of its " + std::to_string(header.frames) : "") +
+                             " frames were read, and only those are rendered";
+    if (warning != nullptr && !stopped.empty()) {
+        *warning = path + " is cut short or damaged (" + stopped + "): " + counts;
+    } else if (warning != nullptr && fewer) {
+        *warning = path + " is shorter than its header claims: " + counts;
     }
     return true;
 }
@@ -354,7 +379,7 @@ bool HsAudioWriter::open(const std::string& path, HsBits bits, double sampleRate
         setError(error, "no audio to write to " + path);
         return false;
     }
-    if (const std::string fault = audioLengthFault(path, bits, channels, frames, sampleRate); !fault.empty()) {
+    if (const std::string fault = audioOutputFault(path, bits, channels, frames, sampleRate); !fault.empty()) {
         setError(error, fault);
         return false;
     }

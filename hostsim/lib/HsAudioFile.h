@@ -18,6 +18,8 @@ namespace hostsim {
 // The sample rates hostsim renders at and writes, in whole hertz.
 constexpr double kLowestRate = 1000.0;
 constexpr double kHighestRate = 768000.0;
+// The highest rate a FLAC file is written at (libsndfile's bound, from FLAC's).
+constexpr double kHighestFlacRate = 655350.0;
 
 // The sample format of an output file: by its extension, or chosen.
 enum class HsBits { kByExtension, k16, k24, k32Float };
@@ -73,7 +75,7 @@ public:
 
     // [main thread] Starts a file of `frames` frames: a WAV whose audio is past what its
     // 32-bit sizes hold is written as RF64. False, with the reason, for what
-    // audioLengthFault and writeAudioFile refuse.
+    // audioOutputFault and writeAudioFile refuse.
     bool open(const std::string& path, HsBits bits, double sampleRate, std::size_t channels, std::int64_t frames,
               std::string* error);
     // [main thread] `n` frames, one array per channel.
@@ -132,9 +134,16 @@ private:
 // format that holds as many as a render can have.
 std::int64_t mostFramesOf(const std::string& path, HsBits bits, std::size_t channels);
 // Why a render of `frames` frames at `sampleRate` cannot be written at `path`: an AIFF
-// file past its 4 GiB, with the longest render it holds; empty when it can (a WAV
-// past 4 GiB is written as RF64).
+// file past its 4 GiB, with the longest render it holds and the formats that hold it
+// at that rate; empty when it can (a WAV past 4 GiB is written as RF64).
 std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t channels, std::int64_t frames,
+                             double sampleRate);
+// Why a render at `sampleRate` cannot be written at `path`: a FLAC file above
+// kHighestFlacRate, with the formats that hold it; empty when it can.
+std::string audioRateFault(const std::string& path, HsBits bits, double sampleRate);
+// Why a render cannot be written at `path`: audioRateFault's fault, else
+// audioLengthFault's; empty when it can.
+std::string audioOutputFault(const std::string& path, HsBits bits, std::size_t channels, std::int64_t frames,
                              double sampleRate);
 
 // [main thread] false, with the reason in `error`, when the file is missing,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace hostsim {
@@ -54,11 +55,55 @@ HsAudioHeader flacHeader(const unsigned char* block) {
     return header;
 }
 
+// Where the file's own header starts: past the ID3v2 tags in front of it, which
+// libsndfile skips as it opens a file of any type (the tags of versions 2 to 4, each
+// its ten bytes and the size their last four give in 7-bit bytes).
+std::uint64_t pastTags(int fd) {
+    std::uint64_t start = 0;
+    constexpr int kMostTags = 16;
+    for (int i = 0; i < kMostTags; ++i) {
+        unsigned char tag[10] = {};
+        if (::pread(fd, tag, sizeof tag, static_cast<off_t>(start)) != static_cast<ssize_t>(sizeof tag) ||
+            std::memcmp(tag, "ID3", 3) != 0 || tag[3] < 2 || tag[3] > 4) {
+            break;
+        }
+        const std::uint32_t size =
+            (tag[6] & 0x7Fu) << 21 | (tag[7] & 0x7Fu) << 14 | (tag[8] & 0x7Fu) << 7 | (tag[9] & 0x7Fu);
+        start += sizeof tag + size;
+    }
+    return start;
+}
+
+// The WAV format tags whose block is one frame; any other codes its audio in blocks of
+// many frames (IMA and MS ADPCM, GSM 6.10).
+bool framePerBlock(std::uint32_t formatTag) {
+    constexpr std::uint32_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
+    return formatTag == kPcm || formatTag == kFloat || formatTag == kALaw || formatTag == kMuLaw ||
+           formatTag == kExtensible;
+}
+
+// The frames that `dataBytes` of a WAV that codes its audio in blocks claims: those its
+// fact chunk states (`stated`, when it has one), where they fill the last of the blocks
+// the audio takes; else those blocks' frames, by the frames a block holds that its
+// format gives (`perBlock`, when it does): libsndfile's own stereo IMA ADPCM files state
+// half their frames.
+std::uint64_t blockCodedFrames(std::uint64_t dataBytes, std::uint32_t blockAlign, std::uint32_t perBlock,
+                               std::optional<std::uint32_t> stated) {
+    const std::uint64_t blocks = blockAlign == 0 ? 0 : (dataBytes + blockAlign - 1) / blockAlign;
+    const std::uint64_t most = blocks * perBlock;
+    if (stated && (perBlock == 0 || (*stated <= most && *stated + perBlock > most))) {
+        return *stated;
+    }
+    return most;
+}
+
 } // namespace
 
 HsAudioHeader readAudioHeader(int fd) {
     HsAudioHeader header;
-    std::uint64_t offset = 0;
+    const std::uint64_t start = pastTags(fd);
+    header.start = start;
+    std::uint64_t offset = start;
     auto read = [&](unsigned char* into, std::size_t size) {
         const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
         offset += size;
@@ -67,13 +112,17 @@ HsAudioHeader readAudioHeader(int fd) {
     // As much as a FLAC file's stream information takes: its mark, the block's header and
     // the first 18 bytes of the block.
     unsigned char head[26] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const ssize_t got = ::pread(fd, head, sizeof head, static_cast<off_t>(start));
     if (got < 12) {
         return header;
     }
-    offset = 12;
+    offset = start + 12;
     if (std::memcmp(head, "fLaC", 4) == 0) {
-        return got == static_cast<ssize_t>(sizeof head) ? flacHeader(head + 4) : header;
+        if (got == static_cast<ssize_t>(sizeof head)) {
+            header = flacHeader(head + 4);
+            header.start = start;
+        }
+        return header;
     }
     const bool rf64 = std::memcmp(head, "RF64", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
     const bool wav = rf64 || (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0);
@@ -82,11 +131,12 @@ HsAudioHeader readAudioHeader(int fd) {
     if (!wav && !aiff) {
         return header;
     }
-    std::uint32_t blockAlign = 0;
+    std::uint32_t formatTag = 0, blockAlign = 0, perBlock = 0;
+    std::optional<std::uint32_t> stated; // the frames a fact chunk states
     std::uint64_t longData = 0; // an RF64 file's data size, from its ds64 chunk
     constexpr int kMostChunks = 64;
     for (int i = 0; i < kMostChunks; ++i) {
-        unsigned char chunk[8] = {}, body[18] = {};
+        unsigned char chunk[8] = {}, body[20] = {};
         if (!read(chunk, sizeof chunk)) {
             return header;
         }
@@ -96,12 +146,26 @@ HsAudioHeader readAudioHeader(int fd) {
             longData = littleWord(body + 8) | static_cast<std::uint64_t>(littleWord(body + 12)) << 32;
         } else if (wav && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && read(body, 16)) {
             header.found = true;
+            formatTag = static_cast<std::uint32_t>(body[0]) | static_cast<std::uint32_t>(body[1]) << 8;
             header.channels = static_cast<std::uint32_t>(body[2]) | static_cast<std::uint32_t>(body[3]) << 8;
             header.sampleRate = littleWord(body + 4);
             blockAlign = static_cast<std::uint32_t>(body[12]) | static_cast<std::uint32_t>(body[13]) << 8;
+            // A format that codes blocks of many frames gives their count after the size of
+            // its extension.
+            if (size >= 20 && read(body + 16, 4)) {
+                perBlock = static_cast<std::uint32_t>(body[18]) | static_cast<std::uint32_t>(body[19]) << 8;
+            }
+        } else if (wav && std::memcmp(chunk, "fact", 4) == 0 && size >= 4 && read(body, 4)) {
+            stated = littleWord(body);
         } else if (wav && std::memcmp(chunk, "data", 4) == 0) {
             const std::uint64_t bytes = rf64 && size == 0xFFFFFFFFu ? longData : size;
-            header.frames = blockAlign == 0 || (!rf64 && size == 0xFFFFFFFFu) ? 0 : bytes / blockAlign;
+            if (blockAlign == 0 || (!rf64 && size == 0xFFFFFFFFu)) {
+                header.frames = 0;
+            } else if (framePerBlock(formatTag)) {
+                header.frames = bytes / blockAlign;
+            } else {
+                header.frames = blockCodedFrames(bytes, blockAlign, perBlock, stated);
+            }
             return header;
         } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 18 && read(body, 18)) {
             header.found = true;

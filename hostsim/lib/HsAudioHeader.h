@@ -14,13 +14,16 @@ struct HsAudioHeader {
     std::uint32_t channels = 0;
     double sampleRate = 0.0;
     std::uint64_t frames = 0;  // the frames it claims; 0 when it says nothing usable
+    std::uint64_t start = 0;   // where the header starts: past the ID3v2 tags in front
 };
 
 // [main thread] The header of the file open on `fd`, read where it lies without moving
-// the file's offset. Nothing found for another type or a header cut short; a streamed
-// WAV's open length claims no frames. An RF64 file (a WAV past 4 GiB) gives its length
-// in its ds64 chunk; a FLAC file in its stream information, where its writer counted
-// them (a stream written as it went may claim none).
+// the file's offset, past the ID3v2 tags in front of it, which libsndfile passes over.
+// Nothing found for another type or a header cut short; a streamed WAV's open length
+// claims no frames. An RF64 file (a WAV past 4 GiB) gives its length in its ds64 chunk;
+// a WAV that codes its audio in blocks of many frames (IMA and MS ADPCM, GSM 6.10) in its
+// fact chunk; a FLAC file in its stream information, where its writer counted them (a
+// stream written as it went may claim none).
 HsAudioHeader readAudioHeader(int fd);
 
 // [any thread] What is wrong with the format the header gives ("its header gives a

@@ -1,5 +1,6 @@
-// How long a render an audio file holds: a WAV or an AIFF file keeps its sizes in
-// 32 bits, counted here from what libsndfile writes around the audio.
+// How long a render an audio file holds (a WAV or an AIFF file keeps its sizes in
+// 32 bits, counted here from what libsndfile writes around the audio), and at which
+// rates.
 #include "HsAudioFile.h"
 
 #include "HsAudioFormat.h"
@@ -130,7 +131,23 @@ std::string audioLengthFault(const std::string& path, HsBits bits, std::size_t c
            durationText(static_cast<double>(most) / sampleRate) + " at " + hertzText(sampleRate) +
            " Hz), and this render is " + std::to_string(frames) + " frames (" +
            durationText(static_cast<double>(frames) / sampleRate) +
-           "); render less, or write a .wav (RF64 past 4 GiB) or a .flac";
+           "); render less, or write a .wav (RF64 past 4 GiB)" + (sampleRate <= kHighestFlacRate ? " or a .flac" : "");
+}
+
+std::string audioRateFault(const std::string& path, HsBits bits, double sampleRate) {
+    int format = 0;
+    if (!soundFileFormat(path, bits, format, nullptr) || (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC ||
+        sampleRate <= kHighestFlacRate) {
+        return {};
+    }
+    return path + ": a FLAC file holds rates up to " + hertzText(kHighestFlacRate) + " Hz, and this render is at " +
+           hertzText(sampleRate) + " Hz; write a .wav or an .aiff";
+}
+
+std::string audioOutputFault(const std::string& path, HsBits bits, std::size_t channels, std::int64_t frames,
+                             double sampleRate) {
+    const std::string fault = audioRateFault(path, bits, sampleRate);
+    return fault.empty() ? audioLengthFault(path, bits, channels, frames, sampleRate) : fault;
 }
 
 } // namespace hostsim

@@ -153,7 +153,21 @@ bool insideFolder(const std::string& path, const std::string& folder) {
         return false;
     }
     const auto rootEnd = std::find_if(root.begin(), root.end(), [](const fs::path& part) { return part.empty(); });
-    return std::mismatch(root.begin(), rootEnd, file.begin(), file.end()).first == rootEnd;
+    if (std::mismatch(root.begin(), rootEnd, file.begin(), file.end()).first == rootEnd) {
+        return true;
+    }
+    // The folder reached by another way than its own name (a bind mount): the same
+    // device and inode as one of the folders the path resolves through.
+    for (fs::path at = file; !at.empty(); at = at.parent_path()) {
+        std::error_code code;
+        if (fs::equivalent(at, root, code) && !code) {
+            return true;
+        }
+        if (at == at.parent_path()) {
+            break;
+        }
+    }
+    return false;
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {

@@ -278,7 +278,10 @@ const std::vector<Valued>& valuedOptions() {
          [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.showPresetFile, opt, v); }},
         {"--out-dir", "DIR", "where --demo writes its files (default hostsim-demo)", kFiles,
          [](HsOptions& o, const std::string& opt, const std::string& v) { return takePath(o.outputFolder, opt, v, "folder"); }},
-        {"--rate", "HZ", "host rate in whole hertz (default: INPUT's; no resampling)", kHost,
+        {"--rate", "HZ",
+         "host rate in whole hertz, 1000 to 768000 (default: INPUT's; no\n"
+         "resampling); a .flac OUTPUT holds rates up to 655350",
+         kHost,
          [](HsOptions& o, const std::string& opt, const std::string& v) {
              double rate = 0.0;
              std::string error = inRange(opt, v, kLowestRate, kHighestRate, rate);
@@ -572,9 +575,11 @@ constexpr const char* kFooter =
     "and X-Loop's modulation table B (TARGET Mix on the X-Loop page, its steps at 0) holds X-Loop's Mix\n"
     "at 0 from the first block on, until --param 461=0 (or TARGET Off in the window) frees it.\n"
     "Outputs: OUTPUT is .wav, .aif, .aiff or .flac, --plot and --editor .png, --save-state .axhs. No\n"
-    "output may name an input or another output, also through a link; an output that is a symbolic\n"
-    "link is written through (the file it leads to is replaced, the link stays). A WAV whose audio\n"
-    "passes 4 GiB is written as RF64; a render too long for an AIFF file (4 GiB) is refused.\n"
+    "output may name an input or another output, also through a link, nor lie in the bundle that holds\n"
+    "the plug-in's library, however --plugin names it; an output that is a symbolic link is written\n"
+    "through (the file it leads to is replaced, the link stays). A WAV whose audio passes 4 GiB is\n"
+    "written as RF64; a render too long for an AIFF file (4 GiB), or a .flac above 655350 Hz, is\n"
+    "refused. An input cut short renders the frames it holds, and a warning says so.\n"
     "The plug-in keeps its settings and presets under $HOME (Library/Preferences, Documents).";
 
 constexpr const char* kExitCodes =

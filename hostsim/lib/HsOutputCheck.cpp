@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace hostsim {
 namespace {
@@ -99,18 +100,39 @@ constexpr OutputKind kOutputKinds[] = {
     {"--save-state", ".axhs", "a host state"},
 };
 
-// The bundle that `output` lies in, spelt as the output spells it: the plug-in the
-// program loads by default has a path of the build's machine that the user never wrote.
-std::string bundleAsWritten(const std::string& output, const std::string& bundle) {
-    for (std::filesystem::path at(output); !at.empty(); at = at.parent_path()) {
-        if (sameFile(at.string(), bundle)) {
+// The first of the folders `path` is spelt through (itself included) that is `place`.
+std::optional<std::string> spelling(const std::string& path, const std::string& place) {
+    for (std::filesystem::path at(path); !at.empty(); at = at.parent_path()) {
+        if (sameFile(at.string(), place)) {
             return at.string();
         }
         if (at == at.parent_path()) {
             break;
         }
     }
-    return bundle;
+    return std::nullopt;
+}
+
+// The plug-in's `place` that `output` lies in, spelt as the output spells it, else as
+// --plugin spells it: the plug-in the program loads by default has a path of the
+// build's machine that the user never wrote, and one found through the library's real
+// path may be spelt by neither.
+std::string placeAsWritten(const std::string& output, const std::string& plugin, const std::string& place) {
+    return spelling(output, place).value_or(spelling(plugin, place).value_or(place));
+}
+
+// The nearest folder NAME.aaxplugin that holds `library`, a path whose folders are
+// resolved.
+std::optional<std::filesystem::path> bundleHolding(const std::filesystem::path& library) {
+    for (std::filesystem::path at = library.parent_path(); !at.empty(); at = at.parent_path()) {
+        if (at.extension() == ".aaxplugin") {
+            return at;
+        }
+        if (at == at.parent_path()) {
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -133,6 +155,7 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
                           std::to_string(waiting) + ")",
                       kExitBadUsage);
     }
+    const std::vector<std::string> pluginOwn = pluginPlaces(options.plugin);
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const NamedFile& write = writes[i];
         for (const NamedFile& read : reads) {
@@ -151,13 +174,16 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
                               : write.option + " " + write.path + " is the input file itself; choose another name",
                           kExitBadUsage);
         }
-        if (!options.plugin.empty() && insideFolder(write.path, options.plugin)) {
+        for (const std::string& place : pluginOwn) {
+            if (!insideFolder(write.path, place)) {
+                continue;
+            }
             // A path that is no plug-in at all is the first fault to mend.
             if (const std::string fault = bundleFault(options.plugin); !fault.empty()) {
                 return refuse(fault, kExitFailed);
             }
-            return refuse(described(write) + " lies in the plug-in " + bundleAsWritten(write.path, options.plugin) +
-                              "; choose another name",
+            return refuse(described(write) + " lies in the plug-in " +
+                              placeAsWritten(write.path, options.plugin, place) + "; choose another name",
                           kExitBadUsage);
         }
         for (std::size_t j = 0; j < i; ++j) {
@@ -210,6 +236,34 @@ std::string outputFault(const HsOptions& options, const std::string& option, con
         }
     }
     return fault;
+}
+
+std::vector<std::string> pluginPlaces(const std::string& plugin) {
+    namespace fs = std::filesystem;
+    if (plugin.empty()) {
+        return {};
+    }
+    std::vector<std::string> places = {plugin};
+    // The path hostsim hands the loader (HsSession::open), and the file the system opens
+    // for it.
+    std::error_code noPath, noFolders, noFile;
+    const fs::path loaded(AAXHostLibrary::LibraryPathOf(fs::absolute(plugin, noPath).string()));
+    const fs::path named = fs::weakly_canonical(loaded.parent_path(), noFolders) / loaded.filename();
+    const fs::path opened = fs::canonical(loaded, noFile);
+    if (noPath) {
+        return places;
+    }
+    for (const fs::path& library : {noFolders ? fs::path() : named, noFile ? fs::path() : opened}) {
+        if (library.empty()) {
+            continue;
+        }
+        // A library in no bundle is kept itself.
+        const std::string place = bundleHolding(library).value_or(library).string();
+        if (std::find(places.begin(), places.end(), place) == places.end()) {
+            places.push_back(place);
+        }
+    }
+    return places;
 }
 
 std::string bundleFault(const std::string& bundle) {

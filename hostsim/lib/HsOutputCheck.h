@@ -8,6 +8,7 @@
 #include "HsOptions.h"
 
 #include <string>
+#include <vector>
 
 namespace hostsim {
 
@@ -24,6 +25,14 @@ int checkOutputs(const HsOptions& options, std::string* refusal);
 // file and the demo's own files.
 std::string outputFault(const HsOptions& options, const std::string& option, const std::string& path,
                         const std::string& fault);
+
+// [main thread] The places no output may lie in for the plug-in `plugin` names
+// (--plugin: a bundle folder or its library, through links or ".." or not): the path
+// itself, and the bundle folder (the nearest NAME.aaxplugin) that holds the library the
+// loader opens for it, found along the path the loader is handed, with its folders
+// resolved (the plug-in finds its pictures through it), and along the library's real
+// path, the file the system maps; a library that no bundle holds is kept itself.
+std::vector<std::string> pluginPlaces(const std::string& plugin);
 
 // [main thread] Why `bundle` is no plug-in bundle: a file that is no shared library, a
 // folder that holds no bundle's library. Empty otherwise, and for a path that does not

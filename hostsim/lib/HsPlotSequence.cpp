@@ -47,9 +47,16 @@ HsPlotSequence::HsPlotSequence(const HsStateSpans& spans, const HsPlotTiming& ti
     }
 }
 
+// Wherever a note or PatternKeys picked a pattern, also one picked at the first frame
+// that then played throughout.
 bool HsPlotSequence::patternRow() const {
-    return mShown && std::any_of(mPlayed.parts().begin(), mPlayed.parts().end(),
-                                 [](const Part& part) { return part.span.sequence.patterns.size() > 1; });
+    return mShown && std::any_of(mPlayed.parts().begin(), mPlayed.parts().end(), [](const Part& part) {
+               const auto& patterns = part.span.sequence.patterns;
+               return patterns.size() > 1 || std::any_of(patterns.begin(), patterns.end(),
+                                                         [](const HsSequence::PatternStart& start) {
+                                                             return start.picked();
+                                                         });
+           });
 }
 
 int HsPlotSequence::rows() const {

@@ -2,7 +2,8 @@
 // waves, drawn where the transport passed them (so that it follows each return
 // of the host's loop), the step or bar ruler above, and below the waves a row
 // for each lane that played, lit where its zones played, and a row that names
-// each pattern the notes picked. Where the effect's state changed during the
+// each pattern a note or PatternKeys picked, also one picked at the first frame
+// that then played throughout. Where the effect's state changed during the
 // render, each state draws its steps and lights its lanes only where it played.
 #pragma once
 

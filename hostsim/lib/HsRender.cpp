@@ -220,10 +220,6 @@ int HsRender::check() {
         return fail(mErr, refusal, checked);
     }
     mRate = mOptions.sampleRate.value_or(mInput.sampleRate());
-    if (mRate != mInput.sampleRate()) {
-        mOut << "note: " << mOptions.input << " is at " << hertzText(mInput.sampleRate()) << " Hz; rendered at "
-             << hertzText(mRate) << " Hz without resampling\n";
-    }
     // --start, --loop and --tail in samples take the render's rate.
     mResolved = mOptions;
     if (!resolvePositions(mResolved, mRate, &error) || !resolveTail(mResolved, mRate, &error)) {
@@ -239,9 +235,14 @@ int HsRender::check() {
         return fail(mErr, far, kExitBadUsage);
     }
     // The render comes out with the input's channels.
-    if (const std::string fault = audioLengthFault(mOptions.output, mOptions.bits, mInput.channels(), mFrames, mRate);
+    if (const std::string fault = audioOutputFault(mOptions.output, mOptions.bits, mInput.channels(), mFrames, mRate);
         !fault.empty()) {
         return fail(mErr, fault, kExitBadUsage);
+    }
+    // Said of a render that goes ahead.
+    if (mRate != mInput.sampleRate()) {
+        mOut << "note: " << mOptions.input << " is at " << hertzText(mInput.sampleRate()) << " Hz; rendered at "
+             << hertzText(mRate) << " Hz without resampling\n";
     }
     return kExitOk;
 }

@@ -45,6 +45,8 @@ public:
     HsSession& operator=(const HsSession&) = delete;
 
     AAXHostInstance& instance() { return *mInstance; }
+    // The plug-in as loaded: its entry functions lie in the library the system opened.
+    const AAXHostPlugin& plugin() const { return *mPlugin; }
     double sampleRate() const { return mSampleRate; }
     int channels() const { return mChannels; }
     const std::vector<AAXHostParameterInfo>& parameters() const { return mParameters; }

@@ -3,12 +3,16 @@
 // step of each float in every format, a writer short of its frames puts nothing
 // in place, and the rate and channels come back as written.
 #include "HsAudioFile.h"
+#include "HsCodedAudio.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 using namespace hostsim;
@@ -189,25 +193,119 @@ TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
     EXPECT_EQ(back.channels, audio.channels);
 }
 
-// A FLAC file cut inside a block where its decoder loses its way is refused when opened,
-// with the decoder's reason, before a render could count on frames it does not hold.
-TEST_F(HsAudioFileTest, ACutFlacFileIsRefusedWhenOpened) {
+// Files that code their audio, or carry a tag in front of it, cut to half their bytes,
+// as libsndfile and other programs write them: each reads the frames it holds, the same
+// as the whole file's first ones up to the block the cut falls in (which libsndfile
+// decodes from what it holds of it), and the warning names the frames its header claims: a
+// coded WAV's fact chunk states them (libsndfile's own stereo IMA ADPCM files state
+// half of them: there the frames its blocks hold count), an ID3v2 tag is passed over as
+// libsndfile passes it. The whole files read without a warning.
+TEST_F(HsAudioFileTest, ACutFileOfEveryCodingIsReadAsFarAsItGoesWithTheFramesItsHeaderClaims) {
+    struct Case {
+        const char* name;
+        int format;
+        int rate;
+        int channels;
+        bool tagged;
+        std::int64_t whole;   // the frames the whole file reads as
+        std::int64_t kept;    // those half of it holds
+        std::int64_t claimed; // those its header claims
+        std::int64_t block;   // the frames of a block of its coding
+    };
+    constexpr int kWav = SF_FORMAT_WAV;
+    const Case cases[] = {
+        {"ima-stereo.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 2, false, 177567, 89804, 177567, 2041},
+        {"ima-mono.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 1, false, 179916, 89958, 179916, 4089},
+        {"ms-stereo.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 2, false, 177132, 87548, 176400, 2036},
+        {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 1, false, 32000, 16000, 32000, 320},
+        {"ulaw.wav", kWav | SF_FORMAT_ULAW, 44100, 2, false, 176400, 88185, 176400, 1},
+        {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, true, 176400, 86016, 176400, 0},
+        {"tagged.wav", kWav | SF_FORMAT_PCM_16, 44100, 2, true, 176400, 88068, 176400, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = homeFile(c.name);
+        ASSERT_TRUE(hstest::writeCodedFile(path, c.format, c.rate, c.channels, 176400 * c.rate / 44100));
+        if (c.tagged) {
+            hstest::prependId3Tag(path);
+        }
+        std::string error, warning;
+        HsAudio whole, cut;
+        ASSERT_TRUE(readAudioFile(path, whole, &error, &warning)) << error;
+        EXPECT_EQ(static_cast<std::int64_t>(whole.frames()), c.whole);
+        EXPECT_EQ(warning, "");
+        hstest::cutFile(path, 0.5);
+        ASSERT_TRUE(readAudioFile(path, cut, &error, &warning)) << error;
+        EXPECT_EQ(static_cast<std::int64_t>(cut.frames()), c.kept);
+        EXPECT_EQ(warning, path + " is shorter than its header claims: " + std::to_string(c.kept) + " of its " +
+                               std::to_string(c.claimed) + " frames were read, and only those are rendered");
+        const auto same = static_cast<std::ptrdiff_t>(std::max<std::int64_t>(c.kept - c.block, 0));
+        for (std::size_t channel = 0; channel < cut.channels.size(); ++channel) {
+            EXPECT_TRUE(std::equal(cut.channels[channel].begin(), cut.channels[channel].begin() + same,
+                                   whole.channels[channel].begin()))
+                << "channel " << channel;
+        }
+    }
+}
+
+// A FLAC file cut inside one of its frames, or damaged, stops its decoder there ("lost
+// sync"): what lies before is read, the same as the whole file's first frames, and the
+// warning names the file as cut short or damaged, with the decoder's words. One whose
+// first frame is cut holds nothing to read and is refused in the same words.
+TEST_F(HsAudioFileTest, AFileItsDecoderStopsInIsReadUpToThereAndNamedAsCutShortOrDamaged) {
     HsAudio audio;
     audio.channels = {std::vector<float>(100000), std::vector<float>(100000)};
     for (std::size_t i = 0; i < 100000; ++i) {
         audio.channels[0][i] = static_cast<float>(i % 97) / 200.0f;
         audio.channels[1][i] = -audio.channels[0][i];
     }
-    const std::string path = homeFile("cut.flac");
-    std::string error;
-    ASSERT_TRUE(writeAudioFile(path, audio, &error)) << error;
-    HsAudioReader whole;
-    ASSERT_TRUE(whole.open(path, &error)) << error;
-    EXPECT_EQ(whole.frames(), 100000);
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-    HsAudioReader cut;
-    EXPECT_FALSE(cut.open(path, &error));
-    EXPECT_EQ(error.rfind("cannot read " + path + ": ", 0), 0u) << error;
+    const std::string made = homeFile("whole.flac");
+    std::string error, warning;
+    ASSERT_TRUE(writeAudioFile(made, audio, &error)) << error;
+    HsAudio whole;
+    ASSERT_TRUE(readAudioFile(made, whole, &error, &warning)) << error;
+    ASSERT_EQ(whole.frames(), 100000u);
+    EXPECT_EQ(warning, "");
+    const auto size = std::filesystem::file_size(made);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> harm;
+        std::int64_t kept; // 0: refused
+    };
+    const Case cases[] = {
+        {"cut in the middle of a frame", [&](const std::string& path) { std::filesystem::resize_file(path, size / 2); },
+         49152},
+        {"damaged in its middle",
+         [&](const std::string& path) {
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(static_cast<std::streamoff>(size / 2));
+             file << std::string(50, '\x5a');
+         },
+         49152},
+        {"cut in its first frame", [&](const std::string& path) { std::filesystem::resize_file(path, 100); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = homeFile("harmed.flac");
+        std::filesystem::copy_file(made, path, std::filesystem::copy_options::overwrite_existing);
+        c.harm(path);
+        HsAudio read;
+        warning.clear();
+        if (c.kept == 0) {
+            EXPECT_FALSE(readAudioFile(path, read, &error, &warning));
+            EXPECT_EQ(error, "cannot read " + path + ": it is cut short or damaged (flac decoder lost sync)");
+            continue;
+        }
+        ASSERT_TRUE(readAudioFile(path, read, &error, &warning)) << error;
+        ASSERT_EQ(static_cast<std::int64_t>(read.frames()), c.kept);
+        EXPECT_EQ(warning, path + " is cut short or damaged (flac decoder lost sync): " + std::to_string(c.kept) +
+                               " of its 100000 frames were read, and only those are rendered");
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            EXPECT_TRUE(std::equal(read.channels[channel].begin(), read.channels[channel].end(),
+                                   whole.channels[channel].begin()))
+                << "channel " << channel;
+        }
+    }
 }
 
 namespace {

@@ -87,28 +87,73 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
 }
 
 // A render past what an AIFF file's 32-bit sizes hold is refused before anything is
-// rendered, with the longest render that fits. Should the refusal fail, the render
-// would write gigabytes for an hour: a limit on the size of every file stops it within
-// its first few megabytes, and the run then fails on the write instead.
-TEST_F(HsLongRenderTest, ARenderTooLongForAnAiffFileIsRefusedBeforeItStarts) {
+// rendered, with the longest render that fits and the formats that hold it at its rate (a
+// FLAC file holds rates up to 655350 Hz); a FLAC output above that rate is refused as
+// well, and one at it is written. Should a refusal fail, the render would write gigabytes
+// for an hour: a limit on the size of every file stops it within its first few
+// megabytes, and the run then fails on the write instead.
+TEST_F(HsLongRenderTest, AnOutputThatCannotHoldTheRenderIsRefusedBeforeItStartsWithTheFormatsThatCan) {
     std::string error;
     ASSERT_TRUE(writeAudioFile(homeFile("in.wav"), steadyTone(4410, 44100.0), &error)) << error;
-    const std::string aiff = homeFile("long.aiff");
-    const auto started = std::chrono::steady_clock::now();
-    int code = 0;
-    {
-        kxtest::FileSizeLimit limit(4u << 20);
-        code = hostsim({homeFile("in.wav"), aiff, "--rate", "768000", "--tail", "3600"});
+    const std::string aiff = homeFile("long.aiff"), flac = homeFile("out.flac");
+    const std::string tooLong = ": an AIFF file holds at most 4 GiB, 715827874 frames of 24-bit stereo (";
+    struct Case {
+        std::string output;
+        const char* rate;
+        std::string message; // empty: written
+    };
+    const Case cases[] = {
+        {aiff, "768000",
+         aiff + tooLong + "15 min 32 s at 768000 Hz), and this render is 2764804410 frames (1 h 0 min 0 s); render "
+                          "less, or write a .wav (RF64 past 4 GiB)"},
+        {aiff, "655351",
+         aiff + tooLong + "18 min 12 s at 655351 Hz), and this render is 2359268010 frames (1 h 0 min 0 s); render "
+                          "less, or write a .wav (RF64 past 4 GiB)"},
+        {aiff, "655350",
+         aiff + tooLong + "18 min 12 s at 655350 Hz), and this render is 2359264410 frames (1 h 0 min 0 s); render "
+                          "less, or write a .wav (RF64 past 4 GiB) or a .flac"},
+        {flac, "768000",
+         flac + ": a FLAC file holds rates up to 655350 Hz, and this render is at 768000 Hz; write a .wav or an .aiff"},
+        {flac, "655351",
+         flac + ": a FLAC file holds rates up to 655350 Hz, and this render is at 655351 Hz; write a .wav or an .aiff"},
+        {flac, "655350", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output + " at " + c.rate);
+        const bool refused = !c.message.empty();
+        const auto started = std::chrono::steady_clock::now();
+        int code = 0;
+        {
+            kxtest::FileSizeLimit limit(4u << 20);
+            code = hostsim({homeFile("in.wav"), c.output, "--quiet", "--rate", c.rate, "--tail",
+                            c.output == aiff ? "3600" : "0.01"});
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        if (!refused) {
+            EXPECT_EQ(code, kExitOk) << err.str();
+            HsAudio back;
+            ASSERT_TRUE(readAudioFile(c.output, back, &error)) << error;
+            EXPECT_EQ(back.sampleRate, std::stod(c.rate));
+            std::filesystem::remove(c.output);
+            continue;
+        }
+        EXPECT_EQ(code, kExitBadUsage);
+        EXPECT_EQ(err.str(), "hostsim: " + c.message + "\nrun hostsim --help for the options\n");
+        EXPECT_EQ(out.str(), "") << "nothing rendered";
+        EXPECT_FALSE(std::filesystem::exists(c.output));
+        EXPECT_EQ(std::filesystem::directory_iterator(home())->path().filename(), "in.wav");
+        // The writer refuses a FLAC file at that rate in the same words.
+        if (c.output == flac) {
+            HsAudioWriter writer;
+            EXPECT_FALSE(writer.open(c.output, HsBits::kByExtension, std::stod(c.rate), 2, 4410, &error));
+            EXPECT_EQ(error, c.message);
+        }
     }
-    EXPECT_EQ(code, kExitBadUsage);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-    EXPECT_EQ(err.str(), "hostsim: " + aiff +
-                             ": an AIFF file holds at most 4 GiB, 715827874 frames of 24-bit stereo (15 min 32 s at "
-                             "768000 Hz), and this render is 2764804410 frames (1 h 0 min 0 s); render less, or "
-                             "write a .wav (RF64 past 4 GiB) or a .flac\n"
-                             "run hostsim --help for the options\n");
-    EXPECT_FALSE(std::filesystem::exists(aiff));
-    EXPECT_EQ(std::filesystem::directory_iterator(home())->path().filename(), "in.wav");
+    EXPECT_NE(usageText().find("  --rate HZ                       host rate in whole hertz, 1000 to 768000 (default: "
+                               "INPUT's; no\n                                  resampling); a .flac OUTPUT holds "
+                               "rates up to 655350\n"),
+              std::string::npos)
+        << usageText();
 }
 
 // A full disk, or a file-size limit, stops the write midway: the run fails and the

@@ -3,6 +3,7 @@
 // arguments, exact renders with parameters and sample-exact automation, host
 // states that survive a round trip byte for byte, and progress on long renders.
 #include "HsAudioFile.h"
+#include "HsCodedAudio.h"
 #include "HsRun.h"
 #include "HsSession.h"
 #include "KxTestHome.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -372,14 +374,54 @@ TEST_F(HsRunTest, TwoOutputsThatNameOneFileAreRefusedAndNothingIsWritten) {
         << "in.wav, sub, made.png, hard.png, p.kxe and nothing else";
 }
 
+// Cut inputs of each kind render the frames they hold, and the run says so, with the
+// frames read (HsAudioFileTest has every coding).
 TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
-    // 44100 stereo float frames of 8 bytes; the last 34100 cut off.
-    std::filesystem::resize_file(input, std::filesystem::file_size(input) - 34100 * 8);
-    ASSERT_EQ(hostsim({input, output}), kExitOk) << err.str();
-    EXPECT_EQ(err.str(), "hostsim: warning: " + input +
-                             " is shorter than its header claims: 10000 of its 44100 frames were read, and only "
-                             "those are rendered\n");
-    EXPECT_EQ(readOutput().frames(), 10000u);
+    struct Case {
+        std::string path;
+        std::function<void(const std::string& path)> make;
+        std::string warning; // after the path
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        // 44100 stereo float frames of 8 bytes; the last 34100 cut off.
+        {input,
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) - 34100 * 8);
+         },
+         " is shorter than its header claims: 10000 of its 44100 frames were read, and only those are rendered", 10000},
+        {homeFile("ima.wav"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeCodedFile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 44100, 2, 44100));
+             hstest::cutFile(path, 0.5);
+         },
+         " is shorter than its header claims: 22451 of its 44902 frames were read, and only those are rendered",
+         22451},
+        {homeFile("tagged.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeCodedFile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
+             hstest::prependId3Tag(path);
+             hstest::cutFile(path, 0.5);
+         },
+         " is shorter than its header claims: 20480 of its 44100 frames were read, and only those are rendered",
+         20480},
+        // Cut inside one of its frames.
+        {homeFile("cut.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(writeAudioFile(path, ramp(100000, 2), nullptr));
+             hstest::cutFile(path, 0.5);
+         },
+         " is cut short or damaged (flac decoder lost sync): 49152 of its 100000 frames were read, and only those "
+         "are rendered",
+         49152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        c.make(c.path);
+        ASSERT_EQ(hostsim({c.path, output}), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), "hostsim: warning: " + c.path + c.warning + "\n");
+        EXPECT_EQ(readOutput().frames(), c.frames);
+    }
 }
 
 // The line that names the output and the warning tell one count: a float file keeps every

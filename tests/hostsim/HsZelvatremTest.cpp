@@ -750,7 +750,8 @@ TEST_F(HsZelvatremTest, ARenderIsTheSameAtEveryMeterAndTheHelpSaysSo) {
 // keys' automation picks a pattern without zones after zones have played, one line says
 // which pattern, from when, and how to pick one that holds zones (or give it some); the plot lights each lane where its
 // zones played, also as the host's loop sends the transport back, and names each pattern
-// in a row of its own.
+// a note or PatternKeys picked in a row of its own, also one picked at the start that then
+// plays throughout.
 TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) {
     KX_PRESET_OR_SKIP(demo, demoPresetPlan(), "demo.kxe");
     const std::string plain = writePreset(HsPresetPlan{}, "plain.kxe");
@@ -809,9 +810,13 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
           "pattern that holds zones (--note 0,60: key 60 is pattern 1), or give pattern 2 zones (--zone "
           "LANE:FIRST-LAST:2)"},
          {"no lane has a zone in pattern 2, the pattern that played: only the mix, master level and DC blocker acted "
-          "on the output"},
+          "on the output",
+          "pattern", "2: no zone"},
          "",
          {}},
+        // A pattern picked at the start that then plays throughout is named as well.
+        {{"--zone", "Filter:5-8:2", "--zone", "Crush:1-4", "--note", "0,61"}, {}, {"pattern", "2"}, "Filter",
+         {{0.5, 1.0}, {4.5, 5.0}}},
     };
     const auto plainRender = [&](const std::vector<std::string>& args) {
         std::vector<std::string> without = {input, homeFile("plain.wav"), "--quiet", "--preset", plain};

@@ -1,0 +1,56 @@
+// Audio files that hostsim does not write itself, made with libsndfile as other
+// programs make them: coded WAV files (IMA and MS ADPCM, GSM 6.10), FLAC and WAV
+// files behind an ID3v2 tag, and any file cut to a share of its bytes.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace hstest {
+
+// `frames` of noise at half scale, the same on every run, in libsndfile's `format`.
+inline bool writeCodedFile(const std::string& path, int format, int rate, int channels, std::int64_t frames) {
+    SF_INFO info{};
+    info.format = format;
+    info.samplerate = rate;
+    info.channels = channels;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    std::uint32_t state = 1;
+    for (float& sample : samples) {
+        state = state * 1664525u + 1013904223u;
+        sample = (static_cast<float>(state >> 9) / 8388608.0f - 1.0f) * 0.5f;
+    }
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+// An ID3v2.3 tag of `size` bytes of frames (all padding) in front of the file.
+inline void prependId3Tag(const std::string& path, unsigned size = 1000) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string tag = {'I', 'D', '3', 3, 0, 0};
+    for (int shift : {21, 14, 7, 0}) {
+        tag += static_cast<char>((size >> shift) & 0x7F);
+    }
+    tag += std::string(size, '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tag << bytes;
+}
+
+// The file cut to `share` of its bytes.
+inline void cutFile(const std::string& path, double share) {
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(size) * share));
+}
+
+} // namespace hstest
