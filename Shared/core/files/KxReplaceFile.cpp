@@ -65,17 +65,29 @@ mode_t newFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Why an entry that is no regular file is not replaced, as errno (see the header).
+int notReplacedReason(mode_t kind) {
+    return S_ISDIR(kind) ? EISDIR : S_ISLNK(kind) ? ELOOP : ENOTSUP;
+}
+
 } // namespace
 
 KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
     : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
-    if (path.empty() || path.back() == '/') return;
+    if (path.empty() || path.back() == '/') {
+        errno = path.empty() ? ENOENT : EISDIR;
+        return;
+    }
     struct stat old {};
     // The library's own file is judged by what stands at its name, a link included.
     if ((ownFile ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0) {
         // Only a regular file is replaced, and only one the user may write, as an
         // open for writing would have it: a read-only preset stays read-only.
-        if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
+        if (!S_ISREG(old.st_mode)) {
+            errno = notReplacedReason(old.st_mode);
+            return;
+        }
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
         replacing = true;
         mode = old.st_mode & 07777;
         owner = old.st_uid;

@@ -2,7 +2,7 @@
 // mode, a link that leads to it), who may read the new file while it is written, which
 // names it takes, and which files are never replaced (one the user may not write,
 // anything but a regular file, a loop of links; for the library's own files, anything
-// but a regular file at their own name).
+// but a regular file at their own name) and the reason the caller is given.
 #include "KxChildProcess.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -428,6 +429,77 @@ TEST_F(ReplaceFileTest, WhatTakesTheLibrarysOwnFileNameWhileItIsWrittenStays) {
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
         fs::remove(at);
     }
+}
+
+// A name refused because of what stands there gives the reason in errno: what an open for
+// writing says where it refuses the entry (a folder; a link, which the library's own file
+// never follows), and "Operation not supported" for a pipe, a socket or a device. A link
+// the user's save writes through is no refusal.
+TEST_F(ReplaceFileTest, ARefusedNameGivesTheReasonForWhatStandsThere) {
+    // The user's files, which entryAt reads, and a folder and a pipe that links lead to.
+    const std::string folder = homeFile("refused"), elsewhere = homeFile("mydocs"), targets = homeFile("targets");
+    fs::create_directories(folder);
+    fs::create_directories(targets + "/folder");
+    ASSERT_TRUE(kxtest::writeFile(elsewhere + "/thesis.txt", kOld));
+    ASSERT_EQ(::mkfifo((targets + "/pipe").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& at)> plant;
+        const char* suffix; // after the name saved to
+        int ownFile;        // errno for the library's own file
+        int userFile;       // errno for the user's file; 0: written through
+        bool openRefuses;   // an open for writing gives the same reason
+    };
+    const auto linkTo = [](const std::string& to) {
+        return [to](const std::string& at) { return ::symlink(to.c_str(), at.c_str()) == 0; };
+    };
+    std::vector<Case> cases = {
+        {"a link to a file", linkTo(elsewhere + "/thesis.txt"), "", ELOOP, 0, true},
+        {"a dangling link", linkTo(elsewhere + "/made.txt"), "", ELOOP, 0, true},
+        {"a link to a folder", linkTo(targets + "/folder"), "", ELOOP, EISDIR, true},
+        {"a link to a pipe", linkTo(targets + "/pipe"), "", ELOOP, ENOTSUP, false},
+        {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0755) == 0; }, "", EISDIR, EISDIR, true},
+        {"a folder named with a slash at the end", [](const std::string& at) { return ::mkdir(at.c_str(), 0755) == 0; },
+         "/", EISDIR, EISDIR, true},
+        {"a pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }, "", ENOTSUP, ENOTSUP, false},
+        {"a socket", [](const std::string& at) { return kxtest::makeSocketEntry(at); }, "", ENOTSUP, ENOTSUP, false},
+    };
+    // Only root may make a device of the test's own.
+    if (::geteuid() == 0) {
+        cases.push_back({"a device", [](const std::string& at) { return kxtest::makeDeviceEntry(at); }, "", ENOTSUP,
+                         ENOTSUP, false});
+    }
+    const std::string at = folder + "/kick.kxaf";
+    for (const Case& c : cases) {
+        for (const KxReplaceTarget whose : {KxReplaceTarget::OwnFile, KxReplaceTarget::UserFile}) {
+            const bool own = whose == KxReplaceTarget::OwnFile;
+            SCOPED_TRACE(std::string(c.name) + (own ? " at the library's own file" : " at the user's file"));
+            const int reason = own ? c.ownFile : c.userFile;
+            if (reason == 0) continue;
+            ASSERT_TRUE(c.plant(at));
+            const std::string before = entryAt(at, elsewhere);
+            const std::string path = at + c.suffix;
+            errno = 0;
+            EXPECT_FALSE(writeFileReplacing(path, "table", 5, whose));
+            const int given = errno;
+            EXPECT_EQ(given, reason);
+            EXPECT_STREQ(std::strerror(given), std::strerror(reason));
+            if (c.openRefuses) {
+                errno = 0;
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0), 0666);
+                EXPECT_EQ(fd, -1);
+                if (fd >= 0) ::close(fd);
+                EXPECT_STREQ(std::strerror(given), std::strerror(errno)) << "what an open for writing says";
+            }
+            EXPECT_EQ(entryAt(at, elsewhere), before);
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+            fs::remove_all(at);
+        }
+    }
+    // The texts a caller shows.
+    EXPECT_STREQ(std::strerror(EISDIR), "Is a directory");
+    EXPECT_STREQ(std::strerror(ELOOP), "Too many levels of symbolic links");
+    EXPECT_STREQ(std::strerror(ENOTSUP), "Operation not supported");
 }
 
 } // namespace
