@@ -3,8 +3,10 @@
 // it, and replaces the old one by rename only once every byte, the flush to the
 // disk and the close have succeeded. Until then, and whenever a step fails, the
 // old file stays as it was and the new one is removed. The new file is readable
-// by its owner alone until it is whole: the commit gives it the old file's mode,
-// or the one the user's umask gives a new file.
+// by its owner alone until it is whole: the commit gives it the old file's mode
+// (macos::takeReplacedOwnerAndMode: no permission for another group than the old
+// file's), or the permissions the system gives a file newly created in that folder,
+// under the user's umask or the folder's default ACL (macos::giveNewFileMode).
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,15 @@
 // Saving over a file through a new file beside it: what the replaced file keeps (its
-// mode, a link that leads to it), who may read the new file while it is written, which
-// names it takes, and which files are never replaced (one the user may not write,
-// anything but a regular file, a loop of links; for the library's own files, anything
-// but a regular file at their own name) and the reason the caller is given.
+// mode, its group where the user may give it, a link that leads to it), what a new file
+// gets (what the system gives a file made in its folder), who may read the new file
+// while it is written, which names it takes, and which files are never replaced (one
+// the user may not write, anything but a regular file, a loop of links; for the
+// library's own files, anything but a regular file at their own name) and the reason
+// the caller is given.
 #include "KxChildProcess.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"
 #include "KxFileio.h"
+#include "KxNewFilePermissions.h"
 #include "KxNoticeRecorder.h"
 #include "KxOddEntries.h"
 #include "KxReplaceFile.h"
@@ -428,6 +431,69 @@ TEST_F(ReplaceFileTest, WhatTakesTheLibrarysOwnFileNameWhileItIsWrittenStays) {
         EXPECT_EQ(kxtest::readFile(at), old ? "table" : "someone else's");
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
         fs::remove(at);
+    }
+}
+
+// A default ACL on the folder decides a new file's permissions over the umask, for every
+// program: a saved file gets what the system gives a file made there plainly (its mode
+// and, under an ACL with named entries, those entries), never more, and is for its owner
+// alone while it is written, whatever the folder would give.
+TEST_F(ReplaceFileTest, ANewFileGetsThePermissionsTheSystemGivesAFileMadeInItsFolder) {
+    const auto folderFor = [this](int index) { return homeFile("setting-" + std::to_string(index)); };
+    kxtest::forEachNewFileSetting(folderFor, [](const std::string& folder, const kxtest::Permissions& system) {
+        std::vector<std::string> saved;
+        for (const PathWriter& w : kWriters) {
+            SCOPED_TRACE(w.name);
+            const std::string name = std::string(w.name).substr(0, 10) + ".kxe";
+            ASSERT_TRUE(w.save(folder + "/" + name));
+            EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/" + name)), kxtest::describe(system));
+            saved.push_back(name);
+        }
+        std::sort(saved.begin(), saved.end());
+        {
+            KxReplacement file(folder + "/written.kxe");
+            ASSERT_TRUE(file.write("new words", 9));
+            const std::vector<std::string> beside = namesIn(folder);
+            std::vector<std::string> made;
+            std::set_difference(beside.begin(), beside.end(), saved.begin(), saved.end(), std::back_inserter(made));
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(kxtest::octal(kxtest::permissionsOf(folder + "/" + made.front()).mode), "0600") << "while written";
+            ASSERT_TRUE(file.commit());
+        }
+        EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/written.kxe")), kxtest::describe(system));
+        saved.push_back("written.kxe");
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(namesIn(folder), saved) << "nothing else is left in the folder";
+    });
+}
+
+// A user who replaces a file of a group of theirs keeps that group and what the file gave
+// it; one who may not give that group (not a member) gets a file of their own group that
+// gives its group nothing and others what the old file gave them. Only root can make such
+// files and users, so each save runs as an ordinary user in a child process.
+TEST_F(ReplaceFileTest, AReplacementKeepsTheOldGroupWhereTheUserMayGiveItAndOtherwiseGivesItsGroupNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another group and users in it";
+    const std::string folder = homeFile("shared");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/mix.kxe";
+    for (const kxtest::GroupCase& c : kxtest::groupCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kxtest::prepareOldFile(path, c));
+        const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+            const std::vector<gid_t> groups = c.member ? std::vector<gid_t>{kxtest::kOtherGroup} : std::vector<gid_t>{};
+            if (!kxtest::becomeUnprivileged(report, groups)) return kxtest::kChildCannot;
+            report = writeFileReplacing(path, "new words", 9) ? kxtest::ownerGroupMode(path)
+                                                              : std::string("refused: ") + std::strerror(errno);
+            return 0;
+        });
+        ASSERT_EQ(told.exitCode, 0) << told.report;
+        EXPECT_EQ(told.report, kxtest::expectedOwnerGroupMode(c));
+        EXPECT_EQ(kxtest::ownerGroupMode(path), kxtest::expectedOwnerGroupMode(c));
+        EXPECT_EQ(kxtest::readFile(path), "new words");
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mix.kxe"});
+        fs::remove(path);
     }
 }
 
