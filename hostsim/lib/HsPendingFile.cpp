@@ -1,16 +1,13 @@
 #include "HsPendingFile.h"
 
+#include "FilePermissions.h"
 #include "NameCut.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,27 +33,6 @@ void setError(std::string* error, std::string text) {
     if (error != nullptr) {
         *error = std::move(text);
     }
-}
-
-// Letters and digits from the system's random source; should it fail, from the clock,
-// which a clash then retries.
-std::string randomTail() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[kTailLength] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static std::atomic<std::uint64_t> counter{0};
-        std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                            (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(0x9E3779B97F4A7C15u);
-        for (unsigned char& byte : bytes) {
-            mix = (mix ^ (mix >> 31)) * 0xBF58476D1CE4E5B9u;
-            byte = static_cast<unsigned char>(mix >> 56);
-        }
-    }
-    std::string tail;
-    for (const unsigned char byte : bytes) {
-        tail += kAlphabet[byte % (sizeof kAlphabet - 1)];
-    }
-    return tail;
 }
 
 // ".NAME.hostsim-TAIL", hidden beside NAME, within `longest` bytes: a long NAME gives up
@@ -141,22 +117,22 @@ bool HsPendingFile::create(std::string* error) {
         return false;
     }
     // A file it replaces is one the user may write, as opening it for writing would have
-    // it: a read-only output stays as it is. Its new file is open to no one else until it
-    // takes that file's mode.
+    // it: a read-only output stays as it is. The new file is open to no one else until it
+    // takes that file's mode, or the one the system gives a new file there.
     if (!takeOldFile(error)) {
         closeFolder();
         return false;
     }
-    const mode_t mode = mReplacing ? 0600 : 0666;
     const std::size_t longest = longestName(mFolder);
     int cause = EEXIST;
     for (int attempt = 0; attempt < kNameTries && cause == EEXIST; ++attempt) {
         std::string tail = hooks().nameTail ? hooks().nameTail(mTargetName) : std::string();
-        const std::string name = hiddenName(mTargetName, longest, tail.empty() ? randomTail() : tail);
+        const std::string name =
+            hiddenName(mTargetName, longest, tail.empty() ? macos::unforeseeableLetters(kTailLength) : tail);
         // A stop signal between making the file and recording it would leave it behind.
         HsHeldSignals held;
         const int descriptor =
-            ::openat(mFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            ::openat(mFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor < 0) {
             cause = errno;
             continue;
@@ -203,13 +179,9 @@ bool HsPendingFile::seal(std::string* error) {
         discard();
         return false;
     }
-    int cause = 0;
-    if (mReplacing) {
-        // The owner only where the system allows it (root writing a user's file), so a
-        // refusal is no fault; the mode after it, as a change of owner clears set-ID bits.
-        [[maybe_unused]] const bool owned = ::fchown(mDescriptor, mOwner, mGroup) == 0;
-        cause = ::fchmod(mDescriptor, mMode) == 0 ? 0 : errno;
-    }
+    const bool moded = mReplacing ? macos::takeReplacedOwnerAndMode(mDescriptor, mOwner, mGroup, mMode)
+                                  : macos::giveNewFileMode(mDescriptor, mFolder);
+    int cause = moded ? 0 : errno;
     cause = cause != 0 ? cause : ::fsync(mDescriptor) == 0 ? 0 : errno;
     if (::close(mDescriptor) != 0 && cause == 0) {
         cause = errno;

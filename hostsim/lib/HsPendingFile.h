@@ -5,10 +5,12 @@
 // descriptor that made it; it is flushed to the disk before it is renamed, so that a
 // crash after the rename cannot leave an empty file where the old one stood. A file
 // it replaces must be one the user may write; the new file is open to its owner alone
-// until it takes that file's mode (and its owner, where the system allows) before the
-// rename, and a file made where none stood takes the umask's mode. Only the
-// file made here is ever removed. Several can be filled first and put in place
-// together (putInPlaceTogether), so that a run puts all its outputs in place or none.
+// until, before the rename, it takes that file's mode, owner and group as far as the
+// system allows (macos::takeReplacedOwnerAndMode), or, where none stood, the
+// permissions the system gives a file newly created in that folder, by the umask or
+// the folder's default ACL (macos::giveNewFileMode). Only the file made here is ever
+// removed. Several can be filled first and put in place together
+// (putInPlaceTogether), so that a run puts all its outputs in place or none.
 #pragma once
 
 #include "HsTemporaryName.h"
@@ -58,9 +60,9 @@ public:
     bool create(std::string* error);
     // The new file's descriptor from create to seal; -1 otherwise.
     int descriptor() const { return mDescriptor; }
-    // [main thread] Gives the new file the mode and owner of the file it replaces, flushes
-    // it to the disk and closes it; false, with "cannot write PATH: REASON", when any
-    // fails, and the new file is removed then.
+    // [main thread] Gives the new file the mode and owner of the file it replaces (or a new
+    // file's permissions there), flushes it to the disk and closes it; false, with
+    // "cannot write PATH: REASON", when any fails, and the new file is removed then.
     bool seal(std::string* error);
     // [main thread] create, `write`, seal; false, with "cannot write PATH: REASON", when
     // any fails, and the new file is removed then.

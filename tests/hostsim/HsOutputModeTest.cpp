@@ -1,10 +1,12 @@
 // What a run's outputs keep of the files they replace, through the fake effect's bundle:
-// a replaced output keeps its mode (and its owner, where the system allows), its new
+// a replaced output keeps its mode (and its owner, where the system allows, and its group
+// where the user may give it; in another group, it gives that group nothing), its new
 // file open to no one else while it is written; a file the user may not write is refused
 // with the reason before anything is rendered, and nothing is put in place; a new output
-// takes the mode the umask gives.
+// gets what the system gives a file made in its folder, by the umask or a default ACL.
 #include "HsOutputFixture.h"
 #include "KxChildProcess.h"
+#include "KxNewFilePermissions.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +25,7 @@ mode_t modeOf(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-std::string octal(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
-    return text;
-}
+using kxtest::octal;
 
 // The modes of the hidden new files in `folder`, by the output they stand beside.
 std::map<std::string, mode_t> newFileModes(const std::string& folder) {
@@ -41,25 +39,13 @@ std::map<std::string, mode_t> newFileModes(const std::string& folder) {
     return modes;
 }
 
-// The umask for one test.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : mBefore(::umask(mask)) {}
-    ~Umask() { ::umask(mBefore); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t mBefore;
-};
-
 } // namespace
 
 // Every output replaced keeps the mode of the file it replaces, whatever the umask. Its
 // new file is made open to its owner alone (as the check's trial file beside it shows)
 // and has the old file's mode before it is put in place.
 TEST_F(HsOutputModeTest, AReplacedOutputKeepsTheModeOfTheFileItReplaces) {
-    const Umask mask(022);
+    const kxtest::ScopedUmask mask(022);
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
         SCOPED_TRACE(octal(mode));
         const std::string folder = homeFile("mode-" + octal(mode));
@@ -109,17 +95,60 @@ TEST_F(HsOutputModeTest, AReplacedOutputKeepsItsOwnerWhereTheSystemAllows) {
     }
 }
 
-// An output made where none stood takes the mode the umask gives, as any new file does.
-TEST_F(HsOutputModeTest, ANewOutputTakesTheModeTheUmaskGives) {
-    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
-        SCOPED_TRACE(octal(mask));
-        const Umask set(mask);
-        const std::string folder = homeFile("umask-" + octal(mask));
-        fs::create_directories(folder);
+// An output made where none stood gets what the system gives a file made plainly in its
+// folder, whether the folder's default ACL or the umask decides, and is open to its owner
+// alone while it is written (as the check's trial file beside it shows), whatever the
+// folder would give.
+TEST_F(HsOutputModeTest, ANewOutputGetsThePermissionsTheSystemGivesAFileMadeInItsFolder) {
+    const auto folderFor = [this](int index) { return homeFile("setting-" + std::to_string(index)); };
+    kxtest::forEachNewFileSetting(folderFor, [this](const std::string& folder, const kxtest::Permissions& system) {
+        std::map<std::string, mode_t> trials;
+        PendingFileHooks hooks({{}, {}, {}, [&](const std::string& file) {
+                                    const std::string name = fs::path(file).filename().string();
+                                    trials[name.substr(1, name.find(".hostsim-") - 1)] = modeOf(file);
+                                }});
         ASSERT_EQ(hostsim(everyOutput(folder, {"--quiet"})), kExitOk) << err.str();
         EXPECT_EQ(namesIn(folder), outputNames());
         for (const std::string& name : outputNames()) {
-            EXPECT_EQ(octal(modeOf(folder + "/" + name)), octal(0666 & ~mask)) << name;
+            EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/" + name)), kxtest::describe(system)) << name;
+            EXPECT_EQ(octal(trials[name]), "0600") << name << " while it is written";
+        }
+    });
+}
+
+// A run by a user who is a member of a replaced output's group keeps that group and what
+// the file gave it; one who may not give that group gets an output of their own group that
+// gives its group nothing and others what the old file gave them. Only root can make such
+// files and users, so each run goes as an ordinary user in a child process.
+TEST_F(HsOutputModeTest, AReplacedOutputKeepsItsGroupWhereTheUserMayGiveItAndOtherwiseGivesItsGroupNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root makes files of another group and users in it";
+    }
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    int index = 0;
+    for (const kxtest::GroupCase& c : kxtest::groupCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = homeFile("group-" + std::to_string(index++));
+        writeOldFiles(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        for (const std::string& name : outputNames()) {
+            ASSERT_TRUE(kxtest::prepareOldFile(folder + "/" + name, c));
+        }
+        const std::vector<std::string> args = everyOutput(folder, {"--quiet"});
+        const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+            const std::vector<gid_t> groups = c.member ? std::vector<gid_t>{kxtest::kOtherGroup} : std::vector<gid_t>{};
+            if (!kxtest::becomeUnprivileged(report, groups)) {
+                return kxtest::kChildCannot;
+            }
+            std::ostringstream o, e;
+            const int code = hostsimTo(args, o, e);
+            report = o.str() + e.str();
+            return code;
+        });
+        ASSERT_EQ(told.exitCode, kExitOk) << told.report;
+        expectNewFiles(folder);
+        for (const std::string& name : outputNames()) {
+            EXPECT_EQ(kxtest::ownerGroupMode(folder + "/" + name), kxtest::expectedOwnerGroupMode(c)) << name;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "KxAligned.h"
 #include "KxAnalysedSampleFixtures.h"
 #include "KxChunk.h"
+#include "KxNewFilePermissions.h"
 #include "KxOddEntries.h"
 #include "KxRegistry.h"
 #include "KxSampleReferenceInput.h"
@@ -361,6 +362,20 @@ TEST_F(AnalysedSample, WhatStandsAtTheCacheNameBesidesARegularFileStaysAndTheSam
         std::filesystem::remove_all(cache);
         std::filesystem::remove_all(homeFile("mydocs"));
     }
+}
+
+// The cache is a new file in the sample's folder like any other: it gets what the system
+// gives a file made there plainly, whether the folder's default ACL or the umask decides.
+TEST_F(AnalysedSample, TheCacheGetsThePermissionsTheSystemGivesAFileMadeInTheSamplesFolder)
+{
+    const auto folderFor = [this](int index) { return homeFile("kit-" + std::to_string(index)); };
+    forEachNewFileSetting(folderFor, [](const std::string& folder, const Permissions& system) {
+        ASSERT_TRUE(writeFloatAudio(folder + "/wave.wav", periodicWave(9000, 100), 44100));
+        KxSamplerPlusData data;
+        ASSERT_TRUE(data.loadFile((folder + "/wave.wav").c_str(), false, nullptr));
+        EXPECT_EQ(describe(permissionsOf(folder + "/wave.kxaf")), describe(system));
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"wave.kxaf", "wave.wav"}));
+    });
 }
 
 TEST_F(AnalysedSample, ASampleWhoseNameIsNoPlainNameGetsNoCache)

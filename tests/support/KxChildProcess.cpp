@@ -107,8 +107,16 @@ ChildResult runWithOwnMounts(const std::function<int(std::string& report)>& body
 
 bool becomeUnprivileged(std::string& why) {
     if (::geteuid() != 0) return true;
+    return becomeUnprivileged(why, {});
+}
+
+bool becomeUnprivileged(std::string& why, const std::vector<gid_t>& groups) {
+    if (::geteuid() != 0) {
+        why = "only root may choose the groups of the user it becomes";
+        return false;
+    }
     const uid_t nobody = 65534;
-    if (::setgroups(0, nullptr) != 0) return refuse(why, "setgroups");
+    if (::setgroups(groups.size(), groups.data()) != 0) return refuse(why, "setgroups");
     if (::setgid(nobody) != 0) return refuse(why, "setgid");
     if (::setuid(nobody) != 0) return refuse(why, "setuid");
     // Changing the user hides the process's own /proc entries from it, as no process started by that user has them.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace kxtest {
 
@@ -48,6 +49,9 @@ ChildResult runWithOwnMounts(const std::function<int(std::string& report)>& body
 // supplementary groups; an ordinary user stays as it is. false with the
 // reason when root cannot be given up.
 bool becomeUnprivileged(std::string& why);
+// [in a child] becomeUnprivileged, "nobody" then being in `groups` (numbers: a group
+// need not be named in /etc/group); false with the reason when not root.
+bool becomeUnprivileged(std::string& why, const std::vector<gid_t>& groups);
 
 // [in a child] Moves into a mount namespace of its own (inside a user
 // namespace of its own when not root), whose mounts reach no other process;

@@ -1,5 +1,6 @@
 #include "KxReplaceFile.h"
 
+#include "FilePermissions.h"
 #include "NameCut.h"
 
 #include <atomic>
@@ -33,11 +34,17 @@ std::string writtenPath(const std::string& path) {
     return at;
 }
 
+// The folder the new file is made in.
+std::string folderOf(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+}
+
 // The new file's name beside target: the target's own name and the suffix, within the
 // longest name the folder takes, so that every name the folder holds can be replaced.
 std::string nameBeside(const std::string& target, const std::string& suffix) {
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = folderOf(target);
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const size_t longest = most > 0 && most < NAME_MAX ? static_cast<size_t>(most) : NAME_MAX;
@@ -45,37 +52,29 @@ std::string nameBeside(const std::string& target, const std::string& suffix) {
     return target.substr(0, start) + macos::cutAtCharacter(target.substr(start), room) + suffix;
 }
 
-// The mode a file created for 0666 gets from the user's umask. It is read where the
-// system shows it: setting the umask to learn it would change it for every thread of
-// the program for that moment.
-mode_t newFileMode() {
-    unsigned mask = 0;
-    bool known = false;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (!known && std::fgets(line, sizeof line, status) != nullptr) {
-            known = std::sscanf(line, "Umask: %o", &mask) == 1;
-        }
-        std::fclose(status);
-    }
-    if (!known) {
-        mask = ::umask(022);
-        ::umask(static_cast<mode_t>(mask));
-    }
-    return static_cast<mode_t>(0666 & ~mask);
+// Why an entry that is no regular file is not replaced, as errno (see the header).
+int notReplacedReason(mode_t kind) {
+    return S_ISDIR(kind) ? EISDIR : S_ISLNK(kind) ? ELOOP : ENOTSUP;
 }
 
 } // namespace
 
 KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
     : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
-    if (path.empty() || path.back() == '/') return;
+    if (path.empty() || path.back() == '/') {
+        errno = path.empty() ? ENOENT : EISDIR;
+        return;
+    }
     struct stat old {};
     // The library's own file is judged by what stands at its name, a link included.
     if ((ownFile ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0) {
         // Only a regular file is replaced, and only one the user may write, as an
         // open for writing would have it: a read-only preset stays read-only.
-        if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
+        if (!S_ISREG(old.st_mode)) {
+            errno = notReplacedReason(old.st_mode);
+            return;
+        }
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
         replacing = true;
         mode = old.st_mode & 07777;
         owner = old.st_uid;
@@ -145,11 +144,11 @@ bool KxReplacement::commit() {
     // empty file in place of the old one.
     ok = ok && ::fsync(fd) == 0;
     if (ok && replacing) {
-        // The owner only where the system allows it (root saving a user's file).
-        if (::fchown(fd, owner, group) != 0) errno = 0;
-        ok = ::fchmod(fd, mode) == 0;
+        ok = macos::takeReplacedOwnerAndMode(fd, owner, group, mode);
     } else if (ok) {
-        ok = ::fchmod(fd, newFileMode()) == 0;
+        const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ok = macos::giveNewFileMode(fd, folder);
+        if (folder >= 0) ::close(folder);
     }
     ok = closeFile() && ok;
     ok = ok && putInPlace();

@@ -3,8 +3,10 @@
 // it, and replaces the old one by rename only once every byte, the flush to the
 // disk and the close have succeeded. Until then, and whenever a step fails, the
 // old file stays as it was and the new one is removed. The new file is readable
-// by its owner alone until it is whole: the commit gives it the old file's mode,
-// or the one the user's umask gives a new file.
+// by its owner alone until it is whole: the commit gives it the old file's mode
+// (macos::takeReplacedOwnerAndMode: no permission for another group than the old
+// file's), or the permissions the system gives a file newly created in that folder,
+// under the user's umask or the folder's default ACL (macos::giveNewFileMode).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +25,14 @@ enum class KxReplaceTarget { UserFile, OwnFile };
 // One file on its way to replacing another (or to being created). A target that is
 // not a regular file, or that the user may not write, is refused as opening it for
 // writing would be; so is a path the system cannot look up (a loop of links among
-// them), and errno then holds the system's reason.
+// them), and errno then holds the system's reason. For what stands at the name and is
+// no regular file, errno holds the reason an open for writing gives for a folder and
+// for a link it may not follow; a pipe, a socket or a device, which such an open would
+// wait on, write to or refuse with "No such device or address", is simply not replaced:
+//   a folder (or a name ending in '/')               EISDIR   "Is a directory"
+//   a symbolic link at the library's own file's name ELOOP    "Too many levels of symbolic links"
+//   a pipe, a socket or a device                     ENOTSUP  "Operation not supported"
+// An empty name gives ENOENT.
 class KxReplacement {
 public:
     // [any thread] Creates the new file beside path (same folder, so the final

@@ -1,12 +1,15 @@
 // Saving over a file through a new file beside it: what the replaced file keeps (its
-// mode, a link that leads to it), who may read the new file while it is written, which
-// names it takes, and which files are never replaced (one the user may not write,
-// anything but a regular file, a loop of links; for the library's own files, anything
-// but a regular file at their own name).
+// mode, its group where the user may give it, a link that leads to it), what a new file
+// gets (what the system gives a file made in its folder), who may read the new file
+// while it is written, which names it takes, and which files are never replaced (one
+// the user may not write, anything but a regular file, a loop of links; for the
+// library's own files, anything but a regular file at their own name) and the reason
+// the caller is given.
 #include "KxChildProcess.h"
 #include "KxChunkFile.h"
 #include "KxChunkableClass.h"
 #include "KxFileio.h"
+#include "KxNewFilePermissions.h"
 #include "KxNoticeRecorder.h"
 #include "KxOddEntries.h"
 #include "KxReplaceFile.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -428,6 +432,140 @@ TEST_F(ReplaceFileTest, WhatTakesTheLibrarysOwnFileNameWhileItIsWrittenStays) {
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
         fs::remove(at);
     }
+}
+
+// A default ACL on the folder decides a new file's permissions over the umask, for every
+// program: a saved file gets what the system gives a file made there plainly (its mode
+// and, under an ACL with named entries, those entries), never more, and is for its owner
+// alone while it is written, whatever the folder would give.
+TEST_F(ReplaceFileTest, ANewFileGetsThePermissionsTheSystemGivesAFileMadeInItsFolder) {
+    const auto folderFor = [this](int index) { return homeFile("setting-" + std::to_string(index)); };
+    kxtest::forEachNewFileSetting(folderFor, [](const std::string& folder, const kxtest::Permissions& system) {
+        std::vector<std::string> saved;
+        for (const PathWriter& w : kWriters) {
+            SCOPED_TRACE(w.name);
+            const std::string name = std::string(w.name).substr(0, 10) + ".kxe";
+            ASSERT_TRUE(w.save(folder + "/" + name));
+            EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/" + name)), kxtest::describe(system));
+            saved.push_back(name);
+        }
+        std::sort(saved.begin(), saved.end());
+        {
+            KxReplacement file(folder + "/written.kxe");
+            ASSERT_TRUE(file.write("new words", 9));
+            const std::vector<std::string> beside = namesIn(folder);
+            std::vector<std::string> made;
+            std::set_difference(beside.begin(), beside.end(), saved.begin(), saved.end(), std::back_inserter(made));
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(kxtest::octal(kxtest::permissionsOf(folder + "/" + made.front()).mode), "0600") << "while written";
+            ASSERT_TRUE(file.commit());
+        }
+        EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/written.kxe")), kxtest::describe(system));
+        saved.push_back("written.kxe");
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(namesIn(folder), saved) << "nothing else is left in the folder";
+    });
+}
+
+// A user who replaces a file of a group of theirs keeps that group and what the file gave
+// it; one who may not give that group (not a member) gets a file of their own group that
+// gives its group nothing and others what the old file gave them. Only root can make such
+// files and users, so each save runs as an ordinary user in a child process.
+TEST_F(ReplaceFileTest, AReplacementKeepsTheOldGroupWhereTheUserMayGiveItAndOtherwiseGivesItsGroupNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another group and users in it";
+    const std::string folder = homeFile("shared");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/mix.kxe";
+    for (const kxtest::GroupCase& c : kxtest::groupCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kxtest::prepareOldFile(path, c));
+        const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+            const std::vector<gid_t> groups = c.member ? std::vector<gid_t>{kxtest::kOtherGroup} : std::vector<gid_t>{};
+            if (!kxtest::becomeUnprivileged(report, groups)) return kxtest::kChildCannot;
+            report = writeFileReplacing(path, "new words", 9) ? kxtest::ownerGroupMode(path)
+                                                              : std::string("refused: ") + std::strerror(errno);
+            return 0;
+        });
+        ASSERT_EQ(told.exitCode, 0) << told.report;
+        EXPECT_EQ(told.report, kxtest::expectedOwnerGroupMode(c));
+        EXPECT_EQ(kxtest::ownerGroupMode(path), kxtest::expectedOwnerGroupMode(c));
+        EXPECT_EQ(kxtest::readFile(path), "new words");
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mix.kxe"});
+        fs::remove(path);
+    }
+}
+
+// A name refused because of what stands there gives the reason in errno: what an open for
+// writing says where it refuses the entry (a folder; a link, which the library's own file
+// never follows), and "Operation not supported" for a pipe, a socket or a device. A link
+// the user's save writes through is no refusal.
+TEST_F(ReplaceFileTest, ARefusedNameGivesTheReasonForWhatStandsThere) {
+    // The user's files, which entryAt reads, and a folder and a pipe that links lead to.
+    const std::string folder = homeFile("refused"), elsewhere = homeFile("mydocs"), targets = homeFile("targets");
+    fs::create_directories(folder);
+    fs::create_directories(targets + "/folder");
+    ASSERT_TRUE(kxtest::writeFile(elsewhere + "/thesis.txt", kOld));
+    ASSERT_EQ(::mkfifo((targets + "/pipe").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& at)> plant;
+        const char* suffix; // after the name saved to
+        int ownFile;        // errno for the library's own file
+        int userFile;       // errno for the user's file; 0: written through
+        bool openRefuses;   // an open for writing gives the same reason
+    };
+    const auto linkTo = [](const std::string& to) {
+        return [to](const std::string& at) { return ::symlink(to.c_str(), at.c_str()) == 0; };
+    };
+    std::vector<Case> cases = {
+        {"a link to a file", linkTo(elsewhere + "/thesis.txt"), "", ELOOP, 0, true},
+        {"a dangling link", linkTo(elsewhere + "/made.txt"), "", ELOOP, 0, true},
+        {"a link to a folder", linkTo(targets + "/folder"), "", ELOOP, EISDIR, true},
+        {"a link to a pipe", linkTo(targets + "/pipe"), "", ELOOP, ENOTSUP, false},
+        {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0755) == 0; }, "", EISDIR, EISDIR, true},
+        {"a folder named with a slash at the end", [](const std::string& at) { return ::mkdir(at.c_str(), 0755) == 0; },
+         "/", EISDIR, EISDIR, true},
+        {"a pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }, "", ENOTSUP, ENOTSUP, false},
+        {"a socket", [](const std::string& at) { return kxtest::makeSocketEntry(at); }, "", ENOTSUP, ENOTSUP, false},
+    };
+    // Only root may make a device of the test's own.
+    if (::geteuid() == 0) {
+        cases.push_back({"a device", [](const std::string& at) { return kxtest::makeDeviceEntry(at); }, "", ENOTSUP,
+                         ENOTSUP, false});
+    }
+    const std::string at = folder + "/kick.kxaf";
+    for (const Case& c : cases) {
+        for (const KxReplaceTarget whose : {KxReplaceTarget::OwnFile, KxReplaceTarget::UserFile}) {
+            const bool own = whose == KxReplaceTarget::OwnFile;
+            SCOPED_TRACE(std::string(c.name) + (own ? " at the library's own file" : " at the user's file"));
+            const int reason = own ? c.ownFile : c.userFile;
+            if (reason == 0) continue;
+            ASSERT_TRUE(c.plant(at));
+            const std::string before = entryAt(at, elsewhere);
+            const std::string path = at + c.suffix;
+            errno = 0;
+            EXPECT_FALSE(writeFileReplacing(path, "table", 5, whose));
+            const int given = errno;
+            EXPECT_EQ(given, reason);
+            EXPECT_STREQ(std::strerror(given), std::strerror(reason));
+            if (c.openRefuses) {
+                errno = 0;
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0), 0666);
+                EXPECT_EQ(fd, -1);
+                if (fd >= 0) ::close(fd);
+                EXPECT_STREQ(std::strerror(given), std::strerror(errno)) << "what an open for writing says";
+            }
+            EXPECT_EQ(entryAt(at, elsewhere), before);
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"kick.kxaf"});
+            fs::remove_all(at);
+        }
+    }
+    // The texts a caller shows.
+    EXPECT_STREQ(std::strerror(EISDIR), "Is a directory");
+    EXPECT_STREQ(std::strerror(ELOOP), "Too many levels of symbolic links");
+    EXPECT_STREQ(std::strerror(ENOTSUP), "Operation not supported");
 }
 
 } // namespace

@@ -1,0 +1,174 @@
+#include "KxNewFilePermissions.h"
+
+#include "KxTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace kxtest {
+
+namespace {
+
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::uint32_t kUndefinedId = 0xFFFFFFFFu;
+
+void put(std::string& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t get(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::string tagName(std::uint32_t tag) {
+    switch (tag) {
+    case kAclUserObj:
+    case kAclUser: return "u:";
+    case kAclGroupObj:
+    case kAclGroup: return "g:";
+    case kAclMask: return "m:";
+    case kAclOther: return "o:";
+    default: return "?:";
+    }
+}
+
+} // namespace
+
+bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    put(bytes, kAclVersion, 4);
+    for (const AclEntry& e : entries) {
+        put(bytes, e.tag, 2);
+        put(bytes, e.permissions, 2);
+        put(bytes, e.tag == kAclGroup || e.tag == kAclUser ? e.id : kUndefinedId, 4);
+    }
+    return ::setxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size(), 0) == 0;
+}
+
+Permissions permissionsOf(const std::string& path) {
+    Permissions p;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return p;
+    p.mode = st.st_mode & 07777;
+    char acl[512];
+    const ssize_t n = ::lgetxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+    if (n > 0) p.acl.assign(acl, static_cast<std::size_t>(n));
+    return p;
+}
+
+Permissions plainNewFile(const std::string& folder) {
+    const std::string path = folder + "/plain-" + std::to_string(::getpid());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return {};
+    ::close(fd);
+    const Permissions p = permissionsOf(path);
+    ::unlink(path.c_str());
+    return p;
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+std::string describe(const Permissions& p) {
+    std::string text = octal(p.mode);
+    for (std::size_t at = 4; at + 8 <= p.acl.size(); at += 8) {
+        const std::uint32_t tag = get(p.acl, at, 2), id = get(p.acl, at + 4, 4);
+        text += " " + tagName(tag) + (tag == kAclGroup || tag == kAclUser ? std::to_string(id) : "") + ":" +
+                std::to_string(get(p.acl, at + 2, 2));
+    }
+    return text;
+}
+
+const std::vector<NewFileSetting>& newFileSettings() {
+    static const std::vector<NewFileSetting> settings = {
+        {"a default ACL user::rw- group::--- other::--- under umask 022", 022,
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 0, 0}, {kAclOther, 0, 0}}, "0600"},
+        {"a default ACL user::rw- group::r-- other::--- under umask 077", 077,
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 4, 0}, {kAclOther, 0, 0}}, "0640"},
+        {"a default ACL user::rw- group::r-- group:4242:rw- mask::rw- other::--- under umask 077", 077,
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 4, 0}, {kAclGroup, 6, kOtherGroup}, {kAclMask, 6, 0}, {kAclOther, 0, 0}},
+         "0660 u::6 g::4 g:4242:6 m::6 o::0"},
+        {"umask 022 and no default ACL", 022, {}, "0644"},
+        {"umask 077 and no default ACL", 077, {}, "0600"},
+    };
+    return settings;
+}
+
+namespace {
+
+// The folder made, with the setting's default ACL; the test skipped or failed where not.
+void prepareFolder(const std::string& folder, const NewFileSetting& setting) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    ASSERT_FALSE(code) << "cannot make " << folder << ": " << code.message();
+    if (setting.defaultAcl.empty() || setDefaultAcl(folder, setting.defaultAcl)) return;
+    const int cause = errno;
+    if (cause == EOPNOTSUPP) GTEST_SKIP() << "the file system keeps no ACL: " << std::strerror(cause);
+    FAIL() << "the system refuses a default ACL on " << folder << ": " << std::strerror(cause);
+}
+
+} // namespace
+
+void forEachNewFileSetting(const std::function<std::string(int index)>& folderFor,
+                           const std::function<void(const std::string& folder, const Permissions& system)>& body) {
+    int index = 0;
+    for (const NewFileSetting& setting : newFileSettings()) {
+        SCOPED_TRACE(setting.name);
+        const ScopedUmask mask(setting.umask);
+        const std::string folder = folderFor(index++);
+        prepareFolder(folder, setting);
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        const Permissions system = plainNewFile(folder);
+        ASSERT_EQ(describe(system), setting.permissions) << "what the system gives a new file there";
+        body(folder, system);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+ScopedUmask::ScopedUmask(mode_t mask) : before(::umask(mask)) {}
+ScopedUmask::~ScopedUmask() { ::umask(before); }
+
+const std::vector<GroupCase>& groupCases() {
+    static const std::vector<GroupCase> cases = {
+        {"a member replacing root's 0660 file of the group", true, false, 0660, true, 0660},
+        {"a member replacing root's set-group-ID 2660 file of the group", true, false, 02660, true, 02660},
+        {"a member replacing its own 0664 file of the group", true, true, 0664, true, 0664},
+        {"an outsider replacing its own 0660 file of the group", false, true, 0660, false, 0600},
+        {"an outsider replacing its own set-group-ID 2664 file of the group", false, true, 02664, false, 0604},
+        {"an outsider replacing root's 0666 file of the group", false, false, 0666, false, 0606},
+        {"an outsider replacing root's 0662 file of the group", false, false, 0662, false, 0602},
+    };
+    return cases;
+}
+
+bool prepareOldFile(const std::string& path, const GroupCase& c) {
+    // The mode after the owner, as a change of owner clears the set-ID bits.
+    return writeFile(path, "old words") && ::chown(path.c_str(), c.userOwns ? kUnprivileged : 0, kOtherGroup) == 0 &&
+           ::chmod(path.c_str(), c.oldMode) == 0;
+}
+
+std::string ownerGroupMode(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::string("none: ") + std::strerror(errno);
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + octal(st.st_mode & 07777);
+}
+
+std::string expectedOwnerGroupMode(const GroupCase& c) {
+    return std::to_string(kUnprivileged) + ":" + std::to_string(c.groupKept ? kOtherGroup : kUnprivileged) + " " +
+           octal(c.mode);
+}
+
+} // namespace kxtest

@@ -1,0 +1,97 @@
+// What decides the permissions of a new file, for the tests of every writer that makes
+// one: a folder's default ACL (set as the kernel takes it, through the
+// system.posix_acl_default extended attribute) and the umask, and the permissions the
+// system itself gives a file made plainly in a folder, against which a writer's new file
+// is compared. Also the cases of a replacement by a user who is or is not a member of the
+// replaced file's group.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kxtest {
+
+// One entry of an ACL as the kernel stores it.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions; // 4 read, 2 write, 1 execute
+    std::uint32_t id;          // a named user's or group's; unused otherwise
+};
+inline constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08,
+                               kAclMask = 0x10, kAclOther = 0x20;
+
+// Sets the folder's default ACL (entries in the kernel's order: owner, named users,
+// owning group, named groups, mask, others); false with errno when the system refuses
+// it (EOPNOTSUPP: the file system keeps no ACL).
+bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entries);
+
+// A file's permissions: its mode (0777 bits) and its access ACL as the kernel gives it
+// (empty when it has none beyond its mode).
+struct Permissions {
+    mode_t mode = 0;
+    std::string acl;
+    bool operator==(const Permissions&) const = default;
+};
+Permissions permissionsOf(const std::string& path);
+// The permissions the system gives a file that open(O_CREAT, 0666) makes in folder, as
+// touch does; the file is removed again.
+Permissions plainNewFile(const std::string& folder);
+// "0640" and, where the file has an access ACL, its entries ("0640 u::6 g::4 g:4242:6 m::6 o::0").
+std::string describe(const Permissions& permissions);
+std::string octal(mode_t mode);
+
+// What a folder and the process hold when a new file is made there.
+struct NewFileSetting {
+    const char* name;
+    mode_t umask;
+    std::vector<AclEntry> defaultAcl; // none when empty
+    const char* permissions;          // what a file made plainly there gets (describe)
+};
+// A default ACL giving 600, 640 and 660 (under umasks that would give otherwise), and
+// umasks 022 and 077 with none.
+const std::vector<NewFileSetting>& newFileSettings();
+
+// [in a test] Runs body for each of newFileSettings(), in a fresh folder (folderFor of its
+// index) that holds it, under its umask, with what the system gives a file made plainly
+// there (asserted to be what the setting says). A file system that keeps no ACL skips
+// the test; a fatal failure ends the loop.
+void forEachNewFileSetting(const std::function<std::string(int index)>& folderFor,
+                           const std::function<void(const std::string& folder, const Permissions& system)>& body);
+
+// The umask while it lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t before;
+};
+
+// A group no user of the machine is in (the kernel needs no entry for it in /etc/group).
+inline constexpr gid_t kOtherGroup = 4242;
+// The unprivileged user (and group) a replacement runs as in these cases.
+inline constexpr uid_t kUnprivileged = 65534;
+
+// A file of kOtherGroup replaced by the unprivileged user, a member of that group or not.
+struct GroupCase {
+    const char* name;
+    bool member;   // the user is in kOtherGroup
+    bool userOwns; // the old file is the user's (otherwise root's)
+    mode_t oldMode;
+    bool groupKept; // the new file is kOtherGroup's (otherwise the user's own group)
+    mode_t mode;    // the new file's mode
+};
+const std::vector<GroupCase>& groupCases();
+// The old file as the case has it: owner, kOtherGroup and mode.
+bool prepareOldFile(const std::string& path, const GroupCase& c);
+// "OWNER:GROUP MODE" of a file, as the cases' expectations are told.
+std::string ownerGroupMode(const std::string& path);
+std::string expectedOwnerGroupMode(const GroupCase& c);
+
+} // namespace kxtest
