@@ -167,9 +167,7 @@ bool HsPendingFile::takeOldFile(std::string* error) {
         return false;
     }
     mReplacing = true;
-    mMode = old.st_mode & 07777;
-    mOwner = old.st_uid;
-    mGroup = old.st_gid;
+    mReplaced = macos::accessOf(mFolder, mTargetName, old);
     return true;
 }
 
@@ -179,7 +177,7 @@ bool HsPendingFile::seal(std::string* error) {
         discard();
         return false;
     }
-    const bool moded = mReplacing ? macos::takeReplacedOwnerAndMode(mDescriptor, mOwner, mGroup, mMode)
+    const bool moded = mReplacing ? macos::takeReplacedAccess(mDescriptor, mReplaced)
                                   : macos::giveNewFileMode(mDescriptor, mFolder);
     int cause = moded ? 0 : errno;
     cause = cause != 0 ? cause : ::fsync(mDescriptor) == 0 ? 0 : errno;

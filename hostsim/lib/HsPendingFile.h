@@ -6,13 +6,14 @@
 // crash after the rename cannot leave an empty file where the old one stood. A file
 // it replaces must be one the user may write; the new file is open to its owner alone
 // until, before the rename, it takes that file's mode, owner and group as far as the
-// system allows (macos::takeReplacedOwnerAndMode), or, where none stood, the
+// system allows, and its ACL (macos::takeReplacedAccess), or, where none stood, the
 // permissions the system gives a file newly created in that folder, by the umask or
 // the folder's default ACL (macos::giveNewFileMode). Only the file made here is ever
 // removed. Several can be filled first and put in place together
 // (putInPlaceTogether), so that a run puts all its outputs in place or none.
 #pragma once
 
+#include "FilePermissions.h"
 #include "HsTemporaryName.h"
 
 #include <cstddef>
@@ -101,9 +102,7 @@ private:
     bool mCommitted = false;
     // What the new file takes of the file it replaces before it is renamed over it.
     bool mReplacing = false;
-    mode_t mMode = 0;
-    uid_t mOwner = 0;
-    gid_t mGroup = 0;
+    macos::FileAccess mReplaced;
 };
 
 // [main thread] Every file in place, or none: each new file is checked to be the one

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace macos {
@@ -17,6 +18,8 @@ namespace {
 // Against names no one can foresee, a second clash is already unheard of.
 constexpr int kNameTries = 100;
 constexpr std::size_t kProbeLetters = 10;
+// Where the kernel keeps a file's access ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The mode of a file the system makes in `folder` for reading and writing by all, its
 // umask or default ACL applied; nothing when none can be made.
@@ -56,17 +59,55 @@ bool giveNewFileMode(int descriptor, int folder) {
     return ::fchmod(descriptor, mode) == 0;
 }
 
-bool takeReplacedOwnerAndMode(int descriptor, uid_t owner, gid_t group, mode_t mode) {
+FileAccess accessOf(int folder, const std::string& name, const struct stat& status) {
+    FileAccess access;
+    access.owner = status.st_uid;
+    access.group = status.st_gid;
+    access.mode = status.st_mode & 07777;
+    // The system reads no attribute relative to a folder's descriptor but through its
+    // entry in /proc.
+    const std::string path = folder == AT_FDCWD ? name : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const ssize_t size = ::lgetxattr(path.c_str(), kAccessAcl, nullptr, 0);
+        if (size <= 0) {
+            break;
+        }
+        access.acl.resize(static_cast<std::size_t>(size));
+        const ssize_t read = ::lgetxattr(path.c_str(), kAccessAcl, access.acl.data(), access.acl.size());
+        if (read >= 0) {
+            access.acl.resize(static_cast<std::size_t>(read));
+            break;
+        }
+        // Grown meanwhile: asked again.
+        access.acl.clear();
+        if (errno != ERANGE) {
+            break;
+        }
+    }
+    return access;
+}
+
+bool takeReplacedAccess(int descriptor, const FileAccess& old) {
+    mode_t mode = old.mode;
     // A refusal of either is no fault: the file then stays the user's, or in the user's group.
-    if (::fchown(descriptor, owner, group) != 0) {
-        ::fchown(descriptor, static_cast<uid_t>(-1), group);
+    if (::fchown(descriptor, old.owner, old.group) != 0) {
+        ::fchown(descriptor, static_cast<uid_t>(-1), old.group);
+    }
+    // The users and groups the old file named, and no others: what the new one took from its
+    // folder's default ACL goes. Where it cannot, its group bits, the ACL's mask, go below.
+    bool aclAsOld = true;
+    if (!old.acl.empty()) {
+        aclAsOld = ::fsetxattr(descriptor, kAccessAcl, old.acl.data(), old.acl.size(), 0) == 0;
+    } else if (::fremovexattr(descriptor, kAccessAcl) != 0) {
+        aclAsOld = errno == ENODATA || errno == EOPNOTSUPP;
     }
     // What the old file gave its group is for that group alone.
     struct stat now {};
-    if (::fstat(descriptor, &now) != 0 || now.st_gid != group) {
+    if (!aclAsOld || ::fstat(descriptor, &now) != 0 || now.st_gid != old.group) {
         mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
     }
-    // After the owner, as a change of owner clears the set-ID bits.
+    // After the owner, as a change of owner clears the set-ID bits, and after the ACL, whose
+    // owner, mask and others entries the mode then sets.
     return ::fchmod(descriptor, mode) == 0;
 }
 

@@ -153,6 +153,20 @@ TEST_F(HsOutputModeTest, AReplacedOutputKeepsItsGroupWhereTheUserMayGiveItAndOth
     }
 }
 
+// A replaced output lets in whom the old file let in: the users and groups its own ACL
+// names, and none that the folder's default ACL would give a file newly made there.
+TEST_F(HsOutputModeTest, AReplacedOutputKeepsTheOldFilesACLAndTakesNoneFromItsFolder) {
+    const auto folderFor = [this](int index) { return homeFile("acl-" + std::to_string(index)); };
+    kxtest::forEachReplacedAclCase(folderFor, outputNames(), [this](const std::string& folder,
+                                                                    const kxtest::Permissions& old) {
+        ASSERT_EQ(hostsim(everyOutput(folder, {"--quiet"})), kExitOk) << err.str();
+        expectNewFiles(folder);
+        for (const std::string& name : outputNames()) {
+            EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(folder + "/" + name)), kxtest::describe(old)) << name;
+        }
+    });
+}
+
 // A read-only output is one the user may not write: the run is refused before anything is
 // rendered, naming the option and the system's reason, and every file stays as it was.
 // Root may write any file, so the runs go as an ordinary user in a child process; run as

@@ -44,7 +44,9 @@ std::string tagName(std::uint32_t tag) {
 
 } // namespace
 
-bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entries) {
+namespace {
+
+bool setAcl(const std::string& path, const char* attribute, const std::vector<AclEntry>& entries) {
     std::string bytes;
     put(bytes, kAclVersion, 4);
     for (const AclEntry& e : entries) {
@@ -52,7 +54,17 @@ bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entri
         put(bytes, e.permissions, 2);
         put(bytes, e.tag == kAclGroup || e.tag == kAclUser ? e.id : kUndefinedId, 4);
     }
-    return ::setxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size(), 0) == 0;
+    return ::setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0;
+}
+
+} // namespace
+
+bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entries) {
+    return setAcl(folder, "system.posix_acl_default", entries);
+}
+
+bool setAccessAcl(const std::string& file, const std::vector<AclEntry>& entries) {
+    return setAcl(file, "system.posix_acl_access", entries);
 }
 
 Permissions permissionsOf(const std::string& path) {
@@ -134,6 +146,56 @@ void forEachNewFileSetting(const std::function<std::string(int index)>& folderFo
         const Permissions system = plainNewFile(folder);
         ASSERT_EQ(describe(system), setting.permissions) << "what the system gives a new file there";
         body(folder, system);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+const std::vector<ReplacedAclCase>& replacedAclCases() {
+    constexpr gid_t kAnotherGroup = kOtherGroup + 1;
+    static const std::vector<ReplacedAclCase> cases = {
+        {"a 0640 file without an ACL in a folder whose default ACL lets group 4243 write", 0640, {},
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 4, 0}, {kAclGroup, 6, kAnotherGroup}, {kAclMask, 6, 0}, {kAclOther, 0, 0}},
+         "0640"},
+        {"a file whose ACL lets group 4242 read, in a folder without a default ACL", 0,
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 0, 0}, {kAclGroup, 4, kOtherGroup}, {kAclMask, 4, 0}, {kAclOther, 0, 0}},
+         {}, "0640 u::6 g::0 g:4242:4 m::4 o::0"},
+        {"a file whose ACL lets group 4242 read, in a folder whose default ACL lets group 4243 write", 0,
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 0, 0}, {kAclGroup, 4, kOtherGroup}, {kAclMask, 4, 0}, {kAclOther, 0, 0}},
+         {{kAclUserObj, 6, 0}, {kAclGroupObj, 4, 0}, {kAclGroup, 6, kAnotherGroup}, {kAclMask, 6, 0}, {kAclOther, 0, 0}},
+         "0640 u::6 g::0 g:4242:4 m::4 o::0"},
+    };
+    return cases;
+}
+
+void forEachReplacedAclCase(const std::function<std::string(int index)>& folderFor,
+                            const std::vector<std::string>& names,
+                            const std::function<void(const std::string& folder, const Permissions& old)>& body) {
+    int index = 0;
+    for (const ReplacedAclCase& c : replacedAclCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folderFor(index++);
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+        ASSERT_FALSE(code) << "cannot make " << folder << ": " << code.message();
+        for (const std::string& name : names) {
+            const std::string file = folder + "/" + name;
+            ASSERT_TRUE(writeFile(file, "old words"));
+            ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
+            if (!c.oldAcl.empty() && !setAccessAcl(file, c.oldAcl)) {
+                const int cause = errno;
+                if (cause == EOPNOTSUPP) GTEST_SKIP() << "the file system keeps no ACL: " << std::strerror(cause);
+                FAIL() << "the system refuses an ACL on " << file << ": " << std::strerror(cause);
+            }
+        }
+        // The folder's default after the files are made, which they then do not take.
+        if (!c.folderDefault.empty() && !setDefaultAcl(folder, c.folderDefault)) {
+            const int cause = errno;
+            if (cause == EOPNOTSUPP) GTEST_SKIP() << "the file system keeps no ACL: " << std::strerror(cause);
+            FAIL() << "the system refuses a default ACL on " << folder << ": " << std::strerror(cause);
+        }
+        const Permissions old = permissionsOf(folder + "/" + names.front());
+        ASSERT_EQ(describe(old), c.permissions) << "the old files";
+        body(folder, old);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

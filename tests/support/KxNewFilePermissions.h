@@ -28,6 +28,9 @@ inline constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj
 // it (EOPNOTSUPP: the file system keeps no ACL).
 bool setDefaultAcl(const std::string& folder, const std::vector<AclEntry>& entries);
 
+// Sets a file's own (access) ACL, the same way; its mode follows the ACL.
+bool setAccessAcl(const std::string& file, const std::vector<AclEntry>& entries);
+
 // A file's permissions: its mode (0777 bits) and its access ACL as the kernel gives it
 // (empty when it has none beyond its mode).
 struct Permissions {
@@ -60,6 +63,24 @@ const std::vector<NewFileSetting>& newFileSettings();
 // the test; a fatal failure ends the loop.
 void forEachNewFileSetting(const std::function<std::string(int index)>& folderFor,
                            const std::function<void(const std::string& folder, const Permissions& system)>& body);
+
+// A file replaced in a folder whose default ACL differs from the file's own ACL: the
+// replacement keeps the old file's, and takes nothing of the folder's.
+struct ReplacedAclCase {
+    const char* name;
+    mode_t oldMode;                      // before its ACL, when it has one
+    std::vector<AclEntry> oldAcl;        // none when empty
+    std::vector<AclEntry> folderDefault; // none when empty
+    const char* permissions;             // the old file's (describe)
+};
+const std::vector<ReplacedAclCase>& replacedAclCases();
+// [in a test] Runs body for each case with a fresh folder (folderFor of its index) that
+// holds, as the case has them, an old file ("old words") at each of names, and the old
+// files' permissions. A file system that keeps no ACL skips the test; a fatal failure ends
+// the loop.
+void forEachReplacedAclCase(const std::function<std::string(int index)>& folderFor,
+                            const std::vector<std::string>& names,
+                            const std::function<void(const std::string& folder, const Permissions& old)>& body);
 
 // The umask while it lives.
 class ScopedUmask {

@@ -76,16 +76,14 @@ KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
         }
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
         replacing = true;
-        mode = old.st_mode & 07777;
-        owner = old.st_uid;
-        group = old.st_gid;
+        replaced = macos::accessOf(AT_FDCWD, target, old);
     } else if (errno != ENOENT) {
         // A loop of links, a folder that cannot be searched: nothing is made, and the
         // system's reason stands.
         return;
     }
     // Readable by the owner alone (and never more than the old file) until the commit.
-    const mode_t whileWritten = replacing ? (mode & 0600) : 0600;
+    const mode_t whileWritten = replacing ? (replaced.mode & 0600) : 0600;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = nameBeside(target, ".~" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter++));
         fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, whileWritten);
@@ -144,7 +142,7 @@ bool KxReplacement::commit() {
     // empty file in place of the old one.
     ok = ok && ::fsync(fd) == 0;
     if (ok && replacing) {
-        ok = macos::takeReplacedOwnerAndMode(fd, owner, group, mode);
+        ok = macos::takeReplacedAccess(fd, replaced);
     } else if (ok) {
         const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ok = macos::giveNewFileMode(fd, folder);

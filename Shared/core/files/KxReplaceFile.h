@@ -3,11 +3,13 @@
 // it, and replaces the old one by rename only once every byte, the flush to the
 // disk and the close have succeeded. Until then, and whenever a step fails, the
 // old file stays as it was and the new one is removed. The new file is readable
-// by its owner alone until it is whole: the commit gives it the old file's mode
-// (macos::takeReplacedOwnerAndMode: no permission for another group than the old
+// by its owner alone until it is whole: the commit gives it the old file's mode and
+// ACL (macos::takeReplacedAccess: no permission for another group than the old
 // file's), or the permissions the system gives a file newly created in that folder,
 // under the user's umask or the folder's default ACL (macos::giveNewFileMode).
 #pragma once
+
+#include "FilePermissions.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -71,11 +73,9 @@ private:
     int fd = -1;
     std::FILE* out = nullptr;
     bool failed = false;
-    // The mode and owner of the file replaced, given to the new one.
+    // What the file replaced lets in, given to the new one.
     bool replacing = false;
-    mode_t mode = 0;
-    uid_t owner = 0;
-    gid_t group = 0;
+    macos::FileAccess replaced;
 };
 
 // [any thread] Writes the n bytes at data to path through a file beside it.

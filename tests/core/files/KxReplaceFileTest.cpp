@@ -497,6 +497,23 @@ TEST_F(ReplaceFileTest, AReplacementKeepsTheOldGroupWhereTheUserMayGiveItAndOthe
     }
 }
 
+// A replacement lets in whom the old file let in: the users and groups its own ACL names,
+// and none that the folder's default ACL would give a file newly made there.
+TEST_F(ReplaceFileTest, AReplacementKeepsTheOldFilesACLAndTakesNoneFromItsFolder) {
+    const auto folderFor = [this](int index) { return homeFile("acl-" + std::to_string(index)); };
+    std::vector<std::string> names;
+    for (const PathWriter& w : kWriters) names.push_back(std::string(w.name).substr(0, 10) + ".kxe");
+    kxtest::forEachReplacedAclCase(folderFor, names, [&](const std::string& folder, const kxtest::Permissions& old) {
+        for (std::size_t i = 0; i < std::size(kWriters); ++i) {
+            SCOPED_TRACE(kWriters[i].name);
+            const std::string path = folder + "/" + names[i];
+            ASSERT_TRUE(kWriters[i].save(path));
+            EXPECT_NE(kxtest::readFile(path), "old words");
+            EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(path)), kxtest::describe(old));
+        }
+    });
+}
+
 // A name refused because of what stands there gives the reason in errno: what an open for
 // writing says where it refuses the entry (a folder; a link, which the library's own file
 // never follows), and "Operation not supported" for a pipe, a socket or a device. A link
