@@ -5,6 +5,7 @@
 // beats follow the host's meter; and a wave shows the louder of its channels.
 #include "HsPlot.h"
 #include "HsPlotStyle.h"
+#include "HsSequencePlayed.h"
 #include "HsSequenceTimeline.h"
 #include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
@@ -160,6 +161,44 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
         const std::uint32_t pixel = png.at(x, 400);
         ASSERT_FALSE(((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60) << "a lit lane at " << x;
     }
+}
+
+// At 999 BPM in blocks of 4096 frames the plug-in starts each block where the host stands
+// and moves on at the 120 BPM it keeps, so that a zone on one step can play for as little as
+// a tick at a block's end or start: the plot samples each column of the lane's row finely
+// enough to meet the shortest stretch the timeline lights, and every one shows.
+TEST_F(HsPlotTest, AZoneThatPlaysForATickShowsInItsRow) {
+    constexpr double kRate = 44100.0, kSeconds = 20.0, kFrames = kSeconds * kRate, kColumn = kFrames / 1464.0;
+    HsSequence sequence = filterOnFiveToEight(4.0);
+    sequence.lanes[0].zones[0] = {};
+    sequence.lanes[0].zones[0][2] = true;
+    HsPlotTiming timing{kRate, 999.0, 0.0, {}};
+    timing.blockFrames = 4096;
+    const HsAudio audio = silence(kSeconds, kRate);
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("short.png"), audio, audio, &sequence, timing, &error)) << error;
+    const hstest::Png png = hstest::readPng(homeFile("short.png"));
+    ASSERT_EQ(png.width, 1600);
+    const HsStateSpans spans = {HsStateSpan{0.0, sequence}};
+    const HsSequencePlayed played(spans, timing, kFrames);
+    const auto stretches = played.lit(0, 0.0, kFrames);
+    ASSERT_TRUE(std::any_of(stretches.begin(), stretches.end(),
+                            [&](const auto& s) { return s.to - s.from < kColumn / 2.0; }))
+        << "no stretch shorter than half a column";
+    // A column shows a zone where its green outweighs its red at all: the row, the grid lines
+    // across it and the grey of a lane switched off are even.
+    const auto tinted = [&](int x) {
+        const std::uint32_t pixel = png.at(120 + x, 400);
+        return static_cast<int>((pixel >> 8) & 0xFF) > static_cast<int>((pixel >> 16) & 0xFF) + 4;
+    };
+    int missed = 0;
+    for (const auto& s : stretches) {
+        bool shows = false;
+        for (auto x = static_cast<int>(s.from / kColumn); x < static_cast<int>(std::ceil(s.to / kColumn)); ++x)
+            shows = shows || tinted(x);
+        if (!shows && ++missed <= 3) ADD_FAILURE() << "the stretch lit from frame " << s.from << " to " << s.to;
+    }
+    EXPECT_EQ(missed, 0) << "of " << stretches.size();
 }
 
 // Every pixel column draws the smallest and the largest of all the samples it covers, and
