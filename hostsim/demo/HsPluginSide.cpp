@@ -4,6 +4,7 @@
 #include "HsNotices.h"
 #include "HsPresetMaker.h"
 #include "HsSession.h"
+#include "KxChunk.h"
 #include "KxMidiQueue.h"
 #include "KxParameterTable.h"
 #include "KxRegistry.h"
@@ -591,10 +592,14 @@ HsPluginSide pluginSide() {
         }
         return bank + "Midi Programs/";
     };
+    // Every state the plug-in saves carries the tempo it holds in its header.
     side.tempoHeld = [](const std::vector<unsigned char>& state) -> std::optional<double> {
-        std::string ignored;
-        const auto client = objectWith(state, &ignored);
-        return client ? std::optional<double>(client->systemInfo.bpm.load()) : std::nullopt;
+        KxChunk chunk;
+        chunk.setBytes(state.data(), state.size());
+        if (state.empty() || !chunk.readHeader(true)) {
+            return std::nullopt;
+        }
+        return static_cast<double>(chunk.tempo);
     };
     return side;
 }

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace hostsim {
 namespace {
@@ -85,6 +86,14 @@ void HsEditorView::renderedUpTo(std::int64_t frames) {
         ++mNextWake;
         wake();
     }
+}
+
+std::uint32_t HsEditorView::pixelAt(int x, int y) const {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, mPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mRecord.stride) +
+                            static_cast<std::size_t>(x) * sizeof pixel,
+                sizeof pixel);
+    return pixel;
 }
 
 bool HsEditorView::writePNG(HsPendingFile& file, std::string* error) const {

@@ -44,6 +44,10 @@ public:
     // file cannot be written.
     bool writePNG(HsPendingFile& file, std::string* error) const;
 
+    // [main thread] The pixel at (x, y) as the editor last drew it: a premultiplied ARGB
+    // word (cairo's ARGB32); x and y count pixels at the backing scale, within the picture.
+    std::uint32_t pixelAt(int x, int y) const;
+
     int windowWidth() const { return mRecord.windowWidth; }
     int windowHeight() const { return mRecord.windowHeight; }
     int pixelWidth() const { return mRecord.pixelWidth; }

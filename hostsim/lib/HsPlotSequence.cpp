@@ -124,8 +124,12 @@ void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) con
         return;
     }
     const double framesPerColumn = mPixelsPerFrame > 0.0 ? 1.0 / mPixelsPerFrame : 0.0;
-    const int samples =
-        std::clamp(static_cast<int>(std::ceil(2.0 * framesPerColumn / mTimeline.framesPerStep())), 1, 32);
+    // Enough samples to meet the shortest step any state held.
+    double shortest = mTimeline.framesPerStep();
+    for (const Part& part : mPlayed.parts()) {
+        shortest = std::min(shortest, part.timeline.shortestStep());
+    }
+    const int samples = std::clamp(static_cast<int>(std::ceil(2.0 * framesPerColumn / shortest)), 1, 32);
     const int columns = static_cast<int>(mPlotWidth);
     for (std::size_t row = 0; row < mPlayed.lanes().size(); ++row) {
         const double rowTop = top + static_cast<double>(row) * kLaneHeight;

@@ -88,32 +88,63 @@ std::string tempoText(double tempo) {
 
 std::string bpmText(double tempo) { return tempoText(tempo) + " BPM"; }
 
+// A figure of a note: three significant digits, and whole numbers from 100 on.
+std::string figureText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value >= 100.0 ? "%.0f" : "%.3g", value);
+    return text;
+}
+
+// Where a sequence that follows the transport stands against the host's position, when the
+// plug-in moves at the tempo it holds, `held`, and the host at `tempo`, in blocks of `block`
+// frames at `rate`: a block takes each of them on by its length at its tempo, and the plug-in
+// ends it that far past the host's position at its start, jumping there first where the two
+// lie more than half a beat apart.
+std::string followingText(double tempo, double held, int block, double rate) {
+    const double host = block * tempo / (60.0 * rate), own = block * held / (60.0 * rate); // beats
+    const std::string blocks = "each block of " + std::to_string(block) + " frames";
+    if (std::fabs(host - own) > 0.5) {
+        return "jumps to the host's position at the start of " + blocks + " and moves on from there at its own " +
+               bpmText(held) + ": " + figureText(own) + " beats a block, while the host moves on " + figureText(host) +
+               " beats";
+    }
+    const double frames = std::fabs(host - own) * 60.0 * rate / tempo, seconds = frames / rate;
+    return "moves at the host's " + bpmText(tempo) + " but " + figureText(frames) + " frames (" +
+           (seconds < 1.0 ? figureText(seconds * 1000.0) + " ms" : figureText(seconds) + " s") + ") " +
+           (own < host ? "behind" : "ahead of") + " its position: the plug-in ends " + blocks + " " + figureText(own) +
+           " beats (a block at its own " + bpmText(held) +
+           ") past the host's position at the block's start, while the host moves on " + figureText(host) + " beats";
+}
+
 // What the plug-in makes of the host's `tempo` where it does not take it as it stands,
-// having held `kept` (when known) before; empty where it takes it.
-std::string tempoNote(double tempo, std::optional<double> kept) {
+// having held `kept` (when known) before, in blocks of `block` frames at `rate`; empty
+// where it takes it.
+std::string tempoNote(double tempo, std::optional<double> kept, int block, double rate) {
     const std::string given = "--tempo " + tempoText(tempo);
-    const std::string follows = ", while a sequence that follows the transport steps at the host's " + bpmText(tempo);
     if (tempoKept(tempo)) {
+        const std::string heldText = kept ? bpmText(*kept) : std::string("tempo");
         return "note: the plug-in takes no tempo of " + bpmText(kUntakenTempo) + " or more: at " + given +
-               " it keeps the " + (kept ? bpmText(*kept) : std::string("tempo")) +
-               " it held, for its tempo-synchronised effects and a free-running sequence" + follows;
+               " it keeps the " + heldText +
+               " it held, for its tempo-synchronised effects and a free-running sequence, and a sequence that follows "
+               "the transport " +
+               followingText(tempo, kept.value_or(kStartTempo), block, rate);
     }
     if (const double taken = tempoTaken(tempo, kStartTempo); taken != tempo) {
         return "note: the plug-in takes a tempo below " + bpmText(kLowestTempo) + " as " + bpmText(taken) + ": at " +
                given + " its tempo-synchronised effects and a free-running sequence run at " + bpmText(taken) +
-               follows;
+               ", and a sequence that follows the transport " + followingText(tempo, taken, block, rate);
     }
     return {};
 }
 
 // Where the render sits on the transport, for the notes and the plot.
 HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<HsFrameSpan>& notesHeld,
-                      std::vector<double> noteBlocks, double keptTempo) {
+                      std::vector<HsBlockRun> blockRuns, double keptTempo) {
     const HsTransportSettings& transport = resolved.transport;
     HsPlotTiming timing{rate, transport.tempo, transport.startBeats, notesHeld};
     timing.keptTempo = keptTempo;
     timing.blockFrames = resolved.blockSize;
-    timing.blockStarts = std::move(noteBlocks);
+    timing.blockRuns = std::move(blockRuns);
     timing.playing = transport.playing;
     timing.loopStartBeats = transport.loopStartBeats;
     timing.loopEndBeats = transport.loopEndBeats;
@@ -150,12 +181,12 @@ struct HsRender::Play {
     std::size_t nextProgram = 0;
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
-    // The plug-in takes a note at a tick counted from the start of the block that brings
-    // it: the starts of the blocks that bring a note or its end, for the timeline. Only
-    // those are kept, so that they do not grow with the render.
-    std::vector<double> noteFrames;
-    std::size_t nextNoteFrame = 0;
-    std::vector<double> noteBlocks;
+    // The blocks as they were rendered, for the timeline: the plug-in meets the host's
+    // position block by block and takes a note at a tick counted from the start of the
+    // block that brings it. Only where they differ from the blocks of --block before them
+    // (HsBlockRun), so that they do not grow with the render.
+    std::vector<HsBlockRun> blockRuns;
+    HsBlockRun run;
     std::int64_t blockFrom = 0;
     // The window's events and pictures, in the order they fall due.
     std::size_t nextEvent = 0;
@@ -278,11 +309,13 @@ int HsRender::prepare() {
             }
         }
     }
-    // A tempo the plug-in does not take leaves it at the one it holds now.
-    if (tempoKept(mOptions.transport.tempo) && mSide.tempoHeld) {
+    // The plug-in moves at the tempo it holds now through the first block, and keeps it
+    // under a tempo it does not take.
+    if (mSide.tempoHeld) {
         mKeptTempo = mSide.tempoHeld(mSession->presetBytes());
     }
-    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo); !note.empty()) {
+    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo, mOptions.blockSize, mRate);
+        !note.empty()) {
         mOut << note << "\n";
     }
     return kExitOk;
@@ -399,16 +432,16 @@ void HsRender::takeShots(std::int64_t done, bool over) {
     }
 }
 
-// After each block: the blocks that bring a note, the sequence, the progress, the window.
+// After each block: the blocks, the sequence, the progress, the window.
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
-    bool brings = false;
-    for (; p.nextNoteFrame < p.noteFrames.size() && p.noteFrames[p.nextNoteFrame] < static_cast<double>(done);
-         ++p.nextNoteFrame) {
-        brings = brings || p.noteFrames[p.nextNoteFrame] >= static_cast<double>(p.blockFrom);
-    }
-    if (brings) {
-        p.noteBlocks.push_back(static_cast<double>(p.blockFrom));
+    // A block that the run's blocks hold (the last cut short by the render's end) follows
+    // them; any other begins a run of blocks of its length.
+    const std::int64_t length = done - p.blockFrom;
+    const auto from = static_cast<double>(p.blockFrom);
+    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
+        p.run = {from, static_cast<int>(length)};
+        p.blockRuns.push_back(p.run);
     }
     watchState(done);
     p.blockFrom = done;
@@ -427,10 +460,7 @@ int HsRender::play() {
     std::string error;
 
     p.notesHeld = notesHeldIn(mSchedule, mFrames);
-    for (const HsFrameSpan& held : p.notesHeld) {
-        p.noteFrames.insert(p.noteFrames.end(), {held.from, held.to});
-    }
-    std::sort(p.noteFrames.begin(), p.noteFrames.end());
+    p.run.frames = mOptions.blockSize;
     p.watching = static_cast<bool>(mSide.readSequence);
     if (p.watching) {
         p.bypassId = mSession->instance().BypassID();
@@ -587,7 +617,7 @@ int HsRender::outputs() {
             }
         }
     }
-    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.noteBlocks), mKeptTempo.value_or(kStartTempo));
+    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
     const HsPlotTiming& timing = mTiming;
     if (!spans.empty()) {
         HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};

@@ -103,7 +103,7 @@ private:
     HsSchedule mSchedule;
     std::unique_ptr<HsEditorView> mEditor;
     HsPatternPicks mPicks;
-    // The tempo the plug-in held before the render, when the host's is one it does not take.
+    // The tempo the plug-in held before the render, when it can be told.
     std::optional<double> mKeptTempo;
     // play
     std::unique_ptr<Play> mPlay;

@@ -69,9 +69,9 @@ struct HsPluginSide {
     // [main thread] The folder the plug-in loads its MIDI program bank from, as its
     // preferences name it once it has started; empty when it cannot be told.
     std::function<std::string()> programBank;
-    // [main thread] The tempo the plug-in holds with the effect's state `state` (its own
-    // chunk) before a host has told it one: the tempo it starts at, or the one a restored
-    // state brought; null when it cannot be told.
+    // [main thread] The tempo the plug-in held when it saved the effect's state `state` (its
+    // own chunk): given the state it saves before a render, the tempo it starts at, or the
+    // one a restored state brought; null when it cannot be told.
     std::function<std::optional<double>(const std::vector<unsigned char>& state)> tempoHeld;
 };
 

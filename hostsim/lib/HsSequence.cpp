@@ -8,6 +8,11 @@ bool tempoKept(double tempo) { return tempo >= kUntakenTempo; }
 
 double tempoTaken(double tempo, double kept) { return tempoKept(tempo) ? kept : std::max(tempo, kLowestTempo); }
 
+double HsPlotTiming::pluginRate() const {
+    const double taken = sampleRate >= kPluginLowestRate && sampleRate <= kPluginHighestRate ? sampleRate : kStartRate;
+    return static_cast<float>(taken);
+}
+
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;
     for (const PatternStart& start : patterns) {

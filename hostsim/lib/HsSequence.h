@@ -135,11 +135,26 @@ constexpr double kLowestTempo = 45.0;
 constexpr double kUntakenTempo = 500.0;
 constexpr double kStartTempo = 120.0;
 
+// The plug-in takes a host's sample rate from kPluginLowestRate to kPluginHighestRate Hz;
+// under any other it keeps kStartRate for its own figures (the samples of a beat, of a
+// step, of a millisecond), while its ticks stay 64 frames of the host's.
+constexpr double kPluginLowestRate = 11050.0;
+constexpr double kPluginHighestRate = 196000.0;
+constexpr double kStartRate = 44100.0;
+
 // [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
 bool tempoKept(double tempo);
 // [any thread] The tempo the plug-in holds under the host's `tempo`, having held `kept`
 // before the host told it one.
 double tempoTaken(double tempo, double kept);
+
+// A run of a render's audio blocks: `frames` each from `from` on, up to where the next run
+// begins (which cuts the last one short) or the render ends.
+struct HsBlockRun {
+    double from = 0.0;
+    int frames = 512;
+    bool operator==(const HsBlockRun&) const = default;
+};
 
 // Where the render sits in musical time.
 struct HsPlotTiming {
@@ -147,13 +162,14 @@ struct HsPlotTiming {
     double tempo = 120.0; // the host's: its transport moves at it
     double startBeats = 0.0;
     std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
-    // The render's audio blocks: `blockFrames` each from the first frame, or, where
-    // `blockStarts` is given, the starts of (at least) the blocks that bring a note or a
-    // note's end, in order (blocks split at automation points, editor events and program
-    // changes). The plug-in takes a note at one of its ticks counted from the start of
-    // the block that brings it.
+    // The render's audio blocks: `blockFrames` each from the first frame, then as each of
+    // `blockRuns` gives from its frame on, in order (an automation point, a window event or
+    // a program change begins a block at its frame and cuts the one before short). The
+    // plug-in reads the host's position at the start of each block and meets it at the
+    // end, and takes a note at one of its ticks counted from the start of the block that
+    // brings it.
     int blockFrames = 512;
-    std::vector<double> blockStarts = {};
+    std::vector<HsBlockRun> blockRuns = {};
     bool playing = true;                // the host's transport runs
     // The host's loop, in quarter notes, when it has one: the position returns to its
     // start wherever it reaches its end.
@@ -162,12 +178,15 @@ struct HsPlotTiming {
     // The host's meter: only the plot's bars and beats follow it; the sequence counts quarter notes.
     int meterNumerator = 4;
     int meterDenominator = 4;
-    // The tempo the plug-in held before the render, which it keeps under a host tempo it
-    // does not take.
+    // The tempo the plug-in held before the render: it moves at it through the first
+    // block (it takes the host's at its first tick, after reading the host's time), and
+    // keeps it under a host tempo it does not take.
     double keptTempo = kStartTempo;
 
     // The tempo the plug-in holds over the render: it paces a free-running sequence.
     double heldTempo() const { return tempoTaken(tempo, keptTempo); }
+    // The sample rate the plug-in counts at, in its single precision.
+    double pluginRate() const;
 };
 
 } // namespace hostsim

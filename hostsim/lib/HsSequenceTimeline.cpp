@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace hostsim {
 namespace {
@@ -17,11 +18,21 @@ constexpr double kLargestCount = 4.0e18;
 
 constexpr double kTickFrames = HsSequenceTimeline::kTickFrames;
 
-// Passes of a host loop that stepsPlayed takes one by one, each at its own ticks.
-constexpr std::size_t kMostPasses = 2048;
-
 // Less than any step the plug-in reaches at a tick, more than the rounding of a position.
 constexpr double kBeyondTick = 1e-3; // frames
+
+// The host's transport as hostsim runs it: a position in ticks of a quarter note, handed
+// over in whole ticks, with the loop's ends in whole ticks converted back at the host
+// binding's factor.
+constexpr double kHostTicksPerQuarter = 960000.0;
+constexpr double kQuartersPerHostTick = 1.0416666666666667e-06;
+
+// The plug-in's reading of the host's time: a position further from its own than this
+// (beats) is jumped to; one just past the loop's end counts as the host's wrap; one beyond
+// the farthest is no position at all.
+constexpr double kResyncDistance = 0.5;
+constexpr double kWrapTolerance = 0.15;
+constexpr double kFarthestPosition = 1e9;
 
 long long wholeCount(double value) {
     return static_cast<long long>(std::clamp(std::floor(value + kSlack), -kLargestCount, kLargestCount));
@@ -29,6 +40,33 @@ long long wholeCount(double value) {
 
 long long tickIndex(double frame) {
     return static_cast<long long>(std::clamp(std::floor(frame / kTickFrames), 0.0, kLargestCount));
+}
+
+// The plug-in's count of steps at a song position: cut towards zero, held within 64 bits.
+long long countAtPosition(float stepsPerBeat, double position) {
+    const double count = static_cast<double>(stepsPerBeat) * position;
+    if (std::isnan(count)) {
+        return 0;
+    }
+    constexpr double lo = static_cast<double>(std::numeric_limits<long long>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<long long>::max());
+    return count <= lo ? std::numeric_limits<long long>::min()
+           : count >= hi ? std::numeric_limits<long long>::max()
+                         : static_cast<long long>(count);
+}
+
+// The render's blocks in order, each as its first frame and the frame after its last.
+template <class Visit>
+void forEachBlock(const HsPlotTiming& timing, long long frames, Visit visit) {
+    const std::size_t runs = timing.blockRuns.size();
+    for (std::size_t r = 0; r <= runs; ++r) {
+        const long long from = r == 0 ? 0 : static_cast<long long>(timing.blockRuns[r - 1].from);
+        const long long size = std::max(r == 0 ? timing.blockFrames : timing.blockRuns[r - 1].frames, 1);
+        const long long end = std::min(frames, r < runs ? static_cast<long long>(timing.blockRuns[r].from) : frames);
+        for (long long block = std::max(from, 0LL); block < end; block += size) {
+            visit(block, std::min(block + size, end));
+        }
+    }
 }
 
 // The plug-in's free-running clock, as its tick runs it, in its own precision: a share
@@ -86,7 +124,7 @@ struct FreeClock {
 HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames)
     : mSequence(sequence), mTiming(timing), mFrames(frames),
       mFramesPerBeat(timing.sampleRate * 60.0 / timing.tempo),
-      mFramesPerStepBeat(sequence.freeRunning ? timing.sampleRate * 60.0 / timing.heldTempo() : mFramesPerBeat),
+      mFramesPerStepBeat(sequence.freeRunning ? timing.pluginRate() * 60.0 / timing.heldTempo() : mFramesPerBeat),
       mCountRate(sequence.stepsPerBeatHeld.value_or(static_cast<float>(sequence.stepsPerBeat))),
       mLooping(timing.loopStartBeats && timing.loopEndBeats && *timing.loopEndBeats > *timing.loopStartBeats) {
     mLoopFirst = std::clamp(sequence.loopFirst, 0, kSequenceStepCount - 1);
@@ -95,6 +133,15 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
     mBarBeats = std::max(timing.meterNumerator, 1);
     if (sequence.freeRunning) {
         countFreeRunning();
+    } else {
+        followTransport();
+    }
+    mShortestStep = framesPerStep();
+    if (mChanges.size() >= 2) {
+        mShortestStep = mFrames;
+        for (std::size_t i = 1; i < mChanges.size(); ++i) {
+            mShortestStep = std::min(mShortestStep, std::max(mChanges[i].frame - mChanges[i - 1].frame, kTickFrames));
+        }
     }
 }
 
@@ -103,12 +150,12 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
 // first tick, and at each tick takes the notes due up to the tick after it, so a note on a
 // later tick of its block is taken one tick early.
 long long HsSequenceTimeline::noteTick(double frame) const {
-    const auto& starts = mTiming.blockStarts;
-    const auto after = std::upper_bound(starts.begin(), starts.end(), frame);
-    const double size = std::max(mTiming.blockFrames, 1);
-    const double block = starts.empty() ? std::floor(frame / size) * size
-                         : after == starts.begin() ? 0.0
-                                                   : *std::prev(after);
+    const auto& runs = mTiming.blockRuns;
+    const auto run = std::upper_bound(runs.begin(), runs.end(), frame,
+                                      [](double f, const HsBlockRun& r) { return f < r.from; });
+    const double from = run == runs.begin() ? 0.0 : std::prev(run)->from;
+    const double size = std::max(run == runs.begin() ? mTiming.blockFrames : std::prev(run)->frames, 1);
+    const double block = from + std::floor((frame - from) / size) * size;
     const double first = HsSequenceTimeline::tickAtOrAfter(block);
     const double ticksOn = std::max(std::ceil((frame - block) / kTickFrames) - 1.0, 0.0);
     return tickIndex(first + ticksOn * kTickFrames);
@@ -146,9 +193,9 @@ void HsSequenceTimeline::countFreeRunning() {
     // step at the step rate it holds, and the share of a step in a tick, each in single
     // precision.
     FreeClock clock;
-    const auto rate = static_cast<float>(mTiming.sampleRate);
+    const auto rate = static_cast<float>(mTiming.pluginRate());
     const auto samplesPerBeat = static_cast<float>(static_cast<double>(rate) * 60.0 / mTiming.heldTempo());
-    const float samplesPerStep = samplesPerBeat / static_cast<float>(mCountRate);
+    const float samplesPerStep = samplesPerBeat / mCountRate;
     const float tickSeconds = static_cast<float>(kTickFrames) / rate;
     clock.perTick = rate / samplesPerStep * tickSeconds;
     clock.length = static_cast<float>(mLoopLength);
@@ -191,6 +238,86 @@ void HsSequenceTimeline::countFreeRunning() {
     }
 }
 
+// The plug-in's song position through the render, read at each tick: the host hands it
+// the position in whole ticks of its own at each block's start, and moves on after the
+// block by the block's length at the host's tempo (back by whole loop lengths once it
+// reaches the loop's end); the plug-in jumps to that position where it lies more than
+// half a beat away, and adds at each frame what brings it, by the block's end, a block at
+// the tempo it holds past it (going back to the loop's start where it reaches the loop's
+// end, when that lies within the block's reach). It holds the tempo it held before the
+// render through the first block, and takes the host's at its first tick. Each addition
+// is rounded as the plug-in's own, and the count taken at each tick in its precision.
+void HsSequenceTimeline::followTransport() {
+    if (!mTiming.playing) {
+        return; // the plug-in holds its position at 0, and no zone plays
+    }
+    const double rate = mTiming.sampleRate;
+    const double pluginRate = mTiming.pluginRate();
+    const auto samplesPerBeat = [pluginRate](double tempo) { return static_cast<float>(pluginRate * 60.0 / tempo); };
+    const float taken = samplesPerBeat(mTiming.heldTempo());
+    float perBeat = samplesPerBeat(mTiming.keptTempo);
+
+    double hostTicks = mTiming.startBeats * kHostTicksPerQuarter;
+    const bool looping = mTiming.loopStartBeats && mTiming.loopEndBeats;
+    const auto loopStart = looping ? std::llround(*mTiming.loopStartBeats * kHostTicksPerQuarter) : 0LL;
+    const auto loopEnd = looping ? std::llround(*mTiming.loopEndBeats * kHostTicksPerQuarter) : 0LL;
+    const double cycleStart = static_cast<double>(loopStart) * kQuartersPerHostTick;
+    const double cycleEnd = static_cast<double>(loopEnd) * kQuartersPerHostTick;
+    const bool cycle = looping && std::fabs(cycleStart) <= kFarthestPosition && std::fabs(cycleEnd) <= kFarthestPosition;
+    const auto frames = static_cast<long long>(std::ceil(std::max(mFrames, 0.0)));
+    const auto tick = static_cast<long long>(kTickFrames);
+
+    double position = 0.0;
+    forEachBlock(mTiming, frames, [&](long long from, long long to) {
+        const auto whole = static_cast<long long>(std::floor(hostTicks));
+        const double ppq = whole >= 1 ? static_cast<double>(whole) / kHostTicksPerQuarter : 0.0;
+        const auto n = static_cast<int>(to - from);
+        double increment = 0.0;
+        bool endInReach = false;
+        if (std::fabs(ppq) <= kFarthestPosition) {
+            const bool wrapped = cycle && ppq > cycleEnd && ppq - cycleEnd < kWrapTolerance;
+            if (std::fabs(position - ppq) > kResyncDistance && !wrapped && ppq >= 0.0) {
+                position = ppq;
+            }
+            increment = 1.0 / static_cast<double>(perBeat);
+            const double expectedEnd = ppq + increment * n;
+            endInReach = cycle && ppq < cycleEnd && !wrapped && cycleEnd <= expectedEnd;
+            if (!wrapped && n > 0) {
+                increment = (expectedEnd - position) / n;
+            }
+        }
+        const auto loopEndAt = static_cast<float>(cycleEnd);
+        for (long long f = from; f < to;) {
+            if (f % tick == 0) {
+                perBeat = taken;
+                const long long count = countAtPosition(mCountRate, position);
+                if (mChanges.empty() || mChanges.back().count != count) {
+                    // The render's first step begins here only where the position stands at its start.
+                    const bool begins = !mChanges.empty() ||
+                                        (position - static_cast<double>(count) / mCountRate) * mFramesPerBeat < kBeyondTick;
+                    const auto wrappedCount = static_cast<std::uint32_t>(static_cast<std::uint64_t>(count));
+                    mChanges.push_back({static_cast<double>(f), count,
+                                        mLoopFirst + static_cast<int>(wrappedCount % static_cast<std::uint32_t>(mLoopLength)),
+                                        begins});
+                }
+            }
+            for (const long long until = std::min(to, (f / tick + 1) * tick); f < until; ++f) {
+                position += increment;
+                if (endInReach && static_cast<float>(position) >= loopEndAt) {
+                    position = cycleStart;
+                }
+            }
+        }
+        if (n > 0 && rate > 0.0 && mTiming.tempo > 0.0) {
+            hostTicks += static_cast<double>(n) / rate * (mTiming.tempo / 60.0) * kHostTicksPerQuarter;
+            if (looping && loopEnd > loopStart && hostTicks >= static_cast<double>(loopEnd)) {
+                const auto length = static_cast<double>(loopEnd - loopStart);
+                hostTicks = static_cast<double>(loopStart) + std::fmod(hostTicks - static_cast<double>(loopStart), length);
+            }
+        }
+    });
+}
+
 bool HsSequenceTimeline::runs() const { return mSequence.freeRunning ? !mHeld.empty() : mTiming.playing; }
 
 bool HsSequenceTimeline::runsWithin(double from, double to) const {
@@ -226,30 +353,6 @@ double HsSequenceTimeline::firstReturn() const {
     return std::min(mFrames, (at - start) * mFramesPerBeat);
 }
 
-// The plug-in counts the steps of the song in 32 bits before it takes them into the loop bar.
-int HsSequenceTimeline::stepOfCount(long long count) const {
-    const auto wrapped = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max(count, 0LL)));
-    return mLoopFirst + static_cast<int>(wrapped % static_cast<std::uint32_t>(mLoopLength));
-}
-
-long long HsSequenceTimeline::countAt(double position) const { return wholeCount(position * mCountRate); }
-
-// The host hands over its position in whole ticks of its own, cut short, and the plug-in
-// meets it block by block: at a tick that falls on a step's very time its position lies
-// within rounding of the step, mostly a hair behind it, and the step begins at the next
-// tick. Only at the render's start and at a return does it read the place itself.
-long long HsSequenceTimeline::countAtTick(double position, bool exact) const {
-    position = std::max(position, 0.0);
-    return exact ? countAt(position) : wholeCount(position * mCountRate - 2.0 * kSlack);
-}
-
-// Marks the steps of the counts [first, last]: all of the loop bar once they cover it.
-void HsSequenceTimeline::markCounts(long long first, long long last, HsSteps& steps) const {
-    for (long long s = first; s <= last && s - first < mLoopLength; ++s) {
-        steps[static_cast<std::size_t>(stepOfCount(s))] = true;
-    }
-}
-
 // A bar holds a whole number of the meter's beats, so the beats counted from each bar line
 // are those counted from the song's start.
 bool HsSequenceTimeline::onMeterBeat(double position) const {
@@ -257,17 +360,22 @@ bool HsSequenceTimeline::onMeterBeat(double position) const {
     return std::fabs(beats - std::round(beats)) < kSlack;
 }
 
+// The step of `count`, begun at `frame`, on a beat of the meter that the transport passes
+// within the tick before (the grid draws the beat there; a tick on the beat's very time may
+// read a position a hair short of it, and the step begin at the next).
+bool HsSequenceTimeline::onTransportBeat(long long count, double frame, const Stretch& stretch) const {
+    if (!onMeterBeat(static_cast<double>(count) / mSequence.stepsPerBeat)) {
+        return false;
+    }
+    const double passed =
+        stretch.from + (static_cast<double>(count) / mCountRate - stretch.position) * mFramesPerBeat;
+    return passed >= frame - kTickFrames && passed < frame + 1.0;
+}
+
 int HsSequenceTimeline::stepAt(double frame) const {
-    if (mSequence.freeRunning) {
-        const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
-                                            [](double f, const Change& change) { return f < change.frame; });
-        return after == mChanges.begin() ? -1 : std::prev(after)->step;
-    }
-    if (!mTiming.playing) {
-        return -1;
-    }
-    const double tick = HsSequenceTimeline::tickAtOrBefore(frame), position = positionAt(tick);
-    return stepOfCount(countAtTick(position, tick <= 0.0 || (mLooping && position == *mTiming.loopStartBeats)));
+    const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
+                                        [](double f, const Change& change) { return f < change.frame; });
+    return after == mChanges.begin() ? -1 : std::prev(after)->step;
 }
 
 bool HsSequenceTimeline::stretches(std::size_t limit, std::vector<Stretch>& out) const {
@@ -296,53 +404,21 @@ bool HsSequenceTimeline::stretches(std::size_t limit, std::vector<Stretch>& out)
 
 std::vector<HsSequenceTimeline::StepStart> HsSequenceTimeline::stepStarts(const std::vector<Stretch>& stretches) const {
     std::vector<StepStart> starts;
-    if (mSequence.freeRunning) {
-        for (const Stretch& stretch : stretches) {
-            auto change = std::lower_bound(mChanges.begin(), mChanges.end(), stretch.from,
-                                           [](const Change& c, double f) { return c.frame < f; });
-            for (; change != mChanges.end() && change->frame < stretch.to; ++change) {
-                if (change->step >= 0) {
-                    starts.push_back({change->frame, change->count, change->step, false});
-                }
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& stretch = stretches[i];
+        auto change = std::lower_bound(mChanges.begin(), mChanges.end(), stretch.from,
+                                       [](const Change& c, double f) { return c.frame < f; });
+        for (; change != mChanges.end() && change->frame < stretch.to; ++change) {
+            if (change->step < 0 || !change->begins) {
+                continue;
             }
-        }
-        return starts;
-    }
-    const double perStep = mFramesPerBeat / mCountRate;
-    for (const Stretch& stretch : stretches) {
-        // The ticks that read this stretch's positions, and the count at each.
-        const double first = HsSequenceTimeline::tickAtOrAfter(stretch.from);
-        const double end = HsSequenceTimeline::tickAtOrAfter(stretch.to);
-        const auto countOfTick = [&](double tick) {
-            return countAtTick(stretch.position + (tick - stretch.from) / mFramesPerBeat, tick == stretch.from);
-        };
-        if (first >= end) {
-            continue;
-        }
-        // A stretch after a return may begin inside a step: that step is played from the
-        // stretch's first tick. The render's first step is listed only where it begins.
-        const long long firstCount = countOfTick(first);
-        const double firstBoundary =
-            stretch.from + (static_cast<double>(firstCount) / mCountRate - stretch.position) * mFramesPerBeat;
-        const bool begins = firstBoundary > stretch.from - kBeyondTick;
-        if (stretch.from > 0.0 || begins) {
-            starts.push_back({first, firstCount, stepOfCount(firstCount),
-                              begins && onMeterBeat(static_cast<double>(firstCount) / mSequence.stepsPerBeat)});
-        }
-        // Each later step from the first tick that reaches it. Bounded as well, so that a
-        // position too far out to count steps at ends the walk.
-        const long long most = wholeCount((stretch.to - stretch.from) / perStep) + 2;
-        for (long long s = firstCount + 1; s - firstCount <= most; ++s) {
-            const double exact =
-                stretch.from + (static_cast<double>(s) / mCountRate - stretch.position) * mFramesPerBeat;
-            double tick = std::max(first, tickAtOrAfter(exact) - kTickFrames);
-            while (tick < end && countOfTick(tick) < s) {
-                tick += kTickFrames;
-            }
-            if (tick >= end) {
-                break;
-            }
-            starts.push_back({tick, s, stepOfCount(s), onMeterBeat(static_cast<double>(s) / mSequence.stepsPerBeat)});
+            // Where the plug-in's position runs ahead of the host's, it reaches the loop's
+            // start before the host returns there.
+            const bool onBeat =
+                !mSequence.freeRunning &&
+                (onTransportBeat(change->count, change->frame, stretch) ||
+                 (i + 1 < stretches.size() && onTransportBeat(change->count, change->frame, stretches[i + 1])));
+            starts.push_back({change->frame, change->count, change->step, onBeat});
         }
     }
     return starts;
@@ -375,41 +451,6 @@ std::vector<HsSequenceTimeline::BeatStart> HsSequenceTimeline::beatStarts(const 
     return starts;
 }
 
-// The steps the transport positions [from, to) play: all of the loop bar once the span
-// covers it.
-void HsSequenceTimeline::markPositions(double from, double to, HsSteps& steps) const {
-    from = std::max(from, 0.0);
-    if (to <= from) {
-        return;
-    }
-    const long long first = countAt(from);
-    markCounts(first, std::max(first, wholeCount(std::ceil(to * mCountRate - kSlack)) - 1), steps);
-}
-
-// The steps of the transport positions the frames [from, to) pass through.
-HsSteps HsSequenceTimeline::transportStepsPlayed(double from, double to) const {
-    HsSteps steps{};
-    // Before the first return the position runs straight on; after it, every pass covers
-    // the same stretch of the loop.
-    const double firstBack = firstReturn();
-    if (from < firstBack) {
-        const double a = positionAt(from);
-        markPositions(a, a + (std::min(to, firstBack) - from) / mFramesPerBeat, steps);
-    }
-    if (to > firstBack) {
-        const double loopFirst = *mTiming.loopStartBeats, loopEnd = *mTiming.loopEndBeats;
-        const double a = std::max(from, firstBack);
-        const double start = positionAt(a), end = start + (to - a) / mFramesPerBeat;
-        if (end - start >= loopEnd - loopFirst) {
-            markPositions(loopFirst, loopEnd, steps);
-        } else {
-            markPositions(start, std::min(end, loopEnd), steps);
-            markPositions(loopFirst, loopFirst + std::max(end - loopEnd, 0.0), steps);
-        }
-    }
-    return steps;
-}
-
 HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
     HsSteps steps{};
     from = std::max(from, 0.0);
@@ -417,39 +458,17 @@ HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
     if (to <= from || !runs()) {
         return steps;
     }
-    if (mSequence.freeRunning) {
-        auto change = std::upper_bound(mChanges.begin(), mChanges.end(), from,
-                                       [](double f, const Change& c) { return f < c.frame; });
-        if (change != mChanges.begin()) {
-            --change;
-        }
-        for (; change != mChanges.end() && change->frame < to; ++change) {
-            if (change->step >= 0) {
-                steps[static_cast<std::size_t>(change->step)] = true;
-            }
-        }
-        return steps;
+    auto change = std::upper_bound(mChanges.begin(), mChanges.end(), from,
+                                   [](double f, const Change& c) { return f < c.frame; });
+    if (change != mChanges.begin()) {
+        --change;
     }
-    // The positions the plug-in reads: at the ticks from the one that plays at `from` to
-    // the last before `to`. A step is longer than a tick, so none between them is skipped;
-    // a tick reads the transport where it stands then, after a return or before it.
-    const double firstTick = tickAtOrBefore(from), lastTick = tickAtOrBefore(std::nextafter(to, 0.0));
-    std::vector<Stretch> passes;
-    if (stretches(kMostPasses, passes)) {
-        for (const Stretch& pass : passes) {
-            const double a = std::max(firstTick, tickAtOrAfter(pass.from));
-            const double b = std::min(lastTick, std::ceil(pass.to / kTickFrames) * kTickFrames - kTickFrames);
-            if (a <= b) {
-                const auto count = [&](double tick) {
-                    return countAtTick(pass.position + (tick - pass.from) / mFramesPerBeat, tick == pass.from);
-                };
-                markCounts(count(a), count(b), steps);
-            }
+    for (; change != mChanges.end() && change->frame < to; ++change) {
+        if (change->step >= 0) {
+            steps[static_cast<std::size_t>(change->step)] = true;
         }
-        return steps;
     }
-    // Passes too many to take one by one: what the frames pass through.
-    return transportStepsPlayed(firstTick, lastTick + kBeyondTick);
+    return steps;
 }
 
 bool HsSequenceTimeline::reachesZone(double from, double to) const {

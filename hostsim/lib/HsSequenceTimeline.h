@@ -1,10 +1,17 @@
 // Where the sequence of a render stood at each of its frames, as the plug-in
-// counts it: it moves its step only at its control ticks of 64 frames, either
-// from the host's transport position as it stands at the tick (which returns to
-// the loop's start wherever it reaches the loop's end), or, free-running, by a
-// fixed share of a step at every tick while a note is held, at the tempo the
-// plug-in holds (not always the host's), starting each pass of the loop bar
-// again from 0; through the loop bar, in the pattern the notes picked. The plot
+// counts it: it moves its step only at its control ticks of 64 frames. Following
+// the transport, it reads the step from a song position of its own, which it moves
+// frame by frame at the tempo it holds and brings to the host's at each block: at a
+// block's start it jumps to the host's position where that lies more than half a
+// beat away, and it ends the block a block's length at its own tempo past where the
+// host's position stood at the block's start (inside the host's loop it goes back to
+// the loop's start where it reaches the loop's end). At a tempo it takes that is the
+// host's position; at one it does not take (or takes as 45 BPM) the sequence keeps
+// the host's pace a stretch behind or ahead of it, or, where that stretch passes half
+// a beat, starts each block where the host stands and moves at its own tempo from
+// there. Free-running, it moves by a fixed share of a step at every tick while a
+// note is held, at the tempo the plug-in holds, starting each pass of the loop bar
+// again from 0. Through the loop bar, in the pattern the notes picked. The plot
 // draws the steps and zones from it, and the notes ask it which steps played.
 #pragma once
 
@@ -41,6 +48,10 @@ public:
     // plug-in holds.
     double framesPerBeat() const { return mFramesPerBeat; }
     double framesPerStep() const { return mFramesPerStepBeat / mSequence.stepsPerBeat; }
+    // The fewest frames between two ticks at which the plug-in's step changed (a step's
+    // where it changed fewer than twice): where it jumps to the host's position, far fewer
+    // than a step's, down to a tick.
+    double shortestStep() const { return mShortestStep; }
     double framesPerMeterBeat() const { return mFramesPerBeat * mMeterBeat; }
     double framesPerBar() const { return mFramesPerBeat * barLength(); }
 
@@ -59,10 +70,12 @@ public:
     // loop shorter than the render divided by `limit`.
     bool stretches(std::size_t limit, std::vector<Stretch>& out) const;
 
-    // Where the plug-in begins a step within a stretch (or the stretch begins within a
-    // step): its count on the transport (free-running: from the note), the sequence step
-    // it plays, and whether the step falls on a beat of the meter (never free-running:
-    // the meter's beats lie on the transport, not on the note).
+    // Where the plug-in begins a step within a stretch, moving on to it or jumping into
+    // it (the render's first step only where its position stands at the step's start):
+    // its count on its song position (free-running: from the note), the sequence step it
+    // plays, and whether the step falls on a beat of the meter within a tick of where the
+    // transport passes that beat (never free-running: the meter's beats lie on the
+    // transport, not on the note).
     struct StepStart {
         double frame = 0.0;
         long long count = 0;
@@ -91,38 +104,37 @@ private:
     // The first frame at which the host's loop sends the position back; the render's
     // end when it does not.
     double firstReturn() const;
-    int stepOfCount(long long count) const;
-    long long countAt(double position) const;
-    long long countAtTick(double position, bool exact) const;
-    void markCounts(long long first, long long last, HsSteps& steps) const;
     bool onMeterBeat(double position) const;
+    bool onTransportBeat(long long count, double frame, const Stretch& stretch) const;
     double barLength() const { return mMeterBeat * static_cast<double>(mBarBeats); } // quarter notes
-    void markPositions(double from, double to, HsSteps& steps) const;
-    HsSteps transportStepsPlayed(double from, double to) const;
     long long noteTick(double frame) const;
     void countFreeRunning();
+    void followTransport();
 
     const HsSequence& mSequence;
     const HsPlotTiming& mTiming;
     double mFrames;
     double mFramesPerBeat;
     double mFramesPerStepBeat; // the beat a step is a share of
-    double mCountRate; // steps per quarter note, as the plug-in counts them
+    float mCountRate; // steps per quarter note, as the plug-in counts them
     bool mLooping;
     int mLoopFirst;
     int mLoopLength;
     double mMeterBeat;   // quarter notes
     long long mBarBeats; // meter beats
 
-    // Free-running: the ticks at which the plug-in's step changes, in order; step -1
-    // where no note is held.
+    // The ticks at which the plug-in's step changes, in order: following the transport,
+    // where its count on its song position changes; free-running, where it moves on in
+    // the pass (count from the note) or stands (step -1, where no note is held).
     struct Change {
         double frame = 0.0;
         long long count = 0;
         int step = -1;
+        bool begins = true; // the step begins here (the render's first where it stands at its start)
     };
     std::vector<Change> mChanges;
     std::vector<Stretch> mHeld;
+    double mShortestStep;
 };
 
 } // namespace hostsim

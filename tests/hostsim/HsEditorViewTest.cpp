@@ -31,6 +31,7 @@ namespace {
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 
 using hstest::differing;
+using hstest::playCursorStep;
 using hstest::Png;
 using hstest::readPng;
 
@@ -138,22 +139,6 @@ TEST_F(HsEditorViewTest, TheWindowShowsTheZonesOfTheState) {
     }
     EXPECT_EQ(differing(a, b, 256, 92, 760, crushTop), 0);
     EXPECT_EQ(differing(a, b, 256, crushTop + 17, 760, 344), 0);
-}
-
-// The step (from 1) under the play cursor: the one column of the 32 that the cursor lights
-// in the modulation table's grid; 0 when no single column is lit.
-int playCursorStep(const Png& png) {
-    int brightness[32] = {};
-    for (int step = 0; step < 32; ++step) {
-        const std::uint32_t p = png.at(184 + 18 * step + 9, 380);
-        brightness[step] = int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF);
-    }
-    const int darkest = *std::min_element(std::begin(brightness), std::end(brightness));
-    int lit = 0;
-    for (int step = 0; step < 32; ++step) {
-        if (brightness[step] > darkest + 60) lit = lit == 0 ? step + 1 : -1;
-    }
-    return std::max(lit, 0);
 }
 
 // A note held from the start runs the sequence free at 8 steps a beat, 120 BPM unless the

@@ -5,6 +5,8 @@
 // beats follow the host's meter; and a wave shows the louder of its channels.
 #include "HsPlot.h"
 #include "HsPlotStyle.h"
+#include "HsSequencePlayed.h"
+#include "HsSequenceTimeline.h"
 #include "HsWindowTestSupport.h"
 #include "KxTestHome.h"
 
@@ -120,20 +122,24 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
     struct Blocks {
         double note;
         int frames;
-        std::vector<double> starts;
+        std::vector<HsBlockRun> runs; // blocks begun off the grid of `frames`
         double first; // the first frame of step 0
     };
     const Blocks blocks[] = {
-        {22080.0, 512, {}, 22016.0},           {22080.0, 64, {}, 22080.0},
-        {22080.0, 100, {}, 22080.0},           {22080.0, 512, {0.0, 22080.0}, 22080.0},
-        {22080.0, 512, {0.0, 22015.0}, 22080.0}, {22050.0, 512, {0.0, 22040.0}, 22080.0},
+        {22080.0, 512, {}, 22016.0},
+        {22080.0, 64, {}, 22080.0},
+        {22080.0, 100, {}, 22080.0},
+        {22080.0, 512, {{22080.0, 512}}, 22080.0},
+        {22080.0, 512, {{22015.0, 512}}, 22080.0},
+        {22050.0, 512, {{22040.0, 512}}, 22080.0},
+        {22050.0, 512, {{21000.0, 32}}, 22080.0}, // in the block of 32 from 22024, which holds no tick
     };
     for (const Blocks& b : blocks) {
         HsPlotTiming held{44100.0, 120.0, 0.0, {{b.note, 66150.0}}};
         held.blockFrames = b.frames;
-        held.blockStarts = b.starts;
+        held.blockRuns = b.runs;
         SCOPED_TRACE(std::to_string(b.note) + ", blocks of " + std::to_string(b.frames) + ", " +
-                     std::to_string(b.starts.size()) + " starts given");
+                     std::to_string(b.runs.size()) + " runs given");
         EXPECT_EQ(sequenceStepAt(b.first - 1.0, sequence, held), -1);
         EXPECT_EQ(sequenceStepAt(b.first, sequence, held), 0);
     }
@@ -155,6 +161,44 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
         const std::uint32_t pixel = png.at(x, 400);
         ASSERT_FALSE(((pixel >> 8) & 0xFF) > ((pixel >> 16) & 0xFF) + 60) << "a lit lane at " << x;
     }
+}
+
+// At 999 BPM in blocks of 4096 frames the plug-in starts each block where the host stands
+// and moves on at the 120 BPM it keeps, so that a zone on one step can play for as little as
+// a tick at a block's end or start: the plot samples each column of the lane's row finely
+// enough to meet the shortest stretch the timeline lights, and every one shows.
+TEST_F(HsPlotTest, AZoneThatPlaysForATickShowsInItsRow) {
+    constexpr double kRate = 44100.0, kSeconds = 20.0, kFrames = kSeconds * kRate, kColumn = kFrames / 1464.0;
+    HsSequence sequence = filterOnFiveToEight(4.0);
+    sequence.lanes[0].zones[0] = {};
+    sequence.lanes[0].zones[0][2] = true;
+    HsPlotTiming timing{kRate, 999.0, 0.0, {}};
+    timing.blockFrames = 4096;
+    const HsAudio audio = silence(kSeconds, kRate);
+    std::string error;
+    ASSERT_TRUE(drawPlot(homeFile("short.png"), audio, audio, &sequence, timing, &error)) << error;
+    const hstest::Png png = hstest::readPng(homeFile("short.png"));
+    ASSERT_EQ(png.width, 1600);
+    const HsStateSpans spans = {HsStateSpan{0.0, sequence}};
+    const HsSequencePlayed played(spans, timing, kFrames);
+    const auto stretches = played.lit(0, 0.0, kFrames);
+    ASSERT_TRUE(std::any_of(stretches.begin(), stretches.end(),
+                            [&](const auto& s) { return s.to - s.from < kColumn / 2.0; }))
+        << "no stretch shorter than half a column";
+    // A column shows a zone where its green outweighs its red at all: the row, the grid lines
+    // across it and the grey of a lane switched off are even.
+    const auto tinted = [&](int x) {
+        const std::uint32_t pixel = png.at(120 + x, 400);
+        return static_cast<int>((pixel >> 8) & 0xFF) > static_cast<int>((pixel >> 16) & 0xFF) + 4;
+    };
+    int missed = 0;
+    for (const auto& s : stretches) {
+        bool shows = false;
+        for (auto x = static_cast<int>(s.from / kColumn); x < static_cast<int>(std::ceil(s.to / kColumn)); ++x)
+            shows = shows || tinted(x);
+        if (!shows && ++missed <= 3) ADD_FAILURE() << "the stretch lit from frame " << s.from << " to " << s.to;
+    }
+    EXPECT_EQ(missed, 0) << "of " << stretches.size();
 }
 
 // Every pixel column draws the smallest and the largest of all the samples it covers, and
@@ -287,7 +331,8 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
         {3, 2, 4.0, 244.0},            // quarter notes 3 pixels apart: the meter's half notes stay
         {6, 32, 1.0, 30.0},            // the meter's 32nd notes give way, the quarter-note steps stay
     };
-    constexpr double kRate = 8000.0, kFramesPerBeat = 4000.0; // at 120 BPM
+    // The lowest rate the plug-in takes as a host gives it is 11050 Hz.
+    constexpr double kRate = 16000.0, kFramesPerBeat = 8000.0; // at 120 BPM
     enum Line { kNone, kStep, kBeat, kBar };
     const auto lineAt = [](const hstest::Png& png, int x) {
         const double green = static_cast<double>((png.at(x, 50) >> 8) & 0xFF) / 255.0;
@@ -316,24 +361,24 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
     };
 
     // Free-running from a note held from the start, every number regular and nothing of the
-    // meter: each text's regular ink. At 117.1875 BPM a step is 1024 frames, 16 ticks of
+    // meter: each text's regular ink. At 234.375 BPM a step is 1024 frames, 16 ticks of
     // 1/16 of a step each, which the plug-in counts from the note's tick as the first: every
     // step after the first begins a tick before its time, pass after pass.
     std::map<std::string, double> regular;
     {
         HsSequence sequence = filterOnFiveToEight(4.0);
         sequence.freeRunning = true;
-        HsPlotTiming timing{kRate, 117.1875, 0.0, {{0.0, 8.0 * kRate}}};
+        HsPlotTiming timing{kRate, 234.375, 0.0, {{0.0, 4.0 * kRate}}};
         timing.meterNumerator = 7;
         timing.meterDenominator = 8;
-        const HsAudio audio = silence(8.0, kRate);
+        const HsAudio audio = silence(4.0, kRate);
         std::vector<HsPlotLabel> labels;
         std::string error;
         ASSERT_TRUE(drawPlot(homeFile("free.png"), audio, audio, &sequence, timing, &error, &labels)) << error;
         const hstest::Png png = hstest::readPng(homeFile("free.png"));
         for (int s = 0; s < 62; ++s) {
             const double frame = s == 0 ? 0.0 : s * 1024.0 - 64.0;
-            const auto x = static_cast<int>(std::floor(120.0 + frame * (1464.0 / (8.0 * kRate))));
+            const auto x = static_cast<int>(std::floor(120.0 + frame * (1464.0 / (4.0 * kRate))));
             EXPECT_EQ(lineAt(png, x), kStep) << "free-running step " << s;
         }
         for (const HsPlotLabel& l : stepLabels(labels)) regular[l.text] = ink(png, l);
@@ -372,6 +417,7 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
         };
         std::map<int, Line> expected;
         std::set<int> returns;
+        int wrong = 0;
         for (long long k = 0; k * kFramesPerBeat / 16.0 <= frames; ++k) {
             const double frame = static_cast<double>(k) * kFramesPerBeat / 16.0, p = positionAt(frame);
             const auto x = static_cast<int>(std::floor(120.0 + frame * pixelsPerFrame));
@@ -379,16 +425,27 @@ TEST_F(HsPlotTest, TheGridAndTheBoldStepNumbersFollowTheMetersBeatsFromEachBarLi
             Line line = kNone;
             if (whole(p / bar)) line = beatLines ? kBar : kBeat;
             else if (whole(p / beat) && beatLines) line = kBeat;
-            else if (whole(p * c.stepsPerBeat) && stepLines) {
-                // The plug-in takes the step at the first tick after its time (a tick on its
-                // very time reads a position a hair short of it).
-                const double tick = frame <= 0.0 ? 0.0 : std::floor(frame / 64.0) * 64.0 + 64.0;
-                const auto at = static_cast<int>(std::floor(120.0 + tick * pixelsPerFrame));
-                expected[at] = std::max(expected[at], kStep);
-            }
             expected[x] = std::max(expected[x], line);
         }
-        int wrong = 0;
+        // The steps where the timeline begins them: at the first tick whose position reaches
+        // the step, at its time or up to a tick after (one on its very time may read a
+        // position a hair short of it); the timeline's own test holds it to the plug-in's step.
+        const HsSequenceTimeline timeline(sequence, timing, frames);
+        std::vector<HsSequenceTimeline::Stretch> stretches;
+        ASSERT_TRUE(timeline.stretches(4000, stretches));
+        for (const auto& start : timeline.stepStarts(stretches)) {
+            const double late =
+                (positionAt(start.frame) - static_cast<double>(start.count) / static_cast<float>(c.stepsPerBeat)) *
+                kFramesPerBeat;
+            if (start.frame > 0.0 && (late < -1e-6 || late > 64.0 + 1e-6) && ++wrong <= 3)
+                ADD_FAILURE() << "step " << start.count << " begins " << late << " frames after its time";
+            // A step on one of the meter's beats draws the beat's line alone, where beats are drawn.
+            const bool onBeat = whole(static_cast<double>(start.count) / c.stepsPerBeat / beat);
+            if (stepLines && !(onBeat && beatLines)) {
+                const auto at = static_cast<int>(std::floor(120.0 + start.frame * pixelsPerFrame));
+                expected[at] = std::max(expected[at], kStep);
+            }
+        }
         for (const auto& [x, line] : expected) {
             if (x < 1584 && !returns.count(x) && lineAt(png, x) != line && ++wrong <= 3)
                 ADD_FAILURE() << "column " << x << " draws line kind " << lineAt(png, x) << ", not " << line;

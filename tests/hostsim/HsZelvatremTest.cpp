@@ -1074,22 +1074,31 @@ TEST_F(HsZelvatremTest, AFreeRunningSequenceAtATempoThePluginDoesNotTakeIsToldAs
     }
 }
 
-// A tempo the plug-in does not take as given is named in a note with the one it takes;
-// one it takes is not.
+// A tempo the plug-in does not take as given is named in a note with the one it takes, and
+// with where a sequence that follows the transport then stands against the host's position
+// in the run's blocks (its timeline's test holds that to the plug-in's own step); one it
+// takes is not. At 22.05 kHz a block of 512 frames is 0.0464 beats at 120 BPM, 0.0348 at 90
+// and 0.0174 at 45.
 TEST_F(HsZelvatremTest, ATempoThePluginDoesNotTakeAsGivenIsNamedWithTheOneItTakes) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
     const std::string input = writeSine(22050.0, 2205);
     const std::string saved = homeFile("at90.axhs");
     ASSERT_EQ(hostsim({input, homeFile("s.wav"), "--quiet", "--tempo", "90", "--save-state", saved}), kExitOk);
-    const auto lowest = [](const std::string& tempo) {
+    const auto lowest = [](const std::string& tempo, const std::string& following) {
         return "note: the plug-in takes a tempo below 45 BPM as 45 BPM: at --tempo " + tempo +
-               " its tempo-synchronised effects and a free-running sequence run at 45 BPM, while a sequence that "
-               "follows the transport steps at the host's " + tempo + " BPM\n";
+               " its tempo-synchronised effects and a free-running sequence run at 45 BPM, and a sequence that "
+               "follows the transport " + following + "\n";
     };
-    const auto keeps = [](const std::string& tempo, const std::string& kept) {
+    const auto keeps = [](const std::string& tempo, const std::string& kept, const std::string& following) {
         return "note: the plug-in takes no tempo of 500 BPM or more: at --tempo " + tempo + " it keeps the " + kept +
-               " BPM it held, for its tempo-synchronised effects and a free-running sequence, while a sequence that "
-               "follows the transport steps at the host's " + tempo + " BPM\n";
+               " BPM it held, for its tempo-synchronised effects and a free-running sequence, and a sequence that "
+               "follows the transport " + following + "\n";
+    };
+    const auto moves = [](const std::string& tempo, const std::string& offset, const char* where,
+                          const std::string& own, const std::string& held, const std::string& host) {
+        return "moves at the host's " + tempo + " BPM but " + offset + " " + where +
+               " its position: the plug-in ends each block of 512 frames " + own + " beats (a block at its own " + held +
+               " BPM) past the host's position at the block's start, while the host moves on " + host + " beats";
     };
     struct Case {
         const char* tempo;
@@ -1097,9 +1106,20 @@ TEST_F(HsZelvatremTest, ATempoThePluginDoesNotTakeAsGivenIsNamedWithTheOneItTake
         std::string note;
     };
     const Case cases[] = {
-        {"1", {}, lowest("1")},           {"44.99", {}, lowest("44.99")}, {"45", {}, ""},
-        {"120", {}, ""},                  {"499.99", {}, ""},             {"500", {}, keeps("500", "120")},
-        {"999", {}, keeps("999", "120")}, {"600", {"--state", saved}, keeps("600", "90")},
+        {"1", {}, lowest("1", moves("1", "22528 frames (1.02 s)", "ahead of", "0.0174", "45", "0.000387"))},
+        {"44.99", {}, lowest("44.99", moves("44.99", "0.114 frames (0.00516 ms)", "ahead of", "0.0174", "45", "0.0174"))},
+        {"45", {}, ""},
+        {"120", {}, ""},
+        {"499.99", {}, ""},
+        {"500", {}, keeps("500", "120", moves("500", "389 frames (17.6 ms)", "behind", "0.0464", "120", "0.193"))},
+        {"999", {}, keeps("999", "120", moves("999", "450 frames (20.4 ms)", "behind", "0.0464", "120", "0.387"))},
+        {"600", {"--state", saved}, keeps("600", "90", moves("600", "435 frames (19.7 ms)", "behind", "0.0348", "90", "0.232"))},
+        // Blocks of 4096 frames at 999 BPM: 3.1 beats for the host, 0.372 at 120 BPM.
+        {"999",
+         {"--block", "4096"},
+         keeps("999", "120",
+               "jumps to the host's position at the start of each block of 4096 frames and moves on from there at "
+               "its own 120 BPM: 0.372 beats a block, while the host moves on 3.09 beats")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
