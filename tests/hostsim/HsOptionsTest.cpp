@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 using namespace hostsim;
 
 namespace {
@@ -413,5 +417,85 @@ TEST(HsOptions, PositionsBeyondTheFarthestAreRefusedWithTheRange) {
         std::vector<std::string> args = {"in.wav", "out.wav"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(parseArguments(args).error, c.error) << ::testing::PrintToString(c.args);
+    }
+}
+
+namespace {
+
+// Each option --help lists, by its name, with the word for its value ("" for a switch).
+std::map<std::string, std::string> optionsOfHelp(const std::string& help) {
+    std::map<std::string, std::string> options;
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  -", 0) != 0) {
+            continue;
+        }
+        // "  -h,--help   this text", "  --plugin PATH   the plug-in bundle ..."
+        const std::size_t nameEnd = line.find(' ', 2);
+        const std::string names = line.substr(2, nameEnd - 2);
+        std::string value;
+        if (nameEnd != std::string::npos && line[nameEnd + 1] != ' ') {
+            value = line.substr(nameEnd + 1, line.find(' ', nameEnd + 1) - nameEnd - 1);
+        }
+        std::istringstream each(names);
+        std::string name;
+        while (std::getline(each, name, ',')) {
+            options[name] = value;
+        }
+    }
+    return options;
+}
+
+// Each option of the options table in hostsim's manual, by its name, with the word for
+// its value: the first cell of each row, in code spans ("`-h`, `--help`", "`--bits
+// 16\|24\|32f`").
+std::map<std::string, std::string> optionsOfManual(const std::string& path) {
+    std::map<std::string, std::string> options;
+    std::ifstream manual(path);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(manual, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            inTable = line == "## Options";
+            continue;
+        }
+        if (!inTable || line.rfind("| `", 0) != 0) {
+            continue;
+        }
+        std::string cell;
+        for (std::size_t i = 1; i < line.size() && line[i] != '|'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+                ++i;
+            }
+            cell += line[i];
+        }
+        for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+            const std::size_t close = cell.find('`', open + 1);
+            const std::string span = cell.substr(open + 1, close - open - 1);
+            const std::size_t blank = span.find(' ');
+            options[span.substr(0, blank)] = blank == std::string::npos ? "" : span.substr(blank + 1);
+            open = close == std::string::npos ? close : cell.find('`', close + 1);
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+// The manual's table of options and --help name the same options, each with the same word
+// for its value, so that neither holds an option the other lacks.
+TEST(HsOptions, TheManualsTableListsEveryOptionTheHelpListsAndNoOther) {
+    const std::string manual = std::string(KX_SOURCE_DIR) + "/hostsim/README.md";
+    const std::map<std::string, std::string> inHelp = optionsOfHelp(usageText());
+    const std::map<std::string, std::string> inManual = optionsOfManual(manual);
+    ASSERT_GE(inHelp.size(), 30u) << usageText();
+    for (const auto& [name, value] : inHelp) {
+        const auto row = inManual.find(name);
+        ASSERT_NE(row, inManual.end()) << name << " is missing from the table in " << manual;
+        EXPECT_EQ(row->second, value) << name;
+    }
+    for (const auto& [name, value] : inManual) {
+        EXPECT_EQ(inHelp.count(name), 1u) << name << " stands in the table in " << manual << " but not in --help";
     }
 }

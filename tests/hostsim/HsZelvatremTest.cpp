@@ -770,7 +770,7 @@ TEST_F(HsZelvatremTest, TheNotesAndThePlotTellWhenAndInWhichPatternZonesPlayed) 
     const std::string ways = "; pick a pattern that holds zones (--note 2,60: key 60 is pattern 1), or give pattern 2 "
                              "zones (--zone LANE:FIRST-LAST:2)";
     const Case cases[] = {
-        // The README's example.
+        // The second example of hostsim's manual.
         {{"--preset", demo, "--note", "2.5,61"},
          {"note: the note at 2.5 s (key 61) picked pattern 2, which holds no zone, so no zone plays from 2.5 s on; "
           "pick a pattern that holds zones (--note 2.5,60: key 60 is pattern 1)"},
@@ -1172,11 +1172,11 @@ TEST_F(HsZelvatremTest, TheDemosScaleDrawsItsWholeWindowItsOwnPictureToo) {
 
 namespace {
 
-// The commands of the README's that start hostsim, joined across their
-// continuation lines and split as the shell splits them (plain words and
-// double quotes).
-std::vector<std::vector<std::string>> readmeCommands(const std::string& program) {
-    std::ifstream readme(std::string(KX_SOURCE_DIR) + "/README.md");
+// The commands of a README's (the project's, or hostsim's manual) that start hostsim,
+// joined across their continuation lines and split as the shell splits them (plain
+// words and double quotes).
+std::vector<std::vector<std::string>> readmeCommands(const std::string& readmePath, const std::string& program) {
+    std::ifstream readme(std::string(KX_SOURCE_DIR) + "/" + readmePath);
     std::vector<std::vector<std::string>> commands;
     std::string line, joined;
     while (std::getline(readme, line)) {
@@ -1218,12 +1218,16 @@ std::vector<std::vector<std::string>> readmeCommands(const std::string& program)
 
 } // namespace
 
-// Run from the project's root after ./build.sh demo, the examples render the demo's loop
-// and write only where the build's outputs go, which git ignores.
+// Run from the project's root after ./build.sh demo, the examples of the README and of
+// hostsim's manual render the demo's loop and write only where the build's outputs go,
+// which git ignores.
 TEST_F(HsZelvatremTest, TheReadmesCommandsWorkAsWrittenAndWriteOnlyUnderTheBuildFolder) {
     KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
-    const auto commands = readmeCommands("build/release/hostsim/hostsim");
-    ASSERT_GE(commands.size(), 4u);
+    auto commands = readmeCommands("README.md", "build/release/hostsim/hostsim");
+    ASSERT_GE(commands.size(), 2u);
+    const auto manual = readmeCommands("hostsim/README.md", "build/release/hostsim/hostsim");
+    ASSERT_GE(manual.size(), 5u);
+    commands.insert(commands.end(), manual.begin(), manual.end());
     // A root of one's own beside the home folder, given back however the test ends.
     const std::string root = homeFile("clone");
     std::filesystem::create_directories(root);
