@@ -7,11 +7,16 @@
 #include <cstddef>
 #include <string>
 
+typedef struct sf_private_tag SNDFILE;
+
 namespace hostsim {
 
 // The libsndfile format of `path` with `bits`; false, with the reason, when there is none.
 bool soundFileFormat(const std::string& path, HsBits bits, int& format, std::string* error);
 // The bytes of one sample of `format`.
 std::size_t bytesPerSample(int format);
+// Closes what libsndfile holds open, once; libsndfile's fault when the file could not be
+// completed (its last header or its data not written), else 0.
+int closeSoundFile(SNDFILE*& file);
 
 } // namespace hostsim

@@ -374,9 +374,12 @@ TEST_F(HsRunTest, TwoOutputsThatNameOneFileAreRefusedAndNothingIsWritten) {
         << "in.wav, sub, made.png, hard.png, p.kxe and nothing else";
 }
 
-// Cut inputs of each kind render the frames they hold, and the run says so, with the
-// frames read (HsAudioFileTest has every coding).
-TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
+// Cut and damaged inputs of each kind render the frames they hold, as far as their
+// decoder gives them, and the run says so, with the frames read (HsAudioFileTest has every
+// coding and fault). The render reads in blocks of its own, and still meets a damaged
+// FLAC file's decoder where counting its frames did: it gives up at a fault according
+// to where its reads of the file fall.
+TEST_F(HsRunTest, ACutOrDamagedInputRendersWhatItsDecoderGivesAndSaysSo) {
     struct Case {
         std::string path;
         std::function<void(const std::string& path)> make;
@@ -403,7 +406,8 @@ TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
              hstest::prependId3Tag(path);
              hstest::cutFile(path, 0.5);
          },
-         " is shorter than its header claims: 20480 of its 44100 frames were read, and only those are rendered",
+         " is cut short or damaged (flac decoder lost sync): 20480 of its 44100 frames were read, and only those "
+         "are rendered",
          20480},
         // Cut inside one of its frames.
         {homeFile("cut.flac"),
@@ -414,11 +418,25 @@ TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
          " is cut short or damaged (flac decoder lost sync): 49152 of its 100000 frames were read, and only those "
          "are rendered",
          49152},
+        // Damaged inside: the decoder stops there, or goes on past it.
+        {homeFile("stops.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeToneFlac(path, 0.01f));
+             hstest::zeroBytes(path, 20000, 40);
+         },
+         " is damaged (flac decoder lost sync): 12288 of its 132300 frames were read, and only those are rendered",
+         12288},
+        {homeFile("goes-on.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeToneFlac(path, 0.0f));
+             hstest::zeroBytes(path, 5000, 40);
+         },
+         " is damaged (flac decoder lost sync): 132300 of its 132300 frames were read", 132300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         c.make(c.path);
-        ASSERT_EQ(hostsim({c.path, output}), kExitOk) << err.str();
+        ASSERT_EQ(hostsim({c.path, output, "--block", "1000"}), kExitOk) << err.str();
         EXPECT_EQ(err.str(), "hostsim: warning: " + c.path + c.warning + "\n");
         EXPECT_EQ(readOutput().frames(), c.frames);
     }
