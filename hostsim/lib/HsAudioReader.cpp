@@ -214,6 +214,11 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
             setError(error, "cannot read " + path + ": it cannot be read again from its start");
             return false;
         }
+        // A decoder of blocks gives the whole of the last one, where the frames the file
+        // states end (it gives no block the file holds only a part of).
+        if (header.padded && static_cast<std::uint64_t>(counted) > header.frames) {
+            counted = static_cast<std::int64_t>(header.frames);
+        }
         mFrames = counted;
     }
     // libsndfile counts what a cut file holds; the header still names the frames it had.

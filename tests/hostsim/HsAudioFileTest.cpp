@@ -200,7 +200,9 @@ TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
 // coded WAV's fact chunk states them (libsndfile's own stereo IMA ADPCM files state
 // half of them: there the frames its blocks hold count), ID3v2 tags are passed over as
 // libsndfile passes them, two in a row as one. The whole files read without a warning,
-// a tagged one the same frames as before its tags. A FLAC file cut inside a frame makes its
+// a coded WAV as many frames as its fact chunk states where they end in its last block
+// (the MS ADPCM file's decoder gives 177132, its last block's padding among them), a
+// tagged one the same frames as before its tags. A FLAC file cut inside a frame makes its
 // decoder fail where the file ends, and is named as cut short or damaged.
 TEST_F(HsAudioFileTest, ACutFileOfEveryCodingIsReadAsFarAsItGoesWithTheFramesItsHeaderClaims) {
     struct Case {
@@ -219,7 +221,7 @@ TEST_F(HsAudioFileTest, ACutFileOfEveryCodingIsReadAsFarAsItGoesWithTheFramesIts
     const Case cases[] = {
         {"ima-stereo.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 2, 0, 177567, 89804, 177567, 2041},
         {"ima-mono.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 1, 0, 179916, 89958, 179916, 4089},
-        {"ms-stereo.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 2, 0, 177132, 87548, 176400, 2036},
+        {"ms-stereo.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 2, 0, 176400, 87548, 176400, 2036},
         {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 1, 0, 32000, 16000, 32000, 320},
         {"ulaw.wav", kWav | SF_FORMAT_ULAW, 44100, 2, 0, 176400, 88185, 176400, 1},
         {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 1, 176400, 86016, 176400, 0},

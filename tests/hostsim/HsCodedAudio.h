@@ -1,6 +1,7 @@
 // Audio files that hostsim does not write itself, made with libsndfile as other
 // programs make them: coded WAV files (IMA and MS ADPCM, GSM 6.10), FLAC and WAV
-// files behind ID3v2 tags, and any file cut to a share of its bytes or damaged inside.
+// files behind ID3v2 tags, a WAV's chunk changed as another writer writes it, and any
+// file cut to a share of its bytes or damaged inside.
 #pragma once
 
 #include <sndfile.h>
@@ -71,6 +72,29 @@ inline void prependId3Tag(const std::string& path, unsigned size = 1000) {
     }
     tag += std::string(size, '\0');
     std::ofstream(path, std::ios::binary | std::ios::trunc) << tag << bytes;
+}
+
+// The 32-bit word `at` bytes into the body of a WAV's first `id` chunk set to `value`
+// (a fact chunk's frames, a data chunk's size in its header: `at` -4); false where the
+// file has no such chunk.
+inline bool setWavWord(const std::string& path, const char* id, std::int64_t at, std::uint32_t value) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::int64_t offset = 12;
+    char chunk[8] = {};
+    while (file.seekg(offset) && file.read(chunk, sizeof chunk)) {
+        const auto size = static_cast<std::uint32_t>(static_cast<unsigned char>(chunk[4])) |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(chunk[5])) << 8 |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(chunk[6])) << 16 |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(chunk[7])) << 24;
+        if (std::string(chunk, 4) == id) {
+            const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                                   static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+            file.seekp(offset + 8 + at);
+            return static_cast<bool>(file.write(bytes, sizeof bytes));
+        }
+        offset += 8 + size + (size & 1u);
+    }
+    return false;
 }
 
 // `count` bytes of the file from `at` set to zero, as a bad sector or a broken copy leaves them.

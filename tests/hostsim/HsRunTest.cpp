@@ -442,6 +442,56 @@ TEST_F(HsRunTest, ACutOrDamagedInputRendersWhatItsDecoderGivesAndSaysSo) {
     }
 }
 
+// A WAV coded in blocks renders the frames its fact chunk states where they end in its
+// last block, not the padding its decoder gives to fill that block, and says nothing of
+// it: GSM 6.10 (libsndfile's decoder gives 24320 for 24000), also where the data's size
+// counts its pad byte as sox writes it (a 76th block of one byte), IMA ADPCM stating its
+// frames as other writers do (132665 decoded), MS ADPCM (132340). libsndfile's own stereo
+// IMA file states half its frames: its blocks' frames are rendered. A cut file is still
+// named as cut, also one cut inside its last block (libsndfile decodes no block it holds
+// only a part of).
+TEST_F(HsRunTest, AWavCodedInBlocksRendersTheFramesItsFactChunkStates) {
+    constexpr int kWav = SF_FORMAT_WAV;
+    struct Case {
+        const char* name;
+        int format;
+        int rate;
+        std::int64_t written;
+        std::function<void(const std::string& path)> change;
+        std::size_t frames;
+        std::string warning; // after the path
+    };
+    const auto none = [](const std::string&) {};
+    const Case cases[] = {
+        {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 24000, none, 24000, ""},
+        {"gsm-pad.wav", kWav | SF_FORMAT_GSM610, 8000, 24000,
+         [](const std::string& path) { ASSERT_TRUE(hstest::setWavWord(path, "data", -4, 4876)); }, 24000, ""},
+        {"ima.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 132300,
+         [](const std::string& path) { ASSERT_TRUE(hstest::setWavWord(path, "fact", 0, 132300)); }, 132300, ""},
+        {"ms.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300, none, 132300, ""},
+        {"ima-libsndfile.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 132300, none, 132665, ""},
+        {"ms-cut.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300,
+         [](const std::string& path) { hstest::cutFile(path, 0.5); }, 65152,
+         " is shorter than its header claims: 65152 of its 132300 frames were read, and only those are rendered\n"},
+        {"ms-cut-in-last-block.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300,
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);
+         },
+         130304,
+         " is shorter than its header claims: 130304 of its 132300 frames were read, and only those are rendered\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = homeFile(c.name);
+        const int channels = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 ? 1 : 2;
+        ASSERT_TRUE(hstest::writeCodedFile(path, c.format, c.rate, channels, c.written));
+        c.change(path);
+        ASSERT_EQ(hostsim({path, output}), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), c.warning.empty() ? "" : "hostsim: warning: " + path + c.warning);
+        EXPECT_EQ(readOutput().frames(), c.frames);
+    }
+}
+
 // The line that names the output and the warning tell one count: a float file keeps every
 // sample and counts those beyond full scale; an integer file counts those it could not hold,
 // whose nearest step lies past its largest (full scale itself among them, a step short of
