@@ -18,7 +18,7 @@
 namespace hostsim {
 namespace {
 
-// libsndfile's FLAC decoder gives up at the first read of its input after a fault in the
+// libsndfile's FLAC decoder gives up at its first read of the file after a fault in the
 // same call, and so gives different frames of a damaged file for different calls: the
 // file is read in calls of this many frames only, the same when its frames are counted
 // as when it is rendered.
@@ -179,9 +179,9 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
     // A decoder that fails in the audio (a FLAC file cut in the middle of a frame, or
     // damaged: "lost sync") has given what lies before, and at times goes on past a
     // damaged frame (as silence, or skipping it): what it gives is rendered, and the
-    // warning says why. Where its reads stopped short of the file's end, or it gave frames after
-    // the fault, the file holds more than it could decode: it is damaged; a decoder that
-    // failed where the file's bytes run out may have met a cut or damage.
+    // warning says why. Where its reads stopped short of the file's end, or it gave
+    // frames after the fault, the file holds more than it could decode: it is damaged; a
+    // decoder that failed where the file's bytes ran out may have met a cut or damage.
     std::string failed;      // the decoder's words for its first fault
     bool wentOn = false;     // frames came after it
     bool ranOut = false;     // the decoder's reads reached the file's end
@@ -190,10 +190,10 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
         for (;;) {
             const sf_count_t got = sf_readf_float(mFile, mInterleaved.data(), kReadFrames);
             // libsndfile forgets a fault at its next call: each call's is looked at.
-            const int status = sf_error(mFile);
+            const int fault = sf_error(mFile);
             wentOn = wentOn || (got > 0 && !failed.empty());
-            if (status != SF_ERR_NO_ERROR && failed.empty()) {
-                failed = libsndfileWords(sf_error_number(status));
+            if (fault != SF_ERR_NO_ERROR && failed.empty()) {
+                failed = libsndfileWords(sf_error_number(fault));
             }
             if (got <= 0) {
                 break;
@@ -207,9 +207,8 @@ bool HsAudioReader::open(const std::string& path, std::string* error, std::strin
                                 failed + ")");
             return false;
         }
-        // Read again from a fresh opening, so that the decoder meets the file as it did here.
-        SF_INFO again{};
-        if (!openFromStart(again)) {
+        // An encoding that cannot seek (a FLAC file its decoder failed in) is opened again.
+        if (SF_INFO again{}; sf_seek(mFile, 0, SEEK_SET) != 0 && !openFromStart(again)) {
             close();
             setError(error, "cannot read " + path + ": it cannot be read again from its start");
             return false;
