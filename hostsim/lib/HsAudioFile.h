@@ -167,9 +167,9 @@ std::string audioOutputFault(const std::string& path, HsBits bits, std::size_t c
 // decoder fails in (a FLAC file cut inside a frame, or damaged), which `warning` names
 // as damaged where the decoder stopped short of the file's end or went on past the
 // fault. A WAV coded in blocks gives the frames its fact chunk states, without the
-// decoder's padding of its last block. The file's rate
-// may lie outside the rates hostsim renders at (rateOutsideRange names it); one
-// above 2147483647 Hz, which libsndfile cannot open, is refused, saying so.
+// decoder's padding of its last block. The file's rate may lie outside the rates
+// hostsim renders at (rateOutsideRange names it); one above 2147483647 Hz, which
+// libsndfile cannot open, is refused, saying so.
 bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning = nullptr);
 // [main thread] The format follows the extension: .wav (32-bit float by
 // default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <string>
 
-typedef struct sf_private_tag SNDFILE;
-
 namespace hostsim {
 
 // The libsndfile format of `path` with `bits`; false, with the reason, when there is none.
