@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
 
 namespace hostsim {
 
@@ -50,17 +51,31 @@ public:
     // the file, silence. False, with the reason, when the file cannot be read on.
     bool read(float* const* channels, std::int64_t n, std::string* error);
 
+    // What libsndfile reads: the file from its header on, past the ID3v2 tags in front
+    // (`start`), at an offset of its own; and how far into it its reads have reached.
+    struct Source {
+        int descriptor = -1;
+        std::int64_t start = 0;
+        std::int64_t at = 0;
+        std::int64_t reach = 0;
+    };
+
 private:
     void close();
+    // Opens the file with libsndfile from its start.
+    bool openFromStart(SF_INFO& info);
 
     std::string mPath;
-    int mDescriptor = -1;
+    Source mSource;
     SNDFILE* mFile = nullptr;
     double mSampleRate = 0.0;
     std::size_t mChannels = 0;
     std::int64_t mFrames = 0;
     std::int64_t mPosition = 0;
+    // The frames of libsndfile's last read, and how many of them were taken.
     std::vector<float> mInterleaved;
+    std::int64_t mBuffered = 0;
+    std::int64_t mBufferAt = 0;
 };
 
 // An audio file written a block at a time as the render runs: to a new file beside
@@ -148,9 +163,13 @@ std::string audioOutputFault(const std::string& path, HsBits bits, std::size_t c
 
 // [main thread] false, with the reason in `error`, when the file is missing,
 // unreadable or not audio. A WAV, AIFF or FLAC file that holds fewer frames than its
-// header names is read as far as it goes, and `warning` says so. The file's rate
-// may lie outside the rates hostsim renders at (rateOutsideRange names it); one
-// above 2147483647 Hz, which libsndfile cannot open, is refused, saying so.
+// header names is read as far as it goes, and `warning` says so; so is a file its
+// decoder fails in (a FLAC file cut inside a frame, or damaged), which `warning` names
+// as damaged where the decoder stopped short of the file's end or went on past the
+// fault. A WAV coded in blocks gives the frames its fact chunk states, without the
+// decoder's padding of its last block. The file's rate may lie outside the rates
+// hostsim renders at (rateOutsideRange names it); one above 2147483647 Hz, which
+// libsndfile cannot open, is refused, saying so.
 bool readAudioFile(const std::string& path, HsAudio& audio, std::string* error, std::string* warning = nullptr);
 // [main thread] The format follows the extension: .wav (32-bit float by
 // default), .aif or .aiff (24-bit), .flac (24-bit); `bits` chooses another

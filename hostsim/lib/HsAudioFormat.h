@@ -13,5 +13,8 @@ namespace hostsim {
 bool soundFileFormat(const std::string& path, HsBits bits, int& format, std::string* error);
 // The bytes of one sample of `format`.
 std::size_t bytesPerSample(int format);
+// Closes what libsndfile holds open, once; libsndfile's fault when the file could not be
+// completed (its last header or its data not written), else 0.
+int closeSoundFile(SNDFILE*& file);
 
 } // namespace hostsim

@@ -83,15 +83,23 @@ bool framePerBlock(std::uint32_t formatTag) {
 }
 
 // The frames that `dataBytes` of a WAV that codes its audio in blocks claims: those its
-// fact chunk states (`stated`, when it has one), where they fill the last of the blocks
-// the audio takes; else those blocks' frames, by the frames a block holds that its
-// format gives (`perBlock`, when it does): libsndfile's own stereo IMA ADPCM files state
-// half their frames.
+// fact chunk states (`stated`, when it has one), where they end in the last of the blocks
+// the audio takes (`padded` then); else those blocks' frames, by the frames a block holds
+// that its format gives (`perBlock`, when it does): libsndfile's own stereo IMA ADPCM
+// files state half their frames. Where the audio ends in a piece shorter than a block,
+// that piece may be a short last block or a pad byte that the data's size counts (sox's
+// GSM 6.10 files): the stated frames may end in it or in the whole block before it.
 std::uint64_t blockCodedFrames(std::uint64_t dataBytes, std::uint32_t blockAlign, std::uint32_t perBlock,
-                               std::optional<std::uint32_t> stated) {
+                               std::optional<std::uint32_t> stated, bool& padded) {
+    const std::uint64_t whole = blockAlign == 0 ? 0 : dataBytes / blockAlign;
     const std::uint64_t blocks = blockAlign == 0 ? 0 : (dataBytes + blockAlign - 1) / blockAlign;
     const std::uint64_t most = blocks * perBlock;
-    if (stated && (perBlock == 0 || (*stated <= most && *stated + perBlock > most))) {
+    const std::uint64_t before = whole == 0 ? 0 : (whole - 1) * perBlock; // those before the last whole block
+    if (stated && perBlock == 0) {
+        return *stated;
+    }
+    if (stated && *stated <= most && *stated > before) {
+        padded = true;
         return *stated;
     }
     return most;
@@ -164,7 +172,7 @@ HsAudioHeader readAudioHeader(int fd) {
             } else if (framePerBlock(formatTag)) {
                 header.frames = bytes / blockAlign;
             } else {
-                header.frames = blockCodedFrames(bytes, blockAlign, perBlock, stated);
+                header.frames = blockCodedFrames(bytes, blockAlign, perBlock, stated, header.padded);
             }
             return header;
         } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 18 && read(body, 18)) {

@@ -193,52 +193,63 @@ TEST_F(HsAudioFileTest, ALongWavIsWrittenAsRf64ThatReadsBackWithoutATimeStamp) {
     EXPECT_EQ(back.channels, audio.channels);
 }
 
-// Files that code their audio, or carry a tag in front of it, cut to half their bytes,
+// Files that code their audio, or carry tags in front of it, cut to half their bytes,
 // as libsndfile and other programs write them: each reads the frames it holds, the same
 // as the whole file's first ones up to the block the cut falls in (which libsndfile
 // decodes from what it holds of it), and the warning names the frames its header claims: a
 // coded WAV's fact chunk states them (libsndfile's own stereo IMA ADPCM files state
-// half of them: there the frames its blocks hold count), an ID3v2 tag is passed over as
-// libsndfile passes it. The whole files read without a warning.
+// half of them: there the frames its blocks hold count), ID3v2 tags are passed over as
+// libsndfile passes them, two in a row as one. The whole files read without a warning,
+// a coded WAV as many frames as its fact chunk states where they end in its last block
+// (the MS ADPCM file's decoder gives 177132, its last block's padding among them), a
+// tagged one the same frames as before its tags. A FLAC file cut inside a frame makes its
+// decoder fail where the file ends, and is named as cut short or damaged.
 TEST_F(HsAudioFileTest, ACutFileOfEveryCodingIsReadAsFarAsItGoesWithTheFramesItsHeaderClaims) {
     struct Case {
         const char* name;
         int format;
         int rate;
         int channels;
-        bool tagged;
+        int tags;             // ID3v2 tags in front of it
         std::int64_t whole;   // the frames the whole file reads as
         std::int64_t kept;    // those half of it holds
         std::int64_t claimed; // those its header claims
         std::int64_t block;   // the frames of a block of its coding
     };
     constexpr int kWav = SF_FORMAT_WAV;
+    const std::string decoderFailed = " is cut short or damaged (flac decoder lost sync): ";
     const Case cases[] = {
-        {"ima-stereo.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 2, false, 177567, 89804, 177567, 2041},
-        {"ima-mono.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 1, false, 179916, 89958, 179916, 4089},
-        {"ms-stereo.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 2, false, 177132, 87548, 176400, 2036},
-        {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 1, false, 32000, 16000, 32000, 320},
-        {"ulaw.wav", kWav | SF_FORMAT_ULAW, 44100, 2, false, 176400, 88185, 176400, 1},
-        {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, true, 176400, 86016, 176400, 0},
-        {"tagged.wav", kWav | SF_FORMAT_PCM_16, 44100, 2, true, 176400, 88068, 176400, 1},
+        {"ima-stereo.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 2, 0, 177567, 89804, 177567, 2041},
+        {"ima-mono.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 1, 0, 179916, 89958, 179916, 4089},
+        {"ms-stereo.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 2, 0, 176400, 87548, 176400, 2036},
+        {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 1, 0, 32000, 16000, 32000, 320},
+        {"ulaw.wav", kWav | SF_FORMAT_ULAW, 44100, 2, 0, 176400, 88185, 176400, 1},
+        {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 1, 176400, 86016, 176400, 0},
+        {"tagged.wav", kWav | SF_FORMAT_PCM_16, 44100, 2, 1, 176400, 88068, 176400, 1},
+        {"two-tags.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 2, 176400, 86016, 176400, 0},
+        {"two-tags.wav", kWav | SF_FORMAT_PCM_16, 44100, 2, 2, 176400, 88004, 176400, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = homeFile(c.name);
         ASSERT_TRUE(hstest::writeCodedFile(path, c.format, c.rate, c.channels, 176400 * c.rate / 44100));
-        if (c.tagged) {
-            hstest::prependId3Tag(path);
-        }
         std::string error, warning;
-        HsAudio whole, cut;
+        HsAudio untagged, whole, cut;
+        ASSERT_TRUE(readAudioFile(path, untagged, &error)) << error;
+        for (int tag = 0; tag < c.tags; ++tag) {
+            hstest::prependId3Tag(path, tag == 0 ? 1000 : 500);
+        }
         ASSERT_TRUE(readAudioFile(path, whole, &error, &warning)) << error;
         EXPECT_EQ(static_cast<std::int64_t>(whole.frames()), c.whole);
         EXPECT_EQ(warning, "");
+        EXPECT_TRUE(whole.channels == untagged.channels);
         hstest::cutFile(path, 0.5);
         ASSERT_TRUE(readAudioFile(path, cut, &error, &warning)) << error;
         EXPECT_EQ(static_cast<std::int64_t>(cut.frames()), c.kept);
-        EXPECT_EQ(warning, path + " is shorter than its header claims: " + std::to_string(c.kept) + " of its " +
-                               std::to_string(c.claimed) + " frames were read, and only those are rendered");
+        const bool flac = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+        EXPECT_EQ(warning, path + (flac ? decoderFailed : " is shorter than its header claims: ") +
+                               std::to_string(c.kept) + " of its " + std::to_string(c.claimed) +
+                               " frames were read, and only those are rendered");
         const auto same = static_cast<std::ptrdiff_t>(std::max<std::int64_t>(c.kept - c.block, 0));
         for (std::size_t channel = 0; channel < cut.channels.size(); ++channel) {
             EXPECT_TRUE(std::equal(cut.channels[channel].begin(), cut.channels[channel].begin() + same,
@@ -248,62 +259,105 @@ TEST_F(HsAudioFileTest, ACutFileOfEveryCodingIsReadAsFarAsItGoesWithTheFramesIts
     }
 }
 
-// A FLAC file cut inside one of its frames, or damaged, stops its decoder there ("lost
-// sync"): what lies before is read, the same as the whole file's first frames, and the
-// warning names the file as cut short or damaged, with the decoder's words. One whose
-// first frame is cut holds nothing to read and is refused in the same words.
-TEST_F(HsAudioFileTest, AFileItsDecoderStopsInIsReadUpToThereAndNamedAsCutShortOrDamaged) {
+namespace {
+
+// The sawtooth of 100000 frames of the older cases.
+HsAudio sawtooth() {
     HsAudio audio;
     audio.channels = {std::vector<float>(100000), std::vector<float>(100000)};
     for (std::size_t i = 0; i < 100000; ++i) {
         audio.channels[0][i] = static_cast<float>(i % 97) / 200.0f;
         audio.channels[1][i] = -audio.channels[0][i];
     }
-    const std::string made = homeFile("whole.flac");
+    return audio;
+}
+
+} // namespace
+
+// A FLAC file cut inside one of its frames, or damaged, makes its decoder fail ("lost
+// sync"): libsndfile's gives what lies before, and goes on past the damage (as silence,
+// or skipping a frame) only where the rest of its read call lies in what it has read of
+// the file. What it gives is read. Where its reads stopped short of the file's end, or it
+// went on past the fault, the file holds more than it could decode, and the warning names
+// it as damaged with the frames read; where it failed as the file's bytes ran out, as cut
+// short or damaged. A fault in a read that still gave frames counts as one at its end
+// (a damaged file was once named as shorter than its header claims). One that gives
+// nothing is refused in the same words. The files are written by libsndfile (the tones
+// at 16 bits, the sawtooth at 24), and 40 bytes zeroed as a broken copy leaves them.
+TEST_F(HsAudioFileTest, AFileItsDecoderFailsInIsReadAsFarAsItDecodesAndNamedAsDamagedOrCut) {
+    const std::string noisy = homeFile("noisy.flac"), tone = homeFile("tone.flac"), saw = homeFile("saw.flac");
     std::string error, warning;
-    ASSERT_TRUE(writeAudioFile(made, audio, &error)) << error;
-    HsAudio whole;
-    ASSERT_TRUE(readAudioFile(made, whole, &error, &warning)) << error;
-    ASSERT_EQ(whole.frames(), 100000u);
-    EXPECT_EQ(warning, "");
-    const auto size = std::filesystem::file_size(made);
+    ASSERT_TRUE(hstest::writeToneFlac(noisy, 0.01f));
+    ASSERT_TRUE(hstest::writeToneFlac(tone, 0.0f));
+    ASSERT_TRUE(writeAudioFile(saw, sawtooth(), &error)) << error;
+    const auto sawBytes = std::filesystem::file_size(saw);
+    auto zero = [](std::int64_t at) { return [at](const std::string& path) { hstest::zeroBytes(path, at, 40); }; };
     struct Case {
         const char* what;
+        std::string made;
         std::function<void(const std::string& path)> harm;
-        std::int64_t kept; // 0: refused
+        std::int64_t kept;    // 0: refused
+        std::int64_t claimed; // the frames its stream information counts
+        const char* named;    // "damaged" or "cut short or damaged"
+        std::int64_t same;    // the first frames that are the whole file's
+        bool silentElse;      // and every other frame is the whole file's or silence
     };
     const Case cases[] = {
-        {"cut in the middle of a frame", [&](const std::string& path) { std::filesystem::resize_file(path, size / 2); },
-         49152},
-        {"damaged in its middle",
+        {"a fault in a read that gave frames", noisy, zero(20000), 12288, 132300, "damaged", 12288, false},
+        {"a fault in a read that gave frames, further on", noisy, zero(35000), 20480, 132300, "damaged", 20480, false},
+        {"a fault in a read that gave none", noisy, zero(60000), 40960, 132300, "damaged", 40960, false},
+        {"damaged and decoded past it as silence", tone, zero(5000), 132300, 132300, "damaged", 8192, true},
+        {"damaged and decoded past it, a frame skipped", tone, zero(20000), 128204, 132300, "damaged", 57344, false},
+        {"damaged where its reads end", tone, zero(40000), 131072, 132300, "cut short or damaged", 131072, false},
+        {"damaged in its middle", saw,
          [&](const std::string& path) {
              std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-             file.seekp(static_cast<std::streamoff>(size / 2));
+             file.seekp(static_cast<std::streamoff>(sawBytes / 2));
              file << std::string(50, '\x5a');
          },
-         49152},
-        {"cut in its first frame", [&](const std::string& path) { std::filesystem::resize_file(path, 100); }, 0},
+         49152, 100000, "damaged", 49152, false},
+        {"cut in the middle of a frame", saw,
+         [&](const std::string& path) { std::filesystem::resize_file(path, sawBytes / 2); }, 49152, 100000,
+         "cut short or damaged", 49152, false},
+        {"damaged in its first frame", noisy, zero(1000), 0, 132300, "damaged", 0, false},
+        {"cut in its first frame", saw, [&](const std::string& path) { std::filesystem::resize_file(path, 100); }, 0,
+         100000, "cut short or damaged", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        HsAudio whole;
+        ASSERT_TRUE(readAudioFile(c.made, whole, &error, &warning)) << error;
         const std::string path = homeFile("harmed.flac");
-        std::filesystem::copy_file(made, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(c.made, path, std::filesystem::copy_options::overwrite_existing);
         c.harm(path);
         HsAudio read;
         warning.clear();
         if (c.kept == 0) {
             EXPECT_FALSE(readAudioFile(path, read, &error, &warning));
-            EXPECT_EQ(error, "cannot read " + path + ": it is cut short or damaged (flac decoder lost sync)");
+            EXPECT_EQ(error, "cannot read " + path + ": it is " + c.named + " (flac decoder lost sync)");
             continue;
         }
         ASSERT_TRUE(readAudioFile(path, read, &error, &warning)) << error;
         ASSERT_EQ(static_cast<std::int64_t>(read.frames()), c.kept);
-        EXPECT_EQ(warning, path + " is cut short or damaged (flac decoder lost sync): " + std::to_string(c.kept) +
-                               " of its 100000 frames were read, and only those are rendered");
+        const std::string counts =
+            std::to_string(c.kept) + " of its " + std::to_string(c.claimed) + " frames were read";
+        EXPECT_EQ(warning, path + " is " + c.named + " (flac decoder lost sync): " + counts +
+                               (c.kept < c.claimed ? ", and only those are rendered" : ""));
         for (std::size_t channel = 0; channel < 2; ++channel) {
-            EXPECT_TRUE(std::equal(read.channels[channel].begin(), read.channels[channel].end(),
+            EXPECT_TRUE(std::equal(read.channels[channel].begin(), read.channels[channel].begin() + c.same,
                                    whole.channels[channel].begin()))
                 << "channel " << channel;
+        }
+        if (c.silentElse) {
+            std::size_t silent = 0;
+            for (std::size_t i = static_cast<std::size_t>(c.same); i < read.frames(); ++i) {
+                const bool same =
+                    read.channels[0][i] == whole.channels[0][i] && read.channels[1][i] == whole.channels[1][i];
+                const bool quiet = read.channels[0][i] == 0.0f && read.channels[1][i] == 0.0f;
+                ASSERT_TRUE(same || quiet) << "frame " << i;
+                silent += same ? 0 : 1;
+            }
+            EXPECT_GT(silent, 0u);
         }
     }
 }

@@ -374,9 +374,12 @@ TEST_F(HsRunTest, TwoOutputsThatNameOneFileAreRefusedAndNothingIsWritten) {
         << "in.wav, sub, made.png, hard.png, p.kxe and nothing else";
 }
 
-// Cut inputs of each kind render the frames they hold, and the run says so, with the
-// frames read (HsAudioFileTest has every coding).
-TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
+// Cut and damaged inputs of each kind render the frames they hold, as far as their
+// decoder gives them, and the run says so, with the frames read (HsAudioFileTest has every
+// coding and fault). The render reads in blocks of its own, and still meets a damaged
+// FLAC file's decoder where counting its frames did: it gives up at a fault according
+// to where its reads of the file fall.
+TEST_F(HsRunTest, ACutOrDamagedInputRendersWhatItsDecoderGivesAndSaysSo) {
     struct Case {
         std::string path;
         std::function<void(const std::string& path)> make;
@@ -403,7 +406,8 @@ TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
              hstest::prependId3Tag(path);
              hstest::cutFile(path, 0.5);
          },
-         " is shorter than its header claims: 20480 of its 44100 frames were read, and only those are rendered",
+         " is cut short or damaged (flac decoder lost sync): 20480 of its 44100 frames were read, and only those "
+         "are rendered",
          20480},
         // Cut inside one of its frames.
         {homeFile("cut.flac"),
@@ -414,12 +418,76 @@ TEST_F(HsRunTest, AnInputShorterThanItsHeaderRendersWhatItHoldsAndSaysSo) {
          " is cut short or damaged (flac decoder lost sync): 49152 of its 100000 frames were read, and only those "
          "are rendered",
          49152},
+        // Damaged inside: the decoder stops there, or goes on past it.
+        {homeFile("stops.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeToneFlac(path, 0.01f));
+             hstest::zeroBytes(path, 20000, 40);
+         },
+         " is damaged (flac decoder lost sync): 12288 of its 132300 frames were read, and only those are rendered",
+         12288},
+        {homeFile("goes-on.flac"),
+         [](const std::string& path) {
+             ASSERT_TRUE(hstest::writeToneFlac(path, 0.0f));
+             hstest::zeroBytes(path, 5000, 40);
+         },
+         " is damaged (flac decoder lost sync): 132300 of its 132300 frames were read", 132300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         c.make(c.path);
-        ASSERT_EQ(hostsim({c.path, output}), kExitOk) << err.str();
+        ASSERT_EQ(hostsim({c.path, output, "--block", "1000"}), kExitOk) << err.str();
         EXPECT_EQ(err.str(), "hostsim: warning: " + c.path + c.warning + "\n");
+        EXPECT_EQ(readOutput().frames(), c.frames);
+    }
+}
+
+// A WAV coded in blocks renders the frames its fact chunk states where they end in its
+// last block, not the padding its decoder gives to fill that block, and says nothing of
+// it: GSM 6.10 (libsndfile's decoder gives 24320 for 24000), also where the data's size
+// counts its pad byte as sox writes it (a 76th block of one byte), IMA ADPCM stating its
+// frames as other writers do (132665 decoded), MS ADPCM (132340). libsndfile's own stereo
+// IMA file states half its frames: its blocks' frames are rendered. A cut file is still
+// named as cut, also one cut inside its last block (libsndfile decodes no block it holds
+// only a part of).
+TEST_F(HsRunTest, AWavCodedInBlocksRendersTheFramesItsFactChunkStates) {
+    constexpr int kWav = SF_FORMAT_WAV;
+    struct Case {
+        const char* name;
+        int format;
+        int rate;
+        std::int64_t written;
+        std::function<void(const std::string& path)> change;
+        std::size_t frames;
+        std::string warning; // after the path
+    };
+    const auto none = [](const std::string&) {};
+    const Case cases[] = {
+        {"gsm.wav", kWav | SF_FORMAT_GSM610, 8000, 24000, none, 24000, ""},
+        {"gsm-pad.wav", kWav | SF_FORMAT_GSM610, 8000, 24000,
+         [](const std::string& path) { ASSERT_TRUE(hstest::setWavWord(path, "data", -4, 4876)); }, 24000, ""},
+        {"ima.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 132300,
+         [](const std::string& path) { ASSERT_TRUE(hstest::setWavWord(path, "fact", 0, 132300)); }, 132300, ""},
+        {"ms.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300, none, 132300, ""},
+        {"ima-libsndfile.wav", kWav | SF_FORMAT_IMA_ADPCM, 44100, 132300, none, 132665, ""},
+        {"ms-cut.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300,
+         [](const std::string& path) { hstest::cutFile(path, 0.5); }, 65152,
+         " is shorter than its header claims: 65152 of its 132300 frames were read, and only those are rendered\n"},
+        {"ms-cut-in-last-block.wav", kWav | SF_FORMAT_MS_ADPCM, 44100, 132300,
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);
+         },
+         130304,
+         " is shorter than its header claims: 130304 of its 132300 frames were read, and only those are rendered\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = homeFile(c.name);
+        const int channels = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 ? 1 : 2;
+        ASSERT_TRUE(hstest::writeCodedFile(path, c.format, c.rate, channels, c.written));
+        c.change(path);
+        ASSERT_EQ(hostsim({path, output}), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), c.warning.empty() ? "" : "hostsim: warning: " + path + c.warning);
         EXPECT_EQ(readOutput().frames(), c.frames);
     }
 }
