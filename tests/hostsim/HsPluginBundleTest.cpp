@@ -72,6 +72,24 @@ std::map<std::string, std::string> standing(const std::string& folder) {
     return found;
 }
 
+// The entries that `after` adds, removes or changes against `before` (standing).
+std::vector<std::string> changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+    std::vector<std::string> paths;
+    for (const auto& [path, facts] : after) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != facts) {
+            paths.push_back(path);
+        }
+    }
+    for (const auto& [path, facts] : before) {
+        if (after.count(path) == 0) {
+            paths.push_back(path + " (gone)");
+        }
+    }
+    return paths;
+}
+
 // The file the system mapped into this process at `address`, by its real path.
 std::string mappedFileOf(const void* address) {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
@@ -254,7 +272,7 @@ TEST_F(HsPluginBundleTest, AnOutputInAFolderTheBundleLinksToIsRefused) {
                 }
             }
         }
-        EXPECT_EQ(standing(home()), before) << layout.what;
+        EXPECT_EQ(changed(before, standing(home())), std::vector<std::string>()) << layout.what;
         linkBack(layout.inside, layout.store);
     }
     EXPECT_EQ(runs, 3 * (5 * 2) + 3 * (4 * 2 + 1));
@@ -319,7 +337,7 @@ TEST_F(HsPluginBundleTest, AnOutputThroughAMountOfAnyFolderOfTheBundleIsRefused)
         EXPECT_FALSE(fs::exists(homeFile("out.wav")));
         EXPECT_TRUE(namesIn(mount).empty());
     }
-    EXPECT_EQ(standing(homeFile("pl")), before);
+    EXPECT_EQ(changed(before, standing(homeFile("pl"))), std::vector<std::string>());
 }
 
 // The demo's folder in the bundle, new or standing, spelt through it, a link to it or
@@ -342,15 +360,15 @@ TEST_F(HsPluginBundleTest, TheDemosFolderInTheBundleIsRefusedBeforeItIsMade) {
         {kBundle + "/Contents", "..", "", ".."},
     };
     linkOut("Contents/Resources", "store");
-    // The plug-in's code the demo runs keeps its settings in the home folder.
-    const auto bundleAndStore = [this] {
-        auto found = standing(homeFile("pl"));
-        found.merge(standing(homeFile("store")));
+    // All but the settings the plug-in's code in the demo keeps in the home folder.
+    const auto allButSettings = [this] {
+        auto found = standing(home());
+        std::erase_if(found, [&](const auto& entry) { return entry.first.rfind(homeFile("Library"), 0) == 0; });
         return found;
     };
-    const auto before = bundleAndStore();
     for (const Case& c : cases) {
         SCOPED_TRACE("in " + c.from + ": --plugin " + c.plugin + " --demo --out-dir " + c.outDir);
+        const auto before = allButSettings();
         fs::current_path(homeFile(c.from));
         std::vector<std::string> args = {"--demo", "--quiet"};
         if (!c.outDir.empty()) {
@@ -362,7 +380,7 @@ TEST_F(HsPluginBundleTest, TheDemosFolderInTheBundleIsRefusedBeforeItIsMade) {
                                  "/drumloop-zelvatrem.wav lies in the plug-in " + c.place + "; choose another name\n" +
                                  kSeeHelp);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(bundleAndStore(), before);
+        EXPECT_EQ(changed(before, allButSettings()), std::vector<std::string>());
     }
     linkBack("Contents/Resources", "store");
 }
