@@ -130,6 +130,21 @@ protected:
         HsOutputTest::TearDown();
     }
 
+    // A run that writes the output `option` names ("OUTPUT": the render) at `path`, and
+    // the render elsewhere when it is another.
+    std::vector<std::string> writing(const std::string& option, const std::string& path) const {
+        std::vector<std::string> args = {input, option == "OUTPUT" ? path : homeFile("out.wav")};
+        if (option != "OUTPUT") {
+            args.insert(args.end(), {option, path});
+        }
+        return args;
+    }
+    // The refusal of that output, lying in the plug-in `place` as it is named.
+    static std::string liesIn(const std::string& option, const std::string& path, const std::string& place) {
+        return "hostsim: " + (option == "OUTPUT" ? "the output" : option) + " " + path + " lies in the plug-in " +
+               place + "; choose another name\n" + kSeeHelp;
+    }
+
     // The bundle's folder `inside` ("Contents", "Contents/Resources") moved to `store`
     // outside it, and a link to it in its place: the plug-in reaches it through the link.
     void linkOut(const std::string& inside, const std::string& store) {
@@ -175,13 +190,8 @@ TEST_F(HsPluginBundleTest, AnOutputInsideTheLoadedBundleIsRefusedHoweverThePlugi
                     const std::string option = o.option;
                     const std::string path = spelt + "/" + o.inside;
                     SCOPED_TRACE("--plugin " + naming.plugin + " (" + naming.what + "), " + option + " " + path);
-                    std::vector<std::string> args = {input, option == "OUTPUT" ? path : homeFile("out.wav")};
-                    if (option != "OUTPUT") {
-                        args.insert(args.end(), {option, path});
-                    }
-                    EXPECT_EQ(hostsimTo(args, out, err, naming.plugin), kExitBadUsage);
-                    EXPECT_EQ(err.str(), "hostsim: " + (option == "OUTPUT" ? "the output" : option) + " " + path +
-                                             " lies in the plug-in " + spelt + "; choose another name\n" + kSeeHelp);
+                    EXPECT_EQ(hostsimTo(writing(option, path), out, err, naming.plugin), kExitBadUsage);
+                    EXPECT_EQ(err.str(), liesIn(option, path, spelt));
                     EXPECT_EQ(out.str(), "");
                     EXPECT_FALSE(fs::exists(homeFile("out.wav")));
                     ++runs;
@@ -260,13 +270,8 @@ TEST_F(HsPluginBundleTest, AnOutputInAFolderTheBundleLinksToIsRefused) {
                 for (const auto& [path, place] : paths) {
                     const std::string option = o.option;
                     SCOPED_TRACE(std::string(layout.what) + ", --plugin " + plugin + ", " + option + " " + path);
-                    std::vector<std::string> args = {input, option == "OUTPUT" ? path : homeFile("out.wav")};
-                    if (option != "OUTPUT") {
-                        args.insert(args.end(), {option, path});
-                    }
-                    EXPECT_EQ(hostsimTo(args, out, err, plugin), kExitBadUsage);
-                    EXPECT_EQ(err.str(), "hostsim: " + (option == "OUTPUT" ? "the output" : option) + " " + path +
-                                             " lies in the plug-in " + place + "; choose another name\n" + kSeeHelp);
+                    EXPECT_EQ(hostsimTo(writing(option, path), out, err, plugin), kExitBadUsage);
+                    EXPECT_EQ(err.str(), liesIn(option, path, place));
                     EXPECT_EQ(out.str(), "");
                     ++runs;
                 }
@@ -313,13 +318,7 @@ TEST_F(HsPluginBundleTest, AnOutputThroughAMountOfAnyFolderOfTheBundleIsRefused)
         SCOPED_TRACE("a mount of " + kBundle + "/" + c.mounted + ", " + option + " " + c.path);
         const std::string folder = homeFile(kBundle + "/" + c.mounted);
         const ChildEnd end = inChild(
-            [&](std::ostream& o, std::ostream& e) {
-                std::vector<std::string> args = {input, option == "OUTPUT" ? c.path : homeFile("out.wav")};
-                if (option != "OUTPUT") {
-                    args.insert(args.end(), {option, c.path});
-                }
-                return hostsimTo(args, o, e, kBundle);
-            },
+            [&](std::ostream& o, std::ostream& e) { return hostsimTo(writing(option, c.path), o, e, kBundle); },
             [&] {
                 if (::unshare(CLONE_NEWNS) != 0 ||
                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -331,8 +330,7 @@ TEST_F(HsPluginBundleTest, AnOutputThroughAMountOfAnyFolderOfTheBundleIsRefused)
             GTEST_SKIP() << "no mount namespace for this user";
         }
         EXPECT_TRUE(end.exited(kExitBadUsage)) << end.describe();
-        EXPECT_EQ(end.err, "hostsim: " + (option == "OUTPUT" ? "the output" : option) + " " + c.path +
-                               " lies in the plug-in " + c.place + "; choose another name\n" + kSeeHelp);
+        EXPECT_EQ(end.err, liesIn(option, c.path, c.place));
         EXPECT_EQ(end.out, "");
         EXPECT_FALSE(fs::exists(homeFile("out.wav")));
         EXPECT_TRUE(namesIn(mount).empty());
@@ -421,8 +419,7 @@ TEST_F(HsPluginBundleTest, ABundleIsTakenByAnyNameThatLeadsToIt) {
                   library);
         const std::string plot = c.pictures + "/Skin.png";
         EXPECT_EQ(hostsimTo({input, homeFile("out.wav"), "--plot", plot}, out, err, c.plugin), kExitBadUsage);
-        EXPECT_EQ(err.str(),
-                  "hostsim: --plot " + plot + " lies in the plug-in " + c.place + "; choose another name\n" + kSeeHelp);
+        EXPECT_EQ(err.str(), liesIn("--plot", plot, c.place));
         fs::current_path(home());
     }
     EXPECT_EQ(kxtest::readFile(homeFile(kBundle + "/Contents/Resources/Skin.png")), "the skin's picture");
