@@ -210,6 +210,11 @@ bool insideFolder(const std::string& path, const std::string& folder) {
     if (std::mismatch(root.begin(), rootEnd, file.begin(), file.end()).first == rootEnd) {
         return true;
     }
+    // The file itself by another name (a hard link to a library kept as a place).
+    std::error_code code;
+    if (fs::equivalent(file, root, code) && !code) {
+        return true;
+    }
     // The folder the file would be made in as the system reaches it (its links followed,
     // a folder mounted at another name) is one of `folder`'s, or lies in one.
     const std::set<FolderId> folders = foldersWithin(folder);
