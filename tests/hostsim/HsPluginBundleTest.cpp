@@ -460,3 +460,14 @@ TEST_F(HsPluginBundleTest, TheFoldersRefusedAreTheOnesThePluginIsLoadedFromAndRe
         }
     }
 }
+
+// A library that no bundle holds is its own place: an output that is that file by
+// another name (a hard link) lies in it, named as the output spells it.
+TEST_F(HsPluginBundleTest, AnOutputThatIsALoneLibraryByAnotherNameIsRefused) {
+    fs::copy_file(homeFile(kBundle + "/" + kLibrary), homeFile("lone.so"));
+    fs::create_hard_link(homeFile("lone.so"), homeFile("hard.png"));
+    const auto before = standing(home());
+    EXPECT_EQ(hostsimTo(writing("--plot", "hard.png"), out, err, "lone.so"), kExitBadUsage);
+    EXPECT_EQ(err.str(), liesIn("--plot", "hard.png", "hard.png"));
+    EXPECT_EQ(changed(before, standing(home())), std::vector<std::string>());
+}
