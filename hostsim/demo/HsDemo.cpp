@@ -74,29 +74,31 @@ private:
     std::vector<Made> mMade;
 };
 
-// The demo in `folder`, which exists.
-int runDemoIn(const std::filesystem::path& folder, const HsOptions& options, std::ostream& out, std::ostream& err) {
-    const std::string loop = (folder / "drumloop.wav").string();
-    const std::string rendered = (folder / "drumloop-zelvatrem.wav").string();
-    const std::string preset = (folder / "demo.kxe").string();
-    const std::string state = (folder / "demo-state.axhs").string();
-    const std::string plot = (folder / "drumloop-zelvatrem.png").string();
-    const std::string editor = (folder / "editor.png").string();
-
-    // The render keeps `demo`: its files are named as the demo's own, not as options given.
+// The demo's render of its files in `folder`, with its preset where it has one. The
+// render keeps `demo`: its files are named as the demo's own, not as options given.
+HsOptions demoRender(const std::filesystem::path& folder, const HsOptions& options, bool withPreset) {
     HsOptions render = options;
-    render.input = loop;
-    render.output = rendered;
+    render.input = (folder / "drumloop.wav").string();
+    render.output = (folder / "drumloop-zelvatrem.wav").string();
     render.sampleRate = kRate;
     render.transport.tempo = kTempo;
-    render.plotFile = plot;
-    render.editorShots.push_back(HsEditorShot{editor, std::nullopt, true});
-    std::string presetFault;
-    const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &presetFault);
-    if (!bytes.empty()) {
-        render.presetFile = preset;
-        render.saveStateFile = state;
+    render.plotFile = (folder / "drumloop-zelvatrem.png").string();
+    render.editorShots.push_back(HsEditorShot{(folder / "editor.png").string(), std::nullopt, true});
+    if (withPreset) {
+        render.presetFile = (folder / "demo.kxe").string();
+        render.saveStateFile = (folder / "demo-state.axhs").string();
     }
+    return render;
+}
+
+// The demo's `render` (demoRender) in its folder, which exists, with its preset's
+// `bytes` (none, for the reason in `presetFault`).
+int runDemoIn(const HsOptions& render, const std::vector<unsigned char>& bytes, const std::string& presetFault,
+              std::ostream& out, std::ostream& err) {
+    const std::string& loop = render.input;
+    const std::string& rendered = render.output;
+    const std::string& preset = render.presetFile;
+    const std::string& state = render.saveStateFile;
     // Every file the demo writes is checked before the first is written.
     std::string error;
     if (const int checked = checkOutputs(render, &error); checked != kExitOk) {
@@ -126,7 +128,7 @@ int runDemoIn(const std::filesystem::path& folder, const HsOptions& options, std
     described << "drum loop:   " << loop << " (" << kBars << " bars at " << kTempo << " BPM, " << kRate << " Hz)";
     earlier.push_back({"INPUT", drums, described.str()});
     const int result = HsRender(render, pluginSide(), out, err, std::move(earlier)).run();
-    if (result == kExitOk && !options.quiet) {
+    if (result == kExitOk && !render.quiet) {
         out << "rendered:    " << rendered << "\n";
         if (!render.saveStateFile.empty()) {
             out << "host state:  " << state << "\n";
@@ -152,13 +154,20 @@ HsPresetPlan demoPresetPlan() {
 
 int runDemo(const HsOptions& options, std::ostream& out, std::ostream& err) {
     const std::filesystem::path folder(options.outputFolder.empty() ? kDemoFolder : options.outputFolder);
-    // The checks need the folder; a run that puts nothing in place leaves none it made.
-    MadeFolders made;
+    std::string presetFault;
+    const std::vector<unsigned char> bytes = makePreset(demoPresetPlan(), &presetFault);
+    const HsOptions render = demoRender(folder, options, !bytes.empty());
+    // Nothing is made in a folder of the plug-in, not even the demo's own folder.
     std::string error;
+    if (const int refused = checkOutsidePlugin(render, &error); refused != kExitOk) {
+        return fail(err, error, refused);
+    }
+    // The other checks need the folder; a run that puts nothing in place leaves none it made.
+    MadeFolders made;
     if (!made.make(folder, &error)) {
         return fail(err, error);
     }
-    const int result = runDemoIn(folder, options, out, err);
+    const int result = runDemoIn(render, bytes, presetFault, out, err);
     if (result != kExitOk) {
         made.takeAway();
     }

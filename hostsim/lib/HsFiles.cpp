@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,59 @@ fs::path place(const std::string& path) {
     std::error_code failed;
     const fs::path resolved = fs::weakly_canonical(fs::absolute(writtenPath(path), failed), failed);
     return failed ? fs::path() : resolved;
+}
+
+// A folder as the system knows it, by whatever name it is reached.
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The folder at `path` (links followed); none for anything else.
+FolderId folderId(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return {0, 0};
+    }
+    return {status.st_dev, status.st_ino};
+}
+
+// A folder and every folder inside it, links followed and mounts crossed, each once.
+// A tree past kMostFolders is not walked further: what lies below the folders found is
+// still theirs (insideFolder looks along the real folders above a path).
+std::set<FolderId> foldersWithin(const std::string& folder) {
+    constexpr std::size_t kMostFolders = 4096;
+    std::set<FolderId> found;
+    std::vector<fs::path> waiting = {fs::path(folder)};
+    while (!waiting.empty() && found.size() < kMostFolders) {
+        const fs::path at = waiting.back();
+        waiting.pop_back();
+        const FolderId id = folderId(at);
+        if (id == FolderId{0, 0} || !found.insert(id).second) {
+            continue;
+        }
+        std::error_code code;
+        for (fs::directory_iterator entry(at, code), end; !code && entry != end; entry.increment(code)) {
+            std::error_code kind;
+            if (entry->is_directory(kind) && !kind) {
+                waiting.push_back(entry->path());
+            }
+        }
+    }
+    return found;
+}
+
+// The real path of the nearest of `path` and the folders it is spelt in that stands:
+// where a file at `path` would be made, or the folder its missing folders would be made
+// in. Empty when nothing along it can be looked up.
+fs::path nearestStanding(const fs::path& path) {
+    for (fs::path at = path;; at = at.parent_path()) {
+        std::error_code code;
+        const fs::path real = fs::canonical(at.empty() ? fs::path(".") : at, code);
+        if (!code) {
+            return real;
+        }
+        if (at.empty() || at == at.parent_path()) {
+            return {};
+        }
+    }
 }
 
 // Where cairo's PNG writer sends its bytes, and the system's error when a write fails.
@@ -156,11 +210,16 @@ bool insideFolder(const std::string& path, const std::string& folder) {
     if (std::mismatch(root.begin(), rootEnd, file.begin(), file.end()).first == rootEnd) {
         return true;
     }
-    // The folder reached by another way than its own name (a bind mount): the same
-    // device and inode as one of the folders the path resolves through.
-    for (fs::path at = file; !at.empty(); at = at.parent_path()) {
-        std::error_code code;
-        if (fs::equivalent(at, root, code) && !code) {
+    // The file itself by another name (a hard link to a library kept as a place).
+    std::error_code code;
+    if (fs::equivalent(file, root, code) && !code) {
+        return true;
+    }
+    // The folder the file would be made in as the system reaches it (its links followed,
+    // a folder mounted at another name) is one of `folder`'s, or lies in one.
+    const std::set<FolderId> folders = foldersWithin(folder);
+    for (fs::path at = nearestStanding(writtenPath(path)); !at.empty(); at = at.parent_path()) {
+        if (folders.count(folderId(at)) != 0) {
             return true;
         }
         if (at == at.parent_path()) {

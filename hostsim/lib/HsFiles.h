@@ -50,7 +50,10 @@ bool hasExtension(const std::string& path, const std::vector<std::string>& exten
 // [main thread] True when both paths name the same file, however spelled
 // (relative, with "..", through links, hard links), whether it exists yet or not.
 bool sameFile(const std::string& a, const std::string& b);
-// [main thread] True when `path` names `folder` or a file anywhere inside it.
+// [main thread] True when `path` names `folder` or a file anywhere inside it: by its
+// name, or where the folder a file at `path` would be made in (the nearest that stands,
+// links followed) is, by its device and inode, `folder` or any folder inside it (links
+// followed, mounts crossed), or lies in one.
 bool insideFolder(const std::string& path, const std::string& folder);
 
 // [main thread] Writes bytes as an output (replaceFile).

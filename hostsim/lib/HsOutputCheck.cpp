@@ -1,5 +1,6 @@
 #include "HsOutputCheck.h"
 
+#include "CBitmap.h"
 #include "HsAudioFile.h"
 #include "HsRun.h"
 #include "host/AAXHostLibrary.h"
@@ -135,6 +136,25 @@ std::optional<std::filesystem::path> bundleHolding(const std::filesystem::path& 
     return std::nullopt;
 }
 
+// kExitOk, or the refusal of `write` where it lies in one of the plug-in's `places`.
+int outsidePlugin(const NamedFile& write, const std::string& plugin, const std::vector<std::string>& places,
+                  std::string* refusal) {
+    for (const std::string& place : places) {
+        if (!insideFolder(write.path, place)) {
+            continue;
+        }
+        // A path that is no plug-in at all is the first fault to mend.
+        if (const std::string fault = bundleFault(plugin); !fault.empty()) {
+            *refusal = fault;
+            return kExitFailed;
+        }
+        *refusal = described(write) + " lies in the plug-in " + placeAsWritten(write.path, plugin, place) +
+                   "; choose another name";
+        return kExitBadUsage;
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int checkOutputs(const HsOptions& options, std::string* refusal) {
@@ -174,17 +194,8 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
                               : write.option + " " + write.path + " is the input file itself; choose another name",
                           kExitBadUsage);
         }
-        for (const std::string& place : pluginOwn) {
-            if (!insideFolder(write.path, place)) {
-                continue;
-            }
-            // A path that is no plug-in at all is the first fault to mend.
-            if (const std::string fault = bundleFault(options.plugin); !fault.empty()) {
-                return refuse(fault, kExitFailed);
-            }
-            return refuse(described(write) + " lies in the plug-in " +
-                              placeAsWritten(write.path, options.plugin, place) + "; choose another name",
-                          kExitBadUsage);
+        if (const int refused = outsidePlugin(write, options.plugin, pluginOwn, refusal); refused != kExitOk) {
+            return refused;
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (sameFile(writes[j].path, write.path)) {
@@ -226,6 +237,18 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
     return kExitOk;
 }
 
+int checkOutsidePlugin(const HsOptions& options, std::string* refusal) {
+    std::vector<NamedFile> reads, writes;
+    filesOf(options, reads, writes);
+    const std::vector<std::string> pluginOwn = pluginPlaces(options.plugin);
+    for (const NamedFile& write : writes) {
+        if (const int refused = outsidePlugin(write, options.plugin, pluginOwn, refusal); refused != kExitOk) {
+            return refused;
+        }
+    }
+    return kExitOk;
+}
+
 std::string outputFault(const HsOptions& options, const std::string& option, const std::string& path,
                         const std::string& fault) {
     std::vector<NamedFile> reads, writes;
@@ -247,7 +270,7 @@ std::vector<std::string> pluginPlaces(const std::string& plugin) {
     // The path hostsim hands the loader (HsSession::open), and the file the system opens
     // for it.
     std::error_code noPath, noFolders, noFile;
-    const fs::path loaded(AAXHostLibrary::LibraryPathOf(fs::absolute(plugin, noPath).string()));
+    const fs::path loaded(pluginLibrary(fs::absolute(plugin, noPath).string()));
     const fs::path named = fs::weakly_canonical(loaded.parent_path(), noFolders) / loaded.filename();
     const fs::path opened = fs::canonical(loaded, noFile);
     if (noPath) {
@@ -263,7 +286,27 @@ std::vector<std::string> pluginPlaces(const std::string& plugin) {
             places.push_back(place);
         }
     }
+    // The bundle the plug-in reads its pictures from: the one its library is loaded
+    // through as named, up to its Contents, whatever that folder leads to.
+    if (const fs::path pictures = CBitmap::resourceFolderOfModule(loaded.string()); !pictures.empty()) {
+        const std::string place = pictures.parent_path().parent_path().string();
+        if (std::find(places.begin(), places.end(), place) == places.end()) {
+            places.push_back(place);
+        }
+    }
     return places;
+}
+
+std::string pluginLibrary(const std::string& plugin) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::path real = fs::canonical(plugin, code);
+    if (code || !fs::is_directory(real, code)) {
+        return AAXHostLibrary::LibraryPathOf(plugin);
+    }
+    // Named after the folder the path leads to: a link to the bundle, "." inside it.
+    return (fs::path(plugin) / fs::path(AAXHostLibrary::LibraryPathOf(real.string())).lexically_relative(real))
+        .string();
 }
 
 std::string bundleFault(const std::string& bundle) {
@@ -271,7 +314,7 @@ std::string bundleFault(const std::string& bundle) {
     const bool file = std::filesystem::is_regular_file(bundle, code);
     const bool folder = !file && std::filesystem::is_directory(bundle, code);
     if ((file && !isSharedLibrary(bundle)) ||
-        (folder && !std::filesystem::is_regular_file(AAXHostLibrary::LibraryPathOf(bundle), code))) {
+        (folder && !std::filesystem::is_regular_file(pluginLibrary(bundle), code))) {
         return "--plugin: " + bundle + " is not a plug-in bundle (a folder NAME.aaxplugin that holds Contents/x86_64-linux/NAME.so)";
     }
     return {};

@@ -58,7 +58,7 @@ std::unique_ptr<HsSession> HsSession::open(const std::string& bundle, double sam
     std::string reason;
     // A name without a folder is this folder's file, not one the loader searches for.
     const std::string path = std::filesystem::absolute(bundle, code).string();
-    session->mPlugin = AAXHostPlugin::Load(code ? bundle : path, &reason);
+    session->mPlugin = AAXHostPlugin::Load(pluginLibrary(code ? bundle : path), &reason);
     if (!session->mPlugin) {
         // The loader names the path it was handed: give the bundle back as written.
         for (std::size_t at = code ? std::string::npos : reason.find(path); at != std::string::npos;

@@ -37,7 +37,8 @@ public:
     static constexpr std::size_t kMaxStateBytes = 64u << 20;
 
     // [main thread] null, with the reason, when the bundle cannot be loaded or
-    // the effect has no component for `channels` (1 or 2).
+    // the effect has no component for `channels` (1 or 2). `bundle` is a bundle folder
+    // by any name that leads to it, or its library (pluginLibrary).
     static std::unique_ptr<HsSession> open(const std::string& bundle, double sampleRate, int channels,
                                            std::string* error);
     ~HsSession();
