@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KxLaneTable.h"
+#include "KxScratchFolder.h"
 #include "KxUniClient.h"
 #include "KxZone.h"
 
@@ -14,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,15 +44,12 @@ struct BenchHost
     }
 };
 
-// The plug-in reads and writes its preferences under HOME: a private one for the run.
+// The plug-in reads and writes its preferences under HOME: a private one for the run,
+// removed with what the plug-in wrote there when the run ends.
 inline void privateHome()
 {
-    static const bool done = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "kxbench-XXXXXX").string();
-        if (mkdtemp(dir.data()))
-            setenv("HOME", dir.c_str(), 1);
-        return true;
-    }();
+    static const kxtest::ScratchFolder home("kxbench");
+    static const bool done = setenv("HOME", home.path().c_str(), 1) == 0;
     (void)done;
 }
 

@@ -4,6 +4,7 @@
 // open the file on every iteration; the file stays in the page cache, so the
 // figures compare the parsing and conversion, not the disk.
 #include "KxAudioFiles.h"
+#include "KxScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -21,13 +22,11 @@ namespace {
 constexpr int kRate = 44100;
 constexpr std::int64_t kFrames = std::int64_t{kRate} * 600;
 
-// Written once per run, removed at exit. The path is never destroyed, so the exit
-// handler can still read it after static objects are gone.
+// Written once per run, removed with its folder at exit.
 const std::string& benchFile() {
+    static const kxtest::ScratchFolder folder("kx-bench-audio");
     static const std::string* path = [] {
-        char folder[] = "/tmp/kx-bench-audio-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        auto* file = new std::string(std::string(folder) + "/ten_minutes_24bit_stereo.wav");
+        auto* file = new std::string(folder.file("ten_minutes_24bit_stereo.wav"));
         SF_INFO info{};
         info.samplerate = kRate;
         info.channels = 2;
@@ -49,14 +48,6 @@ const std::string& benchFile() {
         sf_close(sf);
         return file;
     }();
-    static const bool removeAtExit = [] {
-        std::atexit([] {
-            std::remove(path->c_str());
-            rmdir(path->substr(0, path->rfind('/')).c_str());
-        });
-        return true;
-    }();
-    (void)removeAtExit;
     return *path;
 }
 

@@ -6,6 +6,7 @@
 #include "KxAudioFiles.h"
 #include "KxAudioFileDecoder.h"
 #include "KxEncodedAudioFixtures.h"
+#include "KxScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
@@ -23,17 +24,12 @@ constexpr int kRate = 48000;
 constexpr int kFrames = kRate * 60;
 
 const std::string& mp3File() {
+    static const kxtest::ScratchFolder folder("kx-bench-decoder");
     static const std::string* path = [] {
-        char folder[] = "/tmp/kx-bench-decoder-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        auto* file = new std::string(std::string(folder) + "/one_minute_48k.mp3");
+        auto* file = new std::string(folder.file("one_minute_48k.mp3"));
         kxtest::EncodedSine sine{kxtest::encodedFormatFor(".mp3")};
         sine.frames = kFrames;
         if (!kxtest::writeEncodedSine(*file, sine)) std::abort();
-        std::atexit([] {
-            std::remove(path->c_str());
-            rmdir(path->substr(0, path->rfind('/')).c_str());
-        });
         return file;
     }();
     return *path;

@@ -4,10 +4,10 @@
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
+#include "KxScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -53,11 +53,10 @@ void writePng(const std::filesystem::path& path, int w, int h, bool strip) {
 }
 
 void BM_FullRedraw(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() / ("kit-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    writePng(folder / "background.png", kWidth, kHeight, false);
-    writePng(folder / "knob.png", kKnob, kKnob * kFrames, true);
-    CBitmap::setResourceFolder(folder.string());
+    const kxtest::ScratchFolder folder("kit-bench");
+    writePng(folder.file("background.png"), kWidth, kHeight, false);
+    writePng(folder.file("knob.png"), kKnob, kKnob * kFrames, true);
+    CBitmap::setResourceFolder(folder.path());
     {
         CBitmap* background = new CBitmap(CResourceDescription("background.png"));
         CBitmap* strip = new CBitmap(CResourceDescription("knob.png"));
@@ -80,7 +79,6 @@ void BM_FullRedraw(benchmark::State& state) {
         background->forget();
     }
     CBitmap::setResourceFolder("");
-    std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);

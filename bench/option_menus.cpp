@@ -8,6 +8,7 @@
 #include "CFontDesc.h"
 #include "KxFrame.h"
 #include "KxOptionMenu.h"
+#include "KxScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +38,6 @@ BENCHMARK(BM_OpenAndDrawA1024EntryList)->Unit(benchmark::kMillisecond);
 
 struct BankTree {
     BankTree() {
-        char pattern[] = "/tmp/kx-bench-banksXXXXXX";
-        root = mkdtemp(pattern);
         for (int b = 0; b < 128; ++b) {
             const std::string bank = root + "/Bank " + std::to_string(b);
             std::filesystem::create_directory(bank);
@@ -48,8 +47,8 @@ struct BankTree {
             }
         }
     }
-    ~BankTree() { std::filesystem::remove_all(root); }
-    std::string root;
+    kxtest::ScratchFolder folder{"kx-bench-banks"};
+    std::string root = folder.path();
 };
 
 void BM_ScanA128BankPresetFolder(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "KxAudiofile.h"
 #include "KxMediaPeers.h"
 #include "KxPreview.h"
+#include "KxScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@ constexpr int kBlock = 512;
 
 // Notes and noise bursts, so that both stretchers work on music-like material.
 struct Source {
+    kxtest::ScratchFolder folder{"kx-bench-preview"};
     std::vector<float> left, right;
     std::string path;
     Source()
@@ -40,17 +42,11 @@ struct Source {
             left[static_cast<std::size_t>(i)] = static_cast<float>(note + noise);
             right[static_cast<std::size_t>(i)] = static_cast<float>(0.8 * note - noise);
         }
-        char name[] = "/tmp/kx-bench-preview-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = std::string(name) + ".wav";
-        std::remove(name);
+        path = folder.file("source.wav");
         KxAudiofile writer(kRate);
         if (writer.openafwrite(path.c_str()) != 1 || writer.writefloat(left.data(), right.data(), kFrames) != 1)
             std::abort();
         writer.close();
-        std::atexit([] { std::remove(source().path.c_str()); });
     }
     static Source& source()
     {

@@ -8,6 +8,7 @@
 #include "KxAudioFiles.h"
 #include "KxMediaPeers.h"
 #include "KxSamplerPlus.h"
+#include "KxScratchFolder.h"
 #include "KxSystemInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -61,7 +62,6 @@ void minuteOfNotes(std::vector<float>& left, std::vector<float>& right, int rate
 }
 
 struct Minute {
-    std::string folder;
     std::string wav;
     std::string cache;
     std::vector<float> left, right;
@@ -69,24 +69,17 @@ struct Minute {
 
 const Minute& minute()
 {
+    // Goes at the run's end with the file and its analysis cache.
+    static const kxtest::ScratchFolder folder("kx-bench-sampler");
     static Minute* m = [] {
         auto* made = new Minute;
-        char folder[] = "/tmp/kx-bench-sampler-XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        made->folder = folder;
-        made->wav = made->folder + "/minute.wav";
-        made->cache = made->folder + "/minute.kxaf";
+        made->wav = folder.file("minute.wav");
+        made->cache = folder.file("minute.kxaf");
         minuteOfNotes(made->left, made->right, kRate, kFrames);
         float* lr[2] = {made->left.data(), made->right.data()};
         KxAudioFiles files;
         if (!files.writeFile(made->wav.c_str(), kFrames, kRate, 10) || !files.audioFile->setData(lr, kFrames, true))
             std::abort();
-        std::atexit([] {
-            std::remove(m->wav.c_str());
-            std::remove(m->cache.c_str());
-            rmdir(m->folder.c_str());
-        });
         // What the analysis sees is what the file holds: 16-bit values.
         KxAudioFiles reread;
         if (reread.openFile(made->wav.c_str(), nullptr, 44100.0f) != kFrames || !reread.audioFile->getData(lr))

@@ -4,6 +4,7 @@
 // converter per slice, mixed into one stereo block). The file is written once per
 // run by our own WAV writer and removed at exit.
 #include "KxAudioFiles.h"
+#include "KxScratchFolder.h"
 #include "KxSliceSampler.h"
 #include "KxSystemInfo.h"
 
@@ -28,6 +29,7 @@ constexpr int kSliceFrames = 30000;
 constexpr int kFrames = kSlices * kSliceFrames + 1000;
 
 struct Fixture {
+    kxtest::ScratchFolder folder{"kx-bench-slices"};
     std::string path;
     std::vector<float> left, right;
     bool ok = false;
@@ -41,26 +43,12 @@ struct Fixture {
             left[static_cast<std::size_t>(i)] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * (110.0 + i / 3000) * t));
             right[static_cast<std::size_t>(i)] = 0.8f * left[static_cast<std::size_t>(i)];
         }
-        char folder[] = "/tmp/kx-bench-slices-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return;
-        path = std::string(folder) + "/slices.wav";
+        path = folder.file("slices.wav");
         float* lr[2] = {left.data(), right.data()};
         KxAudioFiles files;
         ok = files.writeFile(path.c_str(), kFrames, kFileRate, 10) && files.audioFile->setData(lr, kFrames, true);
-        s_path = path;
-        std::atexit(cleanup);
     }
-    static void cleanup()
-    {
-        if (!s_path.empty()) {
-            std::remove(s_path.c_str());
-            rmdir(s_path.substr(0, s_path.rfind('/')).c_str());
-        }
-    }
-    static std::string s_path;
 };
-std::string Fixture::s_path;
 
 Fixture& fixture()
 {

@@ -1,7 +1,7 @@
 // Start-up shared by the fuzz targets that feed their bytes through files: a
-// private scratch folder per process (in memory where the machine offers it),
-// removed at exit, and the committed seeds added as a corpus when the command line
-// names none.
+// private scratch folder per process (in memory where the machine offers it, in
+// the temporary folder TMPDIR names where that is set), removed at exit, and the
+// committed seeds added as a corpus when the command line names none.
 #pragma once
 
 #include "KxFuzzCorpus.h"
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ inline std::vector<std::string>& scratchFiles() {
 // corpus on the command line, adds corpus and seeds to the arguments.
 inline void start(int* argc, char*** argv, const char* tag, std::vector<std::string> files, const char* corpus,
                   const char* seeds) {
+    const char* named = std::getenv("TMPDIR");
     struct stat shm {};
-    const bool memory = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
-    std::string pattern = std::string(memory ? "/dev/shm/" : "/tmp/") + tag + "-XXXXXX";
+    const bool memory = (named == nullptr || *named == '\0') && stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
+    const std::filesystem::path folder =
+        memory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (folder / (std::string(tag) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data())) {
         scratch() = pattern;
         scratchFiles() = std::move(files);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -125,8 +126,9 @@ double instructionsPerSample(const Pair& pair, bool peer, Schedule s) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1.0;
-    char outFile[] = "/tmp/kxpeer-callgrind-XXXXXX";
-    const int fd = mkstemp(outFile);
+    std::string outName = (std::filesystem::temp_directory_path() / "kxpeer-callgrind-XXXXXX").string();
+    const int fd = mkstemp(outName.data());
+    const char* outFile = outName.c_str();
     if (fd < 0) return -1.0;
     close(fd);
     const std::string outArg = std::string("--callgrind-out-file=") + outFile;

@@ -11,6 +11,13 @@ constexpr int kFixedSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
                                  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
+// What a hold blocks: the stop signals, and SIGXFSZ, whose write fails while it is held.
+sigset_t heldSignals() {
+    sigset_t set = stopSignals();
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+
 // Raised with only that signal let through, so that it reaches this thread's handler
 // before raise returns even where the thread held it before the hold began.
 void raiseHere(int signal) {
@@ -23,9 +30,9 @@ void raiseHere(int signal) {
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-// The stop signals `mask` lets through.
+// The held signals `mask` lets through.
 sigset_t openIn(const sigset_t& mask) {
-    sigset_t open = stopSignals();
+    sigset_t open = heldSignals();
     for (int signal = 1; signal < NSIG; ++signal) {
         if (sigismember(&mask, signal) == 1) sigdelset(&open, signal);
     }
@@ -49,7 +56,7 @@ unsigned long gForks = 0;
 // A stop signal sent to the child before its holds are ended would find them still counted: the
 // forking thread blocks the stop signals across the fork, and each side lets them through again.
 void beforeFork() {
-    const sigset_t stops = stopSignals();
+    const sigset_t stops = heldSignals();
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     tThread.openBeforeFork = openIn(before);
@@ -91,7 +98,7 @@ HeldStopSignals::HeldStopSignals() {
     static const bool endedInForkedChild = ::pthread_atfork(beforeFork, inParentAfterFork, inChildAfterFork) == 0;
     (void)endedInForkedChild;
     mFork = gForks;
-    const sigset_t held = stopSignals();
+    const sigset_t held = heldSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
     if (tThread.holds++ == 0) tThread.openBeforeHolds = openIn(mBefore);
     processWide().stopHolds.fetch_add(1);

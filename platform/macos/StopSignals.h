@@ -21,6 +21,11 @@ sigset_t stopSignals();
 // Holds the stop signals while it lives: blocked in this thread, and waiting when another
 // thread's handler asks stopSignalMayAct. Holds nest, within a thread and across threads.
 // Only the process that made a hold ends it: in a forked child its end does nothing.
+// SIGXFSZ, which a write past the file-size limit sends its own thread, is held with them:
+// the write fails with EFBIG instead of the program ending with the step half done, and at
+// the hold's end the signal acts as the program set it (its default action ends the
+// program then, a handler runs, and one that asks stopSignalMayAct is answered as for a
+// stop signal; ignored, it is lost).
 class HeldStopSignals {
 public:
     // [any thread]

@@ -1,6 +1,7 @@
 #include "CFPreferences.h"
 #include "FakeAAXBundleSettings.h"
 #include "FakeAAXEffect.h"
+#include "KxScratchFolder.h"
 #include "KxStoppedSettingsWrite.h"
 #include "KxTestHome.h"
 #include "PrefDomain.h"
@@ -69,11 +70,11 @@ TEST(AAXBundleLoad, PathsThatHoldNoPluginGiveAClearError) {
     EXPECT_FALSE(AAXHostPlugin::Load("/no/such/Thing.aaxplugin", &error));
     EXPECT_EQ(error, "no plug-in library at /no/such/Thing.aaxplugin");
 
-    const std::filesystem::path junk = std::filesystem::temp_directory_path() / "kx_not_a_library.so";
+    const kxtest::ScratchFolder folder("kx-bundle-load");
+    const std::string junk = folder.file("kx_not_a_library.so");
     std::ofstream(junk) << "not a shared library";
-    EXPECT_FALSE(AAXHostPlugin::Load(junk.string(), &error));
-    EXPECT_EQ(error.rfind("cannot load " + junk.string() + ": ", 0), 0u) << error;
-    std::filesystem::remove(junk);
+    EXPECT_FALSE(AAXHostPlugin::Load(junk, &error));
+    EXPECT_EQ(error.rfind("cannot load " + junk + ": ", 0), 0u) << error;
 }
 
 // The bundle carries its own copy of the settings store, as the product does: a stop

@@ -251,6 +251,27 @@ TEST_P(StripBlits, TheDrawnColourNamesTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Kit, StripBlits, ::testing::Values(0, 1, 4, 9));
 
+// The pictures' folder is the test's own, whatever the test is named, and goes with it:
+// a test of a table, whose name holds a '/', leaves nothing in the temporary folder.
+class KitResourceFolder : public ::testing::TestWithParam<int> {};
+
+TEST_P(KitResourceFolder, GoesWithItsPicturesAndLeavesNothingInTheTemporaryFolder) {
+    const kxtest::ScratchFolder temporary("kit-temporary");
+    const kxtest::TemporaryFolderNamed named(temporary.path());
+    {
+        ResourceFolder folder;
+        folder.writeStripPng("strip.png", 8, 6, 10);
+        CBitmap strip(CResourceDescription("strip.png"));
+        ASSERT_TRUE(strip.isLoaded());
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary.path()))
+        left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KitResourceFolder, ::testing::Values(0));
+
 TEST(KitBitmap, ASourceBeyondTheImageDrawsNothingBeyondIt) {
     ResourceFolder folder;
     folder.writeStripPng("strip.png", 8, 6, 10);
@@ -394,14 +415,14 @@ TEST(KitFrame, WritesWhatItShowsAsPng) {
     CFrame* frame = new CFrame(CRect(0, 0, 30, 20), nullptr, nullptr);
     frame->setBackgroundColor(CColor{10, 200, 30, 255});
     frame->redrawAll();
-    const auto path = std::filesystem::temp_directory_path() / "kit-frame-write.png";
+    const kxtest::ScratchFolder folder("kit-frame");
+    const std::string path = folder.file("frame.png");
     ASSERT_TRUE(frame->writePNG(path.c_str()));
     cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
     ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(read), 30);
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(read)), 0xFF0AC81Eu);
     cairo_surface_destroy(read);
-    std::filesystem::remove(path);
     frame->forget();
 }
 

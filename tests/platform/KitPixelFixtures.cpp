@@ -1,9 +1,7 @@
 #include "KitPixelFixtures.h"
 
 #include <cairo.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <ostream>
 
@@ -18,20 +16,9 @@ CColor frameColor(int k) {
                   static_cast<unsigned char>((k * 91 + 40) % 256), 255};
 }
 
-ResourceFolder::ResourceFolder() {
-    folder = std::filesystem::temp_directory_path() /
-             ("kit-resources-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    CBitmap::setResourceFolder(folder.string());
-}
+ResourceFolder::ResourceFolder() { CBitmap::setResourceFolder(folder.string()); }
 
-ResourceFolder::~ResourceFolder() {
-    CBitmap::setResourceFolder("");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
+ResourceFolder::~ResourceFolder() { CBitmap::setResourceFolder(""); }
 
 void ResourceFolder::writeStripPng(const std::string& name, int w, int h, int frames) const {
     std::vector<CColor> rows;

@@ -4,6 +4,7 @@
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
+#include "KxScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace kittest {
 // The colour of frame k of the synthetic strips: solid and distinct per frame.
 CColor frameColor(int k);
 
-// A fresh folder that CBitmap looks up files in, removed afterwards.
+// A fresh folder in the system's temporary folder that CBitmap looks up files in, removed
+// afterwards with everything in it.
 class ResourceFolder {
 public:
     ResourceFolder();
@@ -30,7 +32,8 @@ public:
     void writeBmp(const std::string& name, int w, int h, CColor c) const;
 
 private:
-    std::filesystem::path folder;
+    kxtest::ScratchFolder made{"kit-resources"};
+    std::filesystem::path folder = made.path();
 };
 
 // The colour of device pixel (x, y), straight alpha.

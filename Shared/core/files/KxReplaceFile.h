@@ -10,6 +10,7 @@
 #pragma once
 
 #include "FilePermissions.h"
+#include "StopSignals.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -37,7 +38,7 @@ enum class KxReplaceTarget { UserFile, OwnFile };
 // An empty name gives ENOENT.
 class KxReplacement {
 public:
-    // [any thread] Creates the new file beside path (same folder, so the final
+    // [any thread, which also writes and ends it] Creates the new file beside path (same folder, so the final
     // rename never crosses file systems); isOpen() tells whether it could be. Its
     // name is the target's and ".~PID-N", the target's part cut short (never inside
     // a character) where both would not fit in one name.
@@ -67,6 +68,11 @@ private:
     bool putInPlace();
     bool putOwnFileInPlace();
 
+    // From before the new file is made until it is renamed or removed, in the thread that
+    // makes, writes and ends the replacement: a stop signal that thread takes waits until
+    // then, and a write past the file-size limit fails (EFBIG) instead of ending the
+    // program with the new file left beside the target.
+    macos::HeldStopSignals held;
     std::string target;
     std::string temporary;
     bool ownFile = false;
