@@ -6,8 +6,10 @@
 // the 500 BPM it does not take on), block sizes (a tick of 64 frames, the default 512, 4096
 // and 1000, which is no multiple of a tick), a sequence that follows the transport and one
 // that runs free under MIDI notes, host loops, starts, meters, a stopped transport, the loop
-// bar, step rates and a state restored with the tempo it was saved at. Each row is a test
-// of its own, so that they run side by side.
+// bar, step rates, a state restored with the tempo it was saved at, and swing (which the
+// window's cursor shows as the plug-in's lanes read it, each odd step late), constant and
+// automated, at the edges of the sample rates the plug-in takes and just beyond them. Each
+// row is a test of its own, so that they run side by side.
 #ifdef KX_ZELVATREM_BUNDLE
 
 #include "HsAudioFile.h"
@@ -130,7 +132,60 @@ std::vector<TimelineCase> timelineTable() {
         {120.0, 512, false, {"--start", "3.1", "--loop", "0:3"}, 0.0, "Start3_1Loop0To3"},
     };
     table.insert(table.end(), more.begin(), more.end());
+    // Swing: every odd step starts late by its share of a step's samples at the tempo the
+    // plug-in holds, 21.5 ticks at Swing 1 and 120 BPM (8 steps a beat), read back from the
+    // ring of steps its clock wrote; at 999 BPM it keeps 120 BPM, and its jumps to the host's
+    // position show through the ring.
+    for (const bool free : {false, true})
+        for (const char* swing : {"0.3", "1"})
+            for (const double tempo : {120.0, 999.0})
+                for (const int block : {64, 512, 4096})
+                    table.push_back({tempo, block, free, {"--param", std::string("Swing=") + swing}, 0.0,
+                                     swing[0] == '1' ? "Swing1" : "Swing0_3"});
+    const std::vector<TimelineCase> swung = {
+        // Automation: a ramp (a point every 32 frames, each beginning a block) and a jump.
+        {120.0, 512, false, {"--auto", "Swing@0.2s=0..0.6s=1"}, 0.0, "SwingRamp"},
+        {45.5, 4096, true, {"--auto", "Swing@0.1s=0.2..0.7s=1"}, 0.0, "SwingRamp"},
+        {120.0, 1000, false, {"--param", "Swing=0.3", "--auto", "Swing@0.5s=1"}, 0.0, "SwingJump"},
+        {999.0, 64, true, {"--auto", "Swing@0.45s=1"}, 0.0, "SwingJump"},
+        // A loop bar from an odd step, whose wrap the ring reads between its two ends, a
+        // host loop, a start on an odd step, one step a beat and a state saved at 90 BPM.
+        {120.0, 512, false, {"--param", "Swing=1", "--loop-bar", "2-4"}, 0.0, "Swing1LoopBar2To4"},
+        {120.0, 64, true, {"--param", "Swing=0.7", "--loop-bar", "4-9"}, 0.0, "Swing0_7LoopBar4To9"},
+        {120.0, 512, false, {"--param", "Swing=1", "--loop", "0:1.3"}, 0.0, "Swing1Loop0To1_3"},
+        {120.0, 64, false, {"--param", "Swing=1", "--start", "0.125"}, 0.0, "Swing1Start0_125"},
+        {45.5, 1000, false, {"--param", "Swing=1", "--steps-per-beat", "1"}, 0.0, "Swing1OneStepABeat"},
+        {999.0, 512, false, {"--param", "Swing=0.6"}, 90.0, "Swing0_6StateAt90"},
+        // The edges of the rates the plug-in takes, and just beyond them, where it counts at
+        // 44.1 kHz.
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "11050"}, 0.0, "Swing1At11050Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "11049"}, 0.0, "Swing1At11049Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "196000"}, 0.0, "Swing1At196000Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "196001"}, 0.0, "Swing1At196001Hz"},
+        {120.0, 4096, true, {"--param", "Swing=1", "--rate", "196000"}, 0.0, "Swing1At196000Hz"},
+        {120.0, 64, true, {"--param", "Swing=1", "--rate", "11049"}, 0.0, "Swing1At11049Hz"},
+    };
+    table.insert(table.end(), swung.begin(), swung.end());
     return table;
+}
+
+// The render's rate: --rate's, else the input's.
+double rateOf(const TimelineCase& c) {
+    const auto given = std::find(c.more.begin(), c.more.end(), "--rate");
+    return given != c.more.end() && given + 1 != c.more.end() ? std::stod(*(given + 1)) : kRate;
+}
+
+// The step under the window's play cursor where the plug-in's step stands at `position`:
+// the cursor, a pixel narrower than a step's column of 18, stands the position's whole
+// pixels right of the first column, and the window's picture is read at each column's
+// middle (a cursor between two middles shows none, 0).
+int cursorStep(float position) {
+    const auto offset = static_cast<long>(position * 18.0f);
+    for (int step = 0; step < 32; ++step) {
+        const long middle = 18 * step + 8;
+        if (offset <= middle && middle < offset + 17) return step + 1;
+    }
+    return 0;
 }
 
 // The window's pixels, read as a picture.
@@ -180,12 +235,16 @@ protected:
 // At the end of every block the plug-in's window shows, under its play cursor, the step the
 // timeline gives at the block's last frame: the step of the plug-in's last tick. Where the
 // timeline says the sequence stands (the transport stopped, or free-running while no note is
-// held) the plug-in holds the loop bar's first step, and the window shows that. No
-// tolerance: the timeline follows the plug-in's own arithmetic, addition by addition.
+// held) the plug-in holds the loop bar's first step, and the window shows that. Under swing
+// the cursor stands where the timeline puts the plug-in's position: on the step the lanes
+// read, and for the tick where an odd step is read between two entries of the ring, between
+// two steps. No tolerance: the timeline follows the plug-in's own arithmetic, addition by
+// addition.
 TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndOfEveryBlock) {
     const TimelineCase& c = GetParam();
     // At least a second, and two dozen blocks.
-    const auto frames = static_cast<std::int64_t>(std::max<std::size_t>(44100, 24 * static_cast<std::size_t>(c.block)));
+    const auto frames = static_cast<std::int64_t>(
+        std::max<std::size_t>(static_cast<std::size_t>(rateOf(c)), 24 * static_cast<std::size_t>(c.block)));
     writeInput(static_cast<std::size_t>(frames));
     std::vector<std::string> args = commandLine(c);
     args.insert(args.end(), {input, homeFile("out.wav")});
@@ -238,7 +297,10 @@ TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndO
         const double last = static_cast<double>(end.to - 1);
         const HsSequencePlayed::Part& part = played.parts()[played.partAt(last)];
         const int step = part.timeline.stepAt(last);
-        const int expected = (step >= 0 ? step : part.span.sequence.loopFirst) + 1;
+        const float position = part.timeline.stepPositionAt(last);
+        // Where a step plays, the position lies on it or, read between two steps, past it.
+        EXPECT_TRUE(step < 0 || step == static_cast<int>(position)) << caseName(c) << ", block " << k;
+        const int expected = cursorStep(position);
         if (end.shown != expected && ++wrong <= 5) {
             ADD_FAILURE() << caseName(c) << ", block " << k << " (frames " << end.from << " to " << end.to
                           << "): the timeline gives step " << expected << ", the plug-in's window shows "
