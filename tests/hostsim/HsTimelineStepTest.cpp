@@ -130,6 +130,10 @@ std::vector<TimelineCase> timelineTable() {
         {45.5, 4096, true, {"--auto", "masterlevel@0.04s=0.5..0.1s=0.9"}, 0.0, "Ramp"},
         // A start just past the loop's end, which the plug-in takes as the host's wrap.
         {120.0, 512, false, {"--start", "3.1", "--loop", "0:3"}, 0.0, "Start3_1Loop0To3"},
+        // The host half a beat further on than the plug-in in each block: the plug-in's sums
+        // round to a jump in some blocks and not in others.
+        {720.0, 2205, false, {}, 0.0, "HalfABeat"},
+        {512.0, 3375, false, {}, 0.0, "HalfABeat"},
     };
     table.insert(table.end(), more.begin(), more.end());
     // Swing: every odd step starts late by its share of a step's samples at the tempo the
@@ -326,8 +330,11 @@ class HsTimelinePlotTest : public kxtest::TempHomeTest {};
 // stands and moves on from there at the 120 BPM it keeps, 0.186 of the 1.55 beats the host
 // moves, so that the Crush sounds in six stretches, not at the start of each of the nine
 // passes the host makes through the 32 steps; in blocks of 512 it keeps the host's pace 450
-// frames behind it. The plot lights the Crush row where the render changes the sound (the
-// output set against its input, tick by tick), and the note says what the sequence does.
+// frames behind it. At 120 BPM under Swing 1, a Crush zone on steps 2-4 of a loop bar of 8
+// steps starts half a step late in each of the four passes: its first step is odd, and the
+// plug-in reads it back through its swing ring. The plot lights the Crush row where the
+// render changes the sound (the output set against its input, tick by tick), and the note
+// says what the sequence does.
 TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWhereItChangesTheSound) {
     constexpr std::size_t kFrames = 4 * 44100;
     HsAudio noise;
@@ -340,30 +347,39 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
                              "it held, for its tempo-synchronised effects and a free-running sequence, and a sequence "
                              "that follows the transport ";
     struct Case {
-        const char* block;
+        std::vector<std::string> args;
         std::string note;
         std::size_t stretches;
     };
+    const std::vector<std::string> fast = {"--tempo", "999", "--zone", "Crush:1-4"};
+    const auto blocks = [&](const char* block) {
+        std::vector<std::string> args = fast;
+        args.insert(args.end(), {"--block", block});
+        return args;
+    };
     const Case cases[] = {
-        {"4096",
+        {blocks("4096"),
          kept + "jumps to the host's position at the start of each block of 4096 frames and moves on from there at "
                 "its own 120 BPM: 0.186 beats a block, while the host moves on 1.55 beats\n",
          6},
-        {"512",
+        {blocks("512"),
          kept + "moves at the host's 999 BPM but 450 frames (10.2 ms) behind its position: the plug-in ends each "
                 "block of 512 frames 0.0232 beats (a block at its own 120 BPM) past the host's position at the "
                 "block's start, while the host moves on 0.193 beats\n",
          9},
+        {{"--tempo", "120", "--param", "Swing=1", "--loop-bar", "1-8", "--zone", "Crush:2-4"}, "", 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("--block ") + c.block);
+        std::vector<std::string> args = {"--plugin", kBundle, "--plot", plot};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {input, output});
+        std::string named;
+        for (const std::string& arg : c.args) named += " " + arg;
+        SCOPED_TRACE(named);
         std::ostringstream out, err;
-        ASSERT_EQ(run({"--plugin", kBundle, "--tempo", "999", "--block", c.block, "--zone", "Crush:1-4", "--plot", plot,
-                       input, output},
-                      "", pluginSide(), out, err),
-                  kExitOk)
-            << err.str();
+        ASSERT_EQ(run(args, "", pluginSide(), out, err), kExitOk) << err.str();
         EXPECT_NE(out.str().find(c.note), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("note: the plug-in takes") == std::string::npos, c.note.empty()) << out.str();
 
         // Where the Crush acts: ticks whose output lies on average more than 0.08 from the
         // input. Fully wet it moves noise of up to 0.5 by about 0.2 on average; where it rests
@@ -396,6 +412,11 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
         // Each stretch lit where one is heard, from a little before its start to a little before
         // its end: the lane takes the zone at the tick the step begins and the Crush its level
         // at the next, the measure goes by whole ticks, and the plot by columns of 120.5 frames.
+        // The master level glides in from 0 over the first block of 512 frames: where the plot
+        // lights nothing there, that glide is what sets the output apart from the input.
+        constexpr double kGlide = 512.0;
+        if (!heard.empty() && heard.front().second <= kGlide && (lit.empty() || lit.front().first >= kGlide))
+            heard.erase(heard.begin());
         const std::string both = "lit" + spansText(lit) + ", heard" + spansText(heard);
         ASSERT_EQ(heard.size(), c.stretches) << both;
         ASSERT_EQ(lit.size(), heard.size()) << both;
