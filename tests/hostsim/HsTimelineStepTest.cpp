@@ -14,8 +14,10 @@
 
 #include "HsAudioFile.h"
 #include "HsEditorView.h"
+#include "HsFiles.h"
 #include "HsOptions.h"
 #include "HsPluginSide.h"
+#include "HsPresetMaker.h"
 #include "HsRender.h"
 #include "HsRun.h"
 #include "HsSchedule.h"
@@ -41,6 +43,7 @@ namespace {
 
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 constexpr double kRate = 44100.0;
+constexpr int kSwingId = 116;
 
 // A row of the table: the host's tempo and block size, whether the sequence runs free under
 // MIDI notes (the plug-in's own start, 8 steps a beat) or follows the transport (the same
@@ -53,6 +56,10 @@ struct TimelineCase {
     std::vector<std::string> more = {};
     double stateTempo = 0.0;
     const char* what = "";
+    // A Swing the render starts from in a preset (0: none), which may lie beyond the 0 to 1
+    // a host gives; and the render's length in seconds (0: one, or two dozen blocks).
+    float storedSwing = 0.0f;
+    double seconds = 0.0;
 };
 
 std::string numberText(double value) {
@@ -168,6 +175,10 @@ std::vector<TimelineCase> timelineTable() {
         {120.0, 512, false, {"--param", "Swing=1", "--rate", "196001"}, 0.0, "Swing1At196001Hz"},
         {120.0, 4096, true, {"--param", "Swing=1", "--rate", "196000"}, 0.0, "Swing1At196000Hz"},
         {120.0, 64, true, {"--param", "Swing=1", "--rate", "11049"}, 0.0, "Swing1At11049Hz"},
+        // A Swing stored far beyond 1 reaches as far back as the ring holds, a second of
+        // ticks (64 seconds): past that its odd steps read the steps of then, before it the
+        // zeros the ring starts with.
+        {120.0, 4096, false, {"--rate", "11050"}, 0.0, "SwingBeyondTheRingAt11050Hz", 1.0e6f, 66.0},
     };
     table.insert(table.end(), swung.begin(), swung.end());
     return table;
@@ -217,6 +228,16 @@ protected:
             EXPECT_EQ(run(save, "", pluginSide(), out, err), kExitOk) << err.str();
             args.insert(args.end(), {"--state", state});
         }
+        if (c.storedSwing != 0.0f) {
+            HsPresetPlan plan;
+            plan.sampleRate = rateOf(c);
+            plan.values = {{kSwingId, c.storedSwing}};
+            std::string error;
+            const std::vector<unsigned char> preset = makePreset(plan, &error);
+            const std::string path = homeFile("swing.kxe");
+            EXPECT_TRUE(!preset.empty() && writeFileBytes(path, preset, &error)) << error;
+            args.insert(args.end(), {"--preset", path});
+        }
         args.insert(args.end(), {"--tempo", numberText(c.tempo)});
         args.insert(args.end(), mode.begin(), mode.end());
         args.insert(args.end(), c.more.begin(), c.more.end());
@@ -248,7 +269,8 @@ TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndO
     const TimelineCase& c = GetParam();
     // At least a second, and two dozen blocks.
     const auto frames = static_cast<std::int64_t>(
-        std::max<std::size_t>(static_cast<std::size_t>(rateOf(c)), 24 * static_cast<std::size_t>(c.block)));
+        std::max<std::size_t>(static_cast<std::size_t>(rateOf(c) * std::max(c.seconds, 1.0)),
+                              24 * static_cast<std::size_t>(c.block)));
     writeInput(static_cast<std::size_t>(frames));
     std::vector<std::string> args = commandLine(c);
     args.insert(args.end(), {input, homeFile("out.wav")});
