@@ -200,7 +200,11 @@ struct HsRender::Play {
     // The frames of the program changes; the state as it stood before the next went out,
     // and whether one went out whose load has not been looked at yet.
     std::vector<std::int64_t> programFrames;
+    std::vector<int> programNumbers;
     std::size_t nextProgram = 0;
+    // A program went out that the bank holds: its load clears the plug-in's memory.
+    bool programLoads = false;
+    std::vector<double> memoryCleared;
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
     // The blocks as they were rendered, for the timeline: the plug-in meets the host's
@@ -380,11 +384,18 @@ void HsRender::watchState(std::int64_t done) {
     }
     for (; p.nextProgram < p.programFrames.size() && p.programFrames[p.nextProgram] < done; ++p.nextProgram) {
         p.programSent = true;
+        const auto status = mSession->loadStatus();
+        p.programLoads = p.programLoads || !status || status->programCount < 0 ||
+                         p.programNumbers[p.nextProgram] < status->programCount;
     }
     if (p.programSent) {
         const auto status = mSession->loadStatus();
         if (!status || status->loading == 0) {
             p.programSent = false;
+            if (p.programLoads) {
+                p.memoryCleared.push_back(static_cast<double>(p.blockFrom));
+            }
+            p.programLoads = false;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
                 beginState(p.blockFrom, done, std::move(p.beforeProgram), std::move(loaded),
@@ -497,6 +508,7 @@ int HsRender::play() {
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (isProgramChange(message)) {
                 p.programFrames.push_back(message.frame);
+                p.programNumbers.push_back(message.data[1]);
             }
         }
     }
@@ -654,6 +666,7 @@ int HsRender::outputs() {
         }
     }
     mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
+    mTiming.memoryCleared = std::move(p.memoryCleared);
     const HsPlotTiming& timing = mTiming;
     if (!spans.empty()) {
         HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};

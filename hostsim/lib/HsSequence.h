@@ -197,6 +197,9 @@ struct HsPlotTiming {
     // block (it takes the host's at its first tick, after reading the host's time), and
     // keeps it under a host tempo it does not take.
     double keptTempo = kStartTempo;
+    // Where a program load cleared the plug-in's memory, its swing ring with it, in order:
+    // the block the program was loaded before (an odd step read back from earlier reads 0).
+    std::vector<double> memoryCleared = {};
 
     // The tempo the plug-in holds over the render: it paces a free-running sequence.
     double heldTempo() const { return tempoTaken(tempo, keptTempo); }

@@ -197,9 +197,14 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
     const int ringSize = static_cast<int>(rateFactor * 44100.0f);
     const float samplesPerStep = samplesPerStepHeld();
     const float twoTicks = static_cast<float>(kTickFrames) + static_cast<float>(kTickFrames);
-    const auto entry = [this](long long tick) { return tick < 0 ? 0.0f : ringStepAt(tick); };
+    // A program load clears the ring: what was written before it reads 0.
+    const std::vector<double>& cleared = mTiming.memoryCleared;
+    double clearedAt = 0.0;
+    const auto entry = [&](long long tick) {
+        return tick < 0 || static_cast<double>(tick) * kTickFrames < clearedAt ? 0.0f : ringStepAt(tick);
+    };
     const auto ticks = static_cast<long long>(std::ceil(std::max(mFrames, 0.0) / kTickFrames));
-    std::size_t counted = 0, point = 0;
+    std::size_t counted = 0, point = 0, clear = 0;
     float amount = points.front().amount;
     for (long long t = 0; t < ticks; ++t) {
         const double frame = static_cast<double>(t) * kTickFrames;
@@ -208,6 +213,9 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
         }
         while (point < points.size() && points[point].frame <= frame) {
             amount = points[point++].amount;
+        }
+        while (clear < cleared.size() && cleared[clear] <= frame) {
+            clearedAt = cleared[clear++];
         }
         const Change* now = counted > 0 ? &mUnswung[counted - 1] : nullptr;
         const int clock = now != nullptr ? now->clock : mLoopFirst;

@@ -23,6 +23,7 @@
 #include "HsSchedule.h"
 #include "HsSequencePlayed.h"
 #include "HsWindowTestSupport.h"
+#include "KxRegistry.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
 
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -60,6 +62,9 @@ struct TimelineCase {
     // a host gives; and the render's length in seconds (0: one, or two dozen blocks).
     float storedSwing = 0.0f;
     double seconds = 0.0;
+    // A program change at 0.5 s to a program of steps 2 to 7 under Swing 0.8, whose first
+    // odd steps the plug-in reads back from the steps the state before wrote.
+    bool program = false;
 };
 
 std::string numberText(double value) {
@@ -179,6 +184,9 @@ std::vector<TimelineCase> timelineTable() {
         // ticks (64 seconds): past that its odd steps read the steps of then, before it the
         // zeros the ring starts with.
         {120.0, 4096, false, {"--rate", "11050"}, 0.0, "SwingBeyondTheRingAt11050Hz", 1.0e6f, 66.0},
+        // Another state under another Swing, from a program change.
+        {120.0, 64, false, {"--param", "Swing=1", "--program", "0.5s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
+        {999.0, 64, false, {"--param", "Swing=0.5", "--program", "0.37s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
     };
     table.insert(table.end(), swung.begin(), swung.end());
     return table;
@@ -227,6 +235,21 @@ protected:
             std::ostringstream out, err;
             EXPECT_EQ(run(save, "", pluginSide(), out, err), kExitOk) << err.str();
             args.insert(args.end(), {"--state", state});
+        }
+        if (c.program) {
+            HsPresetPlan plan;
+            plan.loopLo = 1;
+            plan.loopHi = 6;
+            plan.values = {{kSwingId, 0.8f}};
+            std::string error;
+            const std::vector<unsigned char> program = makePreset(plan, &error);
+            // The plug-in's first start, that of the object that made it, names the bank's folder.
+            char presets[1024] = {};
+            EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+            const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+            std::filesystem::create_directories(bank);
+            EXPECT_TRUE(!program.empty() && writeFileBytes((bank / "A Swung.kxe").string(), program, &error))
+                << error;
         }
         if (c.storedSwing != 0.0f) {
             HsPresetPlan plan;
