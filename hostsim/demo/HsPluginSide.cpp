@@ -477,6 +477,8 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     HsSequence sequence = sequenceOf(*client, started ? *started : *client, picks, heard);
     hearLanes(*client, heard, sequence.lanes);
     played.assign(1, HsStateSpan{automated.from, sequence, false});
+    // The Swing as the state took effect, and wherever a point moved it.
+    HsSwing swing{{automated.from, client->swingAmount}};
     // Only the lanes' switches and levels answer to a host's parameters: the rest of the
     // sequence stays as read. A point that leaves what the lanes say as it was (a level's
     // ramp short of 0) begins nothing.
@@ -488,6 +490,9 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
         const double frame = static_cast<double>(point.point().frame);
         for (; !point.done() && static_cast<double>(point.point().frame) == frame; point.next()) {
             takeHostValue(*client, point.point());
+        }
+        if (client->swingAmount != swing.back().amount) {
+            swing.push_back({frame, client->swingAmount});
         }
         if (std::vector<bool> now = hostHeard(*client, heard); now != key) {
             key = std::move(now);
@@ -501,6 +506,9 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
         } else if (played.back().sequence != sequence) {
             played.push_back(HsStateSpan{frame, sequence, false});
         }
+    }
+    for (HsStateSpan& span : played) {
+        span.swing = swing;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "HsOutputCheck.h"
 #include "HsSequenceNotes.h"
+#include "HsSequenceTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,15 +96,35 @@ std::string figureText(double value) {
     return text;
 }
 
+// How far apart the plug-in's position and the host's may lie (beats) and still count as
+// half a beat apart: the plug-in's sums round, and at exactly half a beat whether it jumps
+// is theirs to tell.
+constexpr double kHalfBeatRounding = 1e-9;
+
 // Where a sequence that follows the transport stands against the host's position, when the
 // plug-in moves at the tempo it holds, `held`, and the host at `tempo`, in blocks of `block`
 // frames at `rate`: a block takes each of them on by its length at its tempo, and the plug-in
 // ends it that far past the host's position at its start, jumping there first where the two
-// lie more than half a beat apart.
-std::string followingText(double tempo, double held, int block, double rate) {
+// lie more than half a beat apart. At half a beat apart `jumps` tells in which blocks the
+// plug-in jumped, as the timeline follows its sums.
+std::string followingText(double tempo, double held, int block, double rate,
+                          const std::function<HsSequenceTimeline::Jumps()>& jumps) {
     const double host = block * tempo / (60.0 * rate), own = block * held / (60.0 * rate); // beats
     const std::string blocks = "each block of " + std::to_string(block) + " frames";
-    if (std::fabs(host - own) > 0.5) {
+    bool jumpsEach = std::fabs(host - own) > 0.5;
+    if (std::fabs(std::fabs(host - own) - 0.5) <= kHalfBeatRounding && jumps) {
+        const HsSequenceTimeline::Jumps did = jumps();
+        if (did.jumped > 0 && did.jumped < did.blocks) {
+            return "jumps to the host's position at the start of " + std::to_string(did.jumped) + " of the " +
+                   std::to_string(did.blocks) + " blocks of " + std::to_string(block) +
+                   " frames after the first, and not at the others, as the two lie half a beat apart give or take "
+                   "rounding: it ends each block " + figureText(own) + " beats (a block at its own " + bpmText(held) +
+                   ") past the host's position at the block's start, moving those " + figureText(own) +
+                   " beats after a jump and the host's " + figureText(host) + " beats without one";
+        }
+        jumpsEach = did.blocks > 0 ? did.jumped == did.blocks : jumpsEach;
+    }
+    if (jumpsEach) {
         return "jumps to the host's position at the start of " + blocks + " and moves on from there at its own " +
                bpmText(held) + ": " + figureText(own) + " beats a block, while the host moves on " + figureText(host) +
                " beats";
@@ -119,7 +140,8 @@ std::string followingText(double tempo, double held, int block, double rate) {
 // What the plug-in makes of the host's `tempo` where it does not take it as it stands,
 // having held `kept` (when known) before, in blocks of `block` frames at `rate`; empty
 // where it takes it.
-std::string tempoNote(double tempo, std::optional<double> kept, int block, double rate) {
+std::string tempoNote(double tempo, std::optional<double> kept, int block, double rate,
+                      const std::function<HsSequenceTimeline::Jumps()>& jumps) {
     const std::string given = "--tempo " + tempoText(tempo);
     if (tempoKept(tempo)) {
         const std::string heldText = kept ? bpmText(*kept) : std::string("tempo");
@@ -127,12 +149,12 @@ std::string tempoNote(double tempo, std::optional<double> kept, int block, doubl
                " it keeps the " + heldText +
                " it held, for its tempo-synchronised effects and a free-running sequence, and a sequence that follows "
                "the transport " +
-               followingText(tempo, kept.value_or(kStartTempo), block, rate);
+               followingText(tempo, kept.value_or(kStartTempo), block, rate, jumps);
     }
     if (const double taken = tempoTaken(tempo, kStartTempo); taken != tempo) {
         return "note: the plug-in takes a tempo below " + bpmText(kLowestTempo) + " as " + bpmText(taken) + ": at " +
                given + " its tempo-synchronised effects and a free-running sequence run at " + bpmText(taken) +
-               ", and a sequence that follows the transport " + followingText(tempo, taken, block, rate);
+               ", and a sequence that follows the transport " + followingText(tempo, taken, block, rate, jumps);
     }
     return {};
 }
@@ -178,7 +200,11 @@ struct HsRender::Play {
     // The frames of the program changes; the state as it stood before the next went out,
     // and whether one went out whose load has not been looked at yet.
     std::vector<std::int64_t> programFrames;
+    std::vector<int> programNumbers;
     std::size_t nextProgram = 0;
+    // A program went out that the bank holds: its load clears the plug-in's memory.
+    bool programLoads = false;
+    std::vector<double> memoryCleared;
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
     // The blocks as they were rendered, for the timeline: the plug-in meets the host's
@@ -314,7 +340,13 @@ int HsRender::prepare() {
     if (mSide.tempoHeld) {
         mKeptTempo = mSide.tempoHeld(mSession->presetBytes());
     }
-    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo, mOptions.blockSize, mRate);
+    // What the timeline does over the render's blocks of --block.
+    const auto jumps = [this]() {
+        const HsPlotTiming timing = timingOf(mResolved, mRate, {}, {}, mKeptTempo.value_or(kStartTempo));
+        const HsSequence sequence;
+        return HsSequenceTimeline(sequence, timing, static_cast<double>(mFrames)).jumps();
+    };
+    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo, mOptions.blockSize, mRate, jumps);
         !note.empty()) {
         mOut << note << "\n";
     }
@@ -352,11 +384,18 @@ void HsRender::watchState(std::int64_t done) {
     }
     for (; p.nextProgram < p.programFrames.size() && p.programFrames[p.nextProgram] < done; ++p.nextProgram) {
         p.programSent = true;
+        const auto status = mSession->loadStatus();
+        p.programLoads = p.programLoads || !status || status->programCount < 0 ||
+                         p.programNumbers[p.nextProgram] < status->programCount;
     }
     if (p.programSent) {
         const auto status = mSession->loadStatus();
         if (!status || status->loading == 0) {
             p.programSent = false;
+            if (p.programLoads) {
+                p.memoryCleared.push_back(static_cast<double>(p.blockFrom));
+            }
+            p.programLoads = false;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
                 beginState(p.blockFrom, done, std::move(p.beforeProgram), std::move(loaded),
@@ -469,6 +508,7 @@ int HsRender::play() {
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (isProgramChange(message)) {
                 p.programFrames.push_back(message.frame);
+                p.programNumbers.push_back(message.data[1]);
             }
         }
     }
@@ -613,11 +653,20 @@ int HsRender::outputs() {
                 span.bypassed = state.bypassed;
                 if (spans.empty() || spans.back().sequence != span.sequence || spans.back().bypassed != span.bypassed) {
                     spans.push_back(std::move(span));
+                    continue;
+                }
+                // The state goes on with the one before, under its own Swing.
+                HsSwing& swing = spans.back().swing;
+                for (const HsSwingPoint& point : span.swing) {
+                    if (swing.empty() || swing.back().amount != point.amount) {
+                        swing.push_back(point);
+                    }
                 }
             }
         }
     }
     mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
+    mTiming.memoryCleared = std::move(p.memoryCleared);
     const HsPlotTiming& timing = mTiming;
     if (!spans.empty()) {
         HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};

@@ -76,6 +76,19 @@ struct HsSequence {
     bool operator==(const HsSequence&) const;
 };
 
+// Where the plug-in's Swing took a value: it delays every odd step by the amount (the
+// Swing to the power 0.9, in the plug-in's own single precision) times a step's samples,
+// from its first control tick at or after `frame`.
+struct HsSwingPoint {
+    double frame = 0.0;
+    float amount = 0.0f;
+    bool operator==(const HsSwingPoint&) const = default;
+};
+
+// The Swing over a state, in order of frame; the first amount also holds before its frame.
+// Empty: no swing.
+using HsSwing = std::vector<HsSwingPoint>;
+
 // A span of a render in which one state of the effect played: a new one begins where a
 // program is loaded, where a window event changes the effect's state, and where the host
 // bypasses the plug-in or lets it play again.
@@ -86,6 +99,8 @@ struct HsStateSpan {
     HsSequence sequence;
     // The host's Master Bypass: the plug-in passes its input through and no zone plays.
     bool bypassed = false;
+    // The Swing as the state took effect, and where automation moved it while it played.
+    HsSwing swing = {};
 };
 
 // In order of frame, the first from frame 0.
@@ -182,6 +197,9 @@ struct HsPlotTiming {
     // block (it takes the host's at its first tick, after reading the host's time), and
     // keeps it under a host tempo it does not take.
     double keptTempo = kStartTempo;
+    // Where a program load cleared the plug-in's memory, its swing ring with it, in order:
+    // the block the program was loaded before (an odd step read back from earlier reads 0).
+    std::vector<double> memoryCleared = {};
 
     // The tempo the plug-in holds over the render: it paces a free-running sequence.
     double heldTempo() const { return tempoTaken(tempo, keptTempo); }

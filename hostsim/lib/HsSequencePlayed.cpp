@@ -26,18 +26,22 @@ std::vector<std::string> laneRows(const HsStateSpans& spans) {
 HsSequencePlayed::HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming& timing, double frames)
     : mLanes(laneRows(spans)) {
     mParts.reserve(spans.size());
-    double from = 0.0;
+    double from = 0.0, ticksFrom = 0.0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const HsStateSpan& span = spans[i];
         // The plug-in passes its input through from the block on; a sequence moves at its ticks.
         const double acts = i == 0 ? 0.0 : span.bypassed ? span.from : HsSequenceTimeline::tickAtOrAfter(span.from);
         from = std::clamp(acts, from, frames);
+        // Its clock writes the state's steps into the swing ring from the state's first tick.
+        ticksFrom = std::clamp(i == 0 ? 0.0 : HsSequenceTimeline::tickAtOrAfter(span.from), ticksFrom, frames);
+        const HsSequenceTimeline* earlier = mParts.empty() ? nullptr : &mParts.back().timeline;
         if (!mParts.empty()) {
             mParts.back().to = from;
         }
         const double spanTo = i + 1 < spans.size() ? spans[i + 1].from : frames;
-        mParts.push_back(Part{span, HsSequenceTimeline(span.sequence, timing, frames), from, frames,
-                              i == 0 ? 0.0 : span.from, spanTo});
+        // Reserved: the earlier parts' timelines stay where they are.
+        mParts.push_back(Part{span, HsSequenceTimeline(span.sequence, timing, frames, span.swing, earlier, ticksFrom),
+                              from, frames, i == 0 ? 0.0 : span.from, spanTo});
     }
     for (const Part& part : mParts) {
         std::vector<int>& of = mLaneOf.emplace_back(mLanes.size(), -1);

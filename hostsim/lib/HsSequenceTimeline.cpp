@@ -121,12 +121,14 @@ struct FreeClock {
 
 } // namespace
 
-HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames)
+HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
+                                       const HsSwing& swing, const HsSequenceTimeline* earlier, double from)
     : mSequence(sequence), mTiming(timing), mFrames(frames),
       mFramesPerBeat(timing.sampleRate * 60.0 / timing.tempo),
       mFramesPerStepBeat(sequence.freeRunning ? timing.pluginRate() * 60.0 / timing.heldTempo() : mFramesPerBeat),
       mCountRate(sequence.stepsPerBeatHeld.value_or(static_cast<float>(sequence.stepsPerBeat))),
-      mLooping(timing.loopStartBeats && timing.loopEndBeats && *timing.loopEndBeats > *timing.loopStartBeats) {
+      mLooping(timing.loopStartBeats && timing.loopEndBeats && *timing.loopEndBeats > *timing.loopStartBeats),
+      mEarlier(earlier), mFrom(from) {
     mLoopFirst = std::clamp(sequence.loopFirst, 0, kSequenceStepCount - 1);
     mLoopLength = std::clamp(sequence.loopLast, mLoopFirst, kSequenceStepCount - 1) - mLoopFirst + 1;
     mMeterBeat = 4.0 / std::max(timing.meterDenominator, 1);
@@ -136,12 +138,114 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
     } else {
         followTransport();
     }
+    if (std::any_of(swing.begin(), swing.end(), [](const HsSwingPoint& point) { return point.amount > 0.0f; })) {
+        mUnswung = std::move(mChanges);
+        mChanges.clear();
+        this->swing(swing);
+    }
+    // Between the changes of the step, not those of the swung position alone.
     mShortestStep = framesPerStep();
-    if (mChanges.size() >= 2) {
-        mShortestStep = mFrames;
-        for (std::size_t i = 1; i < mChanges.size(); ++i) {
-            mShortestStep = std::min(mShortestStep, std::max(mChanges[i].frame - mChanges[i - 1].frame, kTickFrames));
+    std::size_t steps = 0;
+    double previous = 0.0, shortest = mFrames;
+    for (std::size_t i = 0; i < mChanges.size(); ++i) {
+        if (i > 0 && mChanges[i].step == mChanges[i - 1].step && mChanges[i].count == mChanges[i - 1].count) {
+            continue;
         }
+        if (steps++ > 0) {
+            shortest = std::min(shortest, std::max(mChanges[i].frame - previous, kTickFrames));
+        }
+        previous = mChanges[i].frame;
+    }
+    if (steps >= 2) {
+        mShortestStep = shortest;
+    }
+}
+
+// The plug-in's samples of a step, at the tempo and the step rate it holds, in its single
+// precision.
+float HsSequenceTimeline::samplesPerStepHeld() const {
+    const auto rate = static_cast<float>(mTiming.pluginRate());
+    const auto samplesPerBeat = static_cast<float>(static_cast<double>(rate) * 60.0 / mTiming.heldTempo());
+    return samplesPerBeat / mCountRate;
+}
+
+float HsSequenceTimeline::ownRingStepAt(long long tick) const {
+    const std::vector<Change>& written = mSwung ? mUnswung : mChanges;
+    const double frame = static_cast<double>(tick) * kTickFrames;
+    const auto after = std::upper_bound(written.begin(), written.end(), frame,
+                                        [](double f, const Change& change) { return f < change.frame; });
+    return static_cast<float>(after == written.begin() ? mLoopFirst : std::prev(after)->clock);
+}
+
+float HsSequenceTimeline::ringStepAt(long long tick) const {
+    const HsSequenceTimeline* timeline = this;
+    while (timeline->mEarlier != nullptr && static_cast<double>(tick) * kTickFrames < timeline->mFrom) {
+        timeline = timeline->mEarlier;
+    }
+    return timeline->ownRingStepAt(tick);
+}
+
+// The plug-in's swing, tick by tick, in its own precision: its clock writes the step of
+// each tick into a ring of entries (as many as its rate factor gives at 44.1 kHz, zero
+// before the render) and, for an odd step, reads the step back the delay's ticks behind
+// (no further back than the ring holds), between the entry there and the one before it.
+// The delay is the swing's amount of a step's samples, in ticks of two.
+void HsSequenceTimeline::swing(const HsSwing& points) {
+    mSwung = true;
+    const auto rate = static_cast<float>(mTiming.pluginRate());
+    const float rateFactor = 2.2675737e-5f * rate;
+    const int ringSize = static_cast<int>(rateFactor * 44100.0f);
+    const float samplesPerStep = samplesPerStepHeld();
+    const float twoTicks = static_cast<float>(kTickFrames) + static_cast<float>(kTickFrames);
+    // A program load clears the ring: what was written before it reads 0.
+    const std::vector<double>& cleared = mTiming.memoryCleared;
+    double clearedAt = 0.0;
+    const auto entry = [&](long long tick) {
+        return tick < 0 || static_cast<double>(tick) * kTickFrames < clearedAt ? 0.0f : ringStepAt(tick);
+    };
+    const auto ticks = static_cast<long long>(std::ceil(std::max(mFrames, 0.0) / kTickFrames));
+    std::size_t counted = 0, point = 0, clear = 0;
+    float amount = points.front().amount;
+    for (long long t = 0; t < ticks; ++t) {
+        const double frame = static_cast<double>(t) * kTickFrames;
+        while (counted < mUnswung.size() && mUnswung[counted].frame <= frame) {
+            ++counted;
+        }
+        while (point < points.size() && points[point].frame <= frame) {
+            amount = points[point++].amount;
+        }
+        while (clear < cleared.size() && cleared[clear] <= frame) {
+            clearedAt = cleared[clear++];
+        }
+        const Change* now = counted > 0 ? &mUnswung[counted - 1] : nullptr;
+        const int clock = now != nullptr ? now->clock : mLoopFirst;
+        float position = static_cast<float>(clock);
+        if ((clock & 1) != 0 && ringSize > 0) {
+            const float delay = amount * samplesPerStep / twoTicks;
+            const float d = delay > 0.0f ? std::fmin(delay, static_cast<float>(ringSize - 1)) : 0.0f;
+            const int whole = static_cast<int>(d);
+            const float r = entry(t - whole);
+            // The entry before the oldest the ring holds is the one this tick wrote.
+            const float o = whole + 1 >= ringSize ? position : entry(t - whole - 1);
+            position = o + (r - o) * (1.0f - (d - static_cast<float>(whole)));
+        }
+        // Where the sequence stands, no step plays; a step read back is the one of its count
+        // the pass before.
+        const int step = now == nullptr || now->step < 0
+                             ? -1
+                             : std::clamp(static_cast<int>(position), 0, kSequenceStepCount - 1);
+        long long count = now != nullptr ? now->count : 0;
+        if (step >= 0 && step != now->step) {
+            count -= ((now->step - step) % mLoopLength + mLoopLength) % mLoopLength;
+        }
+        if (!mChanges.empty() && mChanges.back().step == step && mChanges.back().count == count &&
+            mChanges.back().position == position) {
+            continue;
+        }
+        const bool begins = mChanges.empty()
+                                ? now != nullptr && now->begins && now->frame == frame && position == now->position
+                                : mChanges.back().step != step || mChanges.back().count != count;
+        mChanges.push_back({frame, count, step, begins, clock, position});
     }
 }
 
@@ -194,8 +298,7 @@ void HsSequenceTimeline::countFreeRunning() {
     // precision.
     FreeClock clock;
     const auto rate = static_cast<float>(mTiming.pluginRate());
-    const auto samplesPerBeat = static_cast<float>(static_cast<double>(rate) * 60.0 / mTiming.heldTempo());
-    const float samplesPerStep = samplesPerBeat / mCountRate;
+    const float samplesPerStep = samplesPerStepHeld();
     const float tickSeconds = static_cast<float>(kTickFrames) / rate;
     clock.perTick = rate / samplesPerStep * tickSeconds;
     clock.length = static_cast<float>(mLoopLength);
@@ -216,9 +319,12 @@ void HsSequenceTimeline::countFreeRunning() {
         }
         clock.tick(isHeld);
         const double frame = static_cast<double>(t) * kTickFrames;
+        // The step the plug-in's clock holds, which its swing ring takes in, also where no
+        // note is held (its release hold may keep the phase for a tick or two).
+        const int written = mLoopFirst + static_cast<int>(clock.phase);
         if (!isHeld) {
-            if (wasHeld) {
-                mChanges.push_back({frame, 0, -1});
+            if (wasHeld || (!mChanges.empty() && mChanges.back().clock != written)) {
+                mChanges.push_back({frame, 0, -1, true, written, static_cast<float>(written)});
             }
             wasHeld = false;
             continue;
@@ -234,7 +340,7 @@ void HsSequenceTimeline::countFreeRunning() {
         }
         wasHeld = true;
         lastPhase = clock.phase;
-        mChanges.push_back({frame, pass * mLoopLength + inPass, mLoopFirst + static_cast<int>(inPass)});
+        mChanges.push_back({frame, pass * mLoopLength + inPass, written, true, written, static_cast<float>(written)});
     }
 }
 
@@ -276,8 +382,13 @@ void HsSequenceTimeline::followTransport() {
         bool endInReach = false;
         if (std::fabs(ppq) <= kFarthestPosition) {
             const bool wrapped = cycle && ppq > cycleEnd && ppq - cycleEnd < kWrapTolerance;
-            if (std::fabs(position - ppq) > kResyncDistance && !wrapped && ppq >= 0.0) {
+            const bool jumps = std::fabs(position - ppq) > kResyncDistance && !wrapped && ppq >= 0.0;
+            if (jumps) {
                 position = ppq;
+            }
+            if (from > 0) {
+                ++mJumps.blocks;
+                mJumps.jumped += jumps ? 1 : 0;
             }
             increment = 1.0 / static_cast<double>(perBeat);
             const double expectedEnd = ppq + increment * n;
@@ -296,9 +407,9 @@ void HsSequenceTimeline::followTransport() {
                     const bool begins = !mChanges.empty() ||
                                         (position - static_cast<double>(count) / mCountRate) * mFramesPerBeat < kBeyondTick;
                     const auto wrappedCount = static_cast<std::uint32_t>(static_cast<std::uint64_t>(count));
-                    mChanges.push_back({static_cast<double>(f), count,
-                                        mLoopFirst + static_cast<int>(wrappedCount % static_cast<std::uint32_t>(mLoopLength)),
-                                        begins});
+                    const int step =
+                        mLoopFirst + static_cast<int>(wrappedCount % static_cast<std::uint32_t>(mLoopLength));
+                    mChanges.push_back({static_cast<double>(f), count, step, begins, step, static_cast<float>(step)});
                 }
             }
             for (const long long until = std::min(to, (f / tick + 1) * tick); f < until; ++f) {
@@ -376,6 +487,12 @@ int HsSequenceTimeline::stepAt(double frame) const {
     const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
                                         [](double f, const Change& change) { return f < change.frame; });
     return after == mChanges.begin() ? -1 : std::prev(after)->step;
+}
+
+float HsSequenceTimeline::stepPositionAt(double frame) const {
+    const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
+                                        [](double f, const Change& change) { return f < change.frame; });
+    return after == mChanges.begin() ? static_cast<float>(mLoopFirst) : std::prev(after)->position;
 }
 
 bool HsSequenceTimeline::stretches(std::size_t limit, std::vector<Stretch>& out) const {

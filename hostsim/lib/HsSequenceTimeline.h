@@ -11,8 +11,12 @@
 // a beat, starts each block where the host stands and moves at its own tempo from
 // there. Free-running, it moves by a fixed share of a step at every tick while a
 // note is held, at the tempo the plug-in holds, starting each pass of the loop bar
-// again from 0. Through the loop bar, in the pattern the notes picked. The plot
-// draws the steps and zones from it, and the notes ask it which steps played.
+// again from 0. Through the loop bar, in the pattern the notes picked. Under swing
+// the plug-in's lanes read each odd step late: its clock writes the step of every tick
+// into a ring and reads an odd step back from the ring, the swing's delay in ticks
+// behind, between two of its entries; the timeline reads the steps the same way, from
+// the steps the clock wrote before its state took effect on. The plot draws the steps
+// and zones from it, and the notes ask it which steps played.
 #pragma once
 
 #include "HsSequence.h"
@@ -32,8 +36,11 @@ public:
     static double tickAtOrBefore(double frame) { return std::floor(frame / kTickFrames) * kTickFrames; }
     static double tickAtOrAfter(double frame) { return std::ceil(frame / kTickFrames) * kTickFrames; }
 
-    // [any thread] Over a render of `frames` frames.
-    HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames);
+    // [any thread] Over a render of `frames` frames, under `swing`. The state took effect
+    // at `from` (a frame), after the state `earlier` (null: the render's first), whose
+    // timeline must outlive it: the steps its clock wrote are the ones swing reads back.
+    HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
+                       const HsSwing& swing = {}, const HsSequenceTimeline* earlier = nullptr, double from = 0.0);
 
     // Whether the sequence runs at some time of the render: the transport plays, or a
     // note is held under a free-running sequence.
@@ -57,6 +64,19 @@ public:
 
     // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
     int stepAt(double frame) const;
+    // Where the plug-in's step stands at `frame`, as its window's play cursor shows it: the
+    // step its lanes read, or, for the tick where swing reads an odd step between two
+    // entries of its ring, a position between the two steps. Where the sequence stands
+    // still, the step its clock holds there.
+    float stepPositionAt(double frame) const;
+
+    // Following the transport, the blocks after the first and those of them at whose start
+    // the plug-in jumped to the host's position.
+    struct Jumps {
+        long long blocks = 0;
+        long long jumped = 0;
+    };
+    Jumps jumps() const { return mJumps; }
 
     // A stretch of frames [from, to) over which the transport runs on without a jump
     // (`position` is where it stands at `from`, in quarter notes), or, free-running, the
@@ -110,6 +130,12 @@ private:
     long long noteTick(double frame) const;
     void countFreeRunning();
     void followTransport();
+    // The step the plug-in's clock wrote into its swing ring at `tick`, by whichever state
+    // played then: this one from its first tick, before that the earlier ones.
+    float ringStepAt(long long tick) const;
+    float ownRingStepAt(long long tick) const;
+    float samplesPerStepHeld() const;
+    void swing(const HsSwing& points);
 
     const HsSequence& mSequence;
     const HsPlotTiming& mTiming;
@@ -126,15 +152,24 @@ private:
     // The ticks at which the plug-in's step changes, in order: following the transport,
     // where its count on its song position changes; free-running, where it moves on in
     // the pass (count from the note) or stands (step -1, where no note is held).
+    // Under swing, where the step the lanes read or the plug-in's position changes.
     struct Change {
         double frame = 0.0;
         long long count = 0;
         int step = -1;
         bool begins = true; // the step begins here (the render's first where it stands at its start)
+        int clock = 0;      // the step the clock writes into the swing ring: `step`, where it stands the loop bar's first
+        float position = 0.0f; // the step the lanes read and the window shows, swung
     };
     std::vector<Change> mChanges;
+    // The changes before swing, where it acts: the steps the clock wrote.
+    std::vector<Change> mUnswung;
     std::vector<Stretch> mHeld;
     double mShortestStep;
+    const HsSequenceTimeline* mEarlier;
+    double mFrom;
+    bool mSwung = false;
+    Jumps mJumps;
 };
 
 } // namespace hostsim

@@ -6,19 +6,24 @@
 // the 500 BPM it does not take on), block sizes (a tick of 64 frames, the default 512, 4096
 // and 1000, which is no multiple of a tick), a sequence that follows the transport and one
 // that runs free under MIDI notes, host loops, starts, meters, a stopped transport, the loop
-// bar, step rates and a state restored with the tempo it was saved at. Each row is a test
-// of its own, so that they run side by side.
+// bar, step rates, a state restored with the tempo it was saved at, and swing (which the
+// window's cursor shows as the plug-in's lanes read it, each odd step late), constant and
+// automated, at the edges of the sample rates the plug-in takes and just beyond them. Each
+// row is a test of its own, so that they run side by side.
 #ifdef KX_ZELVATREM_BUNDLE
 
 #include "HsAudioFile.h"
 #include "HsEditorView.h"
+#include "HsFiles.h"
 #include "HsOptions.h"
 #include "HsPluginSide.h"
+#include "HsPresetMaker.h"
 #include "HsRender.h"
 #include "HsRun.h"
 #include "HsSchedule.h"
 #include "HsSequencePlayed.h"
 #include "HsWindowTestSupport.h"
+#include "KxRegistry.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
 
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -39,6 +45,7 @@ namespace {
 
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 constexpr double kRate = 44100.0;
+constexpr int kSwingId = 116;
 
 // A row of the table: the host's tempo and block size, whether the sequence runs free under
 // MIDI notes (the plug-in's own start, 8 steps a beat) or follows the transport (the same
@@ -51,6 +58,13 @@ struct TimelineCase {
     std::vector<std::string> more = {};
     double stateTempo = 0.0;
     const char* what = "";
+    // A Swing the render starts from in a preset (0: none), which may lie beyond the 0 to 1
+    // a host gives; and the render's length in seconds (0: one, or two dozen blocks).
+    float storedSwing = 0.0f;
+    double seconds = 0.0;
+    // A program change at 0.5 s to a program of steps 2 to 7 under Swing 0.8, whose first
+    // odd steps the plug-in reads back from the steps the state before wrote.
+    bool program = false;
 };
 
 std::string numberText(double value) {
@@ -128,9 +142,73 @@ std::vector<TimelineCase> timelineTable() {
         {45.5, 4096, true, {"--auto", "masterlevel@0.04s=0.5..0.1s=0.9"}, 0.0, "Ramp"},
         // A start just past the loop's end, which the plug-in takes as the host's wrap.
         {120.0, 512, false, {"--start", "3.1", "--loop", "0:3"}, 0.0, "Start3_1Loop0To3"},
+        // The host half a beat further on than the plug-in in each block: the plug-in's sums
+        // round to a jump in some blocks and not in others.
+        {720.0, 2205, false, {}, 0.0, "HalfABeat"},
+        {512.0, 3375, false, {}, 0.0, "HalfABeat"},
     };
     table.insert(table.end(), more.begin(), more.end());
+    // Swing: every odd step starts late by its share of a step's samples at the tempo the
+    // plug-in holds, 21.5 ticks at Swing 1 and 120 BPM (8 steps a beat), read back from the
+    // ring of steps its clock wrote; at 999 BPM it keeps 120 BPM, and its jumps to the host's
+    // position show through the ring.
+    for (const bool free : {false, true})
+        for (const char* swing : {"0.3", "1"})
+            for (const double tempo : {120.0, 999.0})
+                for (const int block : {64, 512, 4096})
+                    table.push_back({tempo, block, free, {"--param", std::string("Swing=") + swing}, 0.0,
+                                     swing[0] == '1' ? "Swing1" : "Swing0_3"});
+    const std::vector<TimelineCase> swung = {
+        // Automation: a ramp (a point every 32 frames, each beginning a block) and a jump.
+        {120.0, 512, false, {"--auto", "Swing@0.2s=0..0.6s=1"}, 0.0, "SwingRamp"},
+        {45.5, 4096, true, {"--auto", "Swing@0.1s=0.2..0.7s=1"}, 0.0, "SwingRamp"},
+        {120.0, 1000, false, {"--param", "Swing=0.3", "--auto", "Swing@0.5s=1"}, 0.0, "SwingJump"},
+        {999.0, 64, true, {"--auto", "Swing@0.45s=1"}, 0.0, "SwingJump"},
+        // A loop bar from an odd step, whose wrap the ring reads between its two ends, a
+        // host loop, a start on an odd step, one step a beat and a state saved at 90 BPM.
+        {120.0, 512, false, {"--param", "Swing=1", "--loop-bar", "2-4"}, 0.0, "Swing1LoopBar2To4"},
+        {120.0, 64, true, {"--param", "Swing=0.7", "--loop-bar", "4-9"}, 0.0, "Swing0_7LoopBar4To9"},
+        {120.0, 512, false, {"--param", "Swing=1", "--loop", "0:1.3"}, 0.0, "Swing1Loop0To1_3"},
+        {120.0, 64, false, {"--param", "Swing=1", "--start", "0.125"}, 0.0, "Swing1Start0_125"},
+        {45.5, 1000, false, {"--param", "Swing=1", "--steps-per-beat", "1"}, 0.0, "Swing1OneStepABeat"},
+        {999.0, 512, false, {"--param", "Swing=0.6"}, 90.0, "Swing0_6StateAt90"},
+        // The edges of the rates the plug-in takes, and just beyond them, where it counts at
+        // 44.1 kHz.
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "11050"}, 0.0, "Swing1At11050Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "11049"}, 0.0, "Swing1At11049Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "196000"}, 0.0, "Swing1At196000Hz"},
+        {120.0, 512, false, {"--param", "Swing=1", "--rate", "196001"}, 0.0, "Swing1At196001Hz"},
+        {120.0, 4096, true, {"--param", "Swing=1", "--rate", "196000"}, 0.0, "Swing1At196000Hz"},
+        {120.0, 64, true, {"--param", "Swing=1", "--rate", "11049"}, 0.0, "Swing1At11049Hz"},
+        // A Swing stored far beyond 1 reaches as far back as the ring holds, a second of
+        // ticks (64 seconds): past that its odd steps read the steps of then, before it the
+        // zeros the ring starts with.
+        {120.0, 4096, false, {"--rate", "11050"}, 0.0, "SwingBeyondTheRingAt11050Hz", 1.0e6f, 66.0},
+        // Another state under another Swing, from a program change.
+        {120.0, 64, false, {"--param", "Swing=1", "--program", "0.5s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
+        {999.0, 64, false, {"--param", "Swing=0.5", "--program", "0.37s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
+    };
+    table.insert(table.end(), swung.begin(), swung.end());
     return table;
+}
+
+// The render's rate: --rate's, else the input's.
+double rateOf(const TimelineCase& c) {
+    const auto given = std::find(c.more.begin(), c.more.end(), "--rate");
+    return given != c.more.end() && given + 1 != c.more.end() ? std::stod(*(given + 1)) : kRate;
+}
+
+// The step under the window's play cursor where the plug-in's step stands at `position`:
+// the cursor, a pixel narrower than a step's column of 18, stands the position's whole
+// pixels right of the first column, and the window's picture is read at each column's
+// middle (a cursor between two middles shows none, 0).
+int cursorStep(float position) {
+    const auto offset = static_cast<long>(position * 18.0f);
+    for (int step = 0; step < 32; ++step) {
+        const long middle = 18 * step + 8;
+        if (offset <= middle && middle < offset + 17) return step + 1;
+    }
+    return 0;
 }
 
 // The window's pixels, read as a picture.
@@ -158,6 +236,31 @@ protected:
             EXPECT_EQ(run(save, "", pluginSide(), out, err), kExitOk) << err.str();
             args.insert(args.end(), {"--state", state});
         }
+        if (c.program) {
+            HsPresetPlan plan;
+            plan.loopLo = 1;
+            plan.loopHi = 6;
+            plan.values = {{kSwingId, 0.8f}};
+            std::string error;
+            const std::vector<unsigned char> program = makePreset(plan, &error);
+            // The plug-in's first start, that of the object that made it, names the bank's folder.
+            char presets[1024] = {};
+            EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+            const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+            std::filesystem::create_directories(bank);
+            EXPECT_TRUE(!program.empty() && writeFileBytes((bank / "A Swung.kxe").string(), program, &error))
+                << error;
+        }
+        if (c.storedSwing != 0.0f) {
+            HsPresetPlan plan;
+            plan.sampleRate = rateOf(c);
+            plan.values = {{kSwingId, c.storedSwing}};
+            std::string error;
+            const std::vector<unsigned char> preset = makePreset(plan, &error);
+            const std::string path = homeFile("swing.kxe");
+            EXPECT_TRUE(!preset.empty() && writeFileBytes(path, preset, &error)) << error;
+            args.insert(args.end(), {"--preset", path});
+        }
         args.insert(args.end(), {"--tempo", numberText(c.tempo)});
         args.insert(args.end(), mode.begin(), mode.end());
         args.insert(args.end(), c.more.begin(), c.more.end());
@@ -180,12 +283,17 @@ protected:
 // At the end of every block the plug-in's window shows, under its play cursor, the step the
 // timeline gives at the block's last frame: the step of the plug-in's last tick. Where the
 // timeline says the sequence stands (the transport stopped, or free-running while no note is
-// held) the plug-in holds the loop bar's first step, and the window shows that. No
-// tolerance: the timeline follows the plug-in's own arithmetic, addition by addition.
+// held) the plug-in holds the loop bar's first step, and the window shows that. Under swing
+// the cursor stands where the timeline puts the plug-in's position: on the step the lanes
+// read, and for the tick where an odd step is read between two entries of the ring, between
+// two steps. No tolerance: the timeline follows the plug-in's own arithmetic, addition by
+// addition.
 TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndOfEveryBlock) {
     const TimelineCase& c = GetParam();
     // At least a second, and two dozen blocks.
-    const auto frames = static_cast<std::int64_t>(std::max<std::size_t>(44100, 24 * static_cast<std::size_t>(c.block)));
+    const auto frames = static_cast<std::int64_t>(
+        std::max<std::size_t>(static_cast<std::size_t>(rateOf(c) * std::max(c.seconds, 1.0)),
+                              24 * static_cast<std::size_t>(c.block)));
     writeInput(static_cast<std::size_t>(frames));
     std::vector<std::string> args = commandLine(c);
     args.insert(args.end(), {input, homeFile("out.wav")});
@@ -238,7 +346,10 @@ TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndO
         const double last = static_cast<double>(end.to - 1);
         const HsSequencePlayed::Part& part = played.parts()[played.partAt(last)];
         const int step = part.timeline.stepAt(last);
-        const int expected = (step >= 0 ? step : part.span.sequence.loopFirst) + 1;
+        const float position = part.timeline.stepPositionAt(last);
+        // Where a step plays, the position lies on it or, read between two steps, past it.
+        EXPECT_TRUE(step < 0 || step == static_cast<int>(position)) << caseName(c) << ", block " << k;
+        const int expected = cursorStep(position);
         if (end.shown != expected && ++wrong <= 5) {
             ADD_FAILURE() << caseName(c) << ", block " << k << " (frames " << end.from << " to " << end.to
                           << "): the timeline gives step " << expected << ", the plug-in's window shows "
@@ -264,8 +375,11 @@ class HsTimelinePlotTest : public kxtest::TempHomeTest {};
 // stands and moves on from there at the 120 BPM it keeps, 0.186 of the 1.55 beats the host
 // moves, so that the Crush sounds in six stretches, not at the start of each of the nine
 // passes the host makes through the 32 steps; in blocks of 512 it keeps the host's pace 450
-// frames behind it. The plot lights the Crush row where the render changes the sound (the
-// output set against its input, tick by tick), and the note says what the sequence does.
+// frames behind it. At 120 BPM under Swing 1, a Crush zone on steps 2-4 of a loop bar of 8
+// steps starts half a step late in each of the four passes: its first step is odd, and the
+// plug-in reads it back through its swing ring. The plot lights the Crush row where the
+// render changes the sound (the output set against its input, tick by tick), and the note
+// says what the sequence does.
 TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWhereItChangesTheSound) {
     constexpr std::size_t kFrames = 4 * 44100;
     HsAudio noise;
@@ -278,30 +392,39 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
                              "it held, for its tempo-synchronised effects and a free-running sequence, and a sequence "
                              "that follows the transport ";
     struct Case {
-        const char* block;
+        std::vector<std::string> args;
         std::string note;
         std::size_t stretches;
     };
+    const std::vector<std::string> fast = {"--tempo", "999", "--zone", "Crush:1-4"};
+    const auto blocks = [&](const char* block) {
+        std::vector<std::string> args = fast;
+        args.insert(args.end(), {"--block", block});
+        return args;
+    };
     const Case cases[] = {
-        {"4096",
+        {blocks("4096"),
          kept + "jumps to the host's position at the start of each block of 4096 frames and moves on from there at "
                 "its own 120 BPM: 0.186 beats a block, while the host moves on 1.55 beats\n",
          6},
-        {"512",
+        {blocks("512"),
          kept + "moves at the host's 999 BPM but 450 frames (10.2 ms) behind its position: the plug-in ends each "
                 "block of 512 frames 0.0232 beats (a block at its own 120 BPM) past the host's position at the "
                 "block's start, while the host moves on 0.193 beats\n",
          9},
+        {{"--tempo", "120", "--param", "Swing=1", "--loop-bar", "1-8", "--zone", "Crush:2-4"}, "", 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("--block ") + c.block);
+        std::vector<std::string> args = {"--plugin", kBundle, "--plot", plot};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {input, output});
+        std::string named;
+        for (const std::string& arg : c.args) named += " " + arg;
+        SCOPED_TRACE(named);
         std::ostringstream out, err;
-        ASSERT_EQ(run({"--plugin", kBundle, "--tempo", "999", "--block", c.block, "--zone", "Crush:1-4", "--plot", plot,
-                       input, output},
-                      "", pluginSide(), out, err),
-                  kExitOk)
-            << err.str();
+        ASSERT_EQ(run(args, "", pluginSide(), out, err), kExitOk) << err.str();
         EXPECT_NE(out.str().find(c.note), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("note: the plug-in takes") == std::string::npos, c.note.empty()) << out.str();
 
         // Where the Crush acts: ticks whose output lies on average more than 0.08 from the
         // input. Fully wet it moves noise of up to 0.5 by about 0.2 on average; where it rests
@@ -334,6 +457,11 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
         // Each stretch lit where one is heard, from a little before its start to a little before
         // its end: the lane takes the zone at the tick the step begins and the Crush its level
         // at the next, the measure goes by whole ticks, and the plot by columns of 120.5 frames.
+        // The master level glides in from 0 over the first block of 512 frames: where the plot
+        // lights nothing there, that glide is what sets the output apart from the input.
+        constexpr double kGlide = 512.0;
+        if (!heard.empty() && heard.front().second <= kGlide && (lit.empty() || lit.front().first >= kGlide))
+            heard.erase(heard.begin());
         const std::string both = "lit" + spansText(lit) + ", heard" + spansText(heard);
         ASSERT_EQ(heard.size(), c.stretches) << both;
         ASSERT_EQ(lit.size(), heard.size()) << both;

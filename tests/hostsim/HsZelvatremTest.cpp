@@ -1135,6 +1135,56 @@ TEST_F(HsZelvatremTest, ATempoThePluginDoesNotTakeAsGivenIsNamedWithTheOneItTake
     }
 }
 
+// Where the host moves on half a beat more than the plug-in in a block (720 BPM against its
+// 120 in blocks of 2205 frames at 44.1 kHz: 0.6 beats and 0.1; 512 BPM in blocks of 3375),
+// the two lie half a beat apart at each block's start give or take the rounding of the
+// plug-in's sums, which jump in some blocks and not in others: the note says so from what
+// the timeline did (its test holds the timeline to the plug-in's window there). A block a
+// frame shorter leaves them short of half a beat apart: the note's words stay.
+TEST_F(HsZelvatremTest, AtHalfABeatApartTheTempoNoteSaysInHowManyBlocksThePluginJumps) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = writeSine(44100.0, 44100, "second.wav");
+    const auto keeps = [](const std::string& tempo, const std::string& following) {
+        return "note: the plug-in takes no tempo of 500 BPM or more: at --tempo " + tempo +
+               " it keeps the 120 BPM it held, for its tempo-synchronised effects and a free-running sequence, and a "
+               "sequence that follows the transport " + following + "\n";
+    };
+    const auto some = [](const std::string& jumped, const std::string& blocks, const std::string& own,
+                         const std::string& host) {
+        return "jumps to the host's position at the start of " + jumped + " blocks of " + blocks +
+               " frames after the first, and not at the others, as the two lie half a beat apart give or take "
+               "rounding: it ends each block " + own + " beats (a block at its own 120 BPM) past the host's position "
+               "at the block's start, moving those " + own + " beats after a jump and the host's " + host +
+               " beats without one";
+    };
+    struct Case {
+        const char* tempo;
+        const char* block;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"720", "2205", keeps("720", some("10 of the 19", "2205", "0.1", "0.6"))},
+        {"512", "3375", keeps("512", some("10 of the 13", "3375", "0.153", "0.653"))},
+        {"720", "2204",
+         keeps("720", "moves at the host's 720 BPM but 1837 frames (41.6 ms) behind its position: the plug-in ends "
+                      "each block of 2204 frames 0.1 beats (a block at its own 120 BPM) past the host's position "
+                      "at the block's start, while the host moves on 0.6 beats")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("--tempo ") + c.tempo + " --block " + c.block);
+        std::string outText, errText;
+        ASSERT_EQ(hostsim({input, homeFile("out.wav"), "--quiet", "--tempo", c.tempo, "--block", c.block}, &outText,
+                          &errText),
+                  kExitOk)
+            << errText;
+        std::string notes;
+        std::istringstream lines(outText);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("tempo") != std::string::npos) notes += line + "\n";
+        EXPECT_EQ(notes, c.note);
+    }
+}
+
 // --scale draws the demo's window at that scale: its own picture as much as those --editor
 // adds, as the help says.
 TEST_F(HsZelvatremTest, TheDemosScaleDrawsItsWholeWindowItsOwnPictureToo) {
