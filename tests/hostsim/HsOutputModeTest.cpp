@@ -362,20 +362,9 @@ TEST_F(HsOutputModeTest, AnOutputThatIsAnotherUsersWhenItIsPutInPlaceIsRefusedAn
 // file removed (the output then gets what the system gives a file made there), a folder's
 // default ACL changed; compared with what the system gives at that moment.
 TEST_F(HsOutputModeTest, AnOutputTakesTheAccessThatStandsWhenItIsPutInPlaceNotWhenTheRunBegan) {
-    int index = 0;
-    for (const kxtest::AccessChange& c : kxtest::accessChanges()) {
-        SCOPED_TRACE(c.name);
-        const kxtest::ScopedUmask mask(c.umask);
-        const std::string folder = homeFile("change-" + std::to_string(index++));
-        fs::create_directories(folder);
-        for (const std::string& name : outputNames()) {
-            if (c.before && !c.before(folder, name)) {
-                if (kxtest::changeNotAllowed()) {
-                    GTEST_SKIP() << "the system allows no such change here";
-                }
-                FAIL() << std::strerror(errno);
-            }
-        }
+    const auto folderFor = [this](int index) { return homeFile("change-" + std::to_string(index)); };
+    kxtest::forEachAccessChange(folderFor, outputNames(), [this](const std::string& folder,
+                                                                 const kxtest::AccessChange& c) {
         std::map<std::string, std::string> standing;
         std::string changeFault;
         PendingFileHooks hooks({{}, [&] {
@@ -394,5 +383,5 @@ TEST_F(HsOutputModeTest, AnOutputTakesTheAccessThatStandsWhenItIsPutInPlaceNotWh
             EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(path)), c.after) << name;
             EXPECT_EQ(kxtest::ownerAndAccess(path), standing[name]) << name << ": what the system gives then";
         }
-    }
+    });
 }

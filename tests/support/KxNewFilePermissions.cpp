@@ -345,6 +345,27 @@ const std::vector<AccessChange>& accessChanges() {
 
 bool changeNotAllowed() { return errno == EOPNOTSUPP || errno == EPERM; }
 
+void forEachAccessChange(const std::function<std::string(int index)>& folderFor, const std::vector<std::string>& names,
+                         const std::function<void(const std::string& folder, const AccessChange& change)>& body) {
+    int index = 0;
+    for (const AccessChange& c : accessChanges()) {
+        SCOPED_TRACE(c.name);
+        const ScopedUmask mask(c.umask);
+        const std::string folder = folderFor(index++);
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+        ASSERT_FALSE(code) << "cannot make " << folder << ": " << code.message();
+        for (const std::string& name : names) {
+            if (c.before && !c.before(folder, name)) {
+                if (changeNotAllowed()) GTEST_SKIP() << "the system allows no such change here: " << std::strerror(errno);
+                FAIL() << std::strerror(errno);
+            }
+        }
+        body(folder, c);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+    }
+}
+
 std::string accessStandingAt(const std::string& folder, const std::string& file) {
     struct stat st {};
     if (::lstat((folder + "/" + file).c_str(), &st) == 0) return ownerAndAccess(folder + "/" + file);

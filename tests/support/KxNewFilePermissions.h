@@ -161,6 +161,11 @@ struct AccessChange {
 const std::vector<AccessChange>& accessChanges();
 // Whether a step failed for what the file system or the test's user allows (errno).
 bool changeNotAllowed();
+// [in a test] Runs body for each of accessChanges(), in a fresh folder (folderFor of its
+// index), under its umask, with its `before` done for each of names. A step the system
+// does not allow here skips the test; a fatal failure ends the loop.
+void forEachAccessChange(const std::function<std::string(int index)>& folderFor, const std::vector<std::string>& names,
+                         const std::function<void(const std::string& folder, const AccessChange& change)>& body);
 // What the system gives now at `file` in `folder`: the file's ownerAndAccess where one
 // stands, else those of a file made plainly there (the system's own answer).
 std::string accessStandingAt(const std::string& folder, const std::string& file);

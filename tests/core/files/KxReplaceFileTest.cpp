@@ -692,24 +692,16 @@ TEST_F(ReplaceFileTest, AFileThatIsAnotherUsersByTheCommitIsKept) {
 // removed (the new one then gets what the system gives a file made there), a folder's
 // default ACL changed; compared with what the system gives at the commit.
 TEST_F(ReplaceFileTest, TheCommitGivesTheAccessThatStandsThenNotWhenTheFileWasBegun) {
-    int index = 0;
-    for (const kxtest::AccessChange& c : kxtest::accessChanges()) {
-        SCOPED_TRACE(c.name);
-        const kxtest::ScopedUmask mask(c.umask);
-        const std::string folder = homeFile("change-" + std::to_string(index++));
-        fs::create_directories(folder);
-        const std::string name = "saved.kxe", path = folder + "/" + name;
-        const auto step = [&](const kxtest::AccessStep& act) { return !act || act(folder, name); };
-        if (!step(c.before)) {
-            if (kxtest::changeNotAllowed()) GTEST_SKIP() << "the system allows no such change here";
-            FAIL() << std::strerror(errno);
-        }
+    const std::string name = "saved.kxe";
+    const auto folderFor = [this](int index) { return homeFile("change-" + std::to_string(index)); };
+    kxtest::forEachAccessChange(folderFor, {name}, [&](const std::string& folder, const kxtest::AccessChange& c) {
+        const std::string path = folder + "/" + name;
         std::string standing;
         {
             KxReplacement file(path);
             ASSERT_TRUE(file.isOpen()) << std::strerror(errno);
             ASSERT_TRUE(file.write("new words", 9));
-            if (!step(c.meanwhile)) {
+            if (!c.meanwhile(folder, name)) {
                 if (kxtest::changeNotAllowed()) GTEST_SKIP() << "the system allows no such change here";
                 FAIL() << std::strerror(errno);
             }
@@ -720,7 +712,7 @@ TEST_F(ReplaceFileTest, TheCommitGivesTheAccessThatStandsThenNotWhenTheFileWasBe
         EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(path)), c.after);
         EXPECT_EQ(kxtest::ownerAndAccess(path), standing) << "what the system gives at the commit";
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{name});
-    }
+    });
 }
 
 } // namespace
