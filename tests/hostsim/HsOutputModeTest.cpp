@@ -357,6 +357,37 @@ TEST_F(HsOutputModeTest, AnOutputThatIsAnotherUsersWhenItIsPutInPlaceIsRefusedAn
     }
 }
 
+// Root may lack the right to give a file back to its owner (in a user namespace where
+// that owner has no number): the system's answer when the outputs are put in place
+// decides, and the output stays theirs; nothing is put in place.
+TEST_F(HsOutputModeTest, AnOutputTheSystemCannotGiveBackToItsOwnerIsRefusedAndNothingIsPutInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root makes files of other users";
+    }
+    const std::string folder = homeFile("namespace");
+    writeOldFiles(folder);
+    const std::string path = folder + "/" + kOutputs[0].name;
+    ASSERT_EQ(::chown(path.c_str(), kxtest::kDaemon, kxtest::kDaemon), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const std::vector<std::string> args = everyOutput(folder, {"--quiet"});
+    const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+        if (!kxtest::enterNamespaceOfRootAlone(report)) {
+            return kxtest::kChildCannot;
+        }
+        std::ostringstream o, e;
+        const int code = hostsimTo(args, o, e);
+        report = o.str() + e.str();
+        return code;
+    });
+    if (told.exitCode == kxtest::kChildCannot) {
+        GTEST_SKIP() << told.report;
+    }
+    EXPECT_EQ(told.exitCode, kExitFailed) << told.report;
+    EXPECT_EQ(told.report, "hostsim: cannot write " + path + ": it belongs to nobody, and only its owner may replace it\n");
+    expectOldFiles(folder);
+    EXPECT_EQ(kxtest::ownerGroupMode(path), "1:1 0666");
+}
+
 // What stands at an output's name when the outputs are put in place decides its access,
 // however long the render took: an old file's mode, group or ACL changed meanwhile, an old
 // file removed (the output then gets what the system gives a file made there), a folder's

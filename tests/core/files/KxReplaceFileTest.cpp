@@ -687,6 +687,30 @@ TEST_F(ReplaceFileTest, AFileThatIsAnotherUsersByTheCommitIsKept) {
     }
 }
 
+// Root may lack the right to give a file back to its owner (in a user namespace where
+// that owner has no number): the system's answer at the commit decides, and the file
+// stays theirs, with EPERM and the owner as the process sees them.
+TEST_F(ReplaceFileTest, AFileTheSystemCannotGiveBackToItsOwnerIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+    const std::string folder = homeFile("shared"), path = folder + "/theirs.kxe";
+    ASSERT_TRUE(kxtest::writeFile(path, kOld));
+    ASSERT_EQ(::chown(path.c_str(), kxtest::kDaemon, kxtest::kDaemon), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+        if (!kxtest::enterNamespaceOfRootAlone(report)) return kxtest::kChildCannot;
+        errno = 0;
+        report = writeFileReplacing(path, "new words", 9) ? std::string("saved")
+                                                          : std::string("refused: ") + std::strerror(errno) + replacementRefusal();
+        return 0;
+    });
+    if (told.exitCode == kxtest::kChildCannot) GTEST_SKIP() << told.report;
+    ASSERT_EQ(told.exitCode, 0) << told.report;
+    EXPECT_EQ(told.report, "refused: Operation not permitted: it belongs to nobody, and only its owner may replace it");
+    EXPECT_EQ(kxtest::readFile(path), kOld);
+    EXPECT_EQ(kxtest::ownerGroupMode(path), "1:1 0666");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theirs.kxe"});
+}
+
 // What stands at the name when the file is put in place decides its access, however long
 // the writing took: an old file's mode, group or ACL changed meanwhile, an old file
 // removed (the new one then gets what the system gives a file made there), a folder's
