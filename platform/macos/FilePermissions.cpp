@@ -189,25 +189,23 @@ PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& 
     if (!standing || !S_ISREG(old.st_mode)) {
         return giveNewFileAccess(descriptor, folder) ? PlacedAccess::Given : PlacedAccess::Failed;
     }
-    const auto othersFile = [owner](uid_t found) {
-        if (owner != nullptr) {
-            *owner = found;
-        }
-        errno = EPERM;
-        return PlacedAccess::OthersFile;
-    };
-    if (!mayKeepOwner(old.st_uid)) {
-        return othersFile(old.st_uid);
-    }
     if (!takeAccess(descriptor, accessOf(folder, name, old))) {
         return PlacedAccess::Failed;
     }
-    // Root may lack the right to give a file away: the system's answer decides.
+    // Only the owner and root may give the file to its owner, and root may lack the right
+    // to: the system's answer decides.
     struct stat given {};
     if (::fstat(descriptor, &given) != 0) {
         return PlacedAccess::Failed;
     }
-    return given.st_uid == old.st_uid ? PlacedAccess::Given : othersFile(old.st_uid);
+    if (given.st_uid == old.st_uid) {
+        return PlacedAccess::Given;
+    }
+    if (owner != nullptr) {
+        *owner = old.st_uid;
+    }
+    errno = EPERM;
+    return PlacedAccess::OthersFile;
 }
 
 std::string unforeseeableLetters(std::size_t count) {
