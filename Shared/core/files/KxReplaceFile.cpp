@@ -14,8 +14,11 @@
 namespace {
 
 std::atomic<unsigned> gTempCounter{0};
-// Why this thread's last replacement was refused, where errno alone cannot say it.
-thread_local std::string tRefusal;
+// Whose file this thread's last replacement refused, where errno alone cannot say it: plain
+// values, as a thread-local with a destructor would keep a copy of the library in a plug-in
+// bundle from ever being unloaded.
+thread_local bool tRefused = false;
+thread_local uid_t tRefusedOwner = 0;
 constexpr int kNameAttempts = 64;
 // More links in a row than this is a loop (the system's own limit).
 constexpr int kMostLinks = 40;
@@ -49,7 +52,8 @@ std::string nameOf(const std::string& target) {
 
 // A file of another user is not taken from them: refused with EPERM, the reason naming them.
 void refuseOthersFile(uid_t owner) {
-    tRefusal = "it " + macos::notOwnersReason(owner);
+    tRefused = true;
+    tRefusedOwner = owner;
     errno = EPERM;
 }
 
@@ -74,7 +78,7 @@ int notReplacedReason(mode_t kind) {
 
 KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
     : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
-    tRefusal.clear();
+    tRefused = false;
     if (path.empty() || path.back() == '/') {
         errno = path.empty() ? ENOENT : EISDIR;
         return;
@@ -229,7 +233,14 @@ void KxReplacement::drop() {
     errno = reason;
 }
 
-std::string replacementRefusal() { return tRefusal.empty() ? std::string() : ": " + tRefusal; }
+std::string replacementRefusal() {
+    if (!tRefused) return {};
+    // The owner's name is looked up now; the caller may still want errno.
+    const int reason = errno;
+    std::string words = ": it " + macos::notOwnersReason(tRefusedOwner);
+    errno = reason;
+    return words;
+}
 
 bool writeFileReplacing(const std::string& path, const void* data, size_t n, KxReplaceTarget whose) {
     KxReplacement file(path, whose);

@@ -82,7 +82,7 @@ private:
 
 // [any thread] ": " and why the calling thread's last replacement was refused where
 // errno alone cannot tell it (": it belongs to daemon, and only its owner may replace
-// it"), to follow the notice of a failed save; empty otherwise.
+// it"), to follow the notice of a failed save; empty otherwise. errno stays as it is.
 std::string replacementRefusal();
 
 // [any thread] Writes the n bytes at data to path through a file beside it.
