@@ -5,6 +5,7 @@
 #include "KxFileChooser.h"
 #include "KxFrame.h"
 #include "KxMessageBox.h"
+#include "KxReplaceFile.h"
 #include "KxPluginBase.h"
 #include "KxPresetStorage.h"
 #include "KxUndoManager.h"
@@ -48,7 +49,7 @@ bool KxPresetBrowserView::saveCallback(std::string path) {
     // Written beside the target and put in place only when whole: a failed
     // save keeps the previous file and the list's name.
     if (database->midiPrgList.write(path.c_str())) return true;
-    KxMSGBOX("saving the MIDI program list to %s failed", path.c_str());
+    KxMSGBOX("saving the MIDI program list to %s failed%s", path.c_str(), replacementRefusal().c_str());
     return false;
 }
 

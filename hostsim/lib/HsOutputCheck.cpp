@@ -1,6 +1,7 @@
 #include "HsOutputCheck.h"
 
 #include "CBitmap.h"
+#include "FilePermissions.h"
 #include "HsAudioFile.h"
 #include "HsRun.h"
 #include "host/AAXHostLibrary.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace hostsim {
 namespace {
@@ -155,6 +157,17 @@ int outsidePlugin(const NamedFile& write, const std::string& plugin, const std::
     return kExitOk;
 }
 
+// Why an output may not replace the file it names, where that is another user's and the
+// user is not root: a new file there could not stay theirs. Empty where it may.
+std::string othersFileFault(const NamedFile& file) {
+    struct stat status {};
+    if (::stat(writtenPath(file.path).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        macos::mayKeepOwner(status.st_uid)) {
+        return {};
+    }
+    return described(file) + " " + macos::notOwnersReason(status.st_uid) + "; choose another name";
+}
+
 } // namespace
 
 int checkOutputs(const HsOptions& options, std::string* refusal) {
@@ -229,6 +242,10 @@ int checkOutputs(const HsOptions& options, std::string* refusal) {
     for (const NamedFile& write : writes) {
         if (isSpecialFile(write.path)) {
             return refuse(specialFileFault(write), kExitFailed);
+        }
+        // Before anything is made beside it.
+        if (const std::string fault = othersFileFault(write); !fault.empty()) {
+            return refuse(fault, kExitBadUsage);
         }
         if (!checkWritable(write.path, &error)) {
             return refuse(headed(write, error), kExitFailed);

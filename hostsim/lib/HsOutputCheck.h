@@ -13,8 +13,8 @@
 namespace hostsim {
 
 // [main thread] kExitOk when every output may be written; otherwise the exit code
-// (kExitBadUsage for names that collide, kExitFailed for an output that cannot be
-// written as named) with the one line that says why in `refusal`.
+// (kExitBadUsage for names that collide and for another user's file, kExitFailed for
+// an output that cannot be written as named) with the one line that says why in `refusal`.
 // Under --demo the demo's own files (its loop and preset too, which it writes first)
 // are checked and named as the demo's.
 int checkOutputs(const HsOptions& options, std::string* refusal);

@@ -117,9 +117,10 @@ bool HsPendingFile::create(std::string* error) {
         return false;
     }
     // A file it replaces is one the user may write, as opening it for writing would have
-    // it: a read-only output stays as it is. The new file is open to no one else until it
-    // takes that file's mode, or the one the system gives a new file there.
-    if (!takeOldFile(error)) {
+    // it, and the user's own (or the user root): a read-only output stays as it is, and
+    // another user's stays theirs. The new file is open to no one else until it is put in
+    // place.
+    if (!checkOldFile(error)) {
         closeFolder();
         return false;
     }
@@ -156,38 +157,53 @@ bool HsPendingFile::create(std::string* error) {
     return false;
 }
 
-bool HsPendingFile::takeOldFile(std::string* error) {
-    mReplacing = false;
+bool HsPendingFile::checkOldFile(std::string* error) {
     struct stat old {};
     if (::fstatat(mFolder, mTargetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
         return true;
+    }
+    if (!macos::mayKeepOwner(old.st_uid)) {
+        setError(error, failure("it " + macos::notOwnersReason(old.st_uid)));
+        return false;
     }
     if (::faccessat(mFolder, mTargetName.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
         setError(error, failure(std::strerror(errno)));
         return false;
     }
-    mReplacing = true;
-    mReplaced = macos::accessOf(mFolder, mTargetName, old);
     return true;
 }
 
 bool HsPendingFile::seal(std::string* error) {
-    if (mDescriptor < 0) {
+    if (mDescriptor < 0 || mSealed) {
         setError(error, failure("no file was made"));
         discard();
         return false;
     }
-    const bool moded = mReplacing ? macos::takeReplacedAccess(mDescriptor, mReplaced)
-                                  : macos::giveNewFileMode(mDescriptor, mFolder);
-    int cause = moded ? 0 : errno;
+    // The content on the disk now; the access it takes when it is put in place.
+    if (::fsync(mDescriptor) != 0) {
+        setError(error, failure(std::strerror(errno)));
+        discard();
+        return false;
+    }
+    mSealed = true;
+    return true;
+}
+
+bool HsPendingFile::giveAccess(std::string* error) {
+    uid_t owner = 0;
+    const macos::PlacedAccess given = macos::giveAccessAtPlacing(mDescriptor, mFolder, mTargetName, &owner);
+    int cause = given == macos::PlacedAccess::Given ? 0 : errno;
     cause = cause != 0 ? cause : ::fsync(mDescriptor) == 0 ? 0 : errno;
     if (::close(mDescriptor) != 0 && cause == 0) {
         cause = errno;
     }
     mDescriptor = -1;
+    if (given == macos::PlacedAccess::OthersFile) {
+        setError(error, failure("it " + macos::notOwnersReason(owner)));
+        return false;
+    }
     if (cause != 0) {
         setError(error, failure(std::strerror(cause)));
-        discard();
         return false;
     }
     return true;
@@ -222,6 +238,7 @@ void HsPendingFile::discard() {
         ::close(mDescriptor);
         mDescriptor = -1;
     }
+    mSealed = false;
     if (mFolder >= 0 && !mTemporaryName.empty() && sameIdentity(mFolder, mTemporaryName, mDevice, mInode)) {
         ::unlinkat(mFolder, mTemporaryName.c_str(), 0);
     }
@@ -238,8 +255,8 @@ void HsPendingFile::closeFolder() {
     }
 }
 
-bool HsPendingFile::readyToPlace(std::string* error) const {
-    if (mFolder < 0 || mTemporaryName.empty() || mDescriptor >= 0) {
+bool HsPendingFile::readyToPlace(std::string* error) {
+    if (mFolder < 0 || mTemporaryName.empty() || mDescriptor < 0 || !mSealed) {
         setError(error, failure("it was not written whole"));
         return false;
     }
@@ -254,7 +271,7 @@ bool HsPendingFile::readyToPlace(std::string* error) const {
         setError(error, failure("it is not a regular file"));
         return false;
     }
-    return true;
+    return giveAccess(error);
 }
 
 bool HsPendingFile::place(std::string* error) {

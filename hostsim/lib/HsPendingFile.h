@@ -4,16 +4,16 @@
 // a link, never over a file already there), and is written only through the
 // descriptor that made it; it is flushed to the disk before it is renamed, so that a
 // crash after the rename cannot leave an empty file where the old one stood. A file
-// it replaces must be one the user may write; the new file is open to its owner alone
-// until, before the rename, it takes that file's mode, owner and group as far as the
-// system allows, and its ACL (macos::takeReplacedAccess), or, where none stood, the
-// permissions the system gives a file newly created in that folder, by the umask or
-// the folder's default ACL (macos::giveNewFileMode). Only the file made here is ever
-// removed. Several can be filled first and put in place together
+// it replaces must be one the user may write, and the user's own unless the user is
+// root (a new file could not stay another user's); the new file is open to its owner
+// alone until, just before the rename, it takes the access of what stands at the name
+// then (macos::giveAccessAtPlacing): that file's mode, owner and group as far as the
+// system allows, and its ACL, or, where none stands, the access the system gives a file
+// newly created in that folder, by the umask or the folder's default ACL. Only the file
+// made here is ever removed. Several can be filled first and put in place together
 // (putInPlaceTogether), so that a run puts all its outputs in place or none.
 #pragma once
 
-#include "FilePermissions.h"
 #include "HsTemporaryName.h"
 
 #include <cstddef>
@@ -57,13 +57,14 @@ public:
     std::string temporary() const;
 
     // [main thread] Makes the new file, empty; false, with "cannot write PATH: REASON",
-    // when it cannot, or when the file it replaces is one the user may not write.
+    // when it cannot, or when the file it replaces is one the user may not write or
+    // another user's ("it belongs to daemon, and only its owner may replace it").
     bool create(std::string* error);
     // The new file's descriptor from create to seal; -1 otherwise.
-    int descriptor() const { return mDescriptor; }
-    // [main thread] Gives the new file the mode and owner of the file it replaces (or a new
-    // file's permissions there), flushes it to the disk and closes it; false, with
-    // "cannot write PATH: REASON", when any fails, and the new file is removed then.
+    int descriptor() const { return mSealed ? -1 : mDescriptor; }
+    // [main thread] Flushes the new file to the disk; false, with "cannot write PATH:
+    // REASON", when it fails, and the new file is removed then. It takes its access when
+    // it is put in place.
     bool seal(std::string* error);
     // [main thread] create, `write`, seal; false, with "cannot write PATH: REASON", when
     // any fails, and the new file is removed then.
@@ -82,11 +83,16 @@ public:
 private:
     friend HsPlacing putInPlaceTogether(const std::vector<HsPendingFile*>& files, std::string* error);
     // Whether the file can be put in place now: the new file is still the one made here
-    // and sealed, and nothing but a regular file stands at the name.
-    bool readyToPlace(std::string* error) const;
-    // The mode and owner of the file the new one replaces, when there is one; false, with
-    // the reason, when the user may not write it.
-    bool takeOldFile(std::string* error);
+    // and sealed, and nothing but a regular file stands at the name; it then takes its
+    // access (giveAccess).
+    bool readyToPlace(std::string* error);
+    // Whether the file at the name, when there is one, may be replaced: the user may
+    // write it and it is the user's (or the user root); false, with the reason, if not.
+    bool checkOldFile(std::string* error);
+    // Gives the new file the access of what stands at the name now, flushes that to the
+    // disk and closes it; false, with the reason (whose file it is), when the system
+    // refuses or the file there is another user's.
+    bool giveAccess(std::string* error);
     bool place(std::string* error);
     void closeFolder();
 
@@ -100,14 +106,15 @@ private:
     ino_t mInode = 0;
     HsTemporaryName mSlot;
     bool mCommitted = false;
-    // What the new file takes of the file it replaces before it is renamed over it.
-    bool mReplacing = false;
-    macos::FileAccess mReplaced;
+    // Written whole and on the disk; the descriptor stays open for the access it takes
+    // when it is put in place.
+    bool mSealed = false;
 };
 
 // [main thread] Every file in place, or none: each new file is checked to be the one
-// written, and each name to hold a regular file or nothing, before the first is
-// renamed, and a file that fails the check puts none in place. The stop signals are
+// written, and each name to hold a regular file or nothing, and each new file takes the
+// access of what stands at its name then, before the first is renamed; a file that fails
+// the check, or stands at its name as another user's, puts none in place. The stop signals are
 // held from the first check to the last rename and act once all are done. Only a
 // rename the system refuses after the checks leaves the files before it in place, and
 // `error` then says which. The new files not put in place are removed.

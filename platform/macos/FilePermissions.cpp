@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -21,9 +24,64 @@ constexpr std::size_t kProbeLetters = 10;
 // Where the kernel keeps a file's access ACL.
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
-// The mode of a file the system makes in `folder` for reading and writing by all, its
+// What a file lets in: its owner, group and mode, and its access ACL as the kernel keeps
+// it (empty where it has none beyond its mode).
+struct FileAccess {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::string acl;
+};
+
+// The access ACL that `read` gives (an lgetxattr or fgetxattr of it into a buffer, its
+// size asked with none); empty where there is none.
+template <typename Read>
+std::string aclRead(Read read) {
+    std::string acl;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const ssize_t size = read(nullptr, 0);
+        if (size <= 0) {
+            break;
+        }
+        acl.resize(static_cast<std::size_t>(size));
+        const ssize_t got = read(acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            return acl;
+        }
+        // Grown meanwhile: asked again.
+        acl.clear();
+        if (errno != ERANGE) {
+            break;
+        }
+    }
+    return acl;
+}
+
+FileAccess accessFrom(const struct stat& status) {
+    FileAccess access;
+    access.owner = status.st_uid;
+    access.group = status.st_gid;
+    access.mode = status.st_mode & 07777;
+    return access;
+}
+
+// The access of the file `name` in the folder open as `folder`, which `status` gives as
+// stat found it there; a link at the name is not followed.
+FileAccess accessOf(int folder, const std::string& name, const struct stat& status) {
+    FileAccess access = accessFrom(status);
+    // The system reads no attribute relative to a folder's descriptor but through its
+    // entry in /proc.
+    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    access.acl = aclRead([&path](void* into, std::size_t size) {
+        return ::lgetxattr(path.c_str(), kAccessAcl, into, size);
+    });
+    return access;
+}
+
+// The access of a file the system makes in `folder` for reading and writing by all, its
 // umask or default ACL applied; nothing when none can be made.
-bool systemNewFileMode(int folder, mode_t* mode) {
+bool systemNewFileAccess(int folder, FileAccess* access) {
     // A stop signal while the file stands would leave it behind.
     const HeldStopSignals held;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
@@ -42,52 +100,21 @@ bool systemNewFileMode(int folder, mode_t* mode) {
             there.st_dev == status.st_dev && there.st_ino == status.st_ino) {
             ::unlinkat(folder, name.c_str(), 0);
         }
-        ::close(made);
         if (known) {
-            *mode = status.st_mode & 0777;
+            *access = accessFrom(status);
+            access->acl = aclRead([made](void* into, std::size_t size) {
+                return ::fgetxattr(made, kAccessAcl, into, size);
+            });
         }
+        ::close(made);
         return known;
     }
     return false;
 }
 
-} // namespace
-
-bool giveNewFileMode(int descriptor, int folder) {
-    mode_t mode = 0600;
-    systemNewFileMode(folder, &mode);
-    return ::fchmod(descriptor, mode) == 0;
-}
-
-FileAccess accessOf(int folder, const std::string& name, const struct stat& status) {
-    FileAccess access;
-    access.owner = status.st_uid;
-    access.group = status.st_gid;
-    access.mode = status.st_mode & 07777;
-    // The system reads no attribute relative to a folder's descriptor but through its
-    // entry in /proc.
-    const std::string path = folder == AT_FDCWD ? name : "/proc/self/fd/" + std::to_string(folder) + "/" + name;
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const ssize_t size = ::lgetxattr(path.c_str(), kAccessAcl, nullptr, 0);
-        if (size <= 0) {
-            break;
-        }
-        access.acl.resize(static_cast<std::size_t>(size));
-        const ssize_t read = ::lgetxattr(path.c_str(), kAccessAcl, access.acl.data(), access.acl.size());
-        if (read >= 0) {
-            access.acl.resize(static_cast<std::size_t>(read));
-            break;
-        }
-        // Grown meanwhile: asked again.
-        access.acl.clear();
-        if (errno != ERANGE) {
-            break;
-        }
-    }
-    return access;
-}
-
-bool takeReplacedAccess(int descriptor, const FileAccess& old) {
+// Gives the file open as `descriptor` the access `old` (see giveAccessAtPlacing); an owner
+// of -1 is left as it is. False, with errno, when its mode cannot be set.
+bool takeAccess(int descriptor, const FileAccess& old) {
     mode_t mode = old.mode;
     // A refusal of either is no fault: the file then stays the user's, or in the user's group.
     if (::fchown(descriptor, old.owner, old.group) != 0) {
@@ -109,6 +136,76 @@ bool takeReplacedAccess(int descriptor, const FileAccess& old) {
     // After the owner, as a change of owner clears the set-ID bits, and after the ACL, whose
     // owner, mask and others entries the mode then sets.
     return ::fchmod(descriptor, mode) == 0;
+}
+
+} // namespace
+
+bool giveNewFileAccess(int descriptor, int folder) {
+    FileAccess system;
+    if (!systemNewFileAccess(folder, &system)) {
+        return ::fchmod(descriptor, 0600) == 0;
+    }
+    // The file made there is the user's own: its group and what it lets in are taken.
+    system.owner = static_cast<uid_t>(-1);
+    return takeAccess(descriptor, system);
+}
+
+bool mayKeepOwner(uid_t owner) {
+    if (::geteuid() == owner) {
+        return true;
+    }
+    // Root gives a file away by the right to change owners, which a process may have
+    // given up.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct rights[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, rights) != 0) {
+        return ::geteuid() == 0;
+    }
+    return (rights[CAP_CHOWN / 32].effective >> (CAP_CHOWN % 32) & 1u) != 0;
+}
+
+std::string ownerName(uid_t owner) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && found->pw_name[0] != '\0') {
+        return found->pw_name;
+    }
+    return "user " + std::to_string(owner);
+}
+
+std::string notOwnersReason(uid_t owner) {
+    return "belongs to " + ownerName(owner) + ", and only its owner may replace it";
+}
+
+PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& name, uid_t* owner) {
+    struct stat old {};
+    const bool standing = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!standing && errno != ENOENT) {
+        return PlacedAccess::Failed;
+    }
+    // Gone since the file was begun, or never there: a new file.
+    if (!standing || !S_ISREG(old.st_mode)) {
+        return giveNewFileAccess(descriptor, folder) ? PlacedAccess::Given : PlacedAccess::Failed;
+    }
+    if (!takeAccess(descriptor, accessOf(folder, name, old))) {
+        return PlacedAccess::Failed;
+    }
+    // Only the owner and root may give the file to its owner, and root may lack the right
+    // to: the system's answer decides.
+    struct stat given {};
+    if (::fstat(descriptor, &given) != 0) {
+        return PlacedAccess::Failed;
+    }
+    if (given.st_uid == old.st_uid) {
+        return PlacedAccess::Given;
+    }
+    if (owner != nullptr) {
+        *owner = old.st_uid;
+    }
+    errno = EPERM;
+    return PlacedAccess::OthersFile;
 }
 
 std::string unforeseeableLetters(std::size_t count) {

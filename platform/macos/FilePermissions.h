@@ -1,8 +1,8 @@
 // The permissions of a file written whole under a name of its own and then renamed over
 // the file it replaces, or to where none stood: made for its owner alone while it is
-// written, it is given just before the rename what the system would have given a file
-// made there plainly, or what the file it replaces had, but never a way in for a group
-// that file did not let in.
+// written, it is given just before the rename what stands at the name then: the access
+// of the file it replaces, which must stay its owner's, or what the system would give a
+// file made there plainly; but never a way in for a group that file did not let in.
 #pragma once
 
 #include <cstddef>
@@ -13,37 +13,48 @@
 namespace macos {
 
 // [any thread] Gives the file open as `descriptor`, made in the folder open as `folder`,
-// the permissions the system gives a file newly created there for reading and writing,
-// whether the user's umask decides them or the folder's default ACL, which overrides it.
-// They are learnt from such a file, made in the folder under a name no one can foresee
-// (the stop signals held while it stands), never written and removed at once: its mode's
-// group bits are the ACL's mask, and the new file inherited the ACL's entries when it was
-// made, so the two let in the same users and groups. Where no such file can be made, the
-// new file stays for its owner alone. False, with errno, when its mode cannot be set.
-bool giveNewFileMode(int descriptor, int folder);
+// the whole access the system gives a file newly created there for reading and writing,
+// whether the user's umask decides it or the folder's default ACL, which overrides it:
+// its group, its mode and its ACL entries, as they stand now. They are learnt from such a
+// file, made in the folder under a name no one can foresee (the stop signals held while it
+// stands), never written and removed at once. Where no such file can be made, the new file
+// stays for its owner alone. False, with errno, when its access cannot be set.
+bool giveNewFileAccess(int descriptor, int folder);
 
-// What a file lets in: its owner, group and mode, and its access ACL as the kernel keeps it
-// (empty where it has none beyond its mode).
-struct FileAccess {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-    std::string acl;
+// [any thread] Whether a file of `owner` may be replaced by this process: only by a file
+// that stays that owner's, which only its owner makes, or root, who may give a file away
+// (a process with the right to change owners).
+bool mayKeepOwner(uid_t owner);
+
+// [any thread] The owner as the user knows them: the user name where the system has one,
+// else "user N".
+std::string ownerName(uid_t owner);
+
+// [any thread] Why a file of `owner` is not replaced, after the name of that file:
+// "belongs to daemon, and only its owner may replace it".
+std::string notOwnersReason(uid_t owner);
+
+// How giving a file its access just before it is put in place went.
+enum class PlacedAccess {
+    Given,
+    // The file at the name is another user's, and the new file could not stay theirs:
+    // nothing is to be put in place (errno EPERM).
+    OthersFile,
+    // The system refused (errno).
+    Failed,
 };
 
-// [any thread] The access of the file `name` in the folder open as `folder` (AT_FDCWD: the
-// working folder), which `status` gives as stat found it there; a link at the name is not
-// followed.
-FileAccess accessOf(int folder, const std::string& name, const struct stat& status);
-
-// [any thread] Gives the file open as `descriptor` the access of the file it replaces: the
-// owner only where the system allows it (root saving a user's file), the group where the
-// user may give it (a member of that group may), the old file's ACL in place of any the
-// new one took from its folder's default ACL, and its mode. A file that ends up in another
-// group gets no permission for its group (nor for the users and groups an ACL names), nor
-// set-group-ID, and the same for others as the old file had. False, with errno, when its
-// mode cannot be set.
-bool takeReplacedAccess(int descriptor, const FileAccess& old);
+// [any thread] Gives the file open as `descriptor`, about to be renamed to `name` in the
+// folder open as `folder`, the access of what stands there now, learnt again here however
+// long ago the file was begun. Where a regular file stands, its access, where the new file
+// can be that file's owner's (checked once given; else OthersFile, with the owner in
+// `owner`): the owner where the system allows it (root saving a user's file), the group
+// where the user may give it (a member of that group may), the old file's ACL in place of
+// any the new one took from its folder's default ACL, and its mode; a file that ends up in
+// another group gets no permission for its group (nor for the users and groups an ACL
+// names), nor set-group-ID, and the same for others as the old file had. Where no regular
+// file stands, a new file's (giveNewFileAccess).
+PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& name, uid_t* owner);
 
 // [any thread] `count` letters and digits from the system's random source (from the clock
 // where it has none, so that a name made of them is tried again on a clash), for a file

@@ -4,6 +4,7 @@
 #include "KxFileio.h"
 #include "KxLIB.h"
 #include "KxMessageBox.h"
+#include "KxReplaceFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -156,9 +157,10 @@ bool KxMidiLinks::saveMapFile(const char* path, const KxLinkLists& links)
     writeMapFile(chunk, links, lengthWords);
 
     KxFileio io;
-    if (chunk.hasError() || chunk.pos != lengthWords ||
-        io.writetopath(path, chunk.words, static_cast<long>(lengthWords) * 4) != 1) {
-        KxMSGBOX("saving cc map to %s failed", path);
+    const bool built = !chunk.hasError() && chunk.pos == lengthWords;
+    if (!built || io.writetopath(path, chunk.words, static_cast<long>(lengthWords) * 4) != 1) {
+        // Where the file was refused for whose it is, the notice says so.
+        KxMSGBOX("saving cc map to %s failed%s", path, built ? replacementRefusal().c_str() : "");
         return false;
     }
     return true;

@@ -130,7 +130,7 @@ bool KxPresetFiles::save(const char* path, int layer, const char* extension, con
     KxChunk chunk;
     host.save(chunk, layer, description);
     if (!writeFileReplacing(path, chunk.words, static_cast<std::size_t>(chunk.capacityWords()) * 4)) {
-        KxMSGBOX("saving preset to %s failed", path);
+        KxMSGBOX("saving preset to %s failed%s", path, replacementRefusal().c_str());
         return false;
     }
     const std::string saved = path;

@@ -124,6 +124,18 @@ bool becomeUnprivileged(std::string& why, const std::vector<gid_t>& groups) {
     return true;
 }
 
+bool enterNamespaceOfRootAlone(std::string& why) {
+    if (::geteuid() != 0) {
+        why = "only root maps itself alone into a user namespace";
+        return false;
+    }
+    if (::unshare(CLONE_NEWUSER) != 0) return refuse(why, "unshare(CLONE_NEWUSER)");
+    if (!writeProcFile("/proc/self/uid_map", "0 0 1") || !writeProcFile("/proc/self/setgroups", "deny") ||
+        !writeProcFile("/proc/self/gid_map", "0 0 1"))
+        return refuse(why, "the user namespace's maps");
+    return true;
+}
+
 bool enterOwnMountNamespace(std::string& why) {
     if (::geteuid() == 0) {
         if (::unshare(CLONE_NEWNS) != 0) return refuse(why, "unshare(CLONE_NEWNS)");

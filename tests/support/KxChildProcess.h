@@ -53,6 +53,12 @@ bool becomeUnprivileged(std::string& why);
 // need not be named in /etc/group); false with the reason when not root.
 bool becomeUnprivileged(std::string& why, const std::vector<gid_t>& groups);
 
+// [in a child] As root, moves into a user namespace of its own in which only root (and
+// its group) has a number: root keeps every right there, but the system cannot give a
+// file back to any other user, whose files show as the overflow user's (65534). false
+// with the reason when not root, or where this machine allows none.
+bool enterNamespaceOfRootAlone(std::string& why);
+
 // [in a child] Moves into a mount namespace of its own (inside a user
 // namespace of its own when not root), whose mounts reach no other process;
 // false with the reason when this machine allows none.

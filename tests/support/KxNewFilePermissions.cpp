@@ -1,5 +1,6 @@
 #include "KxNewFilePermissions.h"
 
+#include "KxChildProcess.h"
 #include "KxTestHome.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -205,20 +209,20 @@ ScopedUmask::~ScopedUmask() { ::umask(before); }
 
 const std::vector<GroupCase>& groupCases() {
     static const std::vector<GroupCase> cases = {
-        {"a member replacing root's 0660 file of the group", true, false, 0660, true, 0660},
-        {"a member replacing root's set-group-ID 2660 file of the group", true, false, 02660, true, 02660},
-        {"a member replacing its own 0664 file of the group", true, true, 0664, true, 0664},
-        {"an outsider replacing its own 0660 file of the group", false, true, 0660, false, 0600},
-        {"an outsider replacing its own set-group-ID 2664 file of the group", false, true, 02664, false, 0604},
-        {"an outsider replacing root's 0666 file of the group", false, false, 0666, false, 0606},
-        {"an outsider replacing root's 0662 file of the group", false, false, 0662, false, 0602},
+        {"a member replacing its own 0660 file of the group", true, 0660, true, 0660},
+        {"a member replacing its own set-group-ID 2660 file of the group", true, 02660, true, 02660},
+        {"a member replacing its own 0664 file of the group", true, 0664, true, 0664},
+        {"an outsider replacing its own 0660 file of the group", false, 0660, false, 0600},
+        {"an outsider replacing its own set-group-ID 2664 file of the group", false, 02664, false, 0604},
+        {"an outsider replacing its own 0666 file of the group", false, 0666, false, 0606},
+        {"an outsider replacing its own 0662 file of the group", false, 0662, false, 0602},
     };
     return cases;
 }
 
 bool prepareOldFile(const std::string& path, const GroupCase& c) {
     // The mode after the owner, as a change of owner clears the set-ID bits.
-    return writeFile(path, "old words") && ::chown(path.c_str(), c.userOwns ? kUnprivileged : 0, kOtherGroup) == 0 &&
+    return writeFile(path, "old words") && ::chown(path.c_str(), kUnprivileged, kOtherGroup) == 0 &&
            ::chmod(path.c_str(), c.oldMode) == 0;
 }
 
@@ -231,6 +235,147 @@ std::string ownerGroupMode(const std::string& path) {
 std::string expectedOwnerGroupMode(const GroupCase& c) {
     return std::to_string(kUnprivileged) + ":" + std::to_string(c.groupKept ? kOtherGroup : kUnprivileged) + " " +
            octal(c.mode);
+}
+
+const std::vector<OwnerCase>& ownerCases() {
+    // Group 29 is the system's "audio" on Debian; only its number matters here.
+    constexpr gid_t kAudio = 29;
+    static const std::vector<OwnerCase> cases = {
+        {"daemon's 0600 file given an ACL entry that lets the user write", kDaemon, kDaemon, 0600,
+         {{kAclUserObj, 6, 0}, {kAclUser, 6, kUnprivileged}, {kAclGroupObj, 0, 0}, {kAclMask, 6, 0}, {kAclOther, 0, 0}},
+         false, {}, "daemon", nullptr},
+        {"daemon's group-writable 0664 file of a group the user is in", kDaemon, kAudio, 0664, {}, false, {kAudio},
+         "daemon", nullptr},
+        {"a 0666 file of a user the system has no name for", kNameless, kNameless, 0666, {}, false, {}, "user 4321",
+         nullptr},
+        {"the user's own 0640 file", kUnprivileged, kUnprivileged, 0640, {}, false, {}, nullptr, "65534:65534 0640"},
+        {"the user's own 0640 file whose ACL lets daemon read", kUnprivileged, kUnprivileged, 0640,
+         {{kAclUserObj, 6, 0}, {kAclUser, 4, kDaemon}, {kAclGroupObj, 0, 0}, {kAclMask, 4, 0}, {kAclOther, 0, 0}},
+         false, {}, nullptr, "65534:65534 0640 u::6 u:1:4 g::0 m::4 o::0"},
+        {"daemon's group-writable 0664 file, replaced by root", kDaemon, kAudio, 0664, {}, true, {}, nullptr,
+         "1:29 0664"},
+        {"daemon's group-writable 0664 file, saved by root without the right to change owners", kDaemon, kAudio, 0664,
+         {}, true, {}, "daemon", nullptr, true},
+    };
+    return cases;
+}
+
+bool prepareOwnedFile(const std::string& path, const OwnerCase& c) {
+    if (!writeFile(path, "old words") || ::chown(path.c_str(), c.owner, c.group) != 0 ||
+        ::chmod(path.c_str(), c.mode) != 0) {
+        return false;
+    }
+    return c.acl.empty() || setAccessAcl(path, c.acl);
+}
+
+bool becomeCaseUser(std::string& why, const OwnerCase& c) {
+    if (!c.asRoot) return becomeUnprivileged(why, c.groups);
+    if (!c.withoutChownRight) return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct rights[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, rights) != 0) {
+        why = std::string("capget: ") + std::strerror(errno);
+        return false;
+    }
+    rights[CAP_CHOWN / 32].effective &= ~(1u << (CAP_CHOWN % 32));
+    rights[CAP_CHOWN / 32].permitted &= ~(1u << (CAP_CHOWN % 32));
+    if (::syscall(SYS_capset, &header, rights) != 0) {
+        why = std::string("capset: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string ownerLabel(uid_t user) {
+    const struct passwd* entry = ::getpwuid(user);
+    return entry != nullptr ? std::string(entry->pw_name) : "user " + std::to_string(user);
+}
+
+std::string ownerAndAccess(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::string("none: ") + std::strerror(errno);
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + describe(permissionsOf(path));
+}
+
+namespace {
+
+AccessStep setMode(mode_t mode) {
+    return [mode](const std::string& folder, const std::string& file) {
+        return writeFile(folder + "/" + file, "old words") && ::chmod((folder + "/" + file).c_str(), mode) == 0;
+    };
+}
+
+AccessStep setFolderDefault(std::vector<AclEntry> entries) {
+    return [entries](const std::string& folder, const std::string&) { return setDefaultAcl(folder, entries); };
+}
+
+} // namespace
+
+const std::vector<AccessChange>& accessChanges() {
+    const std::vector<AclEntry> daemonMayWrite = {
+        {kAclUserObj, 6, 0}, {kAclUser, 6, kDaemon}, {kAclGroupObj, 4, 0}, {kAclMask, 6, 0}, {kAclOther, 0, 0}};
+    const std::vector<AclEntry> ownerAndGroup = {{kAclUserObj, 6, 0}, {kAclGroupObj, 4, 0}, {kAclOther, 0, 0}};
+    static const std::vector<AccessChange> changes = {
+        {"an old 0644 file made 0600", 022, setMode(0644),
+         [](const std::string& folder, const std::string& file) { return ::chmod((folder + "/" + file).c_str(), 0600) == 0; },
+         "0600"},
+        {"an old 0666 file removed, under umask 077", 077, setMode(0666),
+         [](const std::string& folder, const std::string& file) { return ::unlink((folder + "/" + file).c_str()) == 0; },
+         "0600"},
+        {"an old 0640 file given to group 4242", 022, setMode(0640),
+         [](const std::string& folder, const std::string& file) {
+             return ::chown((folder + "/" + file).c_str(), static_cast<uid_t>(-1), kOtherGroup) == 0;
+         },
+         "0640"},
+        {"an old file whose ACL lets daemon write, the entry taken away", 022,
+         [daemonMayWrite](const std::string& folder, const std::string& file) {
+             return writeFile(folder + "/" + file, "old words") && setAccessAcl(folder + "/" + file, daemonMayWrite);
+         },
+         [ownerAndGroup](const std::string& folder, const std::string& file) {
+             return setAccessAcl(folder + "/" + file, ownerAndGroup);
+         },
+         "0640"},
+        {"a new file in a folder whose default ACL entry for daemon is taken away", 022,
+         setFolderDefault(daemonMayWrite), setFolderDefault(ownerAndGroup), "0640"},
+        {"a new file in a folder given a default ACL that lets daemon write", 022, {}, setFolderDefault(daemonMayWrite),
+         "0660 u::6 u:1:6 g::4 m::6 o::0"},
+    };
+    return changes;
+}
+
+bool changeNotAllowed() { return errno == EOPNOTSUPP || errno == EPERM; }
+
+void forEachAccessChange(const std::function<std::string(int index)>& folderFor, const std::vector<std::string>& names,
+                         const std::function<void(const std::string& folder, const AccessChange& change)>& body) {
+    int index = 0;
+    for (const AccessChange& c : accessChanges()) {
+        SCOPED_TRACE(c.name);
+        const ScopedUmask mask(c.umask);
+        const std::string folder = folderFor(index++);
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+        ASSERT_FALSE(code) << "cannot make " << folder << ": " << code.message();
+        for (const std::string& name : names) {
+            if (c.before && !c.before(folder, name)) {
+                if (changeNotAllowed()) GTEST_SKIP() << "the system allows no such change here: " << std::strerror(errno);
+                FAIL() << std::strerror(errno);
+            }
+        }
+        body(folder, c);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+    }
+}
+
+std::string accessStandingAt(const std::string& folder, const std::string& file) {
+    struct stat st {};
+    if (::lstat((folder + "/" + file).c_str(), &st) == 0) return ownerAndAccess(folder + "/" + file);
+    const std::string plain = folder + "/plain-" + std::to_string(::getpid());
+    const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return std::string("none made: ") + std::strerror(errno);
+    ::close(fd);
+    const std::string access = ownerAndAccess(plain);
+    ::unlink(plain.c_str());
+    return access;
 }
 
 } // namespace kxtest

@@ -3,7 +3,8 @@
 // system.posix_acl_default extended attribute) and the umask, and the permissions the
 // system itself gives a file made plainly in a folder, against which a writer's new file
 // is compared. Also the cases of a replacement by a user who is or is not a member of the
-// replaced file's group.
+// replaced file's group, of a replacement of another user's file, and of what changes
+// while a file is written.
 #pragma once
 
 #include <cstdint>
@@ -99,20 +100,74 @@ inline constexpr gid_t kOtherGroup = 4242;
 // The unprivileged user (and group) a replacement runs as in these cases.
 inline constexpr uid_t kUnprivileged = 65534;
 
-// A file of kOtherGroup replaced by the unprivileged user, a member of that group or not.
+// A file of the unprivileged user's in kOtherGroup, replaced by that user, a member of
+// that group or not.
 struct GroupCase {
     const char* name;
-    bool member;   // the user is in kOtherGroup
-    bool userOwns; // the old file is the user's (otherwise root's)
+    bool member; // the user is in kOtherGroup
     mode_t oldMode;
     bool groupKept; // the new file is kOtherGroup's (otherwise the user's own group)
     mode_t mode;    // the new file's mode
 };
 const std::vector<GroupCase>& groupCases();
-// The old file as the case has it: owner, kOtherGroup and mode.
+// The old file as the case has it: the unprivileged user's, kOtherGroup's, and its mode.
 bool prepareOldFile(const std::string& path, const GroupCase& c);
 // "OWNER:GROUP MODE" of a file, as the cases' expectations are told.
 std::string ownerGroupMode(const std::string& path);
 std::string expectedOwnerGroupMode(const GroupCase& c);
+
+// A user with a name of its own (daemon) and one the system has no name for.
+inline constexpr uid_t kDaemon = 1;
+inline constexpr uid_t kNameless = 4321;
+
+// A file replaced by a user who is not its owner, or who is, or by root: refused where the
+// new file could not stay its owner's, and then left exactly as it was.
+struct OwnerCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::vector<AclEntry> acl; // none when empty
+    bool asRoot;               // otherwise as kUnprivileged
+    std::vector<gid_t> groups; // the unprivileged user's
+    const char* refusedFor;    // the owner as the refusal names them; null: replaced
+    const char* replaced;      // what the new file then is (ownerGroupMode and describe)
+    bool withoutChownRight = false; // root that gave up the right to change owners
+};
+const std::vector<OwnerCase>& ownerCases();
+// The old file ("old words") as the case has it; false with errno (EOPNOTSUPP: the file
+// system keeps no ACL).
+bool prepareOwnedFile(const std::string& path, const OwnerCase& c);
+// [in a child] Becomes the case's user; false with the reason when it cannot.
+bool becomeCaseUser(std::string& why, const OwnerCase& c);
+// The system's name for a user ("user N" where it has none).
+std::string ownerLabel(uid_t user);
+// "OWNER:GROUP MODE" and the ACL (describe) of a file.
+std::string ownerAndAccess(const std::string& path);
+
+// Something that changes the access of what stands at `file` in `folder` (which may not
+// exist): the file's mode, group or ACL, its removal, the folder's default ACL.
+using AccessStep = std::function<bool(const std::string& folder, const std::string& file)>;
+// A file begun under `before` and put in place after `meanwhile`: it has the access that
+// stands at the commit. A step that fails leaves errno: EOPNOTSUPP where the file system
+// keeps no ACL, EPERM where the test is not root.
+struct AccessChange {
+    const char* name;
+    mode_t umask;
+    AccessStep before;    // the folder and the old file as they are when the file is begun
+    AccessStep meanwhile; // while it is written
+    const char* after;    // what the new file then has (describe)
+};
+const std::vector<AccessChange>& accessChanges();
+// Whether a step failed for what the file system or the test's user allows (errno).
+bool changeNotAllowed();
+// [in a test] Runs body for each of accessChanges(), in a fresh folder (folderFor of its
+// index), under its umask, with its `before` done for each of names. A step the system
+// does not allow here skips the test; a fatal failure ends the loop.
+void forEachAccessChange(const std::function<std::string(int index)>& folderFor, const std::vector<std::string>& names,
+                         const std::function<void(const std::string& folder, const AccessChange& change)>& body);
+// What the system gives now at `file` in `folder`: the file's ownerAndAccess where one
+// stands, else those of a file made plainly there (the system's own answer).
+std::string accessStandingAt(const std::string& folder, const std::string& file);
 
 } // namespace kxtest

@@ -144,10 +144,10 @@ bool loadClass(KxChunkableClass* object, KxChunk& chunk) {
 
 bool saveClassWithPath(KxChunkableClass* object, const char* path) {
     KxChunk chunk;
-    const bool ok = object != nullptr && path != nullptr && saveClass(object, chunk) &&
-                    writeFileReplacing(path, chunk.words, static_cast<size_t>(chunk.pos) * 4);
-    if (!ok) {
-        KxMSGBOX("saving preset to %s failed", path != nullptr ? path : "");
+    const bool built = object != nullptr && path != nullptr && saveClass(object, chunk);
+    if (!built || !writeFileReplacing(path, chunk.words, static_cast<size_t>(chunk.pos) * 4)) {
+        // Where the file was refused for whose it is, the notice says so.
+        KxMSGBOX("saving preset to %s failed%s", path != nullptr ? path : "", built ? replacementRefusal().c_str() : "");
         return false;
     }
     object->setPresetName(getFileNameWithoutExtension(path).c_str());

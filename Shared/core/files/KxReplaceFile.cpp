@@ -14,6 +14,11 @@
 namespace {
 
 std::atomic<unsigned> gTempCounter{0};
+// Whose file this thread's last replacement refused, where errno alone cannot say it: plain
+// values, as a thread-local with a destructor would keep a copy of the library in a plug-in
+// bundle from ever being unloaded.
+thread_local bool tRefused = false;
+thread_local uid_t tRefusedOwner = 0;
 constexpr int kNameAttempts = 64;
 // More links in a row than this is a loop (the system's own limit).
 constexpr int kMostLinks = 40;
@@ -40,6 +45,18 @@ std::string folderOf(const std::string& target) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
 }
 
+std::string nameOf(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// A file of another user is not taken from them: refused with EPERM, the reason naming them.
+void refuseOthersFile(uid_t owner) {
+    tRefused = true;
+    tRefusedOwner = owner;
+    errno = EPERM;
+}
+
 // The new file's name beside target: the target's own name and the suffix, within the
 // longest name the folder takes, so that every name the folder holds can be replaced.
 std::string nameBeside(const std::string& target, const std::string& suffix) {
@@ -61,6 +78,7 @@ int notReplacedReason(mode_t kind) {
 
 KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
     : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
+    tRefused = false;
     if (path.empty() || path.back() == '/') {
         errno = path.empty() ? ENOENT : EISDIR;
         return;
@@ -74,16 +92,20 @@ KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
             errno = notReplacedReason(old.st_mode);
             return;
         }
+        // Refused before anything is made, where the new file could not stay its owner's.
+        if (!macos::mayKeepOwner(old.st_uid)) {
+            refuseOthersFile(old.st_uid);
+            return;
+        }
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
         replacing = true;
-        replaced = macos::accessOf(AT_FDCWD, target, old);
     } else if (errno != ENOENT) {
         // A loop of links, a folder that cannot be searched: nothing is made, and the
         // system's reason stands.
         return;
     }
     // Readable by the owner alone (and never more than the old file) until the commit.
-    const mode_t whileWritten = replacing ? (replaced.mode & 0600) : 0600;
+    const mode_t whileWritten = replacing ? (old.st_mode & 0600) : 0600;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = nameBeside(target, ".~" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter++));
         fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, whileWritten);
@@ -141,12 +163,20 @@ bool KxReplacement::commit() {
     // On the disk before the rename: a power cut after it must not leave an
     // empty file in place of the old one.
     ok = ok && ::fsync(fd) == 0;
-    if (ok && replacing) {
-        ok = macos::takeReplacedAccess(fd, replaced);
-    } else if (ok) {
+    // The access of what stands at the name now, however long the writing took; on the
+    // disk with the content.
+    if (ok) {
         const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ok = macos::giveNewFileMode(fd, folder);
-        if (folder >= 0) ::close(folder);
+        uid_t owner = 0;
+        const macos::PlacedAccess given =
+            folder >= 0 ? macos::giveAccessAtPlacing(fd, folder, nameOf(target), &owner) : macos::PlacedAccess::Failed;
+        if (given == macos::PlacedAccess::OthersFile) refuseOthersFile(owner);
+        ok = given == macos::PlacedAccess::Given && ::fsync(fd) == 0;
+        if (folder >= 0) {
+            const int reason = errno;
+            ::close(folder);
+            errno = reason;
+        }
     }
     ok = closeFile() && ok;
     ok = ok && putInPlace();
@@ -201,6 +231,15 @@ void KxReplacement::drop() {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     temporary.clear();
     errno = reason;
+}
+
+std::string replacementRefusal() {
+    if (!tRefused) return {};
+    // The owner's name is looked up now; the caller may still want errno.
+    const int reason = errno;
+    std::string words = ": it " + macos::notOwnersReason(tRefusedOwner);
+    errno = reason;
+    return words;
 }
 
 bool writeFileReplacing(const std::string& path, const void* data, size_t n, KxReplaceTarget whose) {

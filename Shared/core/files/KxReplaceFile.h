@@ -3,13 +3,14 @@
 // it, and replaces the old one by rename only once every byte, the flush to the
 // disk and the close have succeeded. Until then, and whenever a step fails, the
 // old file stays as it was and the new one is removed. The new file is readable
-// by its owner alone until it is whole: the commit gives it the old file's mode and
-// ACL (macos::takeReplacedAccess: no permission for another group than the old
-// file's), or the permissions the system gives a file newly created in that folder,
-// under the user's umask or the folder's default ACL (macos::giveNewFileMode).
+// by its owner alone until it is whole: the commit gives it the access of what stands
+// at the name then (macos::giveAccessAtPlacing): the old file's owner, mode and ACL
+// (no permission for another group than the old file's), or the access the system
+// gives a file newly created in that folder, under the user's umask or the folder's
+// default ACL. Another user's file is never replaced, as the new file could not stay
+// theirs, unless by root.
 #pragma once
 
-#include "FilePermissions.h"
 #include "StopSignals.h"
 
 #include <cstddef>
@@ -35,7 +36,9 @@ enum class KxReplaceTarget { UserFile, OwnFile };
 //   a folder (or a name ending in '/')               EISDIR   "Is a directory"
 //   a symbolic link at the library's own file's name ELOOP    "Too many levels of symbolic links"
 //   a pipe, a socket or a device                     ENOTSUP  "Operation not supported"
-// An empty name gives ENOENT.
+// An empty name gives ENOENT. A regular file of another user, where the user is not
+// root, is refused with EPERM, here and again at the commit should it have become
+// another's meanwhile; replacementRefusal() then names its owner.
 class KxReplacement {
 public:
     // [any thread, which also writes and ends it] Creates the new file beside path (same folder, so the final
@@ -56,9 +59,10 @@ public:
     // first call and owned by the replacement (do not close it); null without a
     // file.
     std::FILE* stream();
-    // [any thread] Flushes the new file to the disk, gives it its mode, closes it
-    // and renames it over the target. True when the target now holds the new
-    // content; otherwise the new file is removed and the target untouched.
+    // [any thread] Flushes the new file to the disk, gives it the access of what
+    // stands at the target now, closes it and renames it over the target. True when
+    // the target now holds the new content; otherwise the new file is removed and the
+    // target untouched.
     bool commit();
     // [any thread] Closes and removes the new file; the target stays as it was.
     void drop();
@@ -79,10 +83,14 @@ private:
     int fd = -1;
     std::FILE* out = nullptr;
     bool failed = false;
-    // What the file replaced lets in, given to the new one.
+    // A regular file stood at the name when the new one was made.
     bool replacing = false;
-    macos::FileAccess replaced;
 };
+
+// [any thread] ": " and why the calling thread's last replacement was refused where
+// errno alone cannot tell it (": it belongs to daemon, and only its owner may replace
+// it"), to follow the notice of a failed save; empty otherwise. errno stays as it is.
+std::string replacementRefusal();
 
 // [any thread] Writes the n bytes at data to path through a file beside it.
 // False, with an existing file at path untouched, when the file cannot be

@@ -260,8 +260,9 @@ bool KxFlexEnvelopeView::saveFile() {
     chunk.sampleRate = 0.0f;
     EnvelopeBody body(*envelope);
     // The old file stays until the new one is complete.
-    if (!saveClass(&body, chunk) || !writeFileReplacing(path, chunk.words, static_cast<size_t>(chunk.pos) * 4))
-        MBREAKT("saving failed");
+    const bool built = saveClass(&body, chunk);
+    if (!built || !writeFileReplacing(path, chunk.words, static_cast<size_t>(chunk.pos) * 4))
+        KxMSGBOX("saving failed%s", built ? replacementRefusal().c_str() : "");
     return true;
 }
 

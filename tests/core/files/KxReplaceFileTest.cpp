@@ -140,7 +140,8 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
 }
 
 // A file the user made read-only is refused, as opening it for writing would be: for
-// root that is no refusal, so the writers run as an ordinary user in a child process.
+// root that is no refusal, so the writers run as an ordinary user in a child process,
+// over files of their own.
 TEST_F(ReplaceFileTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
     const std::string folder = homeFile("shared");
     fs::create_directories(folder);
@@ -149,11 +150,16 @@ TEST_F(ReplaceFileTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     const std::string locked = folder + "/locked.kxe";
     const std::string open = folder + "/open.kxe";
+    const auto ownedByTheUser = [](const std::string& path) {
+        return ::geteuid() != 0 || ::chown(path.c_str(), kxtest::kUnprivileged, kxtest::kUnprivileged) == 0;
+    };
     ASSERT_TRUE(kxtest::writeFile(locked, kOld));
+    ASSERT_TRUE(ownedByTheUser(locked));
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     for (const PathWriter& w : kWriters) {
         SCOPED_TRACE(w.name);
         ASSERT_TRUE(kxtest::writeFile(open, kOld));
+        ASSERT_TRUE(ownedByTheUser(open));
         ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
         const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
             if (!kxtest::becomeUnprivileged(report)) return 1;
@@ -467,10 +473,10 @@ TEST_F(ReplaceFileTest, ANewFileGetsThePermissionsTheSystemGivesAFileMadeInItsFo
     });
 }
 
-// A user who replaces a file of a group of theirs keeps that group and what the file gave
-// it; one who may not give that group (not a member) gets a file of their own group that
-// gives its group nothing and others what the old file gave them. Only root can make such
-// files and users, so each save runs as an ordinary user in a child process.
+// A user who replaces their own file of a group of theirs keeps that group and what the
+// file gave it; one who may not give that group (not a member) gets a file of their own
+// group that gives its group nothing and others what the old file gave them. Only root can
+// make such files and users, so each save runs as an ordinary user in a child process.
 TEST_F(ReplaceFileTest, AReplacementKeepsTheOldGroupWhereTheUserMayGiveItAndOtherwiseGivesItsGroupNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of another group and users in it";
     const std::string folder = homeFile("shared");
@@ -583,6 +589,154 @@ TEST_F(ReplaceFileTest, ARefusedNameGivesTheReasonForWhatStandsThere) {
     EXPECT_STREQ(std::strerror(EISDIR), "Is a directory");
     EXPECT_STREQ(std::strerror(ELOOP), "Too many levels of symbolic links");
     EXPECT_STREQ(std::strerror(ENOTSUP), "Operation not supported");
+}
+
+// Another user's file is never taken from them: where the new file could not stay its
+// owner's (the user is neither root nor the owner), every writer refuses it before
+// anything is made, with EPERM and a reason that names the owner, which the preset's
+// notice carries; the old file stays byte for byte with its owner, group, mode and ACL.
+// The user's own files and root's replacements go on as before. Only root can make such
+// files and users, so each save runs as the case's user in a child process.
+TEST_F(ReplaceFileTest, AnotherUsersFileIsRefusedBeforeAnythingIsMadeAndStaysTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+    ASSERT_EQ(kxtest::ownerLabel(kxtest::kDaemon), "daemon") << "the system's name for user 1";
+    const std::string folder = homeFile("shared");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/theirs.kxe";
+    for (const kxtest::OwnerCase& c : kxtest::ownerCases()) {
+        for (const PathWriter& w : kWriters) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            if (!kxtest::prepareOwnedFile(path, c)) {
+                if (errno == EOPNOTSUPP) GTEST_SKIP() << "the file system keeps no ACL";
+                FAIL() << "cannot make the old file: " << std::strerror(errno);
+            }
+            const std::string before = kxtest::ownerAndAccess(path);
+            const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+                if (!kxtest::becomeCaseUser(report, c)) return kxtest::kChildCannot;
+                {
+                    errno = 0;
+                    KxReplacement begun(path);
+                    report = std::string("begun: ") + (begun.isOpen() ? "yes" : std::strerror(errno));
+                }
+                kxtest::NoticeRecorder notices;
+                errno = 0;
+                report += w.save(path) ? std::string("; saved")
+                                       : std::string("; refused: ") + std::strerror(errno) + replacementRefusal();
+                for (const std::string& t : notices.texts()) report += "; " + t;
+                return 0;
+            });
+            ASSERT_EQ(told.exitCode, 0) << told.report;
+            if (c.refusedFor != nullptr) {
+                const std::string reason = std::string(": it belongs to ") + c.refusedFor + ", and only its owner may replace it";
+                const std::string notice = std::string(w.name) == "saveClassWithPath" ? "; saving preset to " + path + " failed" + reason : "";
+                EXPECT_EQ(told.report, "begun: Operation not permitted; refused: Operation not permitted" + reason + notice);
+                EXPECT_EQ(kxtest::readFile(path), kOld);
+                EXPECT_EQ(kxtest::ownerAndAccess(path), before);
+            } else {
+                EXPECT_EQ(told.report, "begun: yes; saved");
+                EXPECT_NE(kxtest::readFile(path), kOld);
+                EXPECT_EQ(kxtest::ownerAndAccess(path), c.replaced);
+            }
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theirs.kxe"});
+            fs::remove(path);
+        }
+    }
+}
+
+// A file the user began over their own file, where another user's file stands at the
+// name by the commit (moved there: the folder lets anyone rename), is not put in place:
+// the commit learns the owner again, refuses with EPERM and the owner's name, leaves that
+// file as it is and removes the new one.
+TEST_F(ReplaceFileTest, AFileThatIsAnotherUsersByTheCommitIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+    const std::string folder = homeFile("shared");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/mine.kxe", theirs = folder + "/theirs.kxe";
+    for (const KxReplaceTarget whose : {KxReplaceTarget::UserFile, KxReplaceTarget::OwnFile}) {
+        SCOPED_TRACE(whose == KxReplaceTarget::OwnFile ? "the library's own file" : "the user's file");
+        ASSERT_TRUE(kxtest::writeFile(path, kOld));
+        ASSERT_EQ(::chown(path.c_str(), kxtest::kUnprivileged, kxtest::kUnprivileged), 0);
+        ASSERT_TRUE(kxtest::writeFile(theirs, "daemon's words"));
+        ASSERT_EQ(::chown(theirs.c_str(), kxtest::kDaemon, kxtest::kDaemon), 0);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+        const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+            if (!kxtest::becomeUnprivileged(report)) return kxtest::kChildCannot;
+            KxReplacement file(path, whose);
+            if (!file.isOpen() || !file.write("new words", 9)) {
+                report = std::string("not begun: ") + std::strerror(errno);
+                return 1;
+            }
+            if (::rename(theirs.c_str(), path.c_str()) != 0) {
+                report = std::string("not moved: ") + std::strerror(errno);
+                return 1;
+            }
+            errno = 0;
+            report = file.commit() ? std::string("committed") : std::string("refused: ") + std::strerror(errno) + replacementRefusal();
+            return 0;
+        });
+        ASSERT_EQ(told.exitCode, 0) << told.report;
+        EXPECT_EQ(told.report, "refused: Operation not permitted: it belongs to daemon, and only its owner may replace it");
+        EXPECT_EQ(kxtest::readFile(path), "daemon's words");
+        EXPECT_EQ(kxtest::ownerGroupMode(path), "1:1 0666");
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mine.kxe"}) << "the new file is removed";
+        fs::remove(path);
+    }
+}
+
+// Root may lack the right to give a file back to its owner (in a user namespace where
+// that owner has no number): the system's answer at the commit decides, and the file
+// stays theirs, with EPERM and the owner as the process sees them.
+TEST_F(ReplaceFileTest, AFileTheSystemCannotGiveBackToItsOwnerIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+    const std::string folder = homeFile("shared"), path = folder + "/theirs.kxe";
+    ASSERT_TRUE(kxtest::writeFile(path, kOld));
+    ASSERT_EQ(::chown(path.c_str(), kxtest::kDaemon, kxtest::kDaemon), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+        if (!kxtest::enterNamespaceOfRootAlone(report)) return kxtest::kChildCannot;
+        errno = 0;
+        report = writeFileReplacing(path, "new words", 9) ? std::string("saved")
+                                                          : std::string("refused: ") + std::strerror(errno) + replacementRefusal();
+        return 0;
+    });
+    if (told.exitCode == kxtest::kChildCannot) GTEST_SKIP() << told.report;
+    ASSERT_EQ(told.exitCode, 0) << told.report;
+    EXPECT_EQ(told.report, "refused: Operation not permitted: it belongs to nobody, and only its owner may replace it");
+    EXPECT_EQ(kxtest::readFile(path), kOld);
+    EXPECT_EQ(kxtest::ownerGroupMode(path), "1:1 0666");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theirs.kxe"});
+}
+
+// What stands at the name when the file is put in place decides its access, however long
+// the writing took: an old file's mode, group or ACL changed meanwhile, an old file
+// removed (the new one then gets what the system gives a file made there), a folder's
+// default ACL changed; compared with what the system gives at the commit.
+TEST_F(ReplaceFileTest, TheCommitGivesTheAccessThatStandsThenNotWhenTheFileWasBegun) {
+    const std::string name = "saved.kxe";
+    const auto folderFor = [this](int index) { return homeFile("change-" + std::to_string(index)); };
+    kxtest::forEachAccessChange(folderFor, {name}, [&](const std::string& folder, const kxtest::AccessChange& c) {
+        const std::string path = folder + "/" + name;
+        std::string standing;
+        {
+            KxReplacement file(path);
+            ASSERT_TRUE(file.isOpen()) << std::strerror(errno);
+            ASSERT_TRUE(file.write("new words", 9));
+            if (!c.meanwhile(folder, name)) {
+                if (kxtest::changeNotAllowed()) GTEST_SKIP() << "the system allows no such change here";
+                FAIL() << std::strerror(errno);
+            }
+            standing = kxtest::accessStandingAt(folder, name);
+            ASSERT_TRUE(file.commit()) << std::strerror(errno);
+        }
+        EXPECT_EQ(kxtest::readFile(path), "new words");
+        EXPECT_EQ(kxtest::describe(kxtest::permissionsOf(path)), c.after);
+        EXPECT_EQ(kxtest::ownerAndAccess(path), standing) << "what the system gives at the commit";
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{name});
+    });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "KxFileio.h"
 #include "KxMidiFile.h"
 #include "KxMidiLinks.h"
+#include "KxNewFilePermissions.h"
 #include "KxNoticeRecorder.h"
 #include "KxReplaceFile.h"
 #include "KxSampleData.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,10 +118,11 @@ std::vector<Writer> writers(const std::string& source) {
     };
 }
 
-// What a failed save must give: its failure, its own notice at most, the old file
-// and nothing else in the folder (but the disk's filler).
-std::string expectedFailure(const Writer& w, const std::string& folder) {
-    const std::string notice = w.noticed ? "saving cc map to " + folder + "/" + w.target + " failed" : "";
+// What a failed save must give: its failure, its own notice at most (with the reason,
+// where the writer was given one), the old file and nothing else in the folder (but the
+// disk's filler).
+std::string expectedFailure(const Writer& w, const std::string& folder, const std::string& reason = "") {
+    const std::string notice = w.noticed ? "saving cc map to " + folder + "/" + w.target + " failed" + reason : "";
     return std::string("returned false; notices: [") + notice + "]; old file kept; files: " + w.target;
 }
 
@@ -215,6 +218,42 @@ TEST_F(ReplacingWritersTest, OnAFullDiskEveryWriterKeepsTheOldFileAndFails) {
         if (told.exitCode == kxtest::kChildCannot) GTEST_SKIP() << "no disk of its own can be mounted here: " << told.report;
         EXPECT_EQ(told.exitCode, 0) << "signal " << told.signal;
         EXPECT_EQ(told.report, expectedFailure(w, folder));
+    }
+}
+
+// Another user's file is not taken from them by any writer: saved by a user who is
+// neither its owner nor root (here one whose write the file's ACL allows), it stays
+// theirs byte for byte, the save fails, and the writer that shows a notice says whose
+// file it is.
+TEST_F(ReplacingWritersTest, EveryWriterKeepsAnotherUsersFileAndTheNoticeNamesItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+    ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+    const std::string shared = source();
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    for (const Writer& w : writers(shared)) {
+        SCOPED_TRACE(w.name);
+        const std::string folder = homeFile(std::string("theirs-") + w.target), path = folder + "/" + w.target;
+        ASSERT_TRUE(kxtest::writeFile(path, kOld));
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chown(path.c_str(), kxtest::kDaemon, kxtest::kDaemon), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        if (!kxtest::setAccessAcl(path, {{kxtest::kAclUserObj, 6, 0},
+                                         {kxtest::kAclUser, 6, kxtest::kUnprivileged},
+                                         {kxtest::kAclGroupObj, 0, 0},
+                                         {kxtest::kAclMask, 6, 0},
+                                         {kxtest::kAclOther, 0, 0}})) {
+            if (errno == EOPNOTSUPP) GTEST_SKIP() << "the file system keeps no ACL";
+            FAIL() << std::strerror(errno);
+        }
+        const std::string before = kxtest::ownerAndAccess(path);
+        const kxtest::ChildResult told = kxtest::runInChild([&](std::string& report) {
+            if (!kxtest::becomeUnprivileged(report)) return kxtest::kChildCannot;
+            report = saveAndTell(w, folder, [&] { return w.save(folder); });
+            return 0;
+        });
+        ASSERT_EQ(told.exitCode, 0) << told.report;
+        EXPECT_EQ(told.report, expectedFailure(w, folder, ": it belongs to daemon, and only its owner may replace it"));
+        EXPECT_EQ(kxtest::ownerAndAccess(path), before);
     }
 }
 
