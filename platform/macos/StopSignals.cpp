@@ -99,8 +99,9 @@ HeldStopSignals::HeldStopSignals() {
     (void)endedInForkedChild;
     mFork = gForks;
     const sigset_t held = heldSignals();
-    ::pthread_sigmask(SIG_BLOCK, &held, &mBefore);
-    if (tThread.holds++ == 0) tThread.openBeforeHolds = openIn(mBefore);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    if (tThread.holds++ == 0) tThread.openBeforeHolds = openIn(before);
     processWide().stopHolds.fetch_add(1);
 }
 
@@ -109,9 +110,11 @@ HeldStopSignals::~HeldStopSignals() {
     // holds were ended as it began, and its signal mask is its own now.
     if (mFork != gForks) return;
     ProcessWide& shared = processWide();
-    --tThread.holds;
-    // A signal this thread held is taken here, while the hold still counts: it waits.
-    ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr);
+    // Holds of one thread may end in any order (a replacement outlived by the next one made):
+    // only the last lets through what the thread let through before the first, so none ends
+    // another's hold early and none leaves the signals blocked. A signal this thread held is
+    // taken here, while the hold still counts: it waits.
+    if (--tThread.holds == 0) ::pthread_sigmask(SIG_UNBLOCK, &tThread.openBeforeHolds, nullptr);
     if (shared.stopHolds.fetch_sub(1) == 1) {
         if (const int waiting = shared.waitingStop.exchange(0); waiting != 0) {
             raiseHere(waiting);

@@ -19,7 +19,9 @@ namespace macos {
 sigset_t stopSignals();
 
 // Holds the stop signals while it lives: blocked in this thread, and waiting when another
-// thread's handler asks stopSignalMayAct. Holds nest, within a thread and across threads.
+// thread's handler asks stopSignalMayAct. Holds nest, within a thread and across threads,
+// and a thread's holds may end in any order: its last lets the signals through again. A
+// hold ends in the thread that made it.
 // Only the process that made a hold ends it: in a forked child its end does nothing.
 // SIGXFSZ, which a write past the file-size limit sends its own thread, is held with them:
 // the write fails with EFBIG instead of the program ending with the step half done, and at
@@ -37,7 +39,6 @@ public:
     HeldStopSignals& operator=(const HeldStopSignals&) = delete;
 
 private:
-    sigset_t mBefore;
     unsigned long mFork; // which process made it, as this copy of the platform counts forks
 };
 
