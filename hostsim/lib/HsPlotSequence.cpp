@@ -257,14 +257,23 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
             const HsSequenceTimeline& timeline = mPlayed.parts()[p].timeline;
             const double pixelsPerStep = timeline.framesPerStep() * mPixelsPerFrame;
             const long long stepEvery = unitsSpanning(pixelsPerStep, stepLabelWidth);
-            for (const auto& start : timeline.stepStarts(mStretches[p])) {
+            const std::vector<HsSequenceTimeline::StepStart> starts = timeline.stepStarts(mStretches[p]);
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const auto& start = starts[i];
                 // A step the render holds whole, give or take the tick the plug-in takes it at.
                 if (start.count % stepEvery != 0 || !inPart(p, start.frame) ||
                     start.frame + timeline.framesPerStep() > mFrames + HsSequenceTimeline::kTickFrames) {
                     continue;
                 }
-                writer.draw(xOf(start.frame) + (stepEvery == 1 ? pixelsPerStep / 2.0 : 0.0), baseline,
-                            std::to_string(start.step + 1), kRulerTextSize, start.onBeat, true);
+                // A number of its own stands over the middle of its step as played: swing
+                // starts a step late and shortens the one before it.
+                double x = xOf(start.frame);
+                if (stepEvery == 1) {
+                    const bool nextFollows = i + 1 < starts.size() && starts[i + 1].count == start.count + 1;
+                    x += nextFollows ? (starts[i + 1].frame - start.frame) * mPixelsPerFrame / 2.0
+                                     : pixelsPerStep / 2.0;
+                }
+                writer.draw(x, baseline, std::to_string(start.step + 1), kRulerTextSize, start.onBeat, true);
             }
         }
         return;

@@ -77,7 +77,8 @@ struct HsSequence {
 };
 
 // Where the plug-in's Swing took a value: it delays every odd step by the amount (the
-// Swing to the power 0.9, in the plug-in's own single precision) times a step's samples,
+// Swing to the power 0.9, in the plug-in's own single precision) times half a step's
+// samples (it counts the delay in pairs of ticks and reads its ring back a tick an entry),
 // from its first control tick at or after `frame`.
 struct HsSwingPoint {
     double frame = 0.0;

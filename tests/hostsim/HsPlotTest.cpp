@@ -561,3 +561,39 @@ TEST_F(HsPlotTest, AHostLoopTooShortToDrawIsNamedAndItsZonesStillShow) {
     ASSERT_EQ(png.width, 1600);
     for (int x = 120; x < 1584; ++x) ASSERT_TRUE(lit(png.at(x, 400))) << "a dark lane at " << x;
 }
+
+// Under swing a late step is shorter than a step and the one before it longer: each number of
+// the ruler stands over the middle of its step as the plug-in plays it, inside the step's grid
+// lines, not half a plain step after where it begins.
+TEST_F(HsPlotTest, UnderSwingEachStepNumberStandsOverItsStepAsPlayed) {
+    constexpr double kRate = 44100.0, kFrames = 2.0 * kRate, kPixelsPerFrame = 1464.0 / kFrames;
+    HsStateSpan span;
+    span.sequence = filterOnFiveToEight(4.0);
+    span.sequence.loopLast = 7;
+    for (const float amount : {1.0f, 0.4f}) {
+        SCOPED_TRACE("swing amount " + std::to_string(amount));
+        span.swing = {{0.0, amount}};
+        const HsPlotTiming timing{kRate, 120.0, 0.0, {}};
+        const HsAudio audio = silence(2.0, kRate);
+        std::vector<HsPlotLabel> labels;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("swing.png"), audio, audio, HsStateSpans{span}, timing, &error, &labels))
+            << error;
+        const HsSequenceTimeline timeline(span.sequence, timing, kFrames, span.swing, nullptr, 0.0);
+        std::vector<HsSequenceTimeline::Stretch> stretches;
+        ASSERT_TRUE(timeline.stretches(100, stretches));
+        const std::vector<HsSequenceTimeline::StepStart> starts = timeline.stepStarts(stretches);
+        std::vector<std::pair<double, std::string>> numbers;
+        for (const HsPlotLabel& l : labels)
+            if (l.bottom < 30.0 && l.left > 100.0) numbers.emplace_back((l.left + l.right) / 2.0, l.text);
+        std::sort(numbers.begin(), numbers.end());
+        ASSERT_EQ(numbers.size() + 1, starts.size()); // the render's last step is cut short
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const double from = 120.0 + starts[i].frame * kPixelsPerFrame;
+            const double to = 120.0 + starts[i + 1].frame * kPixelsPerFrame;
+            EXPECT_EQ(numbers[i].second, std::to_string(starts[i].step + 1));
+            EXPECT_NEAR(numbers[i].first, (from + to) / 2.0, 1.5)
+                << "step " << numbers[i].second << " played from x " << from << " to " << to;
+        }
+    }
+}
