@@ -155,7 +155,7 @@ void KxUniClient::runLanes()
     // left out where no audio ran.
     const std::uint64_t epochTag = laneRestEpoch * 2;
     const std::uint64_t tagMask = ran != 0 ? ~std::uint64_t{0} : ~std::uint64_t{1};
-    readLaneZones(step, newEpoch);
+    readLaneZones(step);
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLane l = static_cast<KxLane>(i);
         const KxLaneState& state = lanes[i];
@@ -183,12 +183,19 @@ void KxUniClient::runLanes()
     }
 }
 
-void KxUniClient::readLaneZones(int step, bool newEpoch)
+void KxUniClient::readLaneZones(int step)
 {
-    // The count is taken before the tables: a rebuild under way shows at the next tick.
-    // An edit (a pattern switch among them) begins a new epoch.
+    // The count and the patterns are taken before the tables: a rebuild or a pattern
+    // switch under way shows at the next tick.
     const unsigned rebuilds = KxFloatZoneHandler::tableRebuilds.load(std::memory_order_acquire);
-    if (!newEpoch && step == laneZoneStep && rebuilds == laneZoneRebuilds)
+    bool unchanged = step == laneZoneStep && rebuilds == laneZoneRebuilds;
+    for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
+        const KxLaneZones* zones = laneZones[i].get();
+        const unsigned long pattern = zones ? zones->engineCurrent.load(std::memory_order_relaxed) : 0;
+        unchanged = unchanged && pattern == laneZonePattern[i];
+        laneZonePattern[i] = pattern;
+    }
+    if (unchanged)
         return;
     laneZoneStep = step;
     laneZoneRebuilds = rebuilds;

@@ -426,12 +426,14 @@ public:
     unsigned laneRestEdits = 0;
     std::uint64_t laneRestEpoch = 1;
     float laneRestGate = 0.0f; // the global gate of the epoch
-    // Each lane's zone under the step, as read at the step and table rebuild count kept
-    // beside it; read again when one of them moves or a new rest epoch begins.
+    // Each lane's zone under the step, as read at the step, table rebuild count and
+    // patterns kept beside it: everything the read depends on, whoever changed it (a
+    // parameter, a MIDI note, a load), so the zones are read again when any of it moves.
     std::array<float, KxLaneTable::kLaneCount> laneZoneNow{};
     int laneZoneStep = -1;
     unsigned laneZoneRebuilds = 0;
-    void readLaneZones(int step, bool newEpoch);
+    std::array<unsigned long, KxLaneTable::kLaneCount> laneZonePattern{};
+    void readLaneZones(int step);
     int laneFramesRan = 0; // frames the chain processed since the last tick
     bool loaderWasRunning = false; // [audio thread] a program load kept the engine out
     // Until the constructor ends the destination merges only keep their books: the

@@ -377,7 +377,9 @@ class HsTimelinePlotTest : public kxtest::TempHomeTest {};
 // passes the host makes through the 32 steps; in blocks of 512 it keeps the host's pace 450
 // frames behind it. At 120 BPM under Swing 1, a Crush zone on steps 2-4 of a loop bar of 8
 // steps starts half a step late in each of the four passes: its first step is odd, and the
-// plug-in reads it back through its swing ring. The plot lights the Crush row where the
+// plug-in reads it back through its swing ring. A MIDI note at 0.6 s, mid-step at one step a
+// beat, picks pattern 2: the Crush on every step of pattern 2 is heard from the note on, and
+// one on every step of pattern 1 until it. The plot lights the Crush row where the
 // render changes the sound (the output set against its input, tick by tick), and the note
 // says what the sequence does.
 TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWhereItChangesTheSound) {
@@ -413,6 +415,10 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
                 "block's start, while the host moves on 0.193 beats\n",
          9},
         {{"--tempo", "120", "--param", "Swing=1", "--loop-bar", "1-8", "--zone", "Crush:2-4"}, "", 4},
+        // A note picks the pattern mid-step, at one step a beat: the lanes take it at the
+        // note's tick, not where the step ends, into the Crush's zone and out of it.
+        {{"--tempo", "120", "--steps-per-beat", "1", "--zone", "Crush:1-32:2", "--note", "0.6,61"}, "", 1},
+        {{"--tempo", "120", "--steps-per-beat", "1", "--zone", "Crush:1-32", "--note", "0.6,61"}, "", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--plugin", kBundle, "--plot", plot};
@@ -462,6 +468,10 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
         constexpr double kGlide = 512.0;
         if (!heard.empty() && heard.front().second <= kGlide && (lit.empty() || lit.front().first >= kGlide))
             heard.erase(heard.begin());
+        // The measure ends with the last whole tick, which a stretch lit to the render's end
+        // passes by the part of a tick beyond it.
+        constexpr double kMeasured = static_cast<double>(kFrames / 64 * 64);
+        for (auto& span : lit) span.second = std::min(span.second, kMeasured);
         const std::string both = "lit" + spansText(lit) + ", heard" + spansText(heard);
         ASSERT_EQ(heard.size(), c.stretches) << both;
         ASSERT_EQ(lit.size(), heard.size()) << both;

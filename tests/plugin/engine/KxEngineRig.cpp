@@ -14,6 +14,12 @@ bool ProbeEffect::flushToZeroNow()
 void EngineTest::SetUp()
 {
     TempHomeTest::SetUp();
+    newClient();
+}
+
+void EngineTest::newClient()
+{
+    client.reset();
     transport = FakeTransport(kRate, 120.0);
     host.setTransport(&transport);
     client = std::make_unique<KxUniClient>(host.callback(), false);

@@ -58,6 +58,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new object on a new playing transport at 120 BPM, as the test starts with.
+    void newClient();
     // Draws a zone over steps lo..hi into the lane's current pattern.
     void drawZone(KxLane lane, int lo, int hi);
     // The loop-bar lane's first zone: the sequence's start and end step.
