@@ -118,7 +118,8 @@ void HsPlotSequence::drawGrid(cairo_t* cr, double bottom) const {
 
 // Lanes: a row each, lit where the playing step lies in the zones of the pattern playing
 // in the state playing; a column that holds several steps is lit by the share of them
-// that are. A lane switched off draws its zones grey: they did not play.
+// that are. A lane switched off, or whose Mix stands at 0, draws its zones grey: they
+// changed nothing.
 void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) const {
     if (!mShown) {
         return;
