@@ -118,7 +118,8 @@ void HsPlotSequence::drawGrid(cairo_t* cr, double bottom) const {
 
 // Lanes: a row each, lit where the playing step lies in the zones of the pattern playing
 // in the state playing; a column that holds several steps is lit by the share of them
-// that are. A lane switched off draws its zones grey: they did not play.
+// that are. A lane switched off, or whose Mix stands at 0, draws its zones grey: they
+// changed nothing.
 void HsPlotSequence::drawRows(cairo_t* cr, HsPlotWriter& writer, double top) const {
     if (!mShown) {
         return;
@@ -253,11 +254,27 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
     }
     if (stepNumbers(stepLabelWidth)) {
         writer.draw(10, baseline, "step", kRulerTextSize, true);
-        for (std::size_t p = 0; p < mPlayed.parts().size(); ++p) {
-            const HsSequenceTimeline& timeline = mPlayed.parts()[p].timeline;
+        const auto& parts = mPlayed.parts();
+        std::vector<std::vector<HsSequenceTimeline::StepStart>> partStarts;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            partStarts.push_back(parts[p].timeline.stepStarts(mStretches[p]));
+        }
+        // Where a later state than `p` first begins a step of its own.
+        const auto nextBegun = [&](std::size_t p) {
+            for (std::size_t q = p + 1; q < parts.size(); ++q) {
+                for (const auto& start : partStarts[q]) {
+                    if (inPart(q, start.frame)) {
+                        return start.frame;
+                    }
+                }
+            }
+            return mFrames;
+        };
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const HsSequenceTimeline& timeline = parts[p].timeline;
             const double pixelsPerStep = timeline.framesPerStep() * mPixelsPerFrame;
             const long long stepEvery = unitsSpanning(pixelsPerStep, stepLabelWidth);
-            const std::vector<HsSequenceTimeline::StepStart> starts = timeline.stepStarts(mStretches[p]);
+            const std::vector<HsSequenceTimeline::StepStart>& starts = partStarts[p];
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 const auto& start = starts[i];
                 // A step the render holds whole, give or take the tick the plug-in takes it at.
@@ -270,8 +287,15 @@ void HsPlotSequence::drawRuler(HsPlotWriter& writer) const {
                 double x = xOf(start.frame);
                 if (stepEvery == 1) {
                     const bool nextFollows = i + 1 < starts.size() && starts[i + 1].count == start.count + 1;
-                    x += nextFollows ? (starts[i + 1].frame - start.frame) * mPixelsPerFrame / 2.0
-                                     : pixelsPerStep / 2.0;
+                    double end = nextFollows ? starts[i + 1].frame : start.frame + timeline.framesPerStep();
+                    // A step the next state goes on with (it may take a free-running phase over
+                    // mid-step) ends where that state begins its next; any other where this
+                    // state ends.
+                    if (const double to = parts[p].to; p + 1 < parts.size() && end > to) {
+                        const int then = parts[mPlayed.partAt(to)].timeline.stepAt(to);
+                        end = then == start.step ? std::min(end, std::max(nextBegun(p), to)) : to;
+                    }
+                    x += (end - start.frame) * mPixelsPerFrame / 2.0;
                 }
                 writer.draw(x, baseline, std::to_string(start.step + 1), kRulerTextSize, start.onBeat, true);
             }

@@ -86,7 +86,8 @@ HsSequencePlayed::Lit HsSequencePlayed::litAt(std::size_t row, double frame) con
     if (!zones.zones[pattern][static_cast<std::size_t>(step)]) {
         return Lit::Dark;
     }
-    return zones.running ? Lit::On : Lit::Off;
+    // Grey wherever the notes say its zones change nothing: switched off, or its Mix at 0.
+    return zones.running && zones.unheard.empty() ? Lit::On : Lit::Off;
 }
 
 // A row's light can change only at a tick, where a pattern starts, and where a part does.

@@ -42,13 +42,14 @@ public:
     // Whether a state that holds the row's lane has it switched on.
     bool laneRunning(std::size_t row) const;
 
-    // How a row is lit at a frame: not at all, by a lane that is switched on, or grey by one
-    // that is switched off (its zones did not play).
+    // How a row is lit at a frame: not at all, by a lane that is heard, or grey by one whose
+    // zones change nothing there (switched off, or its Mix at 0 or held there by a table).
     enum class Lit { Dark, On, Off };
     Lit litAt(std::size_t row, double frame) const;
 
     // Where a row is lit within the frames [from, to), a stretch for each run of frames lit
-    // alike. Walks every tick: meant for a render's stretch, not an hour at once.
+    // alike (`running`: lit as heard, else grey). Walks every tick: meant for a render's
+    // stretch, not an hour at once.
     struct LitStretch {
         double from = 0.0;
         double to = 0.0;

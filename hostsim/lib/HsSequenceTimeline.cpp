@@ -69,57 +69,41 @@ void forEachBlock(const HsPlotTiming& timing, long long frames, Visit visit) {
     }
 }
 
-// The plug-in's free-running clock, as its tick runs it, in its own precision: a share
-// of a step added at each tick a note is held, the pass started again from 0 where it
-// reaches the loop bar's length; and a release hold of about a millisecond from each
-// release, whose start and end also take the phase back to 0.
-struct FreeClock {
-    float perTick = 0.0f;
-    float length = 1.0f;
-    float ticksPerMs = 0.0f;
-    float phase = 0.0f;
-    float noNotePrevious = 0.0f;
-    float hold = 0.0f;
-    float holdCount = 0.0f;
-    float holdStep = 0.0f;
-    float holdPrevious = 0.0f;
+} // namespace
 
-    // Nothing moves at a tick without a note once the hold has run out.
-    bool still(bool held) const { return !held && noNotePrevious == 1.0f && !(holdCount > 0.0f); }
-
-    void tick(bool held) {
-        const float noNote = held ? 0.0f : 1.0f;
-        if (noNote != noNotePrevious) {
-            noNotePrevious = noNote;
-            if (noNote == 1.0f) {
-                hold = 1.0f;
-                holdCount = 1.0f;
-                holdStep = 1.0f / (ticksPerMs + 1e-18f);
-            } else {
-                holdCount -= holdStep;
-                hold = 1.0f;
-                if (holdCount < 0.0f) {
-                    hold = 0.0f;
-                }
-            }
-        } else if (holdCount > 0.0f) {
+// As the plug-in's tick runs its clock: a share of a step added at each tick a note is held,
+// the pass started again from 0 where it reaches the loop bar's length; and a release hold of
+// about a millisecond from each release, whose start and end also take the phase back to 0.
+void HsSequenceTimeline::FreeClock::tick(bool held) {
+    const float noNote = held ? 0.0f : 1.0f;
+    if (noNote != noNotePrevious) {
+        noNotePrevious = noNote;
+        if (noNote == 1.0f) {
+            hold = 1.0f;
+            holdCount = 1.0f;
+            holdStep = 1.0f / (ticksPerMs + 1e-18f);
+        } else {
             holdCount -= holdStep;
+            hold = 1.0f;
             if (holdCount < 0.0f) {
                 hold = 0.0f;
             }
         }
-        phase += held ? perTick : 0.0f;
-        if (!(phase < length)) {
-            phase = 0.0f;
-        }
-        if (hold != holdPrevious) {
-            holdPrevious = hold;
-            phase = 0.0f;
+    } else if (holdCount > 0.0f) {
+        holdCount -= holdStep;
+        if (holdCount < 0.0f) {
+            hold = 0.0f;
         }
     }
-};
-
-} // namespace
+    phase += held ? perTick : 0.0f;
+    if (!(phase < length)) {
+        phase = 0.0f;
+    }
+    if (hold != holdPrevious) {
+        holdPrevious = hold;
+        phase = 0.0f;
+    }
+}
 
 HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
                                        const HsSwing& swing, const HsSequenceTimeline* earlier, double from)
@@ -133,6 +117,17 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
     mLoopLength = std::clamp(sequence.loopLast, mLoopFirst, kSequenceStepCount - 1) - mLoopFirst + 1;
     mMeterBeat = 4.0 / std::max(timing.meterDenominator, 1);
     mBarBeats = std::max(timing.meterNumerator, 1);
+    // The clock runs on under a new state at its figures: the step rate and loop bar it
+    // holds, the tempo and rate the plug-in holds.
+    mHeldTicks = heldTicks();
+    const auto rate = static_cast<float>(mTiming.pluginRate());
+    if (earlier != nullptr) {
+        mFirstTick = static_cast<long long>(std::clamp(std::ceil(from / kTickFrames), 0.0, kLargestCount));
+        mClockStart = earlier->clockBefore(mFirstTick);
+    }
+    mClockStart.perTick = rate / samplesPerStepHeld() * (static_cast<float>(kTickFrames) / rate);
+    mClockStart.length = static_cast<float>(mLoopLength);
+    mClockStart.ticksPerMs = 0.001f * rate * (1.0f / static_cast<float>(kTickFrames));
     if (sequence.freeRunning) {
         countFreeRunning();
     } else {
@@ -177,13 +172,15 @@ float HsSequenceTimeline::ownRingStepAt(long long tick) const {
     return static_cast<float>(after == written.begin() ? mLoopFirst : std::prev(after)->clock);
 }
 
-float HsSequenceTimeline::ringStepAt(long long tick) const {
+const HsSequenceTimeline& HsSequenceTimeline::playingAt(long long tick) const {
     const HsSequenceTimeline* timeline = this;
     while (timeline->mEarlier != nullptr && static_cast<double>(tick) * kTickFrames < timeline->mFrom) {
         timeline = timeline->mEarlier;
     }
-    return timeline->ownRingStepAt(tick);
+    return *timeline;
 }
+
+float HsSequenceTimeline::ringStepAt(long long tick) const { return playingAt(tick).ownRingStepAt(tick); }
 
 // The plug-in's swing, tick by tick, in its own precision: its clock writes the step of
 // each tick into a ring of entries (as many as its rate factor gives at 44.1 kHz, zero
@@ -206,7 +203,8 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
     const auto ticks = static_cast<long long>(std::ceil(std::max(mFrames, 0.0) / kTickFrames));
     std::size_t counted = 0, point = 0, clear = 0;
     float amount = points.front().amount;
-    for (long long t = 0; t < ticks; ++t) {
+    // A free-running state after another counts its steps from its first tick on.
+    for (long long t = mSequence.freeRunning ? mFirstTick : 0; t < ticks; ++t) {
         const double frame = static_cast<double>(t) * kTickFrames;
         while (counted < mUnswung.size() && mUnswung[counted].frame <= frame) {
             ++counted;
@@ -266,11 +264,8 @@ long long HsSequenceTimeline::noteTick(double frame) const {
 }
 
 // Notes released and pressed again within one tick leave the sequence running on.
-void HsSequenceTimeline::countFreeRunning() {
-    struct Held {
-        long long on, off; // ticks
-    };
-    std::vector<Held> held;
+std::vector<HsSequenceTimeline::HeldTicks> HsSequenceTimeline::heldTicks() const {
+    std::vector<HeldTicks> held;
     for (const HsFrameSpan& span : mTiming.notesHeld) {
         const long long on = noteTick(span.from);
         // A note held to the render's end is never released; a release past the end (of a
@@ -285,49 +280,65 @@ void HsSequenceTimeline::countFreeRunning() {
             held.push_back({on, off});
         }
     }
-    const auto ticks = static_cast<long long>(std::ceil(std::max(mFrames, 0.0) / kTickFrames));
-    for (const Held& h : held) {
-        if (h.on < ticks) {
-            mHeld.push_back({static_cast<double>(h.on) * kTickFrames,
-                             std::min(static_cast<double>(std::min(h.off, ticks)) * kTickFrames, mFrames), 0.0});
-        }
-    }
+    return held;
+}
 
-    // The plug-in's figures: the samples per beat of the tempo it holds, the samples of a
-    // step at the step rate it holds, and the share of a step in a tick, each in single
-    // precision.
-    FreeClock clock;
-    const auto rate = static_cast<float>(mTiming.pluginRate());
-    const float samplesPerStep = samplesPerStepHeld();
-    const float tickSeconds = static_cast<float>(kTickFrames) / rate;
-    clock.perTick = rate / samplesPerStep * tickSeconds;
-    clock.length = static_cast<float>(mLoopLength);
-    clock.ticksPerMs = 0.001f * rate * (1.0f / static_cast<float>(kTickFrames));
-
+template <class Visit>
+void HsSequenceTimeline::runClock(FreeClock& clock, long long from, long long to, Visit visit) const {
+    const auto& held = mHeldTicks;
     std::size_t next = 0;
-    bool wasHeld = false;
-    long long pass = 0;
-    float lastPhase = 0.0f;
-    for (long long t = 0; t < ticks; ++t) {
+    for (long long t = from; t < to; ++t) {
         while (next < held.size() && held[next].off <= t) {
             ++next;
         }
         const bool isHeld = next < held.size() && held[next].on <= t;
         if (clock.still(isHeld)) {
-            t = (next < held.size() ? std::min(held[next].on, ticks) : ticks) - 1;
+            t = (next < held.size() ? std::clamp(held[next].on, t, to) : to) - 1;
             continue;
         }
         clock.tick(isHeld);
+        visit(t, isHeld);
+    }
+}
+
+HsSequenceTimeline::FreeClock HsSequenceTimeline::clockBefore(long long tick) const {
+    if (mEarlier != nullptr && tick <= mFirstTick) {
+        return mEarlier->clockBefore(tick);
+    }
+    FreeClock clock = mClockStart;
+    runClock(clock, mFirstTick, tick, [](long long, bool) {});
+    return clock;
+}
+
+// From the state's first tick, with the phase the clock held there: a state after another
+// starts at the step that phase gives at its own rate and loop bar, a step that begins there
+// only where the step the clock wrote changes.
+void HsSequenceTimeline::countFreeRunning() {
+    const auto ticks = static_cast<long long>(std::ceil(std::max(mFrames, 0.0) / kTickFrames));
+    for (const HeldTicks& h : mHeldTicks) {
+        if (h.on < ticks && h.off > mFirstTick) {
+            mHeld.push_back({static_cast<double>(std::max(h.on, mFirstTick)) * kTickFrames,
+                             std::min(static_cast<double>(std::min(h.off, ticks)) * kTickFrames, mFrames), 0.0});
+        }
+    }
+    FreeClock clock = mClockStart;
+    bool first = mFirstTick > 0;
+    bool wasHeld = false;
+    long long pass = 0;
+    float lastPhase = 0.0f;
+    runClock(clock, mFirstTick, ticks, [&](long long t, bool isHeld) {
         const double frame = static_cast<double>(t) * kTickFrames;
         // The step the plug-in's clock holds, which its swing ring takes in, also where no
         // note is held (its release hold may keep the phase for a tick or two).
         const int written = mLoopFirst + static_cast<int>(clock.phase);
+        const bool taken = first;
+        first = false;
         if (!isHeld) {
-            if (wasHeld || (!mChanges.empty() && mChanges.back().clock != written)) {
+            if (taken || wasHeld || (!mChanges.empty() && mChanges.back().clock != written)) {
                 mChanges.push_back({frame, 0, -1, true, written, static_cast<float>(written)});
             }
             wasHeld = false;
-            continue;
+            return;
         }
         const auto inPass = static_cast<long long>(clock.phase);
         if (!wasHeld) {
@@ -336,12 +347,13 @@ void HsSequenceTimeline::countFreeRunning() {
             ++pass;
         } else if (inPass == static_cast<long long>(lastPhase)) {
             lastPhase = clock.phase;
-            continue;
+            return;
         }
         wasHeld = true;
         lastPhase = clock.phase;
-        mChanges.push_back({frame, pass * mLoopLength + inPass, written, true, written, static_cast<float>(written)});
-    }
+        const bool begins = !taken || playingAt(t - 1).stepAt(frame - 1.0) != written;
+        mChanges.push_back({frame, pass * mLoopLength + inPass, written, begins, written, static_cast<float>(written)});
+    });
 }
 
 // The plug-in's song position through the render, read at each tick: the host hands it

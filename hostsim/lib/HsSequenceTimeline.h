@@ -11,12 +11,16 @@
 // a beat, starts each block where the host stands and moves at its own tempo from
 // there. Free-running, it moves by a fixed share of a step at every tick while a
 // note is held, at the tempo the plug-in holds, starting each pass of the loop bar
-// again from 0. Through the loop bar, in the pattern the notes picked. Under swing
-// the plug-in's lanes read each odd step late: its clock writes the step of every tick
-// into a ring and reads an odd step back from the ring, the swing's delay in ticks
-// behind, between two of its entries; the timeline reads the steps the same way, from
-// the steps the clock wrote before its state took effect on. The plot draws the steps
-// and zones from it, and the notes ask it which steps played.
+// again from 0; that phase moves on under a note also while the sequence follows the
+// transport, and a state that takes over from another (a program loaded, an edit) goes
+// on from it at its own step rate, back at the loop bar's first step at its first tick
+// only where the phase lies at or past its loop bar's length. Through the loop bar, in
+// the pattern the notes picked. Under swing the plug-in's lanes read each odd step late:
+// its clock writes the step of every tick into a ring and reads an odd step back from
+// the ring, the swing's delay in ticks behind, between two of its entries; the timeline
+// reads the steps the same way, from the steps the clock wrote before its state took
+// effect on. The plot draws the steps and zones from it, and the notes ask it which
+// steps played.
 #pragma once
 
 #include "HsSequence.h"
@@ -36,9 +40,10 @@ public:
     static double tickAtOrBefore(double frame) { return std::floor(frame / kTickFrames) * kTickFrames; }
     static double tickAtOrAfter(double frame) { return std::ceil(frame / kTickFrames) * kTickFrames; }
 
-    // [any thread] Over a render of `frames` frames, under `swing`. The state took effect
-    // at `from` (a frame), after the state `earlier` (null: the render's first), whose
-    // timeline must outlive it: the steps its clock wrote are the ones swing reads back.
+    // [any thread] Over a render of `frames` frames, under `swing`. The state's clock takes
+    // over at `from` (a tick's frame), after the state `earlier` (null: the render's first),
+    // whose timeline must outlive it: the steps its clock wrote are the ones swing reads
+    // back, and its free-running phase the one this state's goes on from.
     HsSequenceTimeline(const HsSequence& sequence, const HsPlotTiming& timing, double frames,
                        const HsSwing& swing = {}, const HsSequenceTimeline* earlier = nullptr, double from = 0.0);
 
@@ -120,6 +125,29 @@ public:
     bool reachesZone(double from, double to) const;
 
 private:
+    // The plug-in's free-running clock, in its own precision: the share of a step it adds
+    // at each tick a note is held, its loop bar's length and its ticks a millisecond, and
+    // what it keeps from tick to tick (the phase, and the release hold that follows a note).
+    struct FreeClock {
+        float perTick = 0.0f;
+        float length = 1.0f;
+        float ticksPerMs = 0.0f;
+        float phase = 0.0f;
+        float noNotePrevious = 0.0f;
+        float hold = 0.0f;
+        float holdCount = 0.0f;
+        float holdStep = 0.0f;
+        float holdPrevious = 0.0f;
+        // Nothing moves at a tick without a note once the hold has run out.
+        bool still(bool held) const { return !held && noNotePrevious == 1.0f && !(holdCount > 0.0f); }
+        void tick(bool held);
+    };
+    // The ticks [on, off) over which a note is held.
+    struct HeldTicks {
+        long long on = 0;
+        long long off = 0;
+    };
+
     double positionAt(double frame) const;
     // The first frame at which the host's loop sends the position back; the render's
     // end when it does not.
@@ -128,8 +156,18 @@ private:
     bool onTransportBeat(long long count, double frame, const Stretch& stretch) const;
     double barLength() const { return mMeterBeat * static_cast<double>(mBarBeats); } // quarter notes
     long long noteTick(double frame) const;
+    std::vector<HeldTicks> heldTicks() const;
+    // The clock as it stands before its tick `tick`: this state's from its first tick on,
+    // before that the earlier ones'.
+    FreeClock clockBefore(long long tick) const;
+    // Runs `clock` through the ticks [from, to), calling visit(tick, held) after each that
+    // moved it.
+    template <class Visit>
+    void runClock(FreeClock& clock, long long from, long long to, Visit visit) const;
     void countFreeRunning();
     void followTransport();
+    // The state that played at `tick`: this one from its first tick, before that the earlier ones.
+    const HsSequenceTimeline& playingAt(long long tick) const;
     // The step the plug-in's clock wrote into its swing ring at `tick`, by whichever state
     // played then: this one from its first tick, before that the earlier ones.
     float ringStepAt(long long tick) const;
@@ -165,9 +203,12 @@ private:
     // The changes before swing, where it acts: the steps the clock wrote.
     std::vector<Change> mUnswung;
     std::vector<Stretch> mHeld;
+    std::vector<HeldTicks> mHeldTicks;
     double mShortestStep;
     const HsSequenceTimeline* mEarlier;
     double mFrom;
+    long long mFirstTick = 0;
+    FreeClock mClockStart; // as it stood before mFirstTick
     bool mSwung = false;
     Jumps mJumps;
 };

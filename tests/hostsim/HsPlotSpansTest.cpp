@@ -93,6 +93,10 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
     const HsSequence filter58 = sequenceOf({lane("Filter", 5, 8)});
     HsSequence both = filter58; // and steps 21-24
     for (int s = 20; s < 24; ++s) both.lanes[0].zones[0][static_cast<std::size_t>(s)] = true;
+    HsSequence mixAtZero = filter58, switchedOff = filter58;
+    mixAtZero.lanes[0].unheard = "its FilterMix is 0";
+    switchedOff.lanes[0].running = false;
+    switchedOff.lanes[0].unheard = "it is switched off";
     struct Row {
         std::string lane;
         std::vector<Lit> lit;
@@ -117,6 +121,9 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
         {"bypassed from 0.75 s, mid-zone, to 4.6 s",
          {state(0, both), bypass(0.75, both), state(4.6, both)},
          {{"Filter", {{tickAt(0.5), 0.75 * kRate, true}, {tickAt(4.6), tickAt(5.0), true}, ticks(6.5, 7.0)}}}},
+        {"its Mix at 0 from 3 s, and switched off too from 4.75 s, mid-zone",
+         {state(0, filter58), state(3, mixAtZero), state(4.75, switchedOff)},
+         {{"Filter", {ticks(0.5, 1.0), {tickAt(4.5), tickAt(5.0), false}}}}},
         {"standing free-running, then following the transport from 2 s",
          {state(0, freeRunning(loopBar(sequenceOf({lane("Filter", 3, 4)}), 1, 16))),
           state(2, loopBar(sequenceOf({lane("Filter", 3, 4)}), 1, 16))},
@@ -354,6 +361,7 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
 #include "HsPresetMaker.h"
 #include "HsRender.h"
 #include "KxRegistry.h"
+#include "KxSignals.h"
 
 #include <filesystem>
 #include <sstream>
@@ -441,6 +449,19 @@ std::vector<std::pair<std::string, std::vector<Lit>>> litRows(const Played& play
     return rows;
 }
 
+// Whether every row is lit somewhere within [from, to), and everywhere green where `heard`,
+// else grey.
+::testing::AssertionResult litAs(const Played& played, double from, double to, bool heard) {
+    const auto rows = litRows(played, from, to);
+    if (rows.empty()) return ::testing::AssertionFailure() << "nothing lit";
+    for (const auto& [name, stretches] : rows)
+        for (const Lit& s : stretches)
+            if (s.running != heard)
+                return ::testing::AssertionFailure()
+                       << name << " lit " << (s.running ? "green" : "grey") << " from " << s.from << " to " << s.to;
+    return ::testing::AssertionSuccess();
+}
+
 long firstDifference(const std::vector<float>& a, const std::vector<float>& b, std::size_t from = 0) {
     for (std::size_t i = from; i < std::min(a.size(), b.size()); ++i)
         if (a[i] != b[i]) return static_cast<long>(i);
@@ -520,7 +541,8 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowEachProgramChange) {
 // lane as a render that starts in the first state does, and after it as one that starts in
 // the second does; the notes say from when. A ramp begins one only where it reaches 0, and
 // one that stops short of 0 none. A state the render starts from gives the values it
-// starts with.
+// starts with. The lane's zones are green where it is heard and grey where the notes say
+// they change nothing, switched off or at a Mix of 0 alike.
 TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAndMix) {
     const std::vector<std::string> zone = {"--zone", "Filter:5-8"};
     auto with = [&](std::vector<std::string> more) {
@@ -564,16 +586,139 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAn
         EXPECT_EQ(played.spans.size(), c.second ? 2u : 1u);
         if (!c.second || played.spans.size() != 2u) {
             EXPECT_EQ(litRows(played, 0.0, kFrames), litRows(*c.first, 0.0, kFrames));
+            EXPECT_TRUE(litAs(played, 0.0, kFrames, c.first == &on));
             continue;
         }
         EXPECT_EQ(played.spans[1].from, c.seconds * kRate);
         const double from = tickAt(c.seconds);
         EXPECT_EQ(litRows(played, 0.0, from), litRows(*c.first, 0.0, from));
         EXPECT_EQ(litRows(played, from, kFrames), litRows(*c.second, from, kFrames));
-        EXPECT_FALSE(litRows(played, 0.0, from).empty());
-        EXPECT_FALSE(litRows(played, from, kFrames).empty());
+        EXPECT_TRUE(litAs(played, 0.0, from, c.first == &on));
+        EXPECT_TRUE(litAs(played, from, kFrames, c.second == &on));
     }
 }
+
+namespace {
+
+// How a row of the table below takes a lane's Mix to 0.
+enum class MixAtZero { Set, FromState, FromStateRaised, Automated, Ramped, Table };
+
+struct MixCase {
+    const char* lane;
+    const char* mix;
+    MixAtZero how;
+    // The lane's modulation table A aimed at its Mix: the TARGET list's value. The Stutter's
+    // tables hold steps of their own, which move its Mix.
+    const char* table = nullptr;
+};
+
+std::string mixCaseName(const MixCase& c) {
+    static const char* const how[] = {"Set", "FromState", "FromStateRaised", "Automated", "Ramped", "Table"};
+    return std::string(c.lane) + how[static_cast<int>(c.how)];
+}
+
+void PrintTo(const MixCase& c, std::ostream* os) { *os << mixCaseName(c); }
+
+class HsMixAtZeroTest : public HsPlayedStatesTest, public ::testing::WithParamInterface<MixCase> {};
+
+} // namespace
+
+// A lane whose Mix stands at 0 changes nothing, as its note says, and the plot draws its zones
+// grey there and green where the lane is heard: a Mix at 0 from the start, from a saved state
+// (and automated back up from there), automated to 0, ramped to 0, and held at 0 by a
+// modulation table of steps all 0. Two seconds of noise through a zone on steps 2-4 of a loop
+// bar of 8, played at 0.125 to 0.5 s and again from 1.125 s. Where the zones are grey the
+// output is, to the sample, that of a render whose zone lies outside the loop bar; where green
+// it is not, from the zone on (a Delay's echo may come just after it).
+TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
+    const MixCase& c = GetParam();
+    constexpr std::size_t kNoise = 2 * 44100;
+    constexpr double kEcho = kRate / 4.0;
+    HsAudio noise;
+    noise.sampleRate = kRate;
+    noise.channels = {kxtest::noise(kNoise, 5, 0.5f)};
+    input = homeFile("noise.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, noise, &error)) << error;
+    const std::string lane = c.lane, mix = c.mix;
+    std::vector<std::string> args = {"--loop-bar", "1-8", "--zone", lane + ":2-4"};
+    const std::string nothing = "the " + lane + " lane's zones change nothing: its ";
+    bool heardFirst = false;
+    double change = 0.0; // seconds; 0: none
+    std::string note = "note: " + nothing + mix + " is 0";
+    const std::string state = homeFile("silent.axhs");
+    if (c.how == MixAtZero::FromState || c.how == MixAtZero::FromStateRaised) {
+        std::vector<std::string> save = args;
+        save.insert(save.end(), {"--param", mix + "=0", "--save-state", state});
+        ASSERT_EQ(play(save).code, kExitOk);
+    }
+    switch (c.how) {
+    case MixAtZero::Set: args.insert(args.end(), {"--param", mix + "=0"}); break;
+    case MixAtZero::FromState: args = {"--state", state}; break;
+    case MixAtZero::FromStateRaised:
+        args = {"--state", state, "--auto", mix + "@1s=1"};
+        change = 1.0;
+        note = "note: from 0 s to 1 s: " + nothing + mix + " is 0";
+        break;
+    case MixAtZero::Automated:
+        args.insert(args.end(), {"--auto", mix + "@1s=0"});
+        heardFirst = true;
+        change = 1.0;
+        note = "note: from 1 s on: " + nothing + mix + " is 0";
+        break;
+    case MixAtZero::Ramped:
+        args.insert(args.end(), {"--auto", mix + "@0.2s=1..0.9s=0"});
+        heardFirst = true;
+        change = 0.9;
+        note = "note: from 0.9 s on: " + nothing + mix + " is 0";
+        break;
+    case MixAtZero::Table:
+        args.insert(args.end(), {"--param", c.table});
+        note = "note: " + nothing + "modulation table A (MOD TABLE A, TARGET Mix on the " + lane + " page";
+        break;
+    }
+    const Played plain = play({"--loop-bar", "1-8", "--zone", lane + ":20-20"});
+    const Played played = play(args);
+    ASSERT_EQ(played.code, kExitOk) << played.err;
+    ASSERT_EQ(played.notes.size(), 1u) << played.out;
+    EXPECT_EQ(played.notes[0].rfind(note, 0), 0u) << played.notes[0];
+    const double at = change > 0.0 ? tickAt(change) : kNoise;
+    EXPECT_TRUE(litAs(played, 0.0, at, heardFirst));
+    if (change > 0.0) {
+        EXPECT_TRUE(litAs(played, at, kNoise, !heardFirst));
+    }
+    // Grey: the plain render's sound, to the sample.
+    const double greyFrom = heardFirst ? at : 0.0, greyTo = heardFirst ? static_cast<double>(kNoise) : at;
+    const long differs = firstDifference(played.left, plain.left, static_cast<std::size_t>(greyFrom));
+    EXPECT_TRUE(differs < 0 || differs >= greyTo) << "grey from " << greyFrom << " to " << greyTo << ", heard at "
+                                                  << differs;
+    for (const auto& [name, stretches] : litRows(played, 0.0, kNoise))
+        for (const Lit& s : stretches) {
+            if (!s.running) continue;
+            const long heard = firstDifference(played.left, plain.left, static_cast<std::size_t>(s.from));
+            EXPECT_TRUE(heard >= 0 && heard < s.to + kEcho) << name << " lit from " << s.from << ", heard at " << heard;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HsMixAtZeroTest,
+                         ::testing::Values(MixCase{"Stutter", "StutterMix", MixAtZero::Set},
+                                           MixCase{"Stutter", "StutterMix", MixAtZero::Automated},
+                                           MixCase{"Stutter", "StutterMix", MixAtZero::Ramped},
+                                           MixCase{"Filter", "FilterMix", MixAtZero::Set},
+                                           MixCase{"Filter", "FilterMix", MixAtZero::FromState},
+                                           MixCase{"Filter", "FilterMix", MixAtZero::FromStateRaised},
+                                           MixCase{"Filter", "FilterMix", MixAtZero::Table, "458=0.2"},
+                                           MixCase{"Delay", "DelayMix", MixAtZero::Automated},
+                                           MixCase{"Delay", "DelayMix", MixAtZero::FromStateRaised},
+                                           MixCase{"Delay", "DelayMix", MixAtZero::Table, "440=0.2"},
+                                           MixCase{"Reverse", "ReversMix", MixAtZero::Ramped},
+                                           MixCase{"Reverse", "ReversMix", MixAtZero::Set},
+                                           MixCase{"Reverse", "ReversMix", MixAtZero::Table, "450=0.2"},
+                                           MixCase{"Crush", "CrushMix", MixAtZero::Automated},
+                                           MixCase{"Crush", "CrushMix", MixAtZero::Ramped},
+                                           MixCase{"Crush", "CrushMix", MixAtZero::FromState},
+                                           MixCase{"Crush", "CrushMix", MixAtZero::Table, "442=0.2"}),
+                         [](const ::testing::TestParamInfo<MixCase>& info) { return mixCaseName(info.param); });
 
 // While the host bypasses the plug-in no lane is lit and the output is its input; one note
 // says so. Set from the start, and automated on and off midway.

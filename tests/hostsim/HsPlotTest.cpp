@@ -597,3 +597,66 @@ TEST_F(HsPlotTest, UnderSwingEachStepNumberStandsOverItsStepAsPlayed) {
         }
     }
 }
+
+// A program loaded mid-step under a held note takes the free-running phase over at its own
+// step rate: the step that plays on into it ends where the new state's next step begins, and
+// its number stands over the middle of it as played, across the line where the state changed;
+// where the new state starts a step of its own at once (its shorter loop bar sends the phase
+// back to its first step), the step cut short by the change has its number over what played
+// of it. Also under swing, which starts the odd steps late.
+TEST_F(HsPlotTest, AStepThatPlaysOnIntoTheNextStateHasItsNumberOverItAsPlayed) {
+    constexpr double kRate = 44100.0, kFrames = 2.0 * kRate, kPixelsPerFrame = 1464.0 / kFrames;
+    struct Case {
+        int loopLast;
+        float swing;
+        double seconds; // where the program takes over: in step 6, odd, or in step 3, even
+        bool free = true;
+    };
+    // Following the transport, the program's 8 steps a beat count on the song position: at
+    // 0.9 s, in step 8 at 4 a beat, it plays step 15, begun before it took over.
+    const Case cases[] = {{31, 0.0f, 0.9}, {3, 0.0f, 0.9}, {31, 0.5f, 0.9}, {31, 0.5f, 0.5}, {31, 0.0f, 0.9, false}};
+    for (const auto& [loopLast, swing, seconds, free] : cases) {
+        SCOPED_TRACE("the program's loop bar ends on step " + std::to_string(loopLast + 1) + ", swing " +
+                     std::to_string(swing) + ", at " + std::to_string(seconds) + " s" + (free ? "" : ", following"));
+        HsStateSpans spans(2);
+        spans[0].sequence = filterOnFiveToEight(free ? 3.0 : 4.0);
+        spans[1].sequence = filterOnFiveToEight(loopLast == 31 ? 8.0 : 3.0);
+        spans[1].sequence.loopLast = loopLast;
+        spans[1].from = seconds * kRate;
+        for (HsStateSpan& span : spans) {
+            span.sequence.freeRunning = free;
+            span.swing = {{span.from, swing}};
+        }
+        const HsPlotTiming timing{kRate, 120.0, 0.0, {{0.05 * kRate, kFrames}}};
+        const HsAudio audio = silence(2.0, kRate);
+        std::vector<HsPlotLabel> labels;
+        std::string error;
+        ASSERT_TRUE(drawPlot(homeFile("program.png"), audio, audio, spans, timing, &error, &labels)) << error;
+        // Where each step played, tick by tick, whichever state played it.
+        const HsSequencePlayed played(spans, timing, kFrames);
+        std::vector<std::pair<int, std::pair<double, double>>> runs;
+        for (double frame = 0.0; frame < kFrames; frame += 64.0) {
+            const int step = played.parts()[played.partAt(frame)].timeline.stepAt(frame);
+            if (!runs.empty() && runs.back().first == step) {
+                runs.back().second.second = frame + 64.0;
+            } else {
+                runs.push_back({step, {frame, frame + 64.0}});
+            }
+        }
+        int numbers = 0;
+        for (const HsPlotLabel& l : labels) {
+            if (l.bottom >= 30.0 || l.left <= 100.0) continue;
+            ++numbers;
+            const double x = (l.left + l.right) / 2.0;
+            const auto run = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+                return 120.0 + r.second.first * kPixelsPerFrame <= x && x < 120.0 + r.second.second * kPixelsPerFrame;
+            });
+            ASSERT_NE(run, runs.end()) << l.text << " at x " << x;
+            const double from = 120.0 + run->second.first * kPixelsPerFrame;
+            const double to = 120.0 + run->second.second * kPixelsPerFrame;
+            EXPECT_EQ(l.text, std::to_string(run->first + 1)) << "at x " << x;
+            EXPECT_NEAR(x, (from + to) / 2.0, 1.5) << "step " << l.text << " played from x " << from << " to " << to;
+        }
+        EXPECT_GE(numbers, loopLast == 31 ? 20 : 10);
+    }
+}

@@ -8,8 +8,9 @@
 // that runs free under MIDI notes, host loops, starts, meters, a stopped transport, the loop
 // bar, step rates, a state restored with the tempo it was saved at, and swing (which the
 // window's cursor shows as the plug-in's lanes read it, each odd step late), constant and
-// automated, at the edges of the sample rates the plug-in takes and just beyond them. Each
-// row is a test of its own, so that they run side by side.
+// automated, at the edges of the sample rates the plug-in takes and just beyond them, and
+// program changes, of a free-running sequence too, under a note held across the change to
+// another step rate or loop bar. Each row is a test of its own, so that they run side by side.
 #ifdef KX_ZELVATREM_BUNDLE
 
 #include "HsAudioFile.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -46,6 +48,20 @@ namespace {
 const std::string kBundle = KX_ZELVATREM_BUNDLE;
 constexpr double kRate = 44100.0;
 constexpr int kSwingId = 116;
+constexpr int kRstMidiId = 417;
+constexpr int kStepRateId = 501;
+
+// The program a row's --program loads, the first of the bank: its step rate (0: the 4 a beat
+// of the plain start), its loop bar (steps from 0) and its Swing; following the transport, or
+// running free under MIDI RESTART, where the row holds one note from 50 ms on, across the
+// change.
+struct ProgramPlan {
+    int loopLo = 1;
+    int loopHi = 6;
+    float swing = 0.8f;
+    double stepsPerBeat = 0.0;
+    bool freeRunning = false;
+};
 
 // A row of the table: the host's tempo and block size, whether the sequence runs free under
 // MIDI notes (the plug-in's own start, 8 steps a beat) or follows the transport (the same
@@ -57,14 +73,13 @@ struct TimelineCase {
     bool freeRunning;
     std::vector<std::string> more = {};
     double stateTempo = 0.0;
-    const char* what = "";
+    std::string what = "";
     // A Swing the render starts from in a preset (0: none), which may lie beyond the 0 to 1
     // a host gives; and the render's length in seconds (0: one, or two dozen blocks).
     float storedSwing = 0.0f;
     double seconds = 0.0;
-    // A program change at 0.5 s to a program of steps 2 to 7 under Swing 0.8, whose first
-    // odd steps the plug-in reads back from the steps the state before wrote.
-    bool program = false;
+    // The program the row's --program loads (none: the row loads none).
+    std::optional<ProgramPlan> program = std::nullopt;
 };
 
 std::string numberText(double value) {
@@ -184,11 +199,48 @@ std::vector<TimelineCase> timelineTable() {
         // ticks (64 seconds): past that its odd steps read the steps of then, before it the
         // zeros the ring starts with.
         {120.0, 4096, false, {"--rate", "11050"}, 0.0, "SwingBeyondTheRingAt11050Hz", 1.0e6f, 66.0},
-        // Another state under another Swing, from a program change.
-        {120.0, 64, false, {"--param", "Swing=1", "--program", "0.5s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
-        {999.0, 64, false, {"--param", "Swing=0.5", "--program", "0.37s,0"}, 0.0, "SwingProgram", 0.0f, 0.0, true},
+        // Another state under another Swing, from a program change to steps 2 to 7 under Swing
+        // 0.8, whose first odd steps the plug-in reads back from the steps the state before wrote.
+        {120.0, 64, false, {"--param", "Swing=1", "--program", "0.5s,0"}, 0.0, "SwingProgram", 0.0f, 0.0,
+         ProgramPlan{}},
+        {999.0, 64, false, {"--param", "Swing=0.5", "--program", "0.37s,0"}, 0.0, "SwingProgram", 0.0f, 0.0,
+         ProgramPlan{}},
     };
     table.insert(table.end(), swung.begin(), swung.end());
+    // Free-running under a note held across a program change at 0.6 s: the plug-in keeps the
+    // phase it reached (8.8 steps at 8 a beat) and goes on at the program's step rate, back at
+    // its loop bar's first step only where that phase lies at or past the program's loop bar.
+    // From the plug-in's start (8 steps a beat over all 32) down to 3 a beat, and from 3 up to
+    // 8; to a shorter loop bar (steps 3-7, which it wraps in) and from steps 1-8 to a longer
+    // one (steps 1-32); without Swing, and under a Swing in the state and another in the
+    // program. Also from a sequence that follows the transport at 3 steps a beat: the phase
+    // moves on under the note all the same, at that rate.
+    struct FreeChange {
+        const char* what;
+        std::vector<std::string> start;
+        ProgramPlan program;
+    };
+    const FreeChange changes[] = {
+        {"ProgramDownTo3StepsABeat", {}, {0, 31, 0.0f, 3.0, true}},
+        {"ProgramUpTo8StepsABeat", {"--steps-per-beat", "3"}, {0, 31, 0.0f, 8.0, true}},
+        {"ProgramToLoopBar3To7", {}, {2, 6, 0.0f, 8.0, true}},
+        {"ProgramFromLoopBar1To8To1To32", {"--loop-bar", "1-8"}, {0, 31, 0.0f, 8.0, true}},
+    };
+    for (const FreeChange& change : changes)
+        for (const bool swung : {false, true})
+            for (const int block : {64, 4096}) {
+                TimelineCase row{120.0, block, true, change.start, 0.0, change.what, 0.0f, 1.5, change.program};
+                row.more.insert(row.more.end(), {"--program", "0.6s,0"});
+                if (swung) {
+                    row.more.insert(row.more.end(), {"--param", "Swing=0.6"});
+                    row.program->swing = 0.8f;
+                    row.what = change.what + std::string("Swing");
+                }
+                table.push_back(row);
+            }
+    for (const int block : {64, 4096})
+        table.push_back({120.0, block, false, {"--steps-per-beat", "3", "--program", "0.6s,0"}, 0.0,
+                         "FollowingToProgramFree", 0.0f, 1.5, ProgramPlan{0, 31, 0.0f, 8.0, true}});
     return table;
 }
 
@@ -222,10 +274,16 @@ protected:
     // The command line of the row, without input and output.
     std::vector<std::string> commandLine(const TimelineCase& c) {
         std::vector<std::string> args = {"--plugin", kBundle, "--quiet", "--block", std::to_string(c.block)};
-        // Free-running (the plug-in's start): a note from 50 ms for 0.6 s, and one from 0.8 s on.
-        const std::vector<std::string> mode =
+        // Free-running (the plug-in's start): a note from 50 ms for 0.6 s, and one from 0.8 s on;
+        // before a change to a free-running program, one note held from 50 ms on.
+        const bool heldAcross = c.program && c.program->freeRunning;
+        std::vector<std::string> mode =
             c.freeRunning ? std::vector<std::string>{"--note", "0.05,60,100,0.6", "--note", "0.8,60"}
                           : std::vector<std::string>{"--param", "rstMidi=0"};
+        if (heldAcross) {
+            mode.erase(c.freeRunning ? mode.begin() : mode.end(), mode.end());
+            mode.insert(mode.end(), {"--note", "0.05,60"});
+        }
         if (c.stateTempo > 0.0) {
             const std::string state = homeFile("saved.axhs");
             std::vector<std::string> save = {"--plugin", kBundle, "--quiet", "--tempo", numberText(c.stateTempo),
@@ -238,9 +296,10 @@ protected:
         }
         if (c.program) {
             HsPresetPlan plan;
-            plan.loopLo = 1;
-            plan.loopHi = 6;
-            plan.values = {{kSwingId, 0.8f}};
+            plan.loopLo = c.program->loopLo;
+            plan.loopHi = c.program->loopHi;
+            plan.values = {{kSwingId, c.program->swing}, {kRstMidiId, c.program->freeRunning ? 1.0f : 0.0f}};
+            if (c.program->stepsPerBeat > 0.0) plan.values.emplace_back(kStepRateId, stepRateValue(c.program->stepsPerBeat));
             std::string error;
             const std::vector<unsigned char> program = makePreset(plan, &error);
             // The plug-in's first start, that of the object that made it, names the bank's folder.
@@ -379,9 +438,11 @@ class HsTimelinePlotTest : public kxtest::TempHomeTest {};
 // steps starts half a step late in each of the four passes: its first step is odd, and the
 // plug-in reads it back through its swing ring. A MIDI note at 0.6 s, mid-step at one step a
 // beat, picks pattern 2: the Crush on every step of pattern 2 is heard from the note on, and
-// one on every step of pattern 1 until it. The plot lights the Crush row where the
-// render changes the sound (the output set against its input, tick by tick), and the note
-// says what the sequence does.
+// one on every step of pattern 1 until it. Free-running at 3 steps a beat under a note held
+// from 50 ms, with a Crush zone on every fourth step from step 2, a program change at 0.9 s to
+// the same at 8 steps a beat: the plug-in goes on from the phase it reached, in step 6, at the
+// new rate. The plot lights the Crush row where the render changes the sound (the output set
+// against its input, tick by tick), and the note says what the sequence does.
 TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWhereItChangesTheSound) {
     constexpr std::size_t kFrames = 4 * 44100;
     HsAudio noise;
@@ -390,6 +451,26 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
     const std::string input = homeFile("noise.wav"), output = homeFile("out.wav"), plot = homeFile("plot.png");
     std::string error;
     ASSERT_TRUE(writeAudioFile(input, noise, &error)) << error;
+    // The free-running preset, and the bank that holds it (program 0) and the same at 8 steps a
+    // beat (program 1).
+    const auto freeCrush = [](double stepsPerBeat) {
+        HsPresetPlan plan;
+        plan.values = {{kRstMidiId, 1.0f}, {kStepRateId, stepRateValue(stepsPerBeat)}};
+        for (int step = 1; step < 32; step += 4) plan.zones.push_back({KxLane::Crush, step, step, 0});
+        std::string error;
+        return makePreset(plan, &error);
+    };
+    const std::vector<unsigned char> three = freeCrush(3.0), eight = freeCrush(8.0);
+    // The plug-in's first start, that of the objects that made them, names the bank's folder.
+    char presets[1024] = {};
+    ASSERT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
+    const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
+    std::filesystem::create_directories(bank);
+    const std::string freePreset = homeFile("free.kxe");
+    ASSERT_TRUE(!three.empty() && !eight.empty() && writeFileBytes(freePreset, three, &error) &&
+                writeFileBytes((bank / "A Three.kxe").string(), three, &error) &&
+                writeFileBytes((bank / "B Eight.kxe").string(), eight, &error))
+        << error;
     const std::string kept = "note: the plug-in takes no tempo of 500 BPM or more: at --tempo 999 it keeps the 120 BPM "
                              "it held, for its tempo-synchronised effects and a free-running sequence, and a sequence "
                              "that follows the transport ";
@@ -419,6 +500,7 @@ TEST_F(HsTimelinePlotTest, AtATempoThePluginDoesNotTakeThePlotLightsTheCrushWher
         // note's tick, not where the step ends, into the Crush's zone and out of it.
         {{"--tempo", "120", "--steps-per-beat", "1", "--zone", "Crush:1-32:2", "--note", "0.6,61"}, "", 1},
         {{"--tempo", "120", "--steps-per-beat", "1", "--zone", "Crush:1-32", "--note", "0.6,61"}, "", 1},
+        {{"--tempo", "120", "--preset", freePreset, "--note", "0.05,60", "--program", "0.9s,1"}, "", 14},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--plugin", kBundle, "--plot", plot};
