@@ -3,6 +3,7 @@
 #include "HsDemo.h"
 #include "HsNotices.h"
 #include "HsPresetMaker.h"
+#include "HsSequenceTimeline.h"
 #include "HsSession.h"
 #include "KxChunk.h"
 #include "KxMidiQueue.h"
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -145,8 +147,57 @@ bool allZero(KxTableXY& table, unsigned long pattern) {
     return true;
 }
 
-// Why a lane whose zones play is not heard, with the way out; empty when it is.
-std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pattern) {
+// A modulation slot of a lane that drives its Mix from a table whose steps are all 0 in
+// `pattern`: it writes the Mix from its output, which glides to 0 over its smoothing.
+struct MixTable {
+    KxModSlot KxLaneState::*slot = nullptr;
+    const char* table = "";
+    int list = 0;
+};
+
+std::optional<MixTable> mixTable(KxUniClient& client, const LaneName& entry, unsigned long pattern) {
+    const KxLaneRow& row = KxLaneTable::of(entry.lane);
+    KxLaneState& lane = client.lanes[static_cast<std::size_t>(entry.lane)];
+    for (const MixTable& t : {MixTable{&KxLaneState::slotA, "A", row.listA}, MixTable{&KxLaneState::slotB, "B", row.listB}}) {
+        const KxModSlot& slot = lane.*t.slot;
+        if (slot.destIndex == 1 && slot.table != nullptr && allZero(*slot.table, pattern)) {
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+// The frame from which a lane reads the Mix its table `slot` glides to 0 from the plug-in's
+// first tick on: its output starts at the slot's own start value and moves, at every tick
+// after the lanes have read the Mix, by an equal share of the way over its smoothing's
+// ticks, and lands on 0 at the last. Where the output is 0 before the first tick's lanes
+// read it (no smoothing), 0.
+double mixGlideEnd(const KxModSlot& slot, double pluginRate) {
+    const float ticks = slot.glideMs * pluginTicksPerMs(pluginRate);
+    if (!(ticks > 0.0f)) {
+        return 0.0;
+    }
+    float output = KxModSlot{}.output;
+    float left = ticks;
+    const float step = output / ticks;
+    // Each tick lowers the output; the lanes of the tick after read it. A smoothing beyond
+    // any the knob gives is followed no further than the ticks of a day at 196 kHz.
+    constexpr long long kLongest = 1LL << 28;
+    long long tick = 0;
+    while (output > 0.0f && tick < kLongest) {
+        output -= step;
+        left -= 1.0f;
+        if (left <= 0.0f) {
+            output = 0.0f;
+        }
+        ++tick;
+    }
+    return static_cast<double>(tick) * HsSequenceTimeline::kTickFrames;
+}
+
+// Why a lane whose zones play is not heard, with the way out; empty when it is. A lane whose
+// table is `gliding` its Mix down to 0 is heard until it gets there.
+std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pattern, bool gliding = false) {
     const KxLaneRow& row = KxLaneTable::of(entry.lane);
     KxLaneState& lane = client.lanes[static_cast<std::size_t>(entry.lane)];
     const std::string page = std::string("the ") + entry.name + " page";
@@ -156,20 +207,15 @@ std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pa
     }
     const int mixId = row.destinationIds[0];
     const std::string mixName = parameterName(mixId);
-    const struct {
-        KxModSlot& slot;
-        const char* table;
-        int list;
-    } slots[] = {{lane.slotA, "A", row.listA}, {lane.slotB, "B", row.listB}};
-    for (const auto& s : slots) {
-        if (s.slot.destIndex != 1 || s.slot.table == nullptr || !allZero(*s.slot.table, pattern)) {
-            continue;
+    if (const auto held = mixTable(client, entry, pattern)) {
+        if (gliding) {
+            return {};
         }
-        const KxParameterRow* list = parameterRow(s.list);
-        const bool fromStart = list != nullptr && s.slot.listValue == list->startValue;
-        return std::string("its modulation table ") + s.table + " (MOD TABLE " + s.table + ", TARGET Mix on " + page +
-               ", its steps all 0) holds its " + mixName + " at 0" + (fromStart ? ", as the plug-in starts" : "") +
-               "; setting that TARGET to Off before the render (--param " + std::to_string(s.list) +
+        const KxParameterRow* list = parameterRow(held->list);
+        const bool fromStart = list != nullptr && (lane.*held->slot).listValue == list->startValue;
+        return std::string("its modulation table ") + held->table + " (MOD TABLE " + held->table + ", TARGET Mix on " +
+               page + ", its steps all 0) holds its " + mixName + " at 0" + (fromStart ? ", as the plug-in starts" : "") +
+               "; setting that TARGET to Off before the render (--param " + std::to_string(held->list) +
                "=0, or in the window before the first block) leaves the Mix where it stood";
     }
     if (client.getParameter(mixId) == 0.0f) {
@@ -396,12 +442,31 @@ HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternP
     return read;
 }
 
-// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands.
-void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, std::vector<HsSequence::Lane>& lanes) {
+// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands at
+// `frame`: a lane whose table glides its Mix to 0 is heard until the frame `glideEnds` gives.
+void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, std::vector<HsSequence::Lane>& lanes,
+               const std::vector<double>& glideEnds, double frame) {
     for (std::size_t i = 0; i < heard.size(); ++i) {
         lanes[i].running = client.lanes[static_cast<std::size_t>(heard[i].entry->lane)].enable.state != 0;
-        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern);
+        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern, glideEnds[i] > frame);
     }
+}
+
+// Where the table of each lane of `heard` that holds its Mix at 0 in `client` has glided it
+// there: the plug-in's slots glide from its first tick on, over the smoothing each held in
+// `started`, the state at that tick, whichever state plays later. 0 for the other lanes.
+std::vector<double> mixGlideEnds(KxUniClient& client, KxUniClient& started, const std::vector<HeardLane>& heard,
+                                 double pluginRate) {
+    std::vector<double> ends;
+    for (const HeardLane& lane : heard) {
+        const auto held = mixTable(client, *lane.entry, lane.pattern);
+        if (!held) {
+            ends.push_back(0.0);
+            continue;
+        }
+        ends.push_back(mixGlideEnd(started.lanes[static_cast<std::size_t>(lane.entry->lane)].*held->slot, pluginRate));
+    }
+    return ends;
 }
 
 // What of `unheard` a host's parameter can change: each lane's switch, and whether its Mix
@@ -475,10 +540,34 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     }
     std::vector<HeardLane> heard;
     HsSequence sequence = sequenceOf(*client, started ? *started : *client, picks, heard);
-    hearLanes(*client, heard, sequence.lanes);
+    // A lane answers from the first tick at or after the frame that changed it.
+    const auto tickOf = [](double frame) { return HsSequenceTimeline::tickAtOrAfter(frame); };
+    const auto renderStart =
+        automated.renderStart.empty() ? nullptr : objectWith(automated.renderStart, error);
+    if (!automated.renderStart.empty() && !renderStart) {
+        return false;
+    }
+    const std::vector<double> glideEnds =
+        mixGlideEnds(*client, renderStart ? *renderStart : *client, heard, automated.pluginRate);
+    hearLanes(*client, heard, sequence.lanes, glideEnds, tickOf(automated.from));
     played.assign(1, HsStateSpan{automated.from, sequence, false});
     // The Swing as the state took effect, and wherever a point moved it.
     HsSwing swing{{automated.from, client->swingAmount}};
+    // Where a table's glide brings a lane's Mix to 0 while the state plays.
+    std::vector<double> landings;
+    std::copy_if(glideEnds.begin(), glideEnds.end(), std::back_inserter(landings),
+                 [&](double end) { return end > tickOf(automated.from) && end < automated.to; });
+    std::sort(landings.begin(), landings.end());
+    auto landing = landings.begin();
+    auto hearFrom = [&](double frame) {
+        hearLanes(*client, heard, sequence.lanes, glideEnds, tickOf(frame));
+        if (played.back().from >= frame) {
+            // A state replaced where it began never played.
+            played.back().sequence = sequence;
+        } else if (played.back().sequence != sequence) {
+            played.push_back(HsStateSpan{frame, sequence, false});
+        }
+    };
     // Only the lanes' switches and levels answer to a host's parameters: the rest of the
     // sequence stays as read. A point that leaves what the lanes say as it was (a level's
     // ramp short of 0) begins nothing.
@@ -486,7 +575,15 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     for (; !point.done() && static_cast<double>(point.point().frame) < automated.pointsFrom; point.next()) {
     }
     std::vector<bool> key = hostHeard(*client, heard);
-    while (!point.done() && static_cast<double>(point.point().frame) < automated.to) {
+    for (;;) {
+        const bool pointComes = !point.done() && static_cast<double>(point.point().frame) < automated.to;
+        if (landing != landings.end() && (!pointComes || *landing <= static_cast<double>(point.point().frame))) {
+            hearFrom(*landing++);
+            continue;
+        }
+        if (!pointComes) {
+            break;
+        }
         const double frame = static_cast<double>(point.point().frame);
         for (; !point.done() && static_cast<double>(point.point().frame) == frame; point.next()) {
             takeHostValue(*client, point.point());
@@ -496,15 +593,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
         }
         if (std::vector<bool> now = hostHeard(*client, heard); now != key) {
             key = std::move(now);
-        } else {
-            continue;
-        }
-        hearLanes(*client, heard, sequence.lanes);
-        if (played.back().from >= frame) {
-            // A state replaced where it began never played.
-            played.back().sequence = sequence;
-        } else if (played.back().sequence != sequence) {
-            played.push_back(HsStateSpan{frame, sequence, false});
+            hearFrom(frame);
         }
     }
     for (HsStateSpan& span : played) {

@@ -629,6 +629,9 @@ int HsRender::outputs() {
     // within it where the automation changed what a lane does. A state whose sequence is the
     // one before it (an edit the sequence does not read) goes on with it.
     HsStateSpans& spans = mStates;
+    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
+    mTiming.memoryCleared = std::move(p.memoryCleared);
+    const HsPlotTiming& timing = mTiming;
     if (mSide.readSequence) {
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (!isProgramChange(message)) {
@@ -642,7 +645,8 @@ int HsRender::outputs() {
             const Play::State& state = p.states[i];
             const HsStateAutomation automated{
                 static_cast<double>(state.from), state.tookEffect, static_cast<double>(state.pointsFrom),
-                static_cast<double>(i + 1 < p.states.size() ? p.states[i + 1].from : mFrames)};
+                static_cast<double>(i + 1 < p.states.size() ? p.states[i + 1].from : mFrames), timing.pluginRate(),
+                i == 0 ? std::vector<unsigned char>() : p.states.front().tookEffect};
             HsStateSpans played;
             std::string ignored;
             if (!mSide.readSequence(state.bytes, mPicks, automated, played, &ignored)) {
@@ -665,9 +669,6 @@ int HsRender::outputs() {
             }
         }
     }
-    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
-    mTiming.memoryCleared = std::move(p.memoryCleared);
-    const HsPlotTiming& timing = mTiming;
     if (!spans.empty()) {
         HsRenderFacts facts{!transport.playing, mSide.freeRunSwitch, mSide.freeRunSwitchLabel};
         facts.zonesWritten = !mOptions.zones.empty();

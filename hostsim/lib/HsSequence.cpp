@@ -8,6 +8,11 @@ bool tempoKept(double tempo) { return tempo >= kUntakenTempo; }
 
 double tempoTaken(double tempo, double kept) { return tempoKept(tempo) ? kept : std::max(tempo, kLowestTempo); }
 
+float pluginTicksPerMs(double pluginRate) {
+    // 64 frames a tick.
+    return 0.001f * static_cast<float>(pluginRate) * (1.0f / 64.0f);
+}
+
 double HsPlotTiming::pluginRate() const {
     const double taken = sampleRate >= kPluginLowestRate && sampleRate <= kPluginHighestRate ? sampleRate : kStartRate;
     return static_cast<float>(taken);

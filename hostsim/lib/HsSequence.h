@@ -116,6 +116,12 @@ struct HsStateAutomation {
     // The points at or after `pointsFrom` and before `to` (frames) came while it played.
     double pointsFrom = 0.0;
     double to = 0.0;
+    // The rate the plug-in counted at over the render (HsPlotTiming::pluginRate): its
+    // glides last its ticks.
+    double pluginRate = 44100.0;
+    // The state the render started in, where this one took effect later (empty: this is
+    // it): the glides the plug-in starts at its first tick go by its figures.
+    std::vector<unsigned char> renderStart = {};
 };
 
 // A MIDI message as sent: status and two data bytes.
@@ -157,6 +163,10 @@ constexpr double kStartTempo = 120.0;
 constexpr double kPluginLowestRate = 11050.0;
 constexpr double kPluginHighestRate = 196000.0;
 constexpr double kStartRate = 44100.0;
+
+// [any thread] The plug-in's control ticks a millisecond at the rate it counts at
+// (`pluginRate`), in its own single precision.
+float pluginTicksPerMs(double pluginRate);
 
 // [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
 bool tempoKept(double tempo);

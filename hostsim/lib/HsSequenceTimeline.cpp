@@ -127,7 +127,7 @@ HsSequenceTimeline::HsSequenceTimeline(const HsSequence& sequence, const HsPlotT
     }
     mClockStart.perTick = rate / samplesPerStepHeld() * (static_cast<float>(kTickFrames) / rate);
     mClockStart.length = static_cast<float>(mLoopLength);
-    mClockStart.ticksPerMs = 0.001f * rate * (1.0f / static_cast<float>(kTickFrames));
+    mClockStart.ticksPerMs = pluginTicksPerMs(rate);
     if (sequence.freeRunning) {
         countFreeRunning();
     } else {

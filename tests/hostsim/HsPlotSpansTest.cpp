@@ -601,20 +601,31 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAn
 namespace {
 
 // How a row of the table below takes a lane's Mix to 0.
-enum class MixAtZero { Set, FromState, FromStateRaised, Automated, Ramped, Table };
+enum class MixAtZero { Set, FromState, FromStateRaised, Automated, Ramped, Table, TableGlide, TableGlideFromState };
 
 struct MixCase {
     const char* lane;
     const char* mix;
     MixAtZero how;
-    // The lane's modulation table A aimed at its Mix: the TARGET list's value. The Stutter's
-    // tables hold steps of their own, which move its Mix.
-    const char* table = nullptr;
+    // The lane's modulation table aimed at its Mix, with what else the row sets
+    // (PARAMETER=V each, in order): its smoothing, the Mix. The tables' steps are all 0
+    // (the Stutter's hold steps of their own, which move its Mix).
+    std::vector<const char*> table = {};
+    // A table that glides the Mix to 0 over its smoothing: the plug-in's tick from which
+    // the lanes read 0, and that frame as the notes tell it, in seconds.
+    int landsAtTick = 0;
+    const char* landsAt = "";
 };
 
 std::string mixCaseName(const MixCase& c) {
-    static const char* const how[] = {"Set", "FromState", "FromStateRaised", "Automated", "Ramped", "Table"};
-    return std::string(c.lane) + how[static_cast<int>(c.how)];
+    static const char* const how[] = {"Set",   "FromState",  "FromStateRaised", "Automated",
+                                      "Ramped", "Table", "TableGlide", "TableGlideFromState"};
+    std::string name = std::string(c.lane) + how[static_cast<int>(c.how)];
+    for (std::size_t i = 1; i < c.table.size(); ++i) {
+        const std::string set = c.table[i];
+        name += "With" + set.substr(0, set.find('=')) + (set.substr(set.find('=') + 1) == "0" ? "0" : "");
+    }
+    return name;
 }
 
 void PrintTo(const MixCase& c, std::ostream* os) { *os << mixCaseName(c); }
@@ -626,10 +637,13 @@ class HsMixAtZeroTest : public HsPlayedStatesTest, public ::testing::WithParamIn
 // A lane whose Mix stands at 0 changes nothing, as its note says, and the plot draws its zones
 // grey there and green where the lane is heard: a Mix at 0 from the start, from a saved state
 // (and automated back up from there), automated to 0, ramped to 0, and held at 0 by a
-// modulation table of steps all 0. Two seconds of noise through a zone on steps 2-4 of a loop
-// bar of 8, played at 0.125 to 0.5 s and again from 1.125 s. Where the zones are grey the
-// output is, to the sample, that of a render whose zone lies outside the loop bar; where green
-// it is not, from the zone on (a Delay's echo may come just after it).
+// modulation table of steps all 0. Such a table glides the Mix from where its output starts
+// down to 0 over its smoothing, from the plug-in's first tick, also under a restored state:
+// its zones are heard until the Mix gets there, also where the Mix stood at 0 before. Two
+// seconds of noise through a zone on steps 2-4 of a loop bar of 8, played at 0.125 to 0.5 s
+// and again from 1.125 s. Where the zones are grey the output is, to the sample, that of a
+// render whose zone lies outside the loop bar (after a glide, once what the lane made has
+// died away); where green it is not, from the zone on (a Delay's echo may come just after it).
 TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
     const MixCase& c = GetParam();
     constexpr std::size_t kNoise = 2 * 44100;
@@ -642,16 +656,24 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
     ASSERT_TRUE(writeAudioFile(input, noise, &error)) << error;
     const std::string lane = c.lane, mix = c.mix;
     std::vector<std::string> args = {"--loop-bar", "1-8", "--zone", lane + ":2-4"};
+    std::vector<std::string> table;
+    for (const char* set : c.table) table.insert(table.end(), {"--param", set});
     const std::string nothing = "the " + lane + " lane's zones change nothing: its ";
     bool heardFirst = false;
     double change = 0.0; // seconds; 0: none
     std::string note = "note: " + nothing + mix + " is 0";
     const std::string state = homeFile("silent.axhs");
-    if (c.how == MixAtZero::FromState || c.how == MixAtZero::FromStateRaised) {
+    if (c.how == MixAtZero::FromState || c.how == MixAtZero::FromStateRaised || c.how == MixAtZero::TableGlideFromState) {
         std::vector<std::string> save = args;
-        save.insert(save.end(), {"--param", mix + "=0", "--save-state", state});
+        if (c.how == MixAtZero::TableGlideFromState) {
+            save.insert(save.end(), table.begin(), table.end());
+        } else {
+            save.insert(save.end(), {"--param", mix + "=0"});
+        }
+        save.insert(save.end(), {"--save-state", state});
         ASSERT_EQ(play(save).code, kExitOk);
     }
+    const std::string tableNote = nothing + "modulation table " + (c.table.empty() ? "" : c.table[0]) + " (MOD TABLE ";
     switch (c.how) {
     case MixAtZero::Set: args.insert(args.end(), {"--param", mix + "=0"}); break;
     case MixAtZero::FromState: args = {"--state", state}; break;
@@ -673,8 +695,18 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
         note = "note: from 0.9 s on: " + nothing + mix + " is 0";
         break;
     case MixAtZero::Table:
-        args.insert(args.end(), {"--param", c.table});
-        note = "note: " + nothing + "modulation table A (MOD TABLE A, TARGET Mix on the " + lane + " page";
+        args.insert(args.end(), table.begin(), table.end());
+        note = "note: " + nothing + "modulation table ";
+        break;
+    case MixAtZero::TableGlide:
+    case MixAtZero::TableGlideFromState:
+        if (c.how == MixAtZero::TableGlide) {
+            args.insert(args.end(), table.begin(), table.end());
+        } else {
+            args = {"--state", state};
+        }
+        heardFirst = true;
+        note = std::string("note: from ") + c.landsAt + " s on: " + nothing + "modulation table ";
         break;
     }
     const Played plain = play({"--loop-bar", "1-8", "--zone", lane + ":20-20"});
@@ -682,13 +714,25 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
     ASSERT_EQ(played.code, kExitOk) << played.err;
     ASSERT_EQ(played.notes.size(), 1u) << played.out;
     EXPECT_EQ(played.notes[0].rfind(note, 0), 0u) << played.notes[0];
-    const double at = change > 0.0 ? tickAt(change) : kNoise;
+    const bool glides = c.landsAtTick > 0;
+    if (c.how == MixAtZero::Table || glides) {
+        // The table aimed at the Mix: A is 2n, B 2n + 1 of the lane's lists.
+        const std::string list = c.table[0];
+        const char slot = std::stoi(list.substr(0, list.find('='))) % 2 == 0 ? 'A' : 'B';
+        EXPECT_NE(played.notes[0].find(std::string("modulation table ") + slot + " (MOD TABLE " + slot +
+                                       ", TARGET Mix on the " + lane + " page"),
+                  std::string::npos)
+            << played.notes[0];
+    }
+    const double at = glides ? c.landsAtTick * 64.0 : change > 0.0 ? tickAt(change) : kNoise;
     EXPECT_TRUE(litAs(played, 0.0, at, heardFirst));
-    if (change > 0.0) {
+    if (at < kNoise) {
         EXPECT_TRUE(litAs(played, at, kNoise, !heardFirst));
     }
-    // Grey: the plain render's sound, to the sample.
-    const double greyFrom = heardFirst ? at : 0.0, greyTo = heardFirst ? static_cast<double>(kNoise) : at;
+    // Grey: the plain render's sound, to the sample; after a glide, once what the lane made
+    // while heard has died away.
+    const double greyFrom = heardFirst ? at + (glides ? kEcho : 0.0) : 0.0,
+                 greyTo = heardFirst ? static_cast<double>(kNoise) : at;
     const long differs = firstDifference(played.left, plain.left, static_cast<std::size_t>(greyFrom));
     EXPECT_TRUE(differs < 0 || differs >= greyTo) << "grey from " << greyFrom << " to " << greyTo << ", heard at "
                                                   << differs;
@@ -700,25 +744,33 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HsMixAtZeroTest,
-                         ::testing::Values(MixCase{"Stutter", "StutterMix", MixAtZero::Set},
-                                           MixCase{"Stutter", "StutterMix", MixAtZero::Automated},
-                                           MixCase{"Stutter", "StutterMix", MixAtZero::Ramped},
-                                           MixCase{"Filter", "FilterMix", MixAtZero::Set},
-                                           MixCase{"Filter", "FilterMix", MixAtZero::FromState},
-                                           MixCase{"Filter", "FilterMix", MixAtZero::FromStateRaised},
-                                           MixCase{"Filter", "FilterMix", MixAtZero::Table, "458=0.2"},
-                                           MixCase{"Delay", "DelayMix", MixAtZero::Automated},
-                                           MixCase{"Delay", "DelayMix", MixAtZero::FromStateRaised},
-                                           MixCase{"Delay", "DelayMix", MixAtZero::Table, "440=0.2"},
-                                           MixCase{"Reverse", "ReversMix", MixAtZero::Ramped},
-                                           MixCase{"Reverse", "ReversMix", MixAtZero::Set},
-                                           MixCase{"Reverse", "ReversMix", MixAtZero::Table, "450=0.2"},
-                                           MixCase{"Crush", "CrushMix", MixAtZero::Automated},
-                                           MixCase{"Crush", "CrushMix", MixAtZero::Ramped},
-                                           MixCase{"Crush", "CrushMix", MixAtZero::FromState},
-                                           MixCase{"Crush", "CrushMix", MixAtZero::Table, "442=0.2"}),
-                         [](const ::testing::TestParamInfo<MixCase>& info) { return mixCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HsMixAtZeroTest,
+    ::testing::Values(MixCase{"Stutter", "StutterMix", MixAtZero::Set}, MixCase{"Stutter", "StutterMix", MixAtZero::Automated},
+                      MixCase{"Stutter", "StutterMix", MixAtZero::Ramped}, MixCase{"Filter", "FilterMix", MixAtZero::Set},
+                      MixCase{"Filter", "FilterMix", MixAtZero::FromState},
+                      MixCase{"Filter", "FilterMix", MixAtZero::FromStateRaised},
+                      MixCase{"Filter", "FilterMix", MixAtZero::Ramped},
+                      MixCase{"Filter", "FilterMix", MixAtZero::Table, {"458=0.2"}},
+                      // The Filter's table B smooths over 129.6 ms as the plug-in starts: 89.3 ticks.
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlide, {"459=0.2"}, 90, "0.131"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlide, {"459=0.2", "FilterMix=0"}, 90, "0.131"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideFromState, {"459=0.2"}, 90, "0.131"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::Table, {"459=0.2", "FilterSmoothB=0"}},
+                      MixCase{"Delay", "DelayMix", MixAtZero::Automated},
+                      MixCase{"Delay", "DelayMix", MixAtZero::Ramped},
+                      MixCase{"Delay", "DelayMix", MixAtZero::FromStateRaised},
+                      MixCase{"Delay", "DelayMix", MixAtZero::Table, {"440=0.2"}},
+                      // 1 s of smoothing: its echo of the first zone is heard.
+                      MixCase{"Delay", "DelayMix", MixAtZero::TableGlide, {"441=0.2", "DelaySmoothB=1"}, 690, "1.001"},
+                      MixCase{"Reverse", "ReversMix", MixAtZero::Ramped}, MixCase{"Reverse", "ReversMix", MixAtZero::Set},
+                      MixCase{"Reverse", "ReversMix", MixAtZero::Table, {"450=0.2"}},
+                      MixCase{"Reverse", "ReversMix", MixAtZero::TableGlide, {"451=0.2", "ReverseSmoothB=0.3"}, 207, "0.3"},
+                      MixCase{"Crush", "CrushMix", MixAtZero::Automated}, MixCase{"Crush", "CrushMix", MixAtZero::Ramped},
+                      MixCase{"Crush", "CrushMix", MixAtZero::FromState},
+                      MixCase{"Crush", "CrushMix", MixAtZero::Table, {"442=0.2"}},
+                      MixCase{"Crush", "CrushMix", MixAtZero::TableGlide, {"443=0.2", "CrushSmoothB=0.3"}, 207, "0.3"}),
+    [](const ::testing::TestParamInfo<MixCase>& info) { return mixCaseName(info.param); });
 
 // While the host bypasses the plug-in no lane is lit and the output is its input; one note
 // says so. Set from the start, and automated on and off midway.
