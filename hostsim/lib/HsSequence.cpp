@@ -8,10 +8,12 @@ bool tempoKept(double tempo) { return tempo >= kUntakenTempo; }
 
 double tempoTaken(double tempo, double kept) { return tempoKept(tempo) ? kept : std::max(tempo, kLowestTempo); }
 
-double HsPlotTiming::pluginRate() const {
-    const double taken = sampleRate >= kPluginLowestRate && sampleRate <= kPluginHighestRate ? sampleRate : kStartRate;
+double pluginRateAt(double rate) {
+    const double taken = rate >= kPluginLowestRate && rate <= kPluginHighestRate ? rate : kStartRate;
     return static_cast<float>(taken);
 }
+
+double HsPlotTiming::pluginRate() const { return pluginRateAt(sampleRate); }
 
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;

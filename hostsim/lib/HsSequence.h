@@ -158,6 +158,9 @@ constexpr double kPluginLowestRate = 11050.0;
 constexpr double kPluginHighestRate = 196000.0;
 constexpr double kStartRate = 44100.0;
 
+// [any thread] The rate the plug-in counts at under the host's `rate`, in its own single
+// precision.
+double pluginRateAt(double rate);
 // [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
 bool tempoKept(double tempo);
 // [any thread] The tempo the plug-in holds under the host's `tempo`, having held `kept`
