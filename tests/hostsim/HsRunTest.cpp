@@ -1149,11 +1149,16 @@ TEST_F(HsRunTest, AModeNamesEveryOptionItHasNoUseForInOneLine) {
 // Every option a mode's refusal names is one it takes: given alone with it, none is refused
 // for having no use there.
 TEST_F(HsRunTest, EveryOptionAModesRefusalNamesIsTakenByIt) {
+    // A value for each option that takes one, whether or not a mode takes the option.
     const std::map<std::string, std::string> values = {
         {"--preset", homeFile("p.kxe")},  {"--state", homeFile("s.axhs")}, {"--zone", "Filter:5-8"},
         {"--loop-bar", "1-16"},           {"--steps-per-beat", "4"},       {"--param", "gain=0.5"},
         {"--rate", "48000"},              {"--plugin", kFakeBundle},       {"--out-dir", homeFile("d")},
-        {"--editor", homeFile("e.png")}, {"--scale", "2"}};
+        {"--editor", homeFile("e.png")}, {"--scale", "2"},                {"--tempo", "100"},
+        {"--block", "256"},               {"--tail", "1s"},                {"--bits", "24"},
+        {"--plot", homeFile("p.png")},    {"--meter", "3/4"},              {"--start", "2"},
+        {"--loop", "0:4"},                {"--note", "0,60"},              {"--program", "1s,1"},
+        {"--auto", "gain@0s=0.5"},        {"--save-state", homeFile("o.axhs")}};
     for (const char* mode : {"--list-params", "--demo"}) {
         ASSERT_EQ(hostsimAsWritten({mode, "--tempo", "100"}), kExitBadUsage);
         const std::string refusal = err.str();
