@@ -4,11 +4,29 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 namespace hostsim {
 namespace {
 
 constexpr const char* kNoticeStart = "[notice] ";
+constexpr const char* kChooserStart = "[file chooser] ";
+constexpr const char* kChooserEnd = ", answered Cancel";
+
+// A file chooser's line: its title and what it asked for; nothing for any other line.
+std::optional<HsChooser> chooserOf(const std::string& line) {
+    const std::size_t start = std::strlen(kChooserStart), end = std::strlen(kChooserEnd);
+    if (line.rfind(kChooserStart, 0) != 0 || line.size() < start + end ||
+        line.compare(line.size() - end, end, kChooserEnd) != 0) {
+        return std::nullopt;
+    }
+    const std::string said = line.substr(start, line.size() - start - end);
+    const std::size_t colon = said.rfind(": ");
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    return HsChooser{said.substr(0, colon), said.substr(colon + 2)};
+}
 
 std::string withoutBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -37,7 +55,7 @@ HsNoticeCatcher::HsNoticeCatcher() {
 
 HsNoticeCatcher::~HsNoticeCatcher() { finish(true); }
 
-std::string HsNoticeCatcher::finish(bool passOn) {
+std::string HsNoticeCatcher::finish(bool passOn, std::vector<HsChooser>* choosers) {
     if (mCaught == nullptr) {
         return {};
     }
@@ -53,6 +71,10 @@ std::string HsNoticeCatcher::finish(bool passOn) {
             line += static_cast<char>(c);
             continue;
         }
+        const std::optional<HsChooser> chooser = choosers != nullptr ? chooserOf(line) : std::nullopt;
+        if (chooser) {
+            choosers->push_back(*chooser);
+        }
         const bool notice = line.rfind(kNoticeStart, 0) == 0;
         if (notice) {
             // TITLE: TEXT, the title being the application's name.
@@ -61,7 +83,7 @@ std::string HsNoticeCatcher::finish(bool passOn) {
                 colon == std::string::npos ? line.substr(std::strlen(kNoticeStart)) : line.substr(colon + 2));
             notices += (notices.empty() || text.empty() ? "" : "; ") + text;
         }
-        if ((!notice || passOn) && (!line.empty() || c == '\n')) {
+        if (!chooser && (!notice || passOn) && (!line.empty() || c == '\n')) {
             std::fputs((line + (c == '\n' ? "\n" : "")).c_str(), stderr);
         }
         line.clear();

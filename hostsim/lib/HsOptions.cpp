@@ -656,24 +656,22 @@ std::string mapParseError(const CLI::ParseError& error) {
     return text;
 }
 // A mode that renders no INPUT to OUTPUT: the options it takes, and the refusal of
-// every other option given with it.
+// every other option given with it, which names every one it takes.
 struct Mode {
     const char* name;
     const char* does;
-    std::vector<const char*> takes; // named in the refusal
-    std::vector<const char*> also;  // taken without a word
+    std::vector<const char*> takes;
 };
 
-const Mode kShowPreset = {"--show-preset", "prints what a preset holds", {}, {}};
+const Mode kShowPreset = {"--show-preset", "prints what a preset holds", {}};
 // What shapes the state it lists; the bundle, and --quiet, which hides nothing of a list.
-const Mode kListing = {"--list-params",
-                       "renders nothing",
-                       {"--preset", "--state", "--zone", "--loop-bar", "--steps-per-beat", "--param", "--rate"},
-                       {"--plugin", "--quiet"}};
+const Mode kListing = {
+    "--list-params",
+    "renders nothing",
+    {"--preset", "--state", "--zone", "--loop-bar", "--steps-per-beat", "--param", "--rate", "--plugin", "--quiet"}};
 // The demo brings its own loop, preset, tempo and outputs; --editor adds pictures of its window,
 // and --scale draws its window, its own picture too, at that scale.
-const Mode kDemo = {
-    "--demo", "renders a loop of its own", {"--out-dir", "--plugin", "--quiet", "--editor", "--scale"}, {}};
+const Mode kDemo = {"--demo", "renders a loop of its own", {"--out-dir", "--plugin", "--quiet", "--editor", "--scale"}};
 
 // Every option `given` (in the order written) that `mode` has no use for, named in one
 // line with what it takes; empty when there is none.
@@ -683,7 +681,7 @@ std::string unusedWith(const Mode& mode, const std::vector<std::string>& given) 
     };
     std::vector<std::string> unused;
     for (const std::string& name : given) {
-        if (name != mode.name && !among(mode.takes, name) && !among(mode.also, name)) {
+        if (name != mode.name && !among(mode.takes, name)) {
             unused.push_back(name);
         }
     }

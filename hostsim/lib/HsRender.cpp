@@ -1,5 +1,6 @@
 #include "HsRender.h"
 
+#include "HsNotices.h"
 #include "HsOutputCheck.h"
 #include "HsSequenceNotes.h"
 #include "HsSequenceTimeline.h"
@@ -103,14 +104,17 @@ constexpr double kHalfBeatRounding = 1e-9;
 
 // Where a sequence that follows the transport stands against the host's position, when the
 // plug-in moves at the tempo it holds, `held`, and the host at `tempo`, in blocks of `block`
-// frames at `rate`: a block takes each of them on by its length at its tempo, and the plug-in
-// ends it that far past the host's position at its start, jumping there first where the two
-// lie more than half a beat apart. At half a beat apart `jumps` tells in which blocks the
-// plug-in jumped, as the timeline follows its sums.
+// frames at `rate`: a block takes each of them on by its length at its tempo (the plug-in's
+// counted at the rate it takes), and the plug-in ends it that far past the host's position
+// at its start, jumping there first where the two lie more than half a beat apart. At half a
+// beat apart `jumps` tells in which blocks the plug-in jumped, as the timeline follows its sums.
 std::string followingText(double tempo, double held, int block, double rate,
                           const std::function<HsSequenceTimeline::Jumps()>& jumps) {
-    const double host = block * tempo / (60.0 * rate), own = block * held / (60.0 * rate); // beats
+    const double counted = pluginRateAt(rate);
+    const double host = block * tempo / (60.0 * rate), own = block * held / (60.0 * counted); // beats
     const std::string blocks = "each block of " + std::to_string(block) + " frames";
+    const std::string countedAt = counted != rate ? ", counted at " + hertzText(counted) + " Hz" : std::string();
+    const std::string ownBlock = "a block at its own " + bpmText(held) + countedAt;
     bool jumpsEach = std::fabs(host - own) > 0.5;
     if (std::fabs(std::fabs(host - own) - 0.5) <= kHalfBeatRounding && jumps) {
         const HsSequenceTimeline::Jumps did = jumps();
@@ -118,23 +122,21 @@ std::string followingText(double tempo, double held, int block, double rate,
             return "jumps to the host's position at the start of " + std::to_string(did.jumped) + " of the " +
                    std::to_string(did.blocks) + " blocks of " + std::to_string(block) +
                    " frames after the first, and not at the others, as the two lie half a beat apart give or take "
-                   "rounding: it ends each block " + figureText(own) + " beats (a block at its own " + bpmText(held) +
-                   ") past the host's position at the block's start, moving those " + figureText(own) +
+                   "rounding: it ends each block " + figureText(own) + " beats (" + ownBlock + ") past the host's position at the block's start, moving those " + figureText(own) +
                    " beats after a jump and the host's " + figureText(host) + " beats without one";
         }
         jumpsEach = did.blocks > 0 ? did.jumped == did.blocks : jumpsEach;
     }
     if (jumpsEach) {
         return "jumps to the host's position at the start of " + blocks + " and moves on from there at its own " +
-               bpmText(held) + ": " + figureText(own) + " beats a block, while the host moves on " + figureText(host) +
+               bpmText(held) + countedAt + ": " + figureText(own) + " beats a block, while the host moves on " + figureText(host) +
                " beats";
     }
     const double frames = std::fabs(host - own) * 60.0 * rate / tempo, seconds = frames / rate;
     return "moves at the host's " + bpmText(tempo) + " but " + figureText(frames) + " frames (" +
            (seconds < 1.0 ? figureText(seconds * 1000.0) + " ms" : figureText(seconds) + " s") + ") " +
            (own < host ? "behind" : "ahead of") + " its position: the plug-in ends " + blocks + " " + figureText(own) +
-           " beats (a block at its own " + bpmText(held) +
-           ") past the host's position at the block's start, while the host moves on " + figureText(host) + " beats";
+           " beats (" + ownBlock + ") past the host's position at the block's start, while the host moves on " + figureText(host) + " beats";
 }
 
 // What the plug-in makes of the host's `tempo` where it does not take it as it stands,
@@ -157,6 +159,44 @@ std::string tempoNote(double tempo, std::optional<double> kept, int block, doubl
                ", and a sequence that follows the transport " + followingText(tempo, taken, block, rate, jumps);
     }
     return {};
+}
+
+// A file chooser a window event opened, which the platform answered Cancel for hostsim.
+std::string chooserNote(const HsChooser& chooser, const HsScheduledEditorEvent& event, double rate) {
+    const bool save = chooser.kind == "save", open = chooser.kind == "open";
+    char when[48] = "after the render";
+    if (event.frame >= 0) {
+        std::snprintf(when, sizeof when, "at %g s", std::round(static_cast<double>(event.frame) / rate * 1000.0) / 1000.0);
+    }
+    return "note: " + std::string(optionOf(event.event.kind)) + " " + event.event.text + " " + when +
+           " opened the window's file chooser \"" + chooser.title + "\", asking for " +
+           (save ? "a file to save" : open ? "a file to open" : "a folder") + "; hostsim answers Cancel, so " +
+           (save ? "nothing was saved" : open ? "nothing was opened" : "no folder was chosen");
+}
+
+// What the plug-in makes of the host's `rate` where it does not take it: it counts at the
+// rate it starts at, so all it times (its steps, beats and milliseconds) drifts from the
+// host's by the two rates' ratio, and a sequence that follows the transport lags the host or
+// runs ahead of it, under the host's `tempo` and the tempo it holds, `held`, in blocks of
+// `block` frames; where the tempo note tells that already (`tempoNoted`), it points there.
+// Empty at a rate it takes.
+std::string rateNote(double rate, double tempo, double held, int block, bool tempoNoted,
+                     const std::function<HsSequenceTimeline::Jumps()>& jumps) {
+    const double counted = pluginRateAt(rate);
+    if (counted == rate) {
+        return {};
+    }
+    const double ratio = counted / rate;
+    const double nearest = std::clamp(rate, kPluginLowestRate, kPluginHighestRate);
+    return "note: the plug-in takes no sample rate below " + hertzText(kPluginLowestRate) + " or above " +
+           hertzText(kPluginHighestRate) + " Hz: at " + hertzText(rate) + " Hz it counts at the " +
+           hertzText(counted) + " Hz it starts at, so its steps, beats and milliseconds last " + figureText(ratio) +
+           " times as long as the host's: its tempo-synchronised effects and a free-running sequence run at " +
+           figureText(held / ratio) + " BPM where it holds " + bpmText(held) + ", and a sequence that follows the transport " +
+           (tempoNoted ? std::string("goes as the note above says") : followingText(tempo, held, block, rate, jumps)) +
+           "; render at a rate from " + hertzText(kPluginLowestRate) + " to " + hertzText(kPluginHighestRate) +
+           " Hz: resample the input, or give --rate " + hertzText(nearest) +
+           ", the nearest, which plays its samples as they are at that rate";
 }
 
 // Where the render sits on the transport, for the notes and the plot.
@@ -346,9 +386,18 @@ int HsRender::prepare() {
         const HsSequence sequence;
         return HsSequenceTimeline(sequence, timing, static_cast<double>(mFrames)).jumps();
     };
-    if (const std::string note = tempoNote(mOptions.transport.tempo, mKeptTempo, mOptions.blockSize, mRate, jumps);
-        !note.empty()) {
-        mOut << note << "\n";
+    const std::string tempo = tempoNote(mOptions.transport.tempo, mKeptTempo, mOptions.blockSize, mRate, jumps);
+    if (!tempo.empty()) {
+        mOut << tempo << "\n";
+    }
+    // Only the plug-in hostsim knows counts so.
+    if (mSide.tempoHeld) {
+        const double held = tempoTaken(mOptions.transport.tempo, mKeptTempo.value_or(kStartTempo));
+        if (const std::string rate = rateNote(mRate, mOptions.transport.tempo, held, mOptions.blockSize,
+                                              !tempo.empty(), jumps);
+            !rate.empty()) {
+            mOut << rate << "\n";
+        }
     }
     return kExitOk;
 }
@@ -435,7 +484,14 @@ void HsRender::runEvents(std::int64_t done, bool over) {
         if (watched && p.nextEvent == first) {
             before = mSession->presetBytes();
         }
-        if (!mEditor->post(event.event, &p.eventError)) {
+        HsNoticeCatcher dialogs;
+        const bool posted = mEditor->post(event.event, &p.eventError);
+        std::vector<HsChooser> choosers;
+        dialogs.finish(true, &choosers);
+        for (const HsChooser& chooser : choosers) {
+            mOut << chooserNote(chooser, event, mRate) << "\n";
+        }
+        if (!posted) {
             break;
         }
     }

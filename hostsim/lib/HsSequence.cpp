@@ -13,10 +13,12 @@ float pluginTicksPerMs(double pluginRate) {
     return 0.001f * static_cast<float>(pluginRate) * (1.0f / 64.0f);
 }
 
-double HsPlotTiming::pluginRate() const {
-    const double taken = sampleRate >= kPluginLowestRate && sampleRate <= kPluginHighestRate ? sampleRate : kStartRate;
+double pluginRateAt(double rate) {
+    const double taken = rate >= kPluginLowestRate && rate <= kPluginHighestRate ? rate : kStartRate;
     return static_cast<float>(taken);
 }
+
+double HsPlotTiming::pluginRate() const { return pluginRateAt(sampleRate); }
 
 int HsSequence::patternAt(double frame) const {
     int pattern = patterns.empty() ? 0 : patterns.front().pattern;

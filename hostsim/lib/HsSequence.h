@@ -167,7 +167,9 @@ constexpr double kStartRate = 44100.0;
 // [any thread] The plug-in's control ticks a millisecond at the rate it counts at
 // (`pluginRate`), in its own single precision.
 float pluginTicksPerMs(double pluginRate);
-
+// [any thread] The rate the plug-in counts at under the host's `rate`, in its own single
+// precision.
+double pluginRateAt(double rate);
 // [any thread] Whether the plug-in keeps the tempo it held under the host's `tempo`.
 bool tempoKept(double tempo);
 // [any thread] The tempo the plug-in holds under the host's `tempo`, having held `kept`

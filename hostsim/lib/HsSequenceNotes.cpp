@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace hostsim {
 namespace {
@@ -60,6 +61,11 @@ std::string secondsText(double frame, double rate) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", std::round(frame / rate * 1000.0) / 1000.0);
     return text;
+}
+
+// "from 2 s to 4 s", or "from 6 s on" for a stretch that reaches the render's end.
+std::string stretchText(double from, double to, double frames, double rate) {
+    return "from " + secondsText(from, rate) + " s" + (to < frames ? " to " + secondsText(to, rate) + " s" : " on");
 }
 
 // "pattern 2" or "patterns 1 and 3": the patterns that played, each once.
@@ -160,6 +166,77 @@ bool zoneInLoopBar(const HsSequence::Lane& lane, const HsSequence& sequence) {
     });
 }
 
+// "Filter's on steps 5-8, Crush's on step 3": the zones of `pattern`, lane by lane.
+std::string zonesIn(const HsSequence& sequence, int pattern) {
+    std::string text;
+    for (const HsSequence::Lane& lane : sequence.lanes) {
+        const HsSteps& zones = lane.zones[static_cast<std::size_t>(std::clamp(pattern, 0, kSequencePatternCount - 1))];
+        if (any(zones)) {
+            text += (text.empty() ? "" : ", ") + lane.name + "'s on " + stepsText(zones);
+        }
+    }
+    return text;
+}
+
+// A note or automation picked a pattern with zones within the window, but the steps the
+// sequence played in each pattern held none of that pattern's zones: each pattern, where it
+// played and on which steps, and the ways out. Empty where no pick within the window
+// explains it (a render that ends before the first zone's step, say).
+std::string zonesNotReached(const HsSequence& sequence, const HsSequenceTimeline& timeline,
+                            const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window) {
+    std::string text = "note: no zone played, as the sequence did not reach one in the pattern playing: ";
+    std::string told;
+    std::vector<std::string> ways;
+    bool pickedLate = false;
+    for (std::size_t i = 0; i < sequence.patterns.size(); ++i) {
+        const HsSequence::PatternStart& start = sequence.patterns[i];
+        const double from = std::max(start.frame, window.from);
+        const double to = std::min(i + 1 < sequence.patterns.size() ? sequence.patterns[i + 1].frame : window.frames,
+                                   window.to);
+        if (to <= from) {
+            continue;
+        }
+        const std::string pattern = std::to_string(start.pattern + 1);
+        const HsSteps played = timeline.stepsPlayed(from, to);
+        std::string part = "pattern " + pattern;
+        if (start.picked()) {
+            part += ", which " + pickerOf(start, secondsText(start.frame, timing.sampleRate), start.pattern).what +
+                    " picked,";
+        }
+        part += " played " + stretchText(from, std::min(to, window.named), window.frames, timing.sampleRate) +
+                (any(played) ? ", on " + stepsText(played) : ", where the sequence stood still");
+        if (!sequence.holdsZones(start.pattern)) {
+            part += ", and holds no zone";
+        } else {
+            part += ", without reaching its zones (" + zonesIn(sequence, start.pattern) + ")" +
+                    (to < window.frames ? "" : " before the render's end");
+            if (start.picked() && start.frame >= window.from) {
+                pickedLate = true;
+                ways.push_back("pick pattern " + pattern + " earlier (" +
+                               pickerOf(start, "0", start.pattern).pickOther + ")");
+            }
+            if (facts.zonesWritten && any(played)) {
+                const std::string steps = spans(played);
+                const auto lane = std::find_if(sequence.lanes.begin(), sequence.lanes.end(), [&](const auto& l) {
+                    return any(l.zones[static_cast<std::size_t>(start.pattern)]);
+                });
+                ways.push_back("give pattern " + pattern + " zones on the steps it played (--zone " + lane->name + ":" +
+                               steps.substr(0, steps.find(',')) + ":" + pattern + ")");
+            }
+        }
+        told += (told.empty() ? "" : "; ") + part;
+    }
+    if (!pickedLate) {
+        return {};
+    }
+    ways.push_back("render longer (--tail TIME)");
+    text += told + "; ";
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == ways.size() ? ", or " : ", ") + ways[i];
+    }
+    return text;
+}
+
 // The notes of one state over the frames it played.
 std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequenceTimeline& timeline,
                                     const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window) {
@@ -217,17 +294,18 @@ std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequence
                         "; give --loop a span that reaches them, or draw zones on the steps it plays");
         return notes;
     }
+    if (notes.empty() && !timeline.reachesZone(window.from, window.to)) {
+        if (std::string note = zonesNotReached(sequence, timeline, timing, facts, window); !note.empty()) {
+            notes.push_back(std::move(note));
+            return notes;
+        }
+    }
     for (const HsSequence::Lane& l : sequence.lanes) {
         if (!l.unheard.empty() && zoneInLoopBar(l, sequence)) {
             notes.push_back("note: the " + l.name + " lane's zones change nothing: " + l.unheard);
         }
     }
     return notes;
-}
-
-// "from 2 s to 4 s", or "from 6 s on" for a stretch that reaches the render's end.
-std::string stretchText(double from, double to, double frames, double rate) {
-    return "from " + secondsText(from, rate) + " s" + (to < frames ? " to " + secondsText(to, rate) + " s" : " on");
 }
 
 constexpr const char* kNote = "note: ";

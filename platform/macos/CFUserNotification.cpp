@@ -55,11 +55,9 @@ bool validUtf8(const char* s) {
 // Returns false when the box cannot be shown.
 bool present(Notice& notice, bool convertible) {
     NoticePolicy policy;
-    bool echo = true;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         policy = state().policy;
-        echo = state().echo;
     }
     NoticeAnswer answer = NoticeAnswer::Safe;
     if (!convertible) {
@@ -80,9 +78,8 @@ bool present(Notice& notice, bool convertible) {
         break;
     case NoticeAnswer::CannotShow: notice.response = kCFUserNotificationCancelResponse; break;
     }
-    if (echo && notice.shown) {
-        std::fprintf(stderr, "[%s] %s: %s\n", notice.waits ? "question" : "notice", notice.title.c_str(),
-                     notice.text.c_str());
+    if (notice.shown) {
+        echoDialog(notice.waits ? "question" : "notice", notice.title, notice.text);
     }
     std::lock_guard<std::mutex> lock(state().mutex);
     state().records.push_back(notice);
@@ -113,6 +110,14 @@ void clearRecordedNotices() {
 void setNoticeEcho(bool on) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().echo = on;
+}
+
+void echoDialog(const char* kind, const std::string& title, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (!state().echo) return;
+    }
+    std::fprintf(stderr, "[%s] %s: %s\n", kind, title.c_str(), text.c_str());
 }
 
 } // namespace macos

@@ -60,5 +60,8 @@ std::vector<Notice> recordedNotices();
 void clearRecordedNotices();
 // [any thread] False stops the printing to standard error.
 void setNoticeEcho(bool on);
+// [any thread] Prints another of the system's dialogs to standard error as the boxes are
+// printed, "[KIND] TITLE: TEXT", a line of its own, unless the printing is stopped.
+void echoDialog(const char* kind, const std::string& title, const std::string& text);
 
 } // namespace macos

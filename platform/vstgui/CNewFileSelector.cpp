@@ -1,5 +1,7 @@
 #include "CNewFileSelector.h"
 
+#include "CFUserNotification.h"
+
 #include <mutex>
 
 namespace {
@@ -38,6 +40,10 @@ bool CNewFileSelector::run(CBaseObject* delegate) {
         answerer = gAnswerer;
     }
     selected = answerer ? answerer(request) : std::vector<std::string>{};
+    if (!answerer) {
+        const char* kind = request.style == kSelectFile ? "open" : request.style == kSelectSaveFile ? "save" : "folder";
+        macos::echoDialog("file chooser", request.title, std::string(kind) + ", answered Cancel");
+    }
     if (selected.size() > 1) selected.resize(1);
     if (delegate != nullptr) delegate->notify(this, kSelectEndMessage);
     return true;

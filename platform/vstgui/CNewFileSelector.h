@@ -1,7 +1,9 @@
 // The kit's file selector: an open, save or folder dialog with file types, a
 // title, a start folder and a default name. Headless here: each dialog is
 // recorded and answered by an answerer that a test or the stand-in host sets;
-// without one every dialog is cancelled (nothing is chosen, nothing destroyed).
+// without one every dialog is cancelled (nothing is chosen, nothing destroyed),
+// and printed to standard error as the system's message boxes are:
+// "[file chooser] TITLE: open|save|folder, answered Cancel".
 // The answer arrives before run() returns, followed by the select-end message
 // to the delegate.
 #pragma once

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 
 using namespace hostsim;
@@ -867,10 +868,10 @@ TEST_F(HsRunTest, EachMessageNamesItsFaultAndOnlyUsageErrorsPointToTheHelp) {
          "--scale sets the scale the editor is drawn at: give it with --editor"},
         {{"--list-params", "--tempo", "100"}, kExitBadUsage,
          "--list-params renders nothing: --tempo has no use with it (it takes --preset, --state, --zone, "
-         "--loop-bar, --steps-per-beat, --param and --rate)"},
+         "--loop-bar, --steps-per-beat, --param, --rate, --plugin and --quiet)"},
         {{"--list-params", "--stopped"}, kExitBadUsage,
          "--list-params renders nothing: --stopped has no use with it (it takes --preset, --state, --zone, "
-         "--loop-bar, --steps-per-beat, --param and --rate)"},
+         "--loop-bar, --steps-per-beat, --param, --rate, --plugin and --quiet)"},
         {{input, output, "--param", "Volume=0.5"}, kExitBadUsage,
          "--param: the effect has no parameter 'Volume' (see --list-params)"},
         {{homeFile("missing.wav"), output}, kExitFailed, "no such file: " + homeFile("missing.wav")},
@@ -1117,7 +1118,8 @@ TEST_F(HsRunTest, AnEmptyPathIsRefusedByWhatTakesIt) {
 TEST_F(HsRunTest, AModeNamesEveryOptionItHasNoUseForInOneLine) {
     const std::string demoTakes = " no use with it (it takes --out-dir, --plugin, --quiet, --editor and --scale)";
     const std::string listingTakes =
-        " no use with it (it takes --preset, --state, --zone, --loop-bar, --steps-per-beat, --param and --rate)";
+        " no use with it (it takes --preset, --state, --zone, --loop-bar, --steps-per-beat, --param, --rate, --plugin "
+        "and --quiet)";
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -1142,6 +1144,41 @@ TEST_F(HsRunTest, AModeNamesEveryOptionItHasNoUseForInOneLine) {
     }
     EXPECT_FALSE(std::filesystem::exists(homeFile("p.png")));
     EXPECT_FALSE(std::filesystem::exists(homeFile("d")));
+}
+
+// Every option a mode's refusal names is one it takes: given alone with it, none is refused
+// for having no use there.
+TEST_F(HsRunTest, EveryOptionAModesRefusalNamesIsTakenByIt) {
+    // A value for each option that takes one, whether or not a mode takes the option.
+    const std::map<std::string, std::string> values = {
+        {"--preset", homeFile("p.kxe")},  {"--state", homeFile("s.axhs")}, {"--zone", "Filter:5-8"},
+        {"--loop-bar", "1-16"},           {"--steps-per-beat", "4"},       {"--param", "gain=0.5"},
+        {"--rate", "48000"},              {"--plugin", kFakeBundle},       {"--out-dir", homeFile("d")},
+        {"--editor", homeFile("e.png")}, {"--scale", "2"},                {"--tempo", "100"},
+        {"--block", "256"},               {"--tail", "1s"},                {"--bits", "24"},
+        {"--plot", homeFile("p.png")},    {"--meter", "3/4"},              {"--start", "2"},
+        {"--loop", "0:4"},                {"--note", "0,60"},              {"--program", "1s,1"},
+        {"--auto", "gain@0s=0.5"},        {"--save-state", homeFile("o.axhs")}};
+    for (const char* mode : {"--list-params", "--demo"}) {
+        ASSERT_EQ(hostsimAsWritten({mode, "--tempo", "100"}), kExitBadUsage);
+        const std::string refusal = err.str();
+        const std::size_t from = refusal.find("(it takes ") + std::strlen("(it takes ");
+        const std::string named = refusal.substr(from, refusal.find(')', from) - from);
+        std::vector<std::string> options;
+        for (std::size_t at = named.find("--"); at != std::string::npos; at = named.find("--", at + 2)) {
+            options.push_back(named.substr(at, named.find_first_of(", ", at) - at));
+        }
+        EXPECT_GE(options.size(), 5u) << refusal;
+        for (const std::string& option : options) {
+            SCOPED_TRACE(std::string(mode) + " " + option);
+            std::vector<std::string> args = {mode, option};
+            if (values.count(option) != 0) {
+                args.push_back(values.at(option));
+            }
+            hostsimAsWritten(args);
+            EXPECT_EQ(err.str().find("no use with it"), std::string::npos) << err.str();
+        }
+    }
 }
 
 // A file option's fault names the option, and every path is named as it was written, not

@@ -68,6 +68,15 @@ long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
     return -1;
 }
 
+// The lines of `text` that hold `word`, each with its line end.
+std::string linesWith(const std::string& text, const std::string& word) {
+    std::string found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(word) != std::string::npos) found += line + "\n";
+    return found;
+}
+
 class HsZelvatremTest : public kxtest::TempHomeTest {
 protected:
 
@@ -639,6 +648,14 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
     const auto zonesPlain = session({"--preset", plain}, notes);
     const auto ownPlain = session({"--note", "0,60"}, notes);
     ASSERT_EQ(notes.size(), 1u);
+    // Pattern 2, with a Filter zone over steps 5 to 8, picked at 1.5 s by `picker`.
+    const auto lateNote = [](const std::string& picker, const std::string& pickEarlier) {
+        return "note: no zone played, as the sequence did not reach one in the pattern playing: pattern 1 played "
+               "from 0 s to 1.5 s, on steps 1-12, and holds no zone; pattern 2, which " + picker + " picked, played "
+               "from 1.5 s on, on steps 12-16, without reaching its zones (Filter's on steps 5-8) before the render's "
+               "end; pick pattern 2 earlier (" + pickEarlier + "), give pattern 2 zones on the steps it played "
+               "(--zone Filter:12-16:2), or render longer (--tail TIME)";
+    };
     // An X-Loop zone drawn in its row over steps 5 to 8.
     const std::vector<std::string> xloopZone = {"--note", "0,60", "--drag", "265,100:319,100@0s"};
     struct Case {
@@ -675,6 +692,14 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
          "note: the host's loop (--loop 0:1) keeps the sequence on steps 1-4, where no zone lies, so none played: "
          "Stutter's zones lie on steps 9-12; give --loop a span that reaches them, or draw zones on the steps it plays",
          {"--zone", "Stutter:9-12", "--loop", "0:3"}},
+        // A note or PatternKeys picks the pattern with zones after its zones' steps have passed,
+        // and the two-second render ends before the sequence comes back to them.
+        {{"--zone", "Filter:5-8:2", "--note", "1.5,61"}, false,
+         lateNote("the note at 1.5 s (key 61)", "--note 0,61: key 61 is pattern 2"),
+         {"--zone", "Filter:5-8:2", "--note", "0,61"}},
+        {{"--zone", "Filter:5-8:2", "--auto", "PatternKeys@1.5s=0.125"}, false,
+         lateNote("PatternKeys at 1.5 s", "--auto PatternKeys@0s=0.125: 0.125 is pattern 2"),
+         {"--zone", "Filter:5-8:2", "--auto", "PatternKeys@0s=0.125"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -684,14 +709,27 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
         EXPECT_NE(session(c.wayOut, notes), c.ownStart ? ownPlain : zonesPlain);
         EXPECT_EQ(notes.size(), 0u) << notes.front();
     }
-    // A zone heard as written prints none, also on the loop bar's last step.
+    // A zone heard as written prints none, also on the loop bar's last step, and so does a
+    // pattern picked before its zones' steps come.
     for (const std::vector<std::string>& heard :
-         {std::vector<std::string>{"--zone", "Filter:5-8"}, {"--zone", "Filter:16-16", "--loop-bar", "1-16"}}) {
+         {std::vector<std::string>{"--zone", "Filter:5-8"}, {"--zone", "Filter:16-16", "--loop-bar", "1-16"},
+          {"--zone", "Filter:5-8:2", "--note", "0.2,61"}, {"--zone", "Filter:5-8:2", "--auto", "PatternKeys@0.2s=0.125"},
+          {"--zone", "Filter:5-8:2", "--zone", "Crush:3-4", "--note", "0.45,61"}}) {
         SCOPED_TRACE(::testing::PrintToString(heard));
         EXPECT_NE(session(heard, notes), zonesPlain);
         EXPECT_EQ(notes, std::vector<std::string>());
     }
 }
+
+// What the plug-in makes of 8000 Hz, which it does not take, in blocks of 512 frames at 120 BPM.
+const std::string rateNote8000 =
+    "note: the plug-in takes no sample rate below 11050 or above 196000 Hz: at 8000 Hz it counts at the 44100 Hz it "
+    "starts at, so its steps, beats and milliseconds last 5.51 times as long as the host's: its tempo-synchronised "
+    "effects and a free-running sequence run at 21.8 BPM where it holds 120 BPM, and a sequence that follows the "
+    "transport moves at the host's 120 BPM but 419 frames (52.4 ms) behind its position: the plug-in ends each block "
+    "of 512 frames 0.0232 beats (a block at its own 120 BPM, counted at 44100 Hz) past the host's position at the "
+    "block's start, while the host moves on 0.128 beats; render at a rate from 11050 to 196000 Hz: resample the "
+    "input, or give --rate 11050, the nearest, which plays its samples as they are at that rate\n";
 
 // --quiet hides the progress and the lines naming what was written, and keeps every
 // note, the rate's as well as the zones': each says why a render is not what was asked.
@@ -707,7 +745,7 @@ TEST_F(HsZelvatremTest, AQuietRunKeepsEveryNoteAboutItsZonesAndHidesTheRest) {
     std::istringstream lines(told);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("note:", 0) == 0) notes += line + "\n";
-    EXPECT_EQ(notes, "note: " + input + " is at 44100 Hz; rendered at 8000 Hz without resampling\n"
+    EXPECT_EQ(notes, "note: " + input + " is at 44100 Hz; rendered at 8000 Hz without resampling\n" + rateNote8000 +
                      "note: the transport is stopped (--stopped) and the sequence follows it, so it never moved "
                      "and no zone played; leave out --stopped, or run the sequence free under a held note "
                      "(--param rstMidi=1 --note 0,60)\n");
@@ -1127,12 +1165,72 @@ TEST_F(HsZelvatremTest, ATempoThePluginDoesNotTakeAsGivenIsNamedWithTheOneItTake
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::string outText, errText;
         ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
-        std::string notes;
-        std::istringstream lines(outText);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("tempo") != std::string::npos) notes += line + "\n";
-        EXPECT_EQ(notes, c.note);
+        EXPECT_EQ(linesWith(outText, "tempo"), c.note);
     }
+}
+
+// At a sample rate it does not take the plug-in counts at 44.1 kHz: the note says so with the
+// figures of the run, how far its steps lie from the host's (behind below 11050 Hz, ahead
+// above 196000 Hz) and how to render at a rate it takes; at the rates it takes, up to either
+// bound, there is none. Where the tempo note tells how the sequence follows the transport,
+// it points there. The lag it tells is where the sound of a Crush zone begins.
+TEST_F(HsZelvatremTest, ARateThePluginDoesNotTakeIsNamedWithHowFarItsStepsDriftAndTheWayOut) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const auto rateNote = [](const std::string& rate, const std::string& ratio, const std::string& bpm,
+                             const std::string& following, const std::string& nearest) {
+        return "note: the plug-in takes no sample rate below 11050 or above 196000 Hz: at " + rate +
+               " Hz it counts at the 44100 Hz it starts at, so its steps, beats and milliseconds last " + ratio +
+               " times as long as the host's: its tempo-synchronised effects and a free-running sequence run at " +
+               bpm + " BPM where it holds 120 BPM, and a sequence that follows the transport " + following +
+               "; render at a rate from 11050 to 196000 Hz: resample the input, or give --rate " + nearest +
+               ", the nearest, which plays its samples as they are at that rate\n";
+    };
+    const auto behind = [](const std::string& offset, const std::string& block, const std::string& own,
+                           const std::string& host, const char* where) {
+        return "moves at the host's 120 BPM but " + offset + " " + where + " its position: the plug-in ends each block "
+               "of " + block + " frames " + own + " beats (a block at its own 120 BPM, counted at 44100 Hz) past the "
+               "host's position at the block's start, while the host moves on " + host + " beats";
+    };
+    struct Case {
+        double rate;
+        std::vector<std::string> args;
+        std::string note;
+    };
+    const Case cases[] = {
+        {11025.0, {}, rateNote("11025", "4", "30", behind("384 frames (34.8 ms)", "512", "0.0232", "0.0929", "behind"),
+                               "11050")},
+        {8000.0, {}, rateNote8000},
+        {11025.0, {"--block", "64"},
+         rateNote("11025", "4", "30", behind("48 frames (4.35 ms)", "64", "0.0029", "0.0116", "behind"), "11050")},
+        {200000.0, {"--block", "4096"},
+         rateNote("200000", "0.221", "544", behind("14480 frames (72.4 ms)", "4096", "0.186", "0.041", "ahead of"),
+                  "196000")},
+        {8000.0, {"--tempo", "600"},
+         rateNote("8000", "5.51", "21.8", "goes as the note above says", "11050")},
+        {11050.0, {}, ""},
+        {44100.0, {}, ""},
+        {48000.0, {}, ""},
+        {196000.0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + " at " + std::to_string(c.rate));
+        const std::string input = writeSine(c.rate, static_cast<std::size_t>(c.rate));
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--quiet", "--zone", "Crush:5-8"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string outText, errText;
+        ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        EXPECT_EQ(linesWith(outText, "sample rate"), c.note);
+    }
+    // The Crush zone over steps 5 to 8 (0.5 s on at 120 BPM) is heard from where the note's
+    // 384 frames put it at 11025 Hz: as long after them as it is heard after 0.5 s at 44.1 kHz,
+    // give or take a tick.
+    std::vector<double> late;
+    for (const double rate : {44100.0, 11025.0}) {
+        const std::string input = writeSine(rate, static_cast<std::size_t>(rate), "at.wav");
+        const long first = firstDifference(render({input, "--zone", "Crush:13-13"}), render({input, "--zone", "Crush:5-8"}));
+        late.push_back(static_cast<double>(first) - rate * 0.5);
+    }
+    EXPECT_NEAR(late[1] - 384.0, late[0], kTick) << late[0] << " " << late[1];
 }
 
 // Where the host moves on half a beat more than the plug-in in a block (720 BPM against its
@@ -1177,11 +1275,54 @@ TEST_F(HsZelvatremTest, AtHalfABeatApartTheTempoNoteSaysInHowManyBlocksThePlugin
                           &errText),
                   kExitOk)
             << errText;
-        std::string notes;
-        std::istringstream lines(outText);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("tempo") != std::string::npos) notes += line + "\n";
-        EXPECT_EQ(notes, c.note);
+        EXPECT_EQ(linesWith(outText, "tempo"), c.note);
+    }
+}
+
+// Save Preset chosen in the window opens a file chooser, which hostsim answers Cancel: the
+// run says so in a note of its own in place of the platform's line, nothing is saved and
+// the render ends well. A run whose clicks open no chooser (the menu opened, its heading
+// chosen) says nothing of one.
+TEST_F(HsZelvatremTest, SavePresetChosenInTheWindowIsAnsweredCancelAndTheRunSaysNothingWasSaved) {
+    KX_PRESET_OR_SKIP(available, HsPresetPlan{}, "plain.kxe");
+    const std::string input = writeSine(44100.0, 44100);
+    // Every file under the home folder but the render's.
+    const auto files = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home())) {
+            if (entry.is_regular_file() && entry.path() != homeFile("out.wav")) {
+                found.push_back(entry.path().string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    struct Case {
+        std::vector<std::string> clicks;
+        std::string note;
+    };
+    const Case cases[] = {
+        {{"--click", "100,28@0.5s", "--click", "70,54@0.6s"},
+         "note: --click 70,54 at 0.6 s opened the window's file chooser \"Save Preset\", asking for a file to save; "
+         "hostsim answers Cancel, so nothing was saved\n"},
+        {{"--click", "100,28@0.5s", "--click", "70,80@0.6s"}, ""},
+        {{"--click", "100,28@0.5s"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.clicks));
+        const std::vector<std::string> before = files();
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--quiet", "--param", "rstMidi=0"};
+        args.insert(args.end(), c.clicks.begin(), c.clicks.end());
+        std::string outText, errText;
+        // What the plug-in side prints goes to the process's own standard error.
+        ::testing::internal::CaptureStderr();
+        const int code = hostsim(args, &outText, &errText);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(code, kExitOk) << errText;
+        EXPECT_EQ(linesWith(outText, "chooser"), c.note);
+        EXPECT_EQ(errText, "");
+        EXPECT_EQ(printed.find("chooser"), std::string::npos) << printed;
+        EXPECT_EQ(files(), before);
     }
 }
 
