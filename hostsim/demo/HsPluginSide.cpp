@@ -195,9 +195,17 @@ double mixGlideEnd(const KxModSlot& slot, double pluginRate) {
     return static_cast<double>(tick) * HsSequenceTimeline::kTickFrames;
 }
 
+// Where a lane's modulation table that holds its Mix at 0 stands. It writes the Mix only
+// while its output moves: while it glides there the lane is heard; once it has written the 0
+// the Mix stays there until the host or a state sets it again, and from then the lane plays
+// the Mix so set.
+enum class MixHold { Gliding, Zeroed, Resting };
+
 // Why a lane whose zones play is not heard, with the way out; empty when it is. A lane whose
-// table is `gliding` its Mix down to 0 is heard until it gets there.
-std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pattern, bool gliding = false) {
+// table is still gliding its Mix down to 0 is heard, and one that let the Mix be set again
+// after it plays that Mix.
+std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pattern,
+                    MixHold hold = MixHold::Zeroed) {
     const KxLaneRow& row = KxLaneTable::of(entry.lane);
     KxLaneState& lane = client.lanes[static_cast<std::size_t>(entry.lane)];
     const std::string page = std::string("the ") + entry.name + " page";
@@ -207,8 +215,8 @@ std::string unheard(KxUniClient& client, const LaneName& entry, unsigned long pa
     }
     const int mixId = row.destinationIds[0];
     const std::string mixName = parameterName(mixId);
-    if (const auto held = mixTable(client, entry, pattern)) {
-        if (gliding) {
+    if (const auto held = mixTable(client, entry, pattern); held && hold != MixHold::Resting) {
+        if (hold == MixHold::Gliding) {
             return {};
         }
         const KxParameterRow* list = parameterRow(held->list);
@@ -442,13 +450,13 @@ HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternP
     return read;
 }
 
-// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands at
-// `frame`: a lane whose table glides its Mix to 0 is heard until the frame `glideEnds` gives.
+// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands
+// with each lane's table that holds its Mix at 0 standing as `holds` says.
 void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, std::vector<HsSequence::Lane>& lanes,
-               const std::vector<double>& glideEnds, double frame) {
+               const std::vector<MixHold>& holds) {
     for (std::size_t i = 0; i < heard.size(); ++i) {
         lanes[i].running = client.lanes[static_cast<std::size_t>(heard[i].entry->lane)].enable.state != 0;
-        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern, glideEnds[i] > frame);
+        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern, holds[i]);
     }
 }
 
@@ -467,6 +475,34 @@ std::vector<double> mixGlideEnds(KxUniClient& client, KxUniClient& started, cons
         ends.push_back(mixGlideEnd(started.lanes[static_cast<std::size_t>(lane.entry->lane)].*held->slot, pluginRate));
     }
     return ends;
+}
+
+// How the table of each lane of `heard` that holds its Mix at 0 in `client` stands as a state
+// takes effect at the plug-in's tick `from`: gliding where the glide it began at the plug-in's
+// first tick lands later (`glideEnds`). One that landed earlier has written its 0 where the
+// render starts (`renderStart` null); a state that took effect later (a program load, a
+// restored state, the window) sets the Mix itself, and where the render's first state had the
+// same table hold the Mix at 0, that table is at rest and leaves the Mix as the state holds it.
+std::vector<MixHold> mixHolds(KxUniClient& client, KxUniClient* renderStart, const std::vector<HeardLane>& heard,
+                              const std::vector<double>& glideEnds, double from) {
+    std::vector<MixHold> holds;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const HeardLane& lane = heard[i];
+        if (glideEnds[i] > from) {
+            holds.push_back(MixHold::Gliding);
+            continue;
+        }
+        const auto held = mixTable(client, *lane.entry, lane.pattern);
+        if (renderStart == nullptr || !held) {
+            holds.push_back(held ? MixHold::Zeroed : MixHold::Resting);
+            continue;
+        }
+        const auto before = mixTable(*renderStart, *lane.entry, lane.pattern);
+        const bool atRest = before && before->slot == held->slot;
+        const bool mixZero = client.getParameter(KxLaneTable::of(lane.entry->lane).destinationIds[0]) == 0.0f;
+        holds.push_back(atRest && mixZero ? MixHold::Zeroed : MixHold::Resting);
+    }
+    return holds;
 }
 
 // What of `unheard` a host's parameter can change: each lane's switch, and whether its Mix
@@ -495,11 +531,14 @@ std::optional<int> hostIndex(KxUniClient& client, const std::string& id) {
 }
 
 // A host's value as the host binding hands it on: held within 0 to 1, and one that is no
-// number never reaches the object.
-void takeHostValue(KxUniClient& client, const HsScheduledValue& value) {
-    if (const auto index = hostIndex(client, value.id); index && !std::isnan(value.value)) {
-        client.setParameter(*index, static_cast<float>(std::clamp(value.value, 0.0, 1.0)));
+// number never reaches the object. The index of the parameter it set, if any.
+std::optional<int> takeHostValue(KxUniClient& client, const HsScheduledValue& value) {
+    const auto index = hostIndex(client, value.id);
+    if (!index || std::isnan(value.value)) {
+        return std::nullopt;
     }
+    client.setParameter(*index, static_cast<float>(std::clamp(value.value, 0.0, 1.0)));
+    return index;
 }
 
 } // namespace
@@ -549,7 +588,8 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     }
     const std::vector<double> glideEnds =
         mixGlideEnds(*client, renderStart ? *renderStart : *client, heard, automated.pluginRate);
-    hearLanes(*client, heard, sequence.lanes, glideEnds, tickOf(automated.from));
+    std::vector<MixHold> holds = mixHolds(*client, renderStart.get(), heard, glideEnds, tickOf(automated.from));
+    hearLanes(*client, heard, sequence.lanes, holds);
     played.assign(1, HsStateSpan{automated.from, sequence, false});
     // The Swing as the state took effect, and wherever a point moved it.
     HsSwing swing{{automated.from, client->swingAmount}};
@@ -560,7 +600,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     std::sort(landings.begin(), landings.end());
     auto landing = landings.begin();
     auto hearFrom = [&](double frame) {
-        hearLanes(*client, heard, sequence.lanes, glideEnds, tickOf(frame));
+        hearLanes(*client, heard, sequence.lanes, holds);
         if (played.back().from >= frame) {
             // A state replaced where it began never played.
             played.back().sequence = sequence;
@@ -577,7 +617,15 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     std::vector<bool> key = hostHeard(*client, heard);
     for (;;) {
         const bool pointComes = !point.done() && static_cast<double>(point.point().frame) < automated.to;
-        if (landing != landings.end() && (!pointComes || *landing <= static_cast<double>(point.point().frame))) {
+        // The table writes its last step at the tick before the lanes read 0: a point the lanes
+        // read from that tick on came after it.
+        if (landing != landings.end() &&
+            (!pointComes || *landing <= tickOf(static_cast<double>(point.point().frame)))) {
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                if (glideEnds[i] == *landing) {
+                    holds[i] = MixHold::Zeroed;
+                }
+            }
             hearFrom(*landing++);
             continue;
         }
@@ -585,13 +633,21 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
             break;
         }
         const double frame = static_cast<double>(point.point().frame);
+        bool released = false;
         for (; !point.done() && static_cast<double>(point.point().frame) == frame; point.next()) {
-            takeHostValue(*client, point.point());
+            const auto index = takeHostValue(*client, point.point());
+            // A Mix the host sets after the table wrote its 0 stands until the table moves again.
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                if (holds[i] == MixHold::Zeroed && index == KxLaneTable::of(heard[i].entry->lane).destinationIds[0]) {
+                    holds[i] = MixHold::Resting;
+                    released = true;
+                }
+            }
         }
         if (client->swingAmount != swing.back().amount) {
             swing.push_back({frame, client->swingAmount});
         }
-        if (std::vector<bool> now = hostHeard(*client, heard); now != key) {
+        if (std::vector<bool> now = hostHeard(*client, heard); now != key || released) {
             key = std::move(now);
             hearFrom(frame);
         }

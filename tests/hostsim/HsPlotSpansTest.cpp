@@ -601,7 +601,18 @@ TEST_F(HsPlayedStatesTest, ThePlotAndTheNotesFollowTheAutomationOfALanesSwitchAn
 namespace {
 
 // How a row of the table below takes a lane's Mix to 0.
-enum class MixAtZero { Set, FromState, FromStateRaised, Automated, Ramped, Table, TableGlide, TableGlideFromState };
+enum class MixAtZero {
+    Set,
+    FromState,
+    FromStateRaised,
+    Automated,
+    Ramped,
+    Table,
+    TableGlide,
+    TableGlideFromState,
+    TableGlideThen,
+    TableGlideThenProgram
+};
 
 struct MixCase {
     const char* lane;
@@ -615,22 +626,33 @@ struct MixCase {
     // the lanes read 0, and that frame as the notes tell it, in seconds.
     int landsAtTick = 0;
     const char* landsAt = "";
+    // What the host does once the table has glided the Mix to 0 (TableGlideThen: further
+    // arguments; TableGlideThenProgram: when it changes to a program of the same state with
+    // its Mix at 1), where the lane is then heard or not (seconds: from the plug-in's tick at
+    // that time on), and the notes that say so, in order.
+    std::vector<const char*> then = {};
+    std::vector<std::pair<double, bool>> after = {};
+    std::vector<std::string> notes = {};
+    const char* tag = ""; // tells rows of one kind apart
 };
 
 std::string mixCaseName(const MixCase& c) {
-    static const char* const how[] = {"Set",   "FromState",  "FromStateRaised", "Automated",
-                                      "Ramped", "Table", "TableGlide", "TableGlideFromState"};
+    static const char* const how[] = {"Set",        "FromState",  "FromStateRaised",     "Automated",
+                                      "Ramped",     "Table",      "TableGlide",          "TableGlideFromState",
+                                      "TableGlideThen", "TableGlideThenProgram"};
     std::string name = std::string(c.lane) + how[static_cast<int>(c.how)];
     for (std::size_t i = 1; i < c.table.size(); ++i) {
         const std::string set = c.table[i];
         name += "With" + set.substr(0, set.find('=')) + (set.substr(set.find('=') + 1) == "0" ? "0" : "");
     }
-    return name;
+    return name + c.tag;
 }
 
 void PrintTo(const MixCase& c, std::ostream* os) { *os << mixCaseName(c); }
 
 class HsMixAtZeroTest : public HsPlayedStatesTest, public ::testing::WithParamInterface<MixCase> {};
+
+const std::string kFilterTableB = "the Filter lane's zones change nothing: its modulation table B";
 
 } // namespace
 
@@ -639,7 +661,8 @@ class HsMixAtZeroTest : public HsPlayedStatesTest, public ::testing::WithParamIn
 // (and automated back up from there), automated to 0, ramped to 0, and held at 0 by a
 // modulation table of steps all 0. Such a table glides the Mix from where its output starts
 // down to 0 over its smoothing, from the plug-in's first tick, also under a restored state:
-// its zones are heard until the Mix gets there, also where the Mix stood at 0 before. Two
+// its zones are heard until the Mix gets there, also where the Mix stood at 0 before; once
+// there it writes the Mix no more, and a Mix the host or a program sets later is heard. Two
 // seconds of noise through a zone on steps 2-4 of a loop bar of 8, played at 0.125 to 0.5 s
 // and again from 1.125 s. Where the zones are grey the output is, to the sample, that of a
 // render whose zone lies outside the loop bar (after a glide, once what the lane made has
@@ -700,20 +723,38 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
         break;
     case MixAtZero::TableGlide:
     case MixAtZero::TableGlideFromState:
-        if (c.how == MixAtZero::TableGlide) {
-            args.insert(args.end(), table.begin(), table.end());
-        } else {
+    case MixAtZero::TableGlideThen:
+    case MixAtZero::TableGlideThenProgram:
+        if (c.how == MixAtZero::TableGlideFromState) {
             args = {"--state", state};
+        } else {
+            args.insert(args.end(), table.begin(), table.end());
         }
         heardFirst = true;
         note = std::string("note: from ") + c.landsAt + " s on: " + nothing + "modulation table ";
         break;
     }
+    args.insert(args.end(), c.then.begin(), c.then.end());
+    if (c.how == MixAtZero::TableGlideThenProgram) {
+        // The Filter's zone and table as the render starts, its Mix at 1 as --zone writes it.
+        HsPresetPlan program;
+        program.sampleRate = kRate;
+        program.loopLo = 0;
+        program.loopHi = 7;
+        program.zones = {{KxLane::Filter, 1, 3, 0}};
+        const std::string list = c.table[0];
+        program.values = {{std::stoi(list.substr(0, list.find('='))), std::stod(list.substr(list.find('=') + 1))}};
+        if (!addProgram(program, "A Table.kxe"))
+            GTEST_SKIP() << "the plug-in object gives no state to write presets with";
+    }
     const Played plain = play({"--loop-bar", "1-8", "--zone", lane + ":20-20"});
     const Played played = play(args);
     ASSERT_EQ(played.code, kExitOk) << played.err;
-    ASSERT_EQ(played.notes.size(), 1u) << played.out;
-    EXPECT_EQ(played.notes[0].rfind(note, 0), 0u) << played.notes[0];
+    const std::vector<std::string> notes = c.notes.empty() ? std::vector<std::string>{note} : c.notes;
+    ASSERT_EQ(played.notes.size(), notes.size()) << played.out;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(played.notes[i].rfind(notes[i], 0), 0u) << played.notes[i];
+    }
     const bool glides = c.landsAtTick > 0;
     if (c.how == MixAtZero::Table || glides) {
         // The table aimed at the Mix: A is 2n, B 2n + 1 of the lane's lists.
@@ -725,17 +766,26 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
             << played.notes[0];
     }
     const double at = glides ? c.landsAtTick * 64.0 : change > 0.0 ? tickAt(change) : kNoise;
-    EXPECT_TRUE(litAs(played, 0.0, at, heardFirst));
+    // Where the lane is heard and where not, each from a frame on.
+    std::vector<std::pair<double, bool>> stretches = {{0.0, heardFirst}};
     if (at < kNoise) {
-        EXPECT_TRUE(litAs(played, at, kNoise, !heardFirst));
+        stretches.emplace_back(at, !heardFirst);
     }
-    // Grey: the plain render's sound, to the sample; after a glide, once what the lane made
-    // while heard has died away.
-    const double greyFrom = heardFirst ? at + (glides ? kEcho : 0.0) : 0.0,
-                 greyTo = heardFirst ? static_cast<double>(kNoise) : at;
-    const long differs = firstDifference(played.left, plain.left, static_cast<std::size_t>(greyFrom));
-    EXPECT_TRUE(differs < 0 || differs >= greyTo) << "grey from " << greyFrom << " to " << greyTo << ", heard at "
+    for (const auto& [seconds, heard] : c.after) {
+        stretches.emplace_back(tickAt(seconds), heard);
+    }
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const auto [from, heard] = stretches[i];
+        const double to = i + 1 < stretches.size() ? stretches[i + 1].first : static_cast<double>(kNoise);
+        EXPECT_TRUE(litAs(played, from, to, heard)) << "from " << from << " to " << to;
+        if (heard) continue;
+        // Grey: the plain render's sound, to the sample; after a glide, once what the lane
+        // made while heard has died away.
+        const double greyFrom = from + (glides && i > 0 && stretches[i - 1].second ? kEcho : 0.0);
+        const long differs = firstDifference(played.left, plain.left, static_cast<std::size_t>(greyFrom));
+        EXPECT_TRUE(differs < 0 || differs >= to) << "grey from " << greyFrom << " to " << to << ", heard at "
                                                   << differs;
+    }
     for (const auto& [name, stretches] : litRows(played, 0.0, kNoise))
         for (const Lit& s : stretches) {
             if (!s.running) continue;
@@ -757,6 +807,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"Filter", "FilterMix", MixAtZero::TableGlide, {"459=0.2", "FilterMix=0"}, 90, "0.131"},
                       MixCase{"Filter", "FilterMix", MixAtZero::TableGlideFromState, {"459=0.2"}, 90, "0.131"},
                       MixCase{"Filter", "FilterMix", MixAtZero::Table, {"459=0.2", "FilterSmoothB=0"}},
+                      // Once the table has written its 0 it writes the Mix no more: a Mix the host
+                      // sets later stands, up or down; one set while it glides does not.
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideThen, {"459=0.2"}, 90, "0.131",
+                              {"--auto", "FilterMix@1s=1"}, {{1.0, true}},
+                              {"note: from 0.131 s to 1 s: " + kFilterTableB},
+                              "RaisedAfter"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideThen, {"459=0.2"}, 90, "0.131",
+                              {"--auto", "FilterMix@0.1s=1"}, {}, {}, "RaisedWhileGliding"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideThen, {"459=0.2"}, 90, "0.131",
+                              {"--auto", "FilterMix@0.3s=0", "--auto", "FilterMix@1.3s=1"}, {{0.3, false}, {1.3, true}},
+                              {"note: from 0.131 s to 0.3 s: " + kFilterTableB,
+                               "note: from 0.3 s to 1.3 s: the Filter lane's zones change nothing: its FilterMix is 0"},
+                              "ToZeroAndBack"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideThen, {"459=0.2"}, 90, "0.131",
+                              {"--auto", "FilterMix@0.6s=1..1.3s=0"}, {{0.6, true}, {1.3, false}},
+                              {"note: from 0.131 s to 0.6 s: " + kFilterTableB,
+                               "note: from 1.3 s on: the Filter lane's zones change nothing: its FilterMix is 0"},
+                              "Ramp"},
+                      MixCase{"Filter", "FilterMix", MixAtZero::TableGlideThenProgram, {"459=0.2"}, 90, "0.131",
+                              {"--program", "0.8s,0"}, {{0.8, true}},
+                              {"note: from 0.131 s to 0.8 s: " + kFilterTableB}},
                       MixCase{"Delay", "DelayMix", MixAtZero::Automated},
                       MixCase{"Delay", "DelayMix", MixAtZero::Ramped},
                       MixCase{"Delay", "DelayMix", MixAtZero::FromStateRaised},
