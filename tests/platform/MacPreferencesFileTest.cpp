@@ -88,6 +88,8 @@ const SettingsCase kCases[] = {
      Trouble::StopSignal, Outcome::Stopped},
     {"the user's settings file that root made its own, 0600", 0, 0, 0600, {}, Writer::User, Trouble::None,
      Outcome::Unreadable},
+    {"the user's own 0200 file, which they may write but not read", kUser, kUser, 0200, {}, Writer::User,
+     Trouble::None, Outcome::Unreadable},
 };
 
 std::string oldSettings() {
