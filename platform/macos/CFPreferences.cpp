@@ -1,9 +1,10 @@
 #include "CFPreferences.h"
 
+#include "CFUserNotification.h"
+#include "FileReplacement.h"
 #include "MacFolders.h"
 #include "PrefDomain.h"
 #include "ProcessWide.h"
-#include "StopSignals.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,8 @@ constexpr off_t kMaxDomainFileBytes = 64 << 20;
 struct LoadedDomain {
     PrefDomain domain;
     bool readable = true;
+    // Why the system did not let the file be read (errno), where it did not.
+    int failure = 0;
 };
 
 LoadedDomain loadDomain(const std::string& file) {
@@ -55,6 +60,7 @@ LoadedDomain loadDomain(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         loaded.readable = errno == ENOENT;
+        loaded.failure = loaded.readable ? 0 : errno;
         return loaded;
     }
     struct stat st {};
@@ -66,6 +72,7 @@ LoadedDomain loadDomain(const std::string& file) {
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) loaded.failure = errno;
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
@@ -125,33 +132,67 @@ private:
     int fd = -1;
 };
 
-bool writeAtomically(const std::string& file, const std::string& text) {
-    if (file.empty()) return false;
-    // A stop signal between the temporary's creation and its rename would leave it
-    // beside the settings for good: it waits for the rename (or the removal) instead.
-    const HeldStopSignals held;
-    std::string tmpl = file + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    const char* p = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+// What a write of a domain's file came to.
+struct Written {
+    bool done = false;
+    // Why the file was not replaced where it is another user's, which errno alone cannot
+    // say (": it belongs to daemon, …"); empty otherwise.
+    std::string refusal;
+};
+
+// The file is the store's own: only a regular file at its own name is replaced, never
+// what a link there leads to (a program run as root with another user's home would
+// otherwise write wherever that user's link points), and it keeps its owner, group, mode
+// and ACL, or is not replaced at all. The stop signals and SIGXFSZ wait while the new
+// file stands beside it.
+Written writeDomainFile(const std::string& file, const std::string& text) {
+    Written written;
+    if (file.empty()) return written;
+    FileReplacement replacement(file, ReplaceTarget::OwnFile);
+    bool ok = replacement.write(text.data(), text.size());
+    if (auto* hook = processWide().preferencesWriteHook.load(); ok && hook != nullptr) {
+        hook(replacement.temporaryName().c_str());
     }
-    if (ok) ok = fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (auto* hook = processWide().preferencesWriteHook.load(); ok && hook != nullptr) hook(tmpl.c_str());
-    if (ok) ok = std::rename(tmpl.c_str(), file.c_str()) == 0;
-    if (!ok) unlink(tmpl.c_str());
-    return ok;
+    written.done = ok && replacement.commit();
+    if (!written.done) written.refusal = replacementRefusal();
+    return written;
+}
+
+// The problems with a domain's file that the user is told of, each once a run for each
+// file, whatever the store's callers retry: the settings then stay in memory, or the
+// defaults stand, until the run ends.
+enum class Problem { Unreadable, NotOwn };
+
+// A notice, shown as it goes out of scope: declared before the store's locks are taken, it
+// is shown once they are let go (a notice policy may call back into the store).
+struct Telling {
+    std::string text;
+    ~Telling() {
+        if (!text.empty()) {
+            CFUserNotificationDisplayNotice(0, kCFUserNotificationCautionAlertLevel, "Preferences", text.c_str(), "OK");
+        }
+    }
+};
+
+// [store mutex held] Whether the problem has not been told for the file yet; it counts as
+// told from now on.
+bool firstTime(Problem problem, const std::string& file) {
+    static std::set<std::pair<Problem, std::string>> told;
+    return told.insert({problem, file}).second;
+}
+
+// [store mutex held]
+void tellUnreadable(const LoadedDomain& loaded, const std::string& file, Telling& telling) {
+    if (loaded.readable || loaded.failure == 0 || !firstTime(Problem::Unreadable, file)) return;
+    telling.text = "reading settings from " + file + " failed: " + std::strerror(loaded.failure) +
+                   "; the defaults are used, and the file is left as it is";
+}
+
+// [store mutex held]
+void tellRefusal(const Written& written, const std::string& file, Telling& telling) {
+    if (written.done || written.refusal.empty() || !firstTime(Problem::NotOwn, file)) return;
+    telling.text = "saving settings to " + file + " failed" + written.refusal +
+                   "; the settings stay as set until the program ends";
 }
 
 } // namespace
@@ -169,6 +210,7 @@ std::string preferencesFile(const std::string& applicationID) {
 
 std::optional<macos::PrefValue> CFPreferencesCopyAppValue(const std::string& key, const std::string& applicationID) {
     std::string file = macos::preferencesFile(applicationID);
+    macos::Telling telling;
     std::lock_guard<std::mutex> lock(macos::storeMutex());
     auto& pendingMap = macos::pendingByFile();
     auto pending = pendingMap.find(file);
@@ -176,7 +218,9 @@ std::optional<macos::PrefValue> CFPreferencesCopyAppValue(const std::string& key
         auto hit = pending->second.find(key);
         if (hit != pending->second.end()) return hit->second;
     }
-    return macos::loadDomain(file).domain.value(key);
+    const macos::LoadedDomain loaded = macos::loadDomain(file);
+    macos::tellUnreadable(loaded, file, telling);
+    return loaded.domain.value(key);
 }
 
 long CFPreferencesGetAppIntegerValue(const std::string& key, const std::string& applicationID,
@@ -208,6 +252,7 @@ void CFPreferencesSetAppValue(const std::string& key, const macos::PrefValue* va
 
 bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     std::string file = macos::preferencesFile(applicationID);
+    macos::Telling telling;
     std::lock_guard<std::mutex> lock(macos::storeMutex());
     auto& pendingMap = macos::pendingByFile();
     auto pending = pendingMap.find(file);
@@ -222,10 +267,17 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     macos::LoadedDomain loaded = macos::loadDomain(file);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.
-    if (!loaded.readable) return false;
+    if (!loaded.readable) {
+        macos::tellUnreadable(loaded, file, telling);
+        return false;
+    }
     for (auto& [key, value] : pending->second) loaded.domain.set(key, value);
     const std::optional<std::string> bytes = loaded.domain.bytes();
-    if (!bytes || !macos::writeAtomically(file, *bytes)) return false;
+    if (!bytes) return false;
+    // A write that fails keeps the values pending as well.
+    const macos::Written written = macos::writeDomainFile(file, *bytes);
+    macos::tellRefusal(written, file, telling);
+    if (!written.done) return false;
     pendingMap.erase(pending);
     return true;
 }

@@ -3,13 +3,22 @@
 // in XML or binary form. Values are texts or byte blocks; integers are kept as
 // their decimal text; entries of other types are kept untouched. Every read
 // re-reads the file; values set are held in memory until the domain is
-// synchronised, which writes the file atomically (temporary file + rename, with
-// the stop signals held in between, so that a program that cleans up when stopped
-// leaves no temporary), reading, merging and writing under a lock that holds
-// across processes (taken on the preferences folder), so that no process writes
-// over values another has just synchronised.
+// synchronised, which reads, merges and writes under a lock that holds across
+// processes (taken on the preferences folder), so that no process writes over
+// values another has just synchronised. The file is written through the program's
+// one file replacement (FileReplacement.h) as a file of the store's own: a new file
+// beside it replaces it only once whole, with the stop signals and SIGXFSZ held
+// meanwhile, so that neither a full disk, a size limit nor a stop signal leaves it
+// half written or a new file beside it; it keeps its owner, group, mode and ACL,
+// and a file that would not stay its owner's (another user's, which the user's
+// write would take from them) is not replaced. Anything but a regular file at its
+// name (a link, a pipe) is left as it is.
 // A file that cannot be read whole reads as holding nothing and is never
 // replaced: synchronising such a domain fails and keeps its values pending.
+// Whatever a write does, the values set stay in memory. A file the user may not
+// read, and one that is not replaced as it would not stay its owner's, are told of
+// once in the program's run for each file, by a notice ("Preferences") naming the
+// file and the system's reason or the owner.
 #pragma once
 
 #include <optional>
@@ -30,9 +39,9 @@ struct PrefValue {
 // [any thread] The file that holds a domain.
 std::string preferencesFile(const std::string& applicationID);
 
-// [tests] Called with the temporary's path once it holds the whole new file, just
-// before it is renamed over the domain's file (the stop signals held), by every
-// settings write of the program, a plug-in's among them; null ends it.
+// [tests] Called with the new file's path once it holds the whole new domain, just
+// before it is put in place (the stop signals held), by every settings write of the
+// program, a plug-in's among them; null ends it.
 void setPreferencesWriteHook(void (*hook)(const char* temporary));
 
 } // namespace macos
@@ -52,6 +61,6 @@ void CFPreferencesSetAppValue(const std::string& key, const macos::PrefValue* va
 // [any thread] Writes the values set since the last synchronisation into the
 // domain's file, merged with what the file holds now. False when the file could
 // not be read whole, the merged domain could not be written so that it reads back
-// whole, or the write failed; the file is then left as it was and the pending
-// values are kept for the next try.
+// whole, or the write failed or was refused; the file is then left as it was and
+// the pending values are kept for the next try.
 bool CFPreferencesAppSynchronize(const std::string& applicationID);

@@ -26,6 +26,14 @@
 namespace {
 class PreferenceStoreTest : public kxtest::TempHomeTest {};
 const std::string kDomain = "com.example.test";
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 } // namespace
 
 TEST_F(PreferenceStoreTest, SynchronisedValuesAreWrittenToTheDomainFile) {
@@ -362,6 +370,31 @@ TEST_F(PreferenceStoreTest, APipeInPlaceOfTheDomainFileReadsAsNothingAndIsNotRep
     EXPECT_TRUE(CFPreferencesAppSynchronize(kDomain));
 }
 
+// A link at the domain file's name (which a program run as root with another user's home
+// would find there, leading to a file of root's) is neither written through nor replaced:
+// the file it leads to and the link stay as they are, and the value stays pending.
+TEST_F(PreferenceStoreTest, ALinkInPlaceOfTheDomainFileIsNeitherWrittenThroughNorReplaced) {
+    kxtest::makeFolders(home() + "/Library/Preferences");
+    const std::string elsewhere = homeFile("elsewhere.plist");
+    macos::PrefDomain linked;
+    linked.set("a", macos::PrefValue::text("there"));
+    const std::string bytes = linked.bytes().value_or("");
+    ASSERT_TRUE(kxtest::writeFile(elsewhere, bytes));
+    ASSERT_EQ(::symlink(elsewhere.c_str(), domainFile().c_str()), 0);
+    macos::PrefValue v = macos::PrefValue::text("1");
+    CFPreferencesSetAppValue("b", &v, kDomain);
+    EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain));
+    EXPECT_EQ(kxtest::readFile(elsewhere), bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(domainFile()));
+    EXPECT_EQ(std::filesystem::read_symlink(domainFile()), elsewhere);
+    EXPECT_EQ(filesIn(home() + "/Library/Preferences"), std::vector<std::string>{kDomain + ".plist"});
+    EXPECT_EQ(CFPreferencesCopyAppValue("b", kDomain)->bytes, "1");
+    // Leave no pending value behind for the next test of this process.
+    CFPreferencesSetAppValue("b", nullptr, kDomain);
+    ASSERT_EQ(std::remove(domainFile().c_str()), 0);
+    EXPECT_TRUE(CFPreferencesAppSynchronize(kDomain));
+}
+
 // ---- the settings reader fuzz target's seeds, as ordinary tests ----
 
 namespace {
@@ -499,18 +532,6 @@ TEST_F(PreferenceStoreTest, TwoProcessesWritingAtOnceKeepEveryValueOfBoth) {
     EXPECT_EQ(missing, 0) << "of " << 2 * kKeysEach;
     EXPECT_EQ(after->size(), 2u * kKeysEach);
 }
-
-namespace {
-
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-} // namespace
 
 // A stop signal while the settings file is written, between its temporary's creation
 // and its rename, taken by the writing thread or by another one: in a program whose

@@ -261,11 +261,15 @@ const std::vector<OwnerCase>& ownerCases() {
 }
 
 bool prepareOwnedFile(const std::string& path, const OwnerCase& c) {
-    if (!writeFile(path, "old words") || ::chown(path.c_str(), c.owner, c.group) != 0 ||
-        ::chmod(path.c_str(), c.mode) != 0) {
+    return makeOwnedFile(path, "old words", c.owner, c.group, c.mode, c.acl);
+}
+
+bool makeOwnedFile(const std::string& path, const std::string& bytes, uid_t owner, gid_t group, mode_t mode,
+                   const std::vector<AclEntry>& acl) {
+    if (!writeFile(path, bytes) || ::chown(path.c_str(), owner, group) != 0 || ::chmod(path.c_str(), mode) != 0) {
         return false;
     }
-    return c.acl.empty() || setAccessAcl(path, c.acl);
+    return acl.empty() || setAccessAcl(path, acl);
 }
 
 bool becomeCaseUser(std::string& why, const OwnerCase& c) {

@@ -138,6 +138,10 @@ const std::vector<OwnerCase>& ownerCases();
 // The old file ("old words") as the case has it; false with errno (EOPNOTSUPP: the file
 // system keeps no ACL).
 bool prepareOwnedFile(const std::string& path, const OwnerCase& c);
+// A file of `bytes` with that owner, group, mode and ACL (none when empty); false with
+// errno, as prepareOwnedFile.
+bool makeOwnedFile(const std::string& path, const std::string& bytes, uid_t owner, gid_t group, mode_t mode,
+                   const std::vector<AclEntry>& acl);
 // [in a child] Becomes the case's user; false with the reason when it cannot.
 bool becomeCaseUser(std::string& why, const OwnerCase& c);
 // The system's name for a user ("user N" where it has none).

@@ -8,6 +8,7 @@
 #include "KxChunkNKS.h"
 #include "KxFileSizeLimit.h"
 #include "KxFileio.h"
+#include "KxFullDisk.h"
 #include "KxMidiFile.h"
 #include "KxMidiLinks.h"
 #include "KxNewFilePermissions.h"
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -143,32 +143,6 @@ std::string saveAndTell(const Writer& w, const std::string& folder, const std::f
            (kept ? "kept" : "changed") + "; files: " + files;
 }
 
-// [in a child with mounts of its own] A small disk at folder (an empty folder) that
-// holds what `fill` writes and is then filled to the last byte; false with the reason
-// when it cannot be made.
-bool mountFullDisk(const std::string& folder, const std::function<bool()>& fill, std::string& why) {
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
-        why = std::string("mount tmpfs: ") + std::strerror(errno);
-        return false;
-    }
-    if (!fill()) {
-        why = "the old file could not be written";
-        return false;
-    }
-    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    static const char block[4096] = {};
-    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
-    }
-    while (fd >= 0 && ::write(fd, block, 1) > 0) {
-    }
-    const int stopped = errno;
-    if (fd < 0 || ::close(fd) != 0 || stopped != ENOSPC) {
-        why = "the disk could not be filled";
-        return false;
-    }
-    return true;
-}
-
 class ReplacingWritersTest : public kxtest::TempHomeTest {
 protected:
     std::string source() {
@@ -210,7 +184,7 @@ TEST_F(ReplacingWritersTest, OnAFullDiskEveryWriterKeepsTheOldFileAndFails) {
         const std::string folder = homeFile(std::string("full-") + w.target);
         fs::create_directories(folder);
         const kxtest::ChildResult told = kxtest::runWithOwnMounts([&](std::string& report) {
-            if (!mountFullDisk(folder, [&] { return kxtest::writeFile(folder + "/" + w.target, kOld); }, report))
+            if (!kxtest::mountFullDisk(folder, [&] { return kxtest::writeFile(folder + "/" + w.target, kOld); }, report))
                 return kxtest::kChildCannot;
             report = saveAndTell(w, folder, [&] { return w.save(folder); });
             return 0;

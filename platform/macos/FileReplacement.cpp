@@ -1,4 +1,4 @@
-#include "KxReplaceFile.h"
+#include "FileReplacement.h"
 
 #include "FilePermissions.h"
 #include "NameCut.h"
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace macos {
 namespace {
 
 std::atomic<unsigned> gTempCounter{0};
@@ -66,7 +67,7 @@ std::string nameBeside(const std::string& target, const std::string& suffix) {
     const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const size_t longest = most > 0 && most < NAME_MAX ? static_cast<size_t>(most) : NAME_MAX;
     const size_t room = longest > suffix.size() ? longest - suffix.size() : 0;
-    return target.substr(0, start) + macos::cutAtCharacter(target.substr(start), room) + suffix;
+    return target.substr(0, start) + cutAtCharacter(target.substr(start), room) + suffix;
 }
 
 // Why an entry that is no regular file is not replaced, as errno (see the header).
@@ -76,8 +77,8 @@ int notReplacedReason(mode_t kind) {
 
 } // namespace
 
-KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
-    : target(whose == KxReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == KxReplaceTarget::OwnFile) {
+FileReplacement::FileReplacement(const std::string& path, ReplaceTarget whose)
+    : target(whose == ReplaceTarget::OwnFile ? path : writtenPath(path)), ownFile(whose == ReplaceTarget::OwnFile) {
     tRefused = false;
     if (path.empty() || path.back() == '/') {
         errno = path.empty() ? ENOENT : EISDIR;
@@ -93,7 +94,7 @@ KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
             return;
         }
         // Refused before anything is made, where the new file could not stay its owner's.
-        if (!macos::mayKeepOwner(old.st_uid)) {
+        if (!mayKeepOwner(old.st_uid)) {
             refuseOthersFile(old.st_uid);
             return;
         }
@@ -117,9 +118,9 @@ KxReplacement::KxReplacement(const std::string& path, KxReplaceTarget whose)
     }
 }
 
-KxReplacement::~KxReplacement() { drop(); }
+FileReplacement::~FileReplacement() { drop(); }
 
-bool KxReplacement::write(const void* data, size_t n) {
+bool FileReplacement::write(const void* data, size_t n) {
     if (fd < 0) return false;
     if (out != nullptr) {
         if (n > 0 && std::fwrite(data, 1, n, out) != n) failed = true;
@@ -139,7 +140,7 @@ bool KxReplacement::write(const void* data, size_t n) {
     return !failed;
 }
 
-std::FILE* KxReplacement::stream() {
+std::FILE* FileReplacement::stream() {
     if (out == nullptr && fd >= 0) {
         out = ::fdopen(fd, "w+b");
         if (out == nullptr) failed = true;
@@ -147,7 +148,7 @@ std::FILE* KxReplacement::stream() {
     return out;
 }
 
-bool KxReplacement::closeFile() {
+bool FileReplacement::closeFile() {
     if (fd < 0) return true;
     const bool closed = out != nullptr ? std::fclose(out) == 0 : ::close(fd) == 0;
     out = nullptr;
@@ -155,7 +156,7 @@ bool KxReplacement::closeFile() {
     return closed;
 }
 
-bool KxReplacement::commit() {
+bool FileReplacement::commit() {
     if (fd < 0) return false;
     bool ok = !failed;
     // A stream may have failed a write its writer did not check.
@@ -168,10 +169,10 @@ bool KxReplacement::commit() {
     if (ok) {
         const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         uid_t owner = 0;
-        const macos::PlacedAccess given =
-            folder >= 0 ? macos::giveAccessAtPlacing(fd, folder, nameOf(target), &owner) : macos::PlacedAccess::Failed;
-        if (given == macos::PlacedAccess::OthersFile) refuseOthersFile(owner);
-        ok = given == macos::PlacedAccess::Given && ::fsync(fd) == 0;
+        const PlacedAccess given =
+            folder >= 0 ? giveAccessAtPlacing(fd, folder, nameOf(target), &owner) : PlacedAccess::Failed;
+        if (given == PlacedAccess::OthersFile) refuseOthersFile(owner);
+        ok = given == PlacedAccess::Given && ::fsync(fd) == 0;
         if (folder >= 0) {
             const int reason = errno;
             ::close(folder);
@@ -189,13 +190,13 @@ bool KxReplacement::commit() {
     return ok;
 }
 
-bool KxReplacement::putInPlace() {
+bool FileReplacement::putInPlace() {
     return ownFile ? putOwnFileInPlace() : std::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
 // The name must still hold what the constructor found there: nothing, or a regular
 // file. Whatever else took its place since (a link, a pipe, a folder) stays.
-bool KxReplacement::putOwnFileInPlace() {
+bool FileReplacement::putOwnFileInPlace() {
     if (!replacing) {
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
         if (errno != EINVAL) return false;
@@ -225,7 +226,7 @@ bool KxReplacement::putOwnFileInPlace() {
     return std::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
-void KxReplacement::drop() {
+void FileReplacement::drop() {
     const int reason = errno;
     closeFile();
     if (!temporary.empty()) ::unlink(temporary.c_str());
@@ -237,12 +238,14 @@ std::string replacementRefusal() {
     if (!tRefused) return {};
     // The owner's name is looked up now; the caller may still want errno.
     const int reason = errno;
-    std::string words = ": it " + macos::notOwnersReason(tRefusedOwner);
+    std::string words = ": it " + notOwnersReason(tRefusedOwner);
     errno = reason;
     return words;
 }
 
-bool writeFileReplacing(const std::string& path, const void* data, size_t n, KxReplaceTarget whose) {
-    KxReplacement file(path, whose);
+bool writeFileReplacing(const std::string& path, const void* data, size_t n, ReplaceTarget whose) {
+    FileReplacement file(path, whose);
     return file.write(data, n) && file.commit();
 }
+
+} // namespace macos
