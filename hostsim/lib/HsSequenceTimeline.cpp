@@ -600,6 +600,21 @@ HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
     return steps;
 }
 
+int HsSequenceTimeline::patternAt(double frame) const {
+    const double tick = tickAtOrBefore(frame);
+    const auto& patterns = mSequence.patterns;
+    int pattern = patterns.empty() ? 0 : patterns.front().pattern;
+    for (const HsSequence::PatternStart& start : patterns) {
+        const double read = start.key >= 0 ? static_cast<double>(noteTick(start.frame)) * kTickFrames
+                                           : tickAtOrAfter(start.frame);
+        if (read > tick) {
+            break;
+        }
+        pattern = start.pattern;
+    }
+    return std::clamp(pattern, 0, kSequencePatternCount - 1);
+}
+
 bool HsSequenceTimeline::reachesZone(double from, double to) const {
     const auto& patterns = mSequence.patterns;
     for (std::size_t i = 0; i < patterns.size(); ++i) {

@@ -118,6 +118,11 @@ public:
     };
     std::vector<BeatStart> beatStarts(const std::vector<Stretch>& stretches, bool beats) const;
 
+    // The pattern (from 0) the lanes read at the plug-in's tick at or before `frame`: one a
+    // note picked from the tick the plug-in takes the note at, one automation or a state
+    // picked from its first tick at or after the frame of the block that brought it.
+    int patternAt(double frame) const;
+
     // The steps that played in the frames [from, to).
     HsSteps stepsPlayed(double from, double to) const;
     // Whether a step that played in the frames [from, to) lay in a zone of a lane in the
