@@ -6,6 +6,7 @@
 // that differs.
 #include "HsRandomRun.h"
 #include "KxFuzzSupport.h"
+#include "host/AAXHostPlugin.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string& home = kxfuzz::privateHome();
+    // The bundle stays loaded from the first input on: the fuzzer counts its coverage in
+    // the bundle's own memory, which closing the last session would unmap.
+    static const auto kept = [] {
+        std::string error;
+        auto plugin = AAXHostPlugin::Load(KX_ZELVATREM_BUNDLE, &error);
+        if (!plugin) {
+            kxfuzz::finding(error.c_str());
+        }
+        return plugin;
+    }();
     hstest::HsDraw draw(data, size);
     const hstest::HsRandomRun run = hstest::drawRun(draw);
     const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home, false);

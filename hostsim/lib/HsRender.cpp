@@ -475,16 +475,20 @@ void HsRender::takeShots(std::int64_t done, bool over) {
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
     // A block that the run's blocks hold (the last cut short by the render's end) follows
-    // them; any other begins a run of blocks of its length.
+    // them; any other, a last one longer than them too, begins a run of blocks of its length.
     const std::int64_t length = done - p.blockFrom;
     const auto from = static_cast<double>(p.blockFrom);
-    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
+    const bool cutShort = done == total && length < p.run.frames;
+    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && !cutShort)) {
         p.run = {from, static_cast<int>(length)};
         p.blockRuns.push_back(p.run);
     }
     watchState(done);
     p.blockFrom = done;
     (*p.progress)(done, total);
+    if (mWatch) {
+        mWatch(*mSession, done);
+    }
     if (mEditor) {
         mEditor->renderedUpTo(done);
         runEvents(done, false);

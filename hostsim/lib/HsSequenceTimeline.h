@@ -67,7 +67,8 @@ public:
     double framesPerMeterBeat() const { return mFramesPerBeat * mMeterBeat; }
     double framesPerBar() const { return mFramesPerBeat * barLength(); }
 
-    // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
+    // The step (from 0) that plays at `frame`; -1 where the sequence stands still. Before
+    // the state's clock takes over, the earlier state's.
     int stepAt(double frame) const;
     // Where the plug-in's step stands at `frame`, as its window's play cursor shows it: the
     // step its lanes read, or, for the tick where swing reads an odd step between two

@@ -6,6 +6,7 @@
 // HS_SEED set, the first shard runs that seed alone.
 #ifdef KX_ZELVATREM_BUNDLE
 
+#include "HsPresetMaker.h"
 #include "HsRandomRun.h"
 #include "KxTestHome.h"
 
@@ -13,7 +14,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,72 @@ TEST_P(HsRandomRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
     }
     RecordProperty("blocks", static_cast<int>(blocks));
 }
+
+// Runs where hostsim's timeline once parted from the plug-in, found by the draws above and
+// written out: the run's rate and length, its options and its bank.
+struct FixedRun {
+    const char* what;
+    std::int64_t frames;
+    std::vector<std::string> options;
+    std::vector<hstest::HsRandomProgram> bank = {};
+};
+
+void PrintTo(const FixedRun& run, std::ostream* os) { *os << run.what; }
+
+// A program of steps 1-32 at 4 steps a beat following the transport, with a Crush zone over
+// every step of pattern 1 and PATTERNS switched off.
+hstest::HsRandomProgram patternsOff() {
+    hostsim::HsPresetPlan plan;
+    plan.values = {{501, hostsim::stepRateValue(4.0)}, {417, 0.0f}, {480, 0.0f}};
+    plan.zones = {{KxLane::Crush, 0, 31, 0}};
+    return {plan, "4 steps a beat, loop bar 1-32, MIDI RESTART off, PatternOctave 0, zones Crush:1-32:1"};
+}
+
+const FixedRun kFixedRuns[] = {
+    // Free-running under two notes: the second takes the first's place, and its release at
+    // 15000 stops the sequence though the first is still down.
+    {"TheLastNotePressedIsHeld", 30000,
+     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--note", "1000smp,60", "--note",
+      "5000smp,62,100,10000smp"}},
+    // A ramp cuts blocks of 32 frames: the block 3128-3160 brings a note at 3151 that picks
+    // pattern 2, which the plug-in takes at the block's first tick, 3136.
+    {"ANotesPatternFromTheTickThatTakesIt", 8000,
+     {"--block", "512", "--zone", "Crush:1-32:2", "--note", "3151smp,61", "--auto",
+      "masterlevel@3000smp=0.5..3300smp=0.9"}},
+    // A note picks pattern 2; the program loaded at 10000 switches PATTERNS off: pattern 1
+    // from its first tick, though automation keeps the start state for the picks.
+    {"AProgramLoadGoesOnFromThePatternPickedBefore", 20000,
+     {"--block", "512", "--zone", "Crush:1-32:2", "--note", "0smp,61", "--program", "10000smp,0", "--auto",
+      "masterlevel@15000smp=0.8"},
+     {patternsOff()}},
+    // The host bypasses the plug-in in a block without a tick (10010 to 10032, cut by the
+    // ramp): the clock stands where it stood until its next tick.
+    {"ABypassInABlockWithoutATick", 12000,
+     {"--block", "512", "--zone", "Crush:1-32", "--auto", "masterlevel@9984smp=0.5..10200smp=0.9", "--auto",
+      "Master Bypass@10010smp=1"}},
+    // After a ramp's blocks of 32 frames (the last of 8, 992-1000) the render's last block,
+    // 1000-1400, is one block: a note at 1300 is taken at its tick 1280.
+    {"ALastBlockLongerThanTheRampsBlocks", 1400,
+     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--note", "1300smp,60", "--auto",
+      "masterlevel@0smp=0.5..1000smp=0.9"}},
+};
+
+class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
+
+TEST_P(HsFixedRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
+    const FixedRun& fixed = GetParam();
+    hstest::HsRandomRun run;
+    run.frames = fixed.frames;
+    run.options = {"--rate", "44100", "--tempo", "120"};
+    run.options.insert(run.options.end(), fixed.options.begin(), fixed.options.end());
+    run.bank = fixed.bank;
+    const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home(), true);
+    EXPECT_EQ(check.disagreement, "") << hstest::commandLineText(run);
+    EXPECT_GT(check.blocks, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HsFixedRunTest, ::testing::ValuesIn(kFixedRuns),
+                         [](const ::testing::TestParamInfo<FixedRun>& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HsRandomRunTest, ::testing::Range(0, kShards),
                          [](const ::testing::TestParamInfo<int>& info) {

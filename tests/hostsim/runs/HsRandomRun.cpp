@@ -153,7 +153,9 @@ void drawAutomation(HsDraw& draw, const std::string& name, std::int64_t frames, 
     const std::int64_t at = draw.within(0, static_cast<int>(frames - 1));
     std::string text = name + "@" + frameText(at) + "=" + number(value(draw));
     if (ramps && draw.chance(40)) {
-        const std::int64_t to = std::min<std::int64_t>(frames, at + draw.within(64, 20000));
+        // Now and then up to the render's end, or just short of it.
+        const std::int64_t to = draw.chance(20) ? std::clamp<std::int64_t>(frames - draw.within(0, 600), at + 1, frames)
+                                                : std::min<std::int64_t>(frames, at + draw.within(64, 20000));
         text += ".." + frameText(to) + "=" + number(value(draw));
     }
     options.insert(options.end(), {"--auto", text});
@@ -256,7 +258,7 @@ HsRandomRun drawRun(HsDraw& draw) {
     const int points = draw.within(0, 4);
     for (int i = 0; i < points; ++i) {
         const DrawnLane& lane = kLanes[draw.below(std::size(kLanes))];
-        switch (draw.below(5)) {
+        switch (draw.below(6)) {
         case 0: drawAutomation(draw, "Swing", run.frames, true, unitValue, o); break;
         case 1:
             drawAutomation(draw, "PatternKeys", run.frames, false,
@@ -264,8 +266,12 @@ HsRandomRun drawRun(HsDraw& draw) {
             break;
         case 2: drawAutomation(draw, lane.switchName, run.frames, false, [](HsDraw& d) { return d.chance(50) ? 1.0 : 0.0; }, o); break;
         case 3: drawAutomation(draw, lane.mixName, run.frames, true, unitValue, o); break;
-        default:
+        case 4:
             drawAutomation(draw, "Master Bypass", run.frames, false, [](HsDraw& d) { return d.chance(50) ? 1.0 : 0.0; }, o);
+            break;
+        default:
+            // The master level's ramp: blocks of 32 frames the sequence does not read.
+            drawAutomation(draw, "masterlevel", run.frames, true, [](HsDraw& d) { return 0.5 + d.within(0, 50) / 100.0; }, o);
             break;
         }
     }
@@ -371,11 +377,51 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
         return check;
     }
 
-    // hostsim's own render: the states and the timing its plot and notes read.
+    // hostsim's own render, the plug-in's state taken after every block; then the states and
+    // the timing its plot and notes read.
     std::ostringstream out, err;
     HsRender told(parsed.options, side, out, err);
-    if (told.run() != kExitOk) {
-        check.disagreement = "hostsim's render failed: " + err.str();
+    std::vector<PluginAt> ends;
+    std::int64_t from = 0;
+    KxUniClient* object = nullptr;
+    std::unique_ptr<HsEditorView> view;
+    std::string watchError;
+    told.watchBlocks([&](HsSession& session, std::int64_t done) {
+        if (object == nullptr) {
+            object = objectOf(session);
+            if (object == nullptr) {
+                watchError = "the bundle's instance shows no plug-in object";
+                return;
+            }
+        }
+        PluginAt& at = ends.emplace_back();
+        at.from = from;
+        at.to = done;
+        from = done;
+        at.shown = -1;
+        if (window) {
+            // Opened after the first block, as a user opens it while the host plays.
+            if (!view) {
+                view = HsEditorView::open(session.instance(), run.rate, 1.0, &watchError);
+            }
+            if (view) {
+                view->wake();
+                at.shown = playCursorStep(WindowPicture{*view});
+            }
+        }
+        at.position = kxr::get(object->stepPosition);
+        const bool bypassed = object->hostBypass.load();
+        for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
+            at.zones[i] = object->laneZoneNow[i];
+            at.patterns[i] = object->laneZonePattern[i];
+            const KxLane lane = static_cast<KxLane>(i);
+            const float mix =
+                kxr::get(object->sound[static_cast<std::size_t>(KxLaneTable::of(lane).destinationIds[0])].value);
+            at.heard[i] = object->lanes[i].enable.state != 0 && mix > 0.0f && !bypassed;
+        }
+    });
+    if (told.run() != kExitOk || !watchError.empty()) {
+        check.disagreement = "hostsim's render failed: " + err.str() + watchError;
         return check;
     }
     const auto frames = static_cast<double>(run.frames);
@@ -384,70 +430,6 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
         return check;
     }
     const HsSequencePlayed played(told.statesPlayed(), told.timingPlayed(), frames);
-
-    // The same render again, the plug-in's state taken after every block.
-    HsOptions options = parsed.options;
-    if (!resolvePositions(options, run.rate, &error)) {
-        check.disagreement = error;
-        return check;
-    }
-    int code = kExitOk;
-    const auto session = prepareSession(options, side, run.rate, 2, err, code);
-    if (!session) {
-        check.disagreement = "the plug-in was not prepared: " + err.str();
-        return check;
-    }
-    KxUniClient* object = objectOf(*session);
-    if (object == nullptr) {
-        check.disagreement = "the bundle's instance shows no plug-in object";
-        return check;
-    }
-    HsSchedule schedule;
-    const HsShownValue shown = [&](const std::string& id, const std::string& text, std::string* why) {
-        return session->shownValue(id, text, why);
-    };
-    if (!buildSchedule(options, run.rate, run.frames, session->parameters(), schedule, &error, side.ownsParameter,
-                       shown)) {
-        check.disagreement = "no schedule: " + error;
-        return check;
-    }
-    std::unique_ptr<HsEditorView> view;
-    if (window) {
-        view = HsEditorView::open(session->instance(), run.rate, 1.0, &error);
-        if (!view) {
-            check.disagreement = "no window: " + error;
-            return check;
-        }
-    }
-    std::vector<PluginAt> ends;
-    std::int64_t from = 0;
-    const auto afterBlock = [&](std::int64_t done, std::int64_t) {
-        PluginAt& at = ends.emplace_back();
-        at.from = from;
-        at.to = done;
-        from = done;
-        if (view) {
-            view->wake();
-            at.shown = playCursorStep(WindowPicture{*view});
-        } else {
-            at.shown = -1;
-        }
-        at.position = kxr::get(object->stepPosition);
-        const bool bypassed = object->hostBypass.load();
-        for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
-            at.zones[i] = object->laneZoneNow[i];
-            at.patterns[i] = object->laneZonePattern[i];
-            const KxLane lane = static_cast<KxLane>(i);
-            const float mix = kxr::get(object->sound[static_cast<std::size_t>(KxLaneTable::of(lane).destinationIds[0])].value);
-            at.heard[i] = object->lanes[i].enable.state != 0 && mix > 0.0f && !bypassed;
-        }
-    };
-    HsAudio rendered;
-    if (!session->render(audio, run.frames, options.blockSize, options.transport, schedule, rendered, afterBlock,
-                         &error)) {
-        check.disagreement = "the render failed: " + error;
-        return check;
-    }
     check.blocks = ends.size();
 
     for (std::size_t k = 0; k < ends.size(); ++k) {
@@ -456,8 +438,9 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
         const HsSequencePlayed::Part& part = played.parts()[played.partAt(last)];
         const float position = part.timeline.stepPositionAt(last);
         std::ostringstream why;
+        why.precision(9);
         const int cursor = cursorStepAt(position);
-        if (cursorStepAt(at.position) != cursor) {
+        if (at.position != position) {
             why << "the timeline puts the plug-in at step position " << position << " (cursor on step " << cursor
                 << "), the plug-in stands at " << at.position << " (cursor on step " << cursorStepAt(at.position) << ")";
         } else if (at.shown >= 0 && at.shown != cursor) {
