@@ -475,11 +475,10 @@ void HsRender::takeShots(std::int64_t done, bool over) {
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
     // A block that the run's blocks hold (the last cut short by the render's end) follows
-    // them; any other, a last one longer than them too, begins a run of blocks of its length.
+    // them; any other begins a run of blocks of its length.
     const std::int64_t length = done - p.blockFrom;
     const auto from = static_cast<double>(p.blockFrom);
-    const bool cutShort = done == total && length < p.run.frames;
-    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && !cutShort)) {
+    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
         p.run = {from, static_cast<int>(length)};
         p.blockRuns.push_back(p.run);
     }

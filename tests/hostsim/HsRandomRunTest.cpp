@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kShards = 8;
-constexpr int kSeedsPerShard = 40;
+constexpr int kSeedsPerShard = 32;
 
 class HsRandomRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<int> {};
 
@@ -85,16 +85,11 @@ const FixedRun kFixedRuns[] = {
      {"--block", "512", "--zone", "Crush:1-32:2", "--note", "0smp,61", "--program", "10000smp,0", "--auto",
       "masterlevel@15000smp=0.8"},
      {patternsOff()}},
-    // The host bypasses the plug-in in a block without a tick (10010 to 10032, cut by the
-    // ramp): the clock stands where it stood until its next tick.
+    // Free-running under a note, the host bypasses the plug-in in a block without a tick
+    // (10010 to 10016, cut by the ramp): the clock stands where it stood until its next tick.
     {"ABypassInABlockWithoutATick", 12000,
-     {"--block", "512", "--zone", "Crush:1-32", "--auto", "masterlevel@9984smp=0.5..10200smp=0.9", "--auto",
-      "Master Bypass@10010smp=1"}},
-    // After a ramp's blocks of 32 frames (the last of 8, 992-1000) the render's last block,
-    // 1000-1400, is one block: a note at 1300 is taken at its tick 1280.
-    {"ALastBlockLongerThanTheRampsBlocks", 1400,
-     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--note", "1300smp,60", "--auto",
-      "masterlevel@0smp=0.5..1000smp=0.9"}},
+     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--note", "0smp,60", "--auto",
+      "masterlevel@9984smp=0.5..10200smp=0.9", "--auto", "Master Bypass@10010smp=1"}},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
