@@ -41,8 +41,8 @@ TEST_P(HsRandomRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
         blocks += check.blocks;
         if (!check.disagreement.empty()) {
             ++failed;
-            ADD_FAILURE() << "seed " << seed << " (HS_SEED=" << seed << " runs it alone): " << hstest::commandLineText(run)
-                          << "\n" << check.disagreement;
+            ADD_FAILURE() << "seed " << seed << " (HS_SEED=" << seed
+                          << " runs it alone): " << hstest::commandLineText(run) << "\n" << check.disagreement;
         }
     }
     RecordProperty("blocks", static_cast<int>(blocks));

@@ -161,6 +161,9 @@ void drawAutomation(HsDraw& draw, const std::string& name, std::int64_t frames, 
     options.insert(options.end(), {"--auto", text});
 }
 
+// A switch's value: on or off.
+double onOrOff(HsDraw& draw) { return draw.chance(50) ? 1.0 : 0.0; }
+
 // A MIDI note's key: one that picks pattern 1 to 4 in some octave, now and then another.
 int drawKey(HsDraw& draw) {
     return draw.chance(80) ? 12 * draw.within(3, 7) + draw.within(0, 3) : draw.within(0, 127);
@@ -236,10 +239,11 @@ HsRandomRun drawRun(HsDraw& draw) {
     // Notes: under MIDI RESTART most runs hold one from near the start.
     const int notes = draw.within(free ? 1 : 0, 3);
     for (int i = 0; i < notes; ++i) {
-        const std::int64_t at = i == 0 && draw.chance(60) ? draw.within(0, 4096) : draw.within(0, static_cast<int>(run.frames - 1));
+        const int last = static_cast<int>(run.frames - 1);
+        const std::int64_t at = i == 0 && draw.chance(60) ? draw.within(0, 4096) : draw.within(0, last);
         std::string text = frameText(at) + "," + std::to_string(drawKey(draw));
         if (draw.chance(40)) {
-            text += "," + std::to_string(draw.within(1, 127)) + "," + frameText(draw.within(1, static_cast<int>(run.frames)));
+            text += "," + std::to_string(draw.within(1, 127)) + "," + frameText(draw.within(1, last + 1));
         }
         o.insert(o.end(), {"--note", text});
     }
@@ -264,14 +268,15 @@ HsRandomRun drawRun(HsDraw& draw) {
             drawAutomation(draw, "PatternKeys", run.frames, false,
                            [](HsDraw& d) { return (drawPattern(d) + 0.5) / 12.0; }, o);
             break;
-        case 2: drawAutomation(draw, lane.switchName, run.frames, false, [](HsDraw& d) { return d.chance(50) ? 1.0 : 0.0; }, o); break;
+        case 2: drawAutomation(draw, lane.switchName, run.frames, false, onOrOff, o); break;
         case 3: drawAutomation(draw, lane.mixName, run.frames, true, unitValue, o); break;
         case 4:
-            drawAutomation(draw, "Master Bypass", run.frames, false, [](HsDraw& d) { return d.chance(50) ? 1.0 : 0.0; }, o);
+            drawAutomation(draw, "Master Bypass", run.frames, false, onOrOff, o);
             break;
         default:
             // The master level's ramp: blocks of 32 frames the sequence does not read.
-            drawAutomation(draw, "masterlevel", run.frames, true, [](HsDraw& d) { return 0.5 + d.within(0, 50) / 100.0; }, o);
+            drawAutomation(draw, "masterlevel", run.frames, true,
+                           [](HsDraw& d) { return 0.5 + d.within(0, 50) / 100.0; }, o);
             break;
         }
     }
@@ -359,7 +364,8 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
     audio.sampleRate = run.rate;
     std::vector<float> sine(static_cast<std::size_t>(run.frames));
     for (std::size_t i = 0; i < sine.size(); ++i) {
-        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / run.rate));
+        const double phase = 2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / run.rate;
+        sine[i] = 0.5f * static_cast<float>(std::sin(phase));
     }
     audio.channels = {sine, sine};
     const std::string input = (std::filesystem::path(folder) / "in.wav").string();
@@ -442,7 +448,8 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
         const int cursor = cursorStepAt(position);
         if (at.position != position) {
             why << "the timeline puts the plug-in at step position " << position << " (cursor on step " << cursor
-                << "), the plug-in stands at " << at.position << " (cursor on step " << cursorStepAt(at.position) << ")";
+                << "), the plug-in stands at " << at.position << " (cursor on step " << cursorStepAt(at.position)
+                << ")";
         } else if (at.shown >= 0 && at.shown != cursor) {
             why << "the timeline gives the cursor step " << cursor << ", the plug-in's window shows " << at.shown;
         }
@@ -470,7 +477,8 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
             if (lane != sequence.lanes.end() && tickInBlock) {
                 const bool heard = lane->running && lane->unheard.empty() && !part.span.bypassed;
                 if (heard != at.heard[i]) {
-                    why << name << " is " << (at.heard[i] ? "heard" : "not heard") << " in the plug-in, the timeline says "
+                    why << name << " is " << (at.heard[i] ? "heard" : "not heard")
+                        << " in the plug-in, the timeline says "
                         << (heard ? "heard" : "not heard") << (lane->unheard.empty() ? "" : " (" + lane->unheard + ")");
                 }
             }
