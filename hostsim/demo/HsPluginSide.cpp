@@ -267,8 +267,10 @@ constexpr int kPatternKeysId = 0;
 // state starts in, each from the frame of what picked it; at one frame the automation
 // comes first, as the host sets it before the block that carries the note. A pattern
 // replaced at the frame it started never played.
-std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const std::vector<HsTimedMidi>& midi,
-                                                       const HsAutomation& automation, double end) {
+std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const HsPatternPicks& picks) {
+    const std::vector<HsTimedMidi>& midi = picks.midi;
+    const HsAutomation& automation = picks.automation;
+    const double end = picks.end;
     KxLaneZones& first = *client.laneZones[0];
     auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
     std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
@@ -287,11 +289,29 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
     const std::string keysId = std::to_string(kPatternKeysId);
     const std::string keysName = parameterName(kPatternKeysId);
     HsAutomation::Cursor next(automation);
+    std::size_t nextLoad = 0;
+    // The loads and the points up to `frame`, in order: at one frame the load first, as it
+    // goes out in a call of no frames before the block.
     auto setUpTo = [&](double frame) {
-        for (; !next.done() && static_cast<double>(next.point().frame) <= frame &&
-               static_cast<double>(next.point().frame) < end;
-             next.next()) {
-            const HsScheduledValue& point = next.point();
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        for (;;) {
+            const double loadAt = nextLoad < picks.loads.size() ? picks.loads[nextLoad].frame : kNone;
+            const double pointAt = !next.done() && static_cast<double>(next.point().frame) < end
+                                       ? static_cast<double>(next.point().frame)
+                                       : kNone;
+            if (std::min(loadAt, pointAt) > frame || std::min(loadAt, pointAt) == kNone) {
+                return;
+            }
+            if (loadAt <= pointAt) {
+                std::vector<unsigned char> bytes = picks.loads[nextLoad++].state;
+                HsNoticeCatcher notices;
+                client.setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false);
+                notices.finish(true);
+                follow(loadAt, -1, std::string());
+                continue;
+            }
+            const HsScheduledValue point = next.point();
+            next.next();
             if (point.id != keysId || std::isnan(point.value)) {
                 continue;
             }
@@ -417,7 +437,7 @@ HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternP
     }
     readLoopBar(client, read.loopFirst, read.loopLast);
     read.freeRunning = client.rstMidi.state != 0;
-    read.patterns = patternsPlayedBy(picker, picks.midi, picks.automation, picks.end);
+    read.patterns = patternsPlayedBy(picker, picks);
     std::array<bool, kPatterns> played{};
     for (const HsSequence::PatternStart& start : read.patterns) {
         played[static_cast<std::size_t>(start.pattern)] = true;

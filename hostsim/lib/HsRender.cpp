@@ -541,6 +541,9 @@ void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     watchState(done);
     p.blockFrom = done;
     (*p.progress)(done, total);
+    if (mWatch) {
+        mWatch(*mSession, done);
+    }
     if (mEditor) {
         mEditor->renderedUpTo(done);
         runEvents(done, false);
@@ -697,6 +700,12 @@ int HsRender::outputs() {
         }
         mPicks.automation = mSchedule.automation;
         mPicks.end = static_cast<double>(mFrames);
+        for (std::size_t i = 1; i < p.states.size(); ++i) {
+            mPicks.loads.push_back({static_cast<double>(p.states[i].from), p.states[i].tookEffect});
+        }
+        if (!mPicks.loads.empty() && mPicks.startState.empty()) {
+            mPicks.startState = p.states.front().tookEffect;
+        }
         for (std::size_t i = 0; i < p.states.size(); ++i) {
             const Play::State& state = p.states[i];
             const HsStateAutomation automated{

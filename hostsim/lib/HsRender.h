@@ -12,6 +12,7 @@
 #include "HsSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -67,6 +68,11 @@ public:
     // the lines that name them.
     int outputs();
 
+    // [main thread] Before run: `watch` is called after every block of the render with the
+    // session and the frames done, where a caller may read the plug-in as it stands.
+    using BlockWatch = std::function<void(HsSession& session, std::int64_t done)>;
+    void watchBlocks(BlockWatch watch) { mWatch = std::move(watch); }
+
     // [main thread] After outputs: what the sequencer played, state by state, and where the
     // render sat on the transport, which the notes and the plot tell.
     const HsStateSpans& statesPlayed() const { return mStates; }
@@ -89,6 +95,7 @@ private:
 
     const HsOptions& mOptions;
     const HsPluginSide& mSide;
+    BlockWatch mWatch;
     std::ostream& mOut;
     std::ostream& mErr;
     std::vector<HsWaitingOutput> mEarlier;

@@ -123,15 +123,21 @@ std::optional<std::string> resolveParameter(const std::string& parameter,
 }
 
 std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames) {
+    // The plug-in holds one note, the last pressed: a note pressed over another takes its
+    // place, and the release of the note it replaced releases nothing.
     std::vector<HsFrameSpan> spans;
-    int held = 0;
+    int heldKey = -1;
     for (const HsScheduledMidi& message : schedule.midi) {
         const unsigned char kind = message.data[0] & 0xF0;
         const bool on = kind == kNoteOn && message.data[2] > 0;
         const bool off = kind == kNoteOff || (kind == kNoteOn && message.data[2] == 0);
-        if (on && held++ == 0) {
-            spans.push_back({static_cast<double>(message.frame), static_cast<double>(frames)});
-        } else if (off && held > 0 && --held == 0) {
+        if (on) {
+            if (heldKey < 0) {
+                spans.push_back({static_cast<double>(message.frame), static_cast<double>(frames)});
+            }
+            heldKey = message.data[1];
+        } else if (off && heldKey == message.data[1]) {
+            heldKey = -1;
             spans.back().to = static_cast<double>(message.frame);
         }
     }

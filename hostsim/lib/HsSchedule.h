@@ -61,8 +61,8 @@ std::optional<double> valueOfShownText(const std::string& text, const std::vecto
 using HsShownValue =
     std::function<std::optional<double>(const std::string& id, const std::string& text, std::string* why)>;
 
-// Where at least one MIDI note of the schedule is held within `frames` frames,
-// in order.
+// Where the plug-in holds a MIDI note of the schedule within `frames` frames, in order:
+// from a note pressed while it holds none until the release of the last note pressed.
 std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames);
 
 // The frame of a time at this rate and tempo.

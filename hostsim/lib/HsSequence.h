@@ -139,6 +139,15 @@ struct HsPatternPicks {
     std::vector<HsTimedMidi> midi;
     HsAutomation automation;
     std::vector<unsigned char> startState; // empty: the state the sequence is read from
+    // The states that took over from the one before as the render went on (a program
+    // loaded, an edit, the host's bypass), each from the first frame of the block it took
+    // effect in and as it took effect: the patterns go on from what each brings. They
+    // need the start state.
+    struct Load {
+        double frame = 0.0;
+        std::vector<unsigned char> state;
+    };
+    std::vector<Load> loads;
     // The render's end (frames): a point there comes after the last block and picks nothing
     // that plays.
     double end = std::numeric_limits<double>::infinity();

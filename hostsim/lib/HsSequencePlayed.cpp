@@ -59,6 +59,10 @@ std::size_t HsSequencePlayed::partAt(double frame) const {
     return after == mParts.begin() ? 0 : static_cast<std::size_t>(std::prev(after) - mParts.begin());
 }
 
+int HsSequencePlayed::patternAt(double frame) const {
+    return mParts[partAt(frame)].timeline.patternAt(frame);
+}
+
 bool HsSequencePlayed::laneRunning(std::size_t row) const {
     for (std::size_t p = 0; p < mParts.size(); ++p) {
         const int lane = mLaneOf[p][row];
@@ -82,7 +86,7 @@ HsSequencePlayed::Lit HsSequencePlayed::litAt(std::size_t row, double frame) con
     }
     const HsSequence& sequence = part.span.sequence;
     const HsSequence::Lane& zones = sequence.lanes[static_cast<std::size_t>(lane)];
-    const auto pattern = static_cast<std::size_t>(std::clamp(sequence.patternAt(frame), 0, kSequencePatternCount - 1));
+    const auto pattern = static_cast<std::size_t>(patternAt(frame));
     if (!zones.zones[pattern][static_cast<std::size_t>(step)]) {
         return Lit::Dark;
     }

@@ -37,6 +37,9 @@ public:
     // The part acting at `frame`.
     std::size_t partAt(double frame) const;
 
+    // The pattern the lanes read at `frame`.
+    int patternAt(double frame) const;
+
     // The lanes' rows, each lane that played in any state once, in the plug-in's order.
     const std::vector<std::string>& lanes() const { return mLanes; }
     // Whether a state that holds the row's lane has it switched on.

@@ -496,12 +496,20 @@ bool HsSequenceTimeline::onTransportBeat(long long count, double frame, const St
 }
 
 int HsSequenceTimeline::stepAt(double frame) const {
+    // Before this state's clock takes over (the host's bypass acts from its block, its
+    // clock from the tick after) the clock stands where the earlier state left it.
+    if (mEarlier != nullptr && frame < mFrom) {
+        return mEarlier->stepAt(frame);
+    }
     const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
                                         [](double f, const Change& change) { return f < change.frame; });
     return after == mChanges.begin() ? -1 : std::prev(after)->step;
 }
 
 float HsSequenceTimeline::stepPositionAt(double frame) const {
+    if (mEarlier != nullptr && frame < mFrom) {
+        return mEarlier->stepPositionAt(frame);
+    }
     const auto after = std::upper_bound(mChanges.begin(), mChanges.end(), frame,
                                         [](double f, const Change& change) { return f < change.frame; });
     return after == mChanges.begin() ? static_cast<float>(mLoopFirst) : std::prev(after)->position;
@@ -598,6 +606,21 @@ HsSteps HsSequenceTimeline::stepsPlayed(double from, double to) const {
         }
     }
     return steps;
+}
+
+int HsSequenceTimeline::patternAt(double frame) const {
+    const double tick = tickAtOrBefore(frame);
+    const auto& patterns = mSequence.patterns;
+    int pattern = patterns.empty() ? 0 : patterns.front().pattern;
+    for (const HsSequence::PatternStart& start : patterns) {
+        const double read = start.key >= 0 ? static_cast<double>(noteTick(start.frame)) * kTickFrames
+                                           : tickAtOrAfter(start.frame);
+        if (read > tick) {
+            break;
+        }
+        pattern = start.pattern;
+    }
+    return std::clamp(pattern, 0, kSequencePatternCount - 1);
 }
 
 bool HsSequenceTimeline::reachesZone(double from, double to) const {

@@ -67,7 +67,8 @@ public:
     double framesPerMeterBeat() const { return mFramesPerBeat * mMeterBeat; }
     double framesPerBar() const { return mFramesPerBeat * barLength(); }
 
-    // The step (from 0) that plays at `frame`; -1 where the sequence stands still.
+    // The step (from 0) that plays at `frame`; -1 where the sequence stands still. Before
+    // the state's clock takes over, the earlier state's.
     int stepAt(double frame) const;
     // Where the plug-in's step stands at `frame`, as its window's play cursor shows it: the
     // step its lanes read, or, for the tick where swing reads an odd step between two
@@ -117,6 +118,11 @@ public:
         long long barCount = 0; // the bar it begins (or lies in), from the song's start
     };
     std::vector<BeatStart> beatStarts(const std::vector<Stretch>& stretches, bool beats) const;
+
+    // The pattern (from 0) the lanes read at the plug-in's tick at or before `frame`: one a
+    // note picked from the tick the plug-in takes the note at, one automation or a state
+    // picked from its first tick at or after the frame of the block that brought it.
+    int patternAt(double frame) const;
 
     // The steps that played in the frames [from, to).
     HsSteps stepsPlayed(double from, double to) const;

@@ -250,19 +250,6 @@ double rateOf(const TimelineCase& c) {
     return given != c.more.end() && given + 1 != c.more.end() ? std::stod(*(given + 1)) : kRate;
 }
 
-// The step under the window's play cursor where the plug-in's step stands at `position`:
-// the cursor, a pixel narrower than a step's column of 18, stands the position's whole
-// pixels right of the first column, and the window's picture is read at each column's
-// middle (a cursor between two middles shows none, 0).
-int cursorStep(float position) {
-    const auto offset = static_cast<long>(position * 18.0f);
-    for (int step = 0; step < 32; ++step) {
-        const long middle = 18 * step + 8;
-        if (offset <= middle && middle < offset + 17) return step + 1;
-    }
-    return 0;
-}
-
 // The window's pixels, read as a picture.
 struct WindowPicture {
     const HsEditorView& view;
@@ -408,7 +395,7 @@ TEST_P(HsTimelineStepTest, TheTimelineGivesTheStepThePluginsWindowShowsAtTheEndO
         const float position = part.timeline.stepPositionAt(last);
         // Where a step plays, the position lies on it or, read between two steps, past it.
         EXPECT_TRUE(step < 0 || step == static_cast<int>(position)) << caseName(c) << ", block " << k;
-        const int expected = cursorStep(position);
+        const int expected = hstest::cursorStepAt(position);
         if (end.shown != expected && ++wrong <= 5) {
             ADD_FAILURE() << caseName(c) << ", block " << k << " (frames " << end.from << " to " << end.to
                           << "): the timeline gives step " << expected << ", the plug-in's window shows "

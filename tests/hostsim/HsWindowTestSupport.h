@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HsAudioFile.h"
+#include "HsPlayCursor.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
 
@@ -45,25 +46,6 @@ inline int differing(const Png& a, const Png& b, int l, int t, int r, int bottom
     for (int y = t * scale; y < bottom * scale; ++y)
         for (int x = l * scale; x < r * scale; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
     return n;
-}
-
-// The step (from 1) under the play cursor of a picture of the window at scale 1 (anything
-// with the pixel at (x, y) as at(x, y)): the one column of the 32 that the cursor lights in
-// the modulation table's grid; 0 when no single column is lit.
-template <class Picture>
-int playCursorStep(const Picture& picture) {
-    int brightness[32] = {};
-    for (int step = 0; step < 32; ++step) {
-        const std::uint32_t p = picture.at(184 + 18 * step + 9, 380);
-        brightness[step] = int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF);
-    }
-    int darkest = brightness[0];
-    for (const int b : brightness) darkest = b < darkest ? b : darkest;
-    int lit = 0;
-    for (int step = 0; step < 32; ++step) {
-        if (brightness[step] > darkest + 60) lit = lit == 0 ? step + 1 : -1;
-    }
-    return lit > 0 ? lit : 0;
 }
 
 // A private HOME holding `input`: two seconds of a 440 Hz sine at half scale, 44.1 kHz stereo.
