@@ -530,8 +530,8 @@ void HsRender::takeShots(std::int64_t done, bool over) {
 // After each block: the blocks, the sequence, the progress, the window.
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
-    // A block that the run's blocks hold (the last cut short by the render's end) follows
-    // them; any other begins a run of blocks of its length.
+    // A block that the run's blocks hold follows them, and so does the render's last block,
+    // whatever its length; any other begins a run of blocks of its length.
     const std::int64_t length = done - p.blockFrom;
     const auto from = static_cast<double>(p.blockFrom);
     if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
