@@ -8,6 +8,7 @@
 // fall on one tick, the two renders are one to the sample.
 #include "KxEngineRig.h"
 #include "KxLaneTable.h"
+#include "KxUniClientMidiRig.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,7 @@ class PatternSwitchTest : public EngineTest, public ::testing::WithParamInterfac
 protected:
     void sendNote(int delta, int key)
     {
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.deltaFrames = delta;
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = static_cast<char>(key);
-        note.midiData[2] = static_cast<char>(100);
-        struct
-        {
-            VstInt32 numEvents = 1;
-            VstIntPtr reserved = 0;
-            VstEvent* events[1] = {};
-        } list;
-        list.events[0] = reinterpret_cast<VstEvent*>(&note);
-        client->processEvents(reinterpret_cast<VstEvents*>(&list));
+        handEvents(*client, {{delta, 0x90, static_cast<std::uint8_t>(key), 100}});
     }
 
     RenderResult run(Switch how)

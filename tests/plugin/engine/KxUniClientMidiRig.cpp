@@ -42,11 +42,12 @@ void MidiTest::TearDown()
     TempHomeTest::TearDown();
 }
 
-void MidiTest::send(const std::vector<Midi>& events)
+VstInt32 handEvents(KxUniClient& client, const std::vector<Midi>& events)
 {
     std::vector<VstMidiEvent> records(events.size());
     auto list = std::make_unique<EventList>();
-    ASSERT_LE(events.size(), std::size(list->events));
+    if (events.size() > std::size(list->events))
+        return 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
         VstMidiEvent& r = records[i];
         r.type = kVstMidiType;
@@ -58,7 +59,12 @@ void MidiTest::send(const std::vector<Midi>& events)
         list->events[i] = reinterpret_cast<VstEvent*>(&r);
     }
     list->numEvents = static_cast<VstInt32>(events.size());
-    EXPECT_EQ(client->processEvents(reinterpret_cast<VstEvents*>(list.get())), 1);
+    return client.processEvents(reinterpret_cast<VstEvents*>(list.get()));
+}
+
+void MidiTest::send(const std::vector<Midi>& events)
+{
+    EXPECT_EQ(handEvents(*client, events), 1);
 }
 
 void MidiTest::tick()

@@ -24,6 +24,10 @@ struct Midi
     std::uint8_t data2;
 };
 
+// Hands the events to the object in one list, as the render callback does; what
+// processEvents answers (0 where the list would not hold them all).
+VstInt32 handEvents(KxUniClient& client, const std::vector<Midi>& events);
+
 // Records, for every parameter call the audio path makes, the value and whether the sustain
 // pedal stood at that moment.
 class MidiClient : public ProbedUniClient
