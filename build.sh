@@ -63,7 +63,8 @@ case "$mode" in
     done
     ;;
   tsan)
-    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TSAN=ON
+    # The threading cases are picked by name, so each case is an entry of its own.
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TSAN=ON -DKX_CTEST_PER_CASE=ON
     TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
       ctest --test-dir build/tsan -j"$jobs" --output-on-failure -R 'Thread|Concurren|Handshake|Stress'
     ;;
