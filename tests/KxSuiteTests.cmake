@@ -9,12 +9,13 @@
 #
 # Included from the CTest file of the test directory (CTest script mode):
 #   kx_add_suite_tests(PROGRAM path RUNNER path OUT file WORKING_DIRECTORY dir TIMEOUT seconds
-#                      CASES_PER_ENTRY n)
+#                      CASES_PER_ENTRY n [EACH_CASE suite...])
+# The EACH_CASE suites, whose every case is a long run of its own, run a case an entry.
 # lists PROGRAM's tests through RUNNER and writes the entries to OUT (again only when PROGRAM
 # is newer than OUT), for the caller to include.
 
 function(kx_add_suite_tests)
-  cmake_parse_arguments(KX "" "PROGRAM;RUNNER;OUT;WORKING_DIRECTORY;TIMEOUT;CASES_PER_ENTRY" "" ${ARGN})
+  cmake_parse_arguments(KX "" "PROGRAM;RUNNER;OUT;WORKING_DIRECTORY;TIMEOUT;CASES_PER_ENTRY" "EACH_CASE" ${ARGN})
   get_filename_component(_program_name "${KX_PROGRAM}" NAME)
   if(NOT EXISTS "${KX_PROGRAM}")
     # Not built: one entry that fails and says so, as a missing program would.
@@ -46,7 +47,12 @@ function(kx_add_suite_tests)
       set(_cases ${_cases_${_suite}})
       # A suite of many cases (a table of runs, of seeds) runs in shards of about
       # KX_CASES_PER_ENTRY cases, so that its cases still spread over the cores.
-      math(EXPR _shards "(${_cases} + ${KX_CASES_PER_ENTRY} - 1) / ${KX_CASES_PER_ENTRY}")
+      set(_per_entry ${KX_CASES_PER_ENTRY})
+      list(FIND KX_EACH_CASE "${_suite}" _at)
+      if(_at GREATER -1)
+        set(_per_entry 1)
+      endif()
+      math(EXPR _shards "(${_cases} + ${_per_entry} - 1) / ${_per_entry}")
       if(_shards LESS 1)
         set(_shards 1)
       endif()
