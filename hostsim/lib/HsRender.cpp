@@ -530,11 +530,13 @@ void HsRender::takeShots(std::int64_t done, bool over) {
 // After each block: the blocks, the sequence, the progress, the window.
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
-    // A block that the run's blocks hold follows them, and so does the render's last block,
-    // whatever its length; any other begins a run of blocks of its length.
+    // A block that the run's blocks hold follows them, and so does the render's last block
+    // where the render's end cuts it short; any other, a last block longer than the run's
+    // too, begins a run of blocks of its length.
     const std::int64_t length = done - p.blockFrom;
     const auto from = static_cast<double>(p.blockFrom);
-    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
+    const bool cutShort = done == total && length < p.run.frames;
+    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && !cutShort)) {
         p.run = {from, static_cast<int>(length)};
         p.blockRuns.push_back(p.run);
     }

@@ -1,9 +1,10 @@
-// hostsim's timeline against the plug-in over runs drawn at random (HsRandomRun): at the end
-// of every block of each run the step under the window's play cursor, and for every lane the
-// pattern and the zone the engine read at its last tick and whether the lane is heard, are
-// what the timeline says. The seeds are split into shards that run side by side; a run that
-// disagrees is named by its seed, its command line and the first block that differs; with
-// HS_SEED set, the first shard runs that seed alone.
+// hostsim's timeline and plot against the plug-in over runs drawn at random (HsRandomRun): at
+// the end of every block of each run the step under the window's play cursor, and for every
+// lane the pattern and the zone the engine read at its last tick, are what the timeline says;
+// and where the lane a run probes is heard, by the sound, is where the plot lights it. The seeds are split into shards that run side by side; a run that
+// disagrees is named by its seed, its command line and where it first differs; with
+// HS_SEED=N the first shard runs that seed alone and prints its command line, with
+// HS_SEED=FROM-TO those seeds, telling how many pass.
 #ifdef KX_ZELVATREM_BUNDLE
 
 #include "HsPresetMaker.h"
@@ -12,30 +13,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The lane whose zones a seed's second render moves: each in turn.
+KxLane probedBy(std::uint64_t seed) { return static_cast<KxLane>(seed % KxLaneTable::kLaneCount); }
+
 constexpr int kShards = 8;
-constexpr int kSeedsPerShard = 32;
+// A seed renders its run twice under the sanitizer: some ten seconds of a core each.
+constexpr int kSeedsPerShard = 3;
 
 class HsRandomRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(HsRandomRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
+// The seeds a shard runs: its own, or, by hand, those HS_SEED names ("N", or "FROM-TO") in
+// the first shard alone, where every seed that disagrees is told.
+struct ShardSeeds {
+    std::uint64_t from = 0, to = 0; // [from, to)
+    bool byHand = false;
+};
+
+ShardSeeds seedsOf(int shard) {
+    const char* named = std::getenv("HS_SEED");
+    if (named == nullptr) {
+        const auto from = static_cast<std::uint64_t>(shard * kSeedsPerShard);
+        return {from, from + kSeedsPerShard, false};
+    }
+    if (shard != 0) {
+        return {0, 0, true};
+    }
+    char* end = nullptr;
+    const std::uint64_t from = std::strtoull(named, &end, 10);
+    const std::uint64_t last = *end == '-' ? std::strtoull(end + 1, nullptr, 10) : from;
+    return {from, last + 1, true};
+}
+
+TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachLaneIsHeard) {
+    const ShardSeeds seeds = seedsOf(GetParam());
     int failed = 0;
     std::size_t blocks = 0;
-    for (int i = 0; i < kSeedsPerShard && failed < 3; ++i) {
-        std::uint64_t seed = static_cast<std::uint64_t>(GetParam() * kSeedsPerShard + i);
-        if (const char* one = std::getenv("HS_SEED")) {
-            if (GetParam() != 0 || i > 0) break;
-            seed = std::strtoull(one, nullptr, 10);
-        }
+    for (std::uint64_t seed = seeds.from; seed < seeds.to && (seeds.byHand || failed < 3); ++seed) {
         hstest::HsDraw draw(seed);
-        const hstest::HsRandomRun run = hstest::drawRun(draw);
+        const hstest::HsRandomRun run = hstest::drawRun(draw, probedBy(seed));
+        if (seeds.byHand && seeds.to - seeds.from == 1) {
+            std::cout << hstest::commandLineText(run) << "\n";
+        }
         // Every fourth run reads the play cursor from the window's pixels too.
         const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home(), seed % 4 == 0);
         blocks += check.blocks;
@@ -45,7 +74,52 @@ TEST_P(HsRandomRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
                           << " runs it alone): " << hstest::commandLineText(run) << "\n" << check.disagreement;
         }
     }
+    if (seeds.byHand) {
+        std::cout << seeds.to - seeds.from - static_cast<std::uint64_t>(failed) << " of " << seeds.to - seeds.from
+                  << " seeds pass\n";
+    }
     RecordProperty("blocks", static_cast<int>(blocks));
+}
+
+// The draws reach what decides whether a lane is heard and how the sequence runs: every lane
+// probed, rates the plug-in does not take, renders past a second and a half, a preset or a
+// host state to start from, edits in the window, PatternKeys in programs, GlobalWet; and a
+// note drawn, with its release, lies within the render.
+TEST(HsRandomDrawTest, TheDrawsReachEveryLaneAndWhatDecidesWhetherItIsHeardWithNotesWithinTheRender) {
+    std::set<KxLane> probed;
+    int outside = 0, long_ = 0, presets = 0, states = 0, window = 0, keys = 0, wet = 0;
+    for (std::uint64_t seed = 0; seed < 1000; ++seed) {
+        hstest::HsDraw draw(seed);
+        const hstest::HsRandomRun run = hstest::drawRun(draw, probedBy(seed));
+        probed.insert(run.probed);
+        outside += run.rate < 11050.0 || run.rate > 196000.0;
+        long_ += static_cast<double>(run.frames) / run.rate > 1.5;
+        presets += run.start && !run.startAsState;
+        states += run.start && run.startAsState;
+        for (const hstest::HsRandomProgram& program : run.bank) {
+            keys += program.what.find("PatternKeys") != std::string::npos;
+        }
+        for (std::size_t i = 0; i + 1 < run.options.size(); ++i) {
+            const std::string& option = run.options[i];
+            const std::string& value = run.options[i + 1];
+            window += option == "--click" || option == "--drag";
+            wet += value.find("GlobalWet") != std::string::npos;
+            if (option != "--note") {
+                continue;
+            }
+            // FRAMEsmp,KEY[,VELOCITY,LENGTHsmp]
+            const long long at = std::stoll(value);
+            const auto key = value.find(','), velocity = value.find(',', key + 1);
+            const long long held =
+                velocity == std::string::npos ? 0 : std::stoll(value.substr(value.find(',', velocity + 1) + 1));
+            EXPECT_LT(at, run.frames) << "seed " << seed << ": --note " << value;
+            EXPECT_LE(at + held, run.frames) << "seed " << seed << ": --note " << value;
+        }
+    }
+    EXPECT_EQ(probed.size(), KxLaneTable::kLaneCount);
+    for (const int count : {outside, long_, presets, states, window, keys, wet}) {
+        EXPECT_GT(count, 4);
+    }
 }
 
 // Runs where hostsim's timeline once parted from the plug-in, found by the draws above and
@@ -55,6 +129,8 @@ struct FixedRun {
     std::int64_t frames;
     std::vector<std::string> options;
     std::vector<hstest::HsRandomProgram> bank = {};
+    KxLane probed = KxLane::Crush;
+    double rate = 44100.0;
 };
 
 void PrintTo(const FixedRun& run, std::ostream* os) { *os << run.what; }
@@ -66,6 +142,19 @@ hstest::HsRandomProgram patternsOff() {
     plan.values = {{501, hostsim::stepRateValue(4.0)}, {417, 0.0f}, {480, 0.0f}};
     plan.zones = {{KxLane::Crush, 0, 31, 0}};
     return {plan, "4 steps a beat, loop bar 1-32, MIDI RESTART off, PatternOctave 0, zones Crush:1-32:1"};
+}
+
+// A program of the bank: `stepsPerBeat`, the loop bar from `lo` to `hi` (from 0), following
+// the transport or free-running, with its values and zones.
+hstest::HsRandomProgram program(double stepsPerBeat, int lo, int hi, bool free,
+                                std::vector<std::pair<int, float>> values, std::vector<hostsim::HsLaneZone> zones) {
+    hostsim::HsPresetPlan plan;
+    plan.loopLo = lo;
+    plan.loopHi = hi;
+    plan.values = {{501, hostsim::stepRateValue(stepsPerBeat)}, {116, 0.0f}, {417, free ? 1.0f : 0.0f}};
+    plan.values.insert(plan.values.end(), values.begin(), values.end());
+    plan.zones = std::move(zones);
+    return {plan, "a program of the fixed run"};
 }
 
 const FixedRun kFixedRuns[] = {
@@ -90,17 +179,49 @@ const FixedRun kFixedRuns[] = {
     {"ABypassInABlockWithoutATick", 12000,
      {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--note", "0smp,60", "--auto",
       "masterlevel@9984smp=0.5..10200smp=0.9", "--auto", "Master Bypass@10010smp=1"}},
+    // The automation point at 15301 cuts the block before it short; the render's last block
+    // after it is 2048 frames, one block of its own, not three of the cut one's 965.
+    {"ALastBlockLongerThanTheCutOneBeforeIt", 17349,
+     {"--block", "2048", "--tempo", "587", "--steps-per-beat", "8", "--zone", "Filter:29-29", "--auto",
+      "StutterMix@15301smp=0.52"},
+     {},
+     KxLane::Filter},
+    // Seed 4050 of the first draws: under the host's bypass, program 1 loaded at 20374 in a block
+    // without a tick (20374 to 20394, cut by the Swing ramp), where the lanes keep the Stutter
+    // zone they read at the tick before under the program that played then.
+    {"AProgramLoadedUnderBypassInABlockWithoutATick", 29547,
+     {"--block", "128", "--tempo", "435.9", "--zone", "Delay:15-16:2", "--zone", "Crush:13-27:3", "--param",
+      "Swing=0.38", "--param", "rstMidi=1", "--note", "1245smp,39,28,13128smp", "--note", "18218smp,84",
+      "--program", "15079smp,0", "--program", "20374smp,1", "--auto", "masterlevel@26525smp=0.95..29547smp=0.94",
+      "--auto", "Swing@7466smp=0.57..29427smp=0.4", "--auto", "Swing@18117smp=0.51", "--auto",
+      "Master Bypass@7027smp=1"},
+     {program(4.0, 23, 31, true, {}, {{KxLane::Filter, 31, 31, 0}, {KxLane::Crush, 2, 4, 0}, {KxLane::Delay, 25, 26, 3},
+                                      {KxLane::Delay, 28, 31, 10}, {KxLane::Stutter, 24, 27, 0}}),
+      program(1.0, 19, 25, false, {{480, 1.0f}, {110, 0.0f}, {43, 0.0f}, {109, 0.0f}, {39, 0.0f}},
+              {{KxLane::Crush, 14, 16, 0}, {KxLane::Delay, 21, 24, 5}})}},
+    // Seed 4784 of the first draws held a note at 2493 of a render of 2336 frames: drawn within
+    // the render now, here at its last frame.
+    {"ANoteAtTheRendersLastFrame", 2336,
+     {"--block", "128", "--tempo", "346.4", "--zone", "Delay:20-23:3", "--param", "rstMidi=1",
+      "--param", "Bypass Reverse=0", "--note", "2335smp,63,48,1smp", "--note", "126smp,86", "--auto",
+      "masterlevel@1530smp=0.56..2295smp=0.91", "--auto", "Master Bypass@2193smp=0", "--auto",
+      "Bypass Filter@468smp=1", "--auto", "PatternKeys@2071smp=0.0416667"},
+     {},
+     KxLane::Delay,
+     15578.0},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
 
-TEST_P(HsFixedRunTest, TheTimelineGivesWhatThePluginStandsAtAfterEveryBlock) {
+TEST_P(HsFixedRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachLaneIsHeard) {
     const FixedRun& fixed = GetParam();
     hstest::HsRandomRun run;
     run.frames = fixed.frames;
-    run.options = {"--rate", "44100", "--tempo", "120"};
+    run.rate = fixed.rate;
+    run.options = {"--rate", std::to_string(std::lround(fixed.rate)), "--tempo", "120"};
     run.options.insert(run.options.end(), fixed.options.begin(), fixed.options.end());
     run.bank = fixed.bank;
+    run.probed = fixed.probed;
     const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home(), true);
     EXPECT_EQ(check.disagreement, "") << hstest::commandLineText(run);
     EXPECT_GT(check.blocks, 2u);

@@ -1,0 +1,135 @@
+#include "HsRunSound.h"
+
+#include "HsSequenceTimeline.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace hstest {
+namespace {
+
+// Outputs this far apart, for the outputs' peak, differ (60 dB below it): below what any
+// lane at the smallest Mix, level or GlobalWet a run draws makes of its input, above the
+// last of a fade that glides down exponentially, and far above what nothing makes.
+constexpr float kHeardForPeak = 1e-3f;
+
+// The plug-in moves a lane's zone in and out over a few milliseconds, and the lane's level
+// glides after it.
+constexpr double kFadeSeconds = 0.050;
+
+// A lane that plays back what it captures sounds as its input until it plays it back.
+constexpr double kCaptureSeconds = 1.0;
+
+// The Vinyl lane's record gets back to speed after its zone.
+constexpr double kSpinUpSeconds = 0.100;
+
+using Stretch = hostsim::HsSequencePlayed::LitStretch;
+
+std::string at(double frame, double rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "frame %.0f (%.4f s)", frame, frame / rate);
+    return text;
+}
+
+// The stretches lit as heard, those that touch joined.
+std::vector<Stretch> heardStretches(const std::vector<Stretch>& lit) {
+    std::vector<Stretch> heard;
+    for (const Stretch& stretch : lit) {
+        if (!stretch.running) {
+            continue;
+        }
+        if (!heard.empty() && heard.back().to >= stretch.from) {
+            heard.back().to = std::max(heard.back().to, stretch.to);
+        } else {
+            heard.push_back(stretch);
+        }
+    }
+    return heard;
+}
+
+std::string litText(const std::vector<Stretch>& lit) {
+    std::string text;
+    for (const Stretch& stretch : lit) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s%.0f-%.0f%s", text.empty() ? "" : ", ", stretch.from, stretch.to,
+                      stretch.running ? "" : " grey");
+        text += line;
+    }
+    return text.empty() ? "none" : text;
+}
+
+// Where the outputs differ, as spans of frames that lie less than a tick apart, the first few.
+std::string differingText(const std::vector<float>& difference, float least) {
+    constexpr std::size_t kShown = 8;
+    std::vector<Stretch> spans;
+    for (std::size_t i = 0; i < difference.size(); ++i) {
+        if (!(difference[i] > least)) {
+            continue;
+        }
+        const auto frame = static_cast<double>(i);
+        if (!spans.empty() && frame - spans.back().to < hostsim::HsSequenceTimeline::kTickFrames) {
+            spans.back().to = frame + 1.0;
+        } else if (spans.size() < kShown) {
+            spans.push_back({frame, frame + 1.0, true});
+        } else {
+            return litText(spans) + ", ...";
+        }
+    }
+    return litText(spans);
+}
+
+} // namespace
+
+HsLaneSound laneSound(KxLane lane, double rate) {
+    const double fade = kFadeSeconds * rate + hostsim::HsSequenceTimeline::kTickFrames;
+    const bool rings = lane == KxLane::Delay || lane == KxLane::Reverb || lane == KxLane::Tonal;
+    const bool captures = lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
+    const double runsOn = lane == KxLane::Vinyl ? kSpinUpSeconds * rate + fade : fade;
+    return {captures ? kCaptureSeconds * rate : fade, runsOn, rings};
+}
+
+std::string soundDisagreement(const std::vector<float>& difference, float peak, const std::vector<Stretch>& lit,
+                              const HsLaneSound& sound, double rate) {
+    const std::vector<Stretch> heard = heardStretches(lit);
+    const auto frames = static_cast<double>(difference.size());
+    const float least = kHeardForPeak * peak;
+    const auto differs = [&](double frame) { return difference[static_cast<std::size_t>(frame)] > least; };
+    const std::string lights =
+        "; the plot lights it over " + litText(lit) + ", and the outputs differ over " + differingText(difference, least);
+    for (const Stretch& stretch : heard) {
+        // A stretch too short for what the lane takes to come in, and the render's end, may
+        // pass unheard.
+        const double until = stretch.from + sound.comesIn;
+        if (until > frames || (sound.comesIn > sound.runsOn && stretch.to + sound.runsOn < until)) {
+            continue;
+        }
+        double frame = stretch.from;
+        while (frame < until && !differs(frame)) {
+            ++frame;
+        }
+        if (frame >= until) {
+            return "the lane is lit as heard from " + at(stretch.from, rate) + ", but the outputs do not differ up to " +
+                   at(until, rate) + lights;
+        }
+    }
+    // Where the lane may sound: from each stretch lit as heard to its end and what runs on.
+    std::size_t next = 0;
+    for (double frame = 0.0; frame < frames; ++frame) {
+        if (!differs(frame)) {
+            continue;
+        }
+        while (next < heard.size() && !sound.rings && heard[next].to + sound.runsOn <= frame) {
+            ++next;
+        }
+        const bool within = next < heard.size() && heard[next].from <= frame;
+        if (!within) {
+            return "the outputs differ at " + at(frame, rate) + ", where the plot lights the lane " +
+                   (next < heard.size() ? "as heard only from " + at(heard[next].from, rate) : std::string("nothing")) +
+                   lights;
+        }
+    }
+    return {};
+}
+
+} // namespace hstest
