@@ -1,6 +1,8 @@
 #include "HsPluginSide.h"
 
 #include "HsDemo.h"
+#include "HsLaneHeard.h"
+#include "HsOwnSwitches.h"
 #include "HsNotices.h"
 #include "HsPresetMaker.h"
 #include "HsSequenceTimeline.h"
@@ -470,13 +472,38 @@ HsSequence sequenceOf(KxUniClient& client, KxUniClient& picker, const HsPatternP
     return read;
 }
 
-// Whether each lane of `lanes` is switched on and why it is not heard, as `client` stands
-// with each lane's table that holds its Mix at 0 standing as `holds` says.
-void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, std::vector<HsSequence::Lane>& lanes,
+// What a lane whose Mix is 0 still does while its zones play: the level its dry level sets.
+// Told after "the LANE lane's".
+std::string levelOnly(int mixId, int dryLevelId) {
+    const std::string dry = parameterName(dryLevelId), mix = parameterName(mixId);
+    return "effect adds nothing, as its " + mix +
+           " is 0, but its zones still change the level of the signal while they play, as its " + dry +
+           " is not at its top; --param " + dry + "=1 leaves the level alone, and --param " + mix +
+           "=1 brings the effect in";
+}
+
+// Whether each lane of `sequence` is switched on and why it is not heard, as `client` stands
+// with each lane's table that holds its Mix at 0 standing as `holds` says. A lane whose Mix
+// is 0 is heard where its dry level changes the level; the master keeps them all from it.
+void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, HsSequence& sequence,
                const std::vector<MixHold>& holds) {
+    sequence.silenced = masterSilenceText(masterSilenceOf(client));
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        lanes[i].running = client.lanes[static_cast<std::size_t>(heard[i].entry->lane)].enable.state != 0;
-        lanes[i].unheard = unheard(client, *heard[i].entry, heard[i].pattern, holds[i]);
+        HsSequence::Lane& lane = sequence.lanes[i];
+        const KxLane which = heard[i].entry->lane;
+        lane.running = client.lanes[static_cast<std::size_t>(which)].enable.state != 0;
+        lane.unheard = unheard(client, *heard[i].entry, heard[i].pattern, holds[i]);
+        lane.levelOnly.clear();
+        if (!lane.unheard.empty() && lane.running) {
+            if (const auto dry = laneDryLevelThatActs(client, which)) {
+                lane.levelOnly = levelOnly(KxLaneTable::of(which).destinationIds[0], *dry);
+                lane.unheard.clear();
+            }
+        }
+        if (!sequence.silenced.empty()) {
+            lane.unheard = sequence.silenced;
+            lane.levelOnly.clear();
+        }
     }
 }
 
@@ -525,14 +552,16 @@ std::vector<MixHold> mixHolds(KxUniClient& client, KxUniClient* renderStart, con
     return holds;
 }
 
-// What of `unheard` a host's parameter can change: each lane's switch, and whether its Mix
-// is 0 (its modulation tables and their targets are no host parameters). Cheap enough to
-// take at every point of a ramp.
-std::vector<bool> hostHeard(KxUniClient& client, const std::vector<HeardLane>& heard) {
-    std::vector<bool> key;
+// What of `unheard` a host's parameter can change: what of the master keeps the lanes
+// from being heard, each lane's switch, whether its Mix is 0 and whether its dry level acts
+// (its modulation tables and their targets are no host parameters). Cheap enough to take at
+// every point of a ramp.
+std::vector<int> hostHeard(KxUniClient& client, const std::vector<HeardLane>& heard) {
+    std::vector<int> key{static_cast<int>(masterSilenceOf(client))};
     for (const HeardLane& lane : heard) {
         key.push_back(client.lanes[static_cast<std::size_t>(lane.entry->lane)].enable.state != 0);
         key.push_back(client.getParameter(KxLaneTable::of(lane.entry->lane).destinationIds[0]) == 0.0f);
+        key.push_back(laneDryLevelThatActs(client, lane.entry->lane).has_value());
     }
     return key;
 }
@@ -609,7 +638,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     const std::vector<double> glideEnds =
         mixGlideEnds(*client, renderStart ? *renderStart : *client, heard, automated.pluginRate);
     std::vector<MixHold> holds = mixHolds(*client, renderStart.get(), heard, glideEnds, tickOf(automated.from));
-    hearLanes(*client, heard, sequence.lanes, holds);
+    hearLanes(*client, heard, sequence, holds);
     played.assign(1, HsStateSpan{automated.from, sequence, false});
     // The Swing as the state took effect, and wherever a point moved it.
     HsSwing swing{{automated.from, client->swingAmount}};
@@ -620,7 +649,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     std::sort(landings.begin(), landings.end());
     auto landing = landings.begin();
     auto hearFrom = [&](double frame) {
-        hearLanes(*client, heard, sequence.lanes, holds);
+        hearLanes(*client, heard, sequence, holds);
         if (played.back().from >= frame) {
             // A state replaced where it began never played.
             played.back().sequence = sequence;
@@ -634,7 +663,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     HsAutomation::Cursor point(picks.automation);
     for (; !point.done() && static_cast<double>(point.point().frame) < automated.pointsFrom; point.next()) {
     }
-    std::vector<bool> key = hostHeard(*client, heard);
+    std::vector<int> key = hostHeard(*client, heard);
     for (;;) {
         const bool pointComes = !point.done() && static_cast<double>(point.point().frame) < automated.to;
         // The table writes its last step at the tick before the lanes read 0: a point the lanes
@@ -667,7 +696,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
         if (client->swingAmount != swing.back().amount) {
             swing.push_back({frame, client->swingAmount});
         }
-        if (std::vector<bool> now = hostHeard(*client, heard); now != key || released) {
+        if (std::vector<int> now = hostHeard(*client, heard); now != key || released) {
             key = std::move(now);
             hearFrom(frame);
         }
@@ -700,7 +729,10 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     std::snprintf(header, sizeof header, "%s: %g steps per beat, the sequence runs over steps %d-%d\n",
                   options.showPresetFile.c_str(), sequence.stepsPerBeat, sequence.loopFirst + 1,
                   sequence.loopLast + 1);
-    out << header << "# a zone, . a step without, blank outside the loop bar\n";
+    out << header;
+    auto fresh = pluginObject();
+    printOwnSwitches(*client, *fresh, out);
+    out << "# a zone, . a step without, blank outside the loop bar\n";
     out << "                    1   5    9    13   17   21   25   29\n";
     for (const LaneName& entry : kLaneNames) {
         KxLaneZones& zones = *client->laneZones[static_cast<std::size_t>(entry.lane)];
@@ -718,7 +750,6 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     }
     // Every host parameter that shows another value than a fresh object's: two raw
     // values that mean the same (a switch at 0.5 and at 1) are no change.
-    auto fresh = pluginObject();
     out << "values that differ from the plug-in's start values:\n";
     int shown = 0;
     const VstInt32 count = client->getAeffect()->numParams;

@@ -202,7 +202,8 @@ void HsPlotSequence::drawPatterns(cairo_t* cr, HsPlotWriter& writer, double rowT
         }
         label(part.from, sequence.patternAt(part.from));
         for (const auto& start : sequence.patterns) {
-            if (start.frame > part.from && inPart(p, start.frame)) {
+            // A pattern the next state's load brings is that state's to name.
+            if (start.frame > part.from && start.frame < part.spanTo && inPart(p, start.frame)) {
                 label(start.frame, start.pattern);
             }
         }

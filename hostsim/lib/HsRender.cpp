@@ -178,9 +178,10 @@ std::string chooserNote(const HsChooser& chooser, const HsScheduledEditorEvent& 
 // rate it starts at, so all it times (its steps, beats and milliseconds) drifts from the
 // host's by the two rates' ratio, and a sequence that follows the transport lags the host or
 // runs ahead of it, under the host's `tempo` and the tempo it holds, `held`, in blocks of
-// `block` frames; where the tempo note tells that already (`tempoNoted`), it points there.
-// Empty at a rate it takes.
-std::string rateNote(double rate, double tempo, double held, int block, bool tempoNoted,
+// `block` frames; where the tempo note tells that already (`tempoNoted`), it points there,
+// and where the sequence runs free (`freeRunning`) it is no lag of this run's. Empty at a
+// rate it takes.
+std::string rateNote(double rate, double tempo, double held, int block, bool tempoNoted, bool freeRunning,
                      const std::function<HsSequenceTimeline::Jumps()>& jumps) {
     const double counted = pluginRateAt(rate);
     if (counted == rate) {
@@ -192,8 +193,11 @@ std::string rateNote(double rate, double tempo, double held, int block, bool tem
            hertzText(kPluginHighestRate) + " Hz: at " + hertzText(rate) + " Hz it counts at the " +
            hertzText(counted) + " Hz it starts at, so its steps, beats and milliseconds last " + figureText(ratio) +
            " times as long as the host's: its tempo-synchronised effects and a free-running sequence run at " +
-           figureText(held / ratio) + " BPM where it holds " + bpmText(held) + ", and a sequence that follows the transport " +
-           (tempoNoted ? std::string("goes as the note above says") : followingText(tempo, held, block, rate, jumps)) +
+           figureText(held / ratio) + " BPM where it holds " + bpmText(held) +
+           (freeRunning ? std::string(", as this run's free-running sequence does")
+                        : ", and a sequence that follows the transport " +
+                              (tempoNoted ? std::string("goes as the note above says")
+                                          : followingText(tempo, held, block, rate, jumps))) +
            "; render at a rate from " + hertzText(kPluginLowestRate) + " to " + hertzText(kPluginHighestRate) +
            " Hz: resample the input, or give --rate " + hertzText(nearest) +
            ", the nearest, which plays its samples as they are at that rate";
@@ -394,12 +398,20 @@ int HsRender::prepare() {
     if (mSide.tempoHeld) {
         const double held = tempoTaken(mOptions.transport.tempo, mKeptTempo.value_or(kStartTempo));
         if (const std::string rate = rateNote(mRate, mOptions.transport.tempo, held, mOptions.blockSize,
-                                              !tempo.empty(), jumps);
+                                              !tempo.empty(), startsFreeRunning(), jumps);
             !rate.empty()) {
             mOut << rate << "\n";
         }
     }
     return kExitOk;
+}
+
+bool HsRender::startsFreeRunning() const {
+    HsStateSpans played;
+    std::string ignored;
+    return mSide.readSequence &&
+           mSide.readSequence(mSession->presetBytes(), HsPatternPicks{}, HsStateAutomation{}, played, &ignored) &&
+           !played.empty() && played.front().sequence.freeRunning;
 }
 
 // A state that took effect at `from`, seen once `done` frames were rendered (every

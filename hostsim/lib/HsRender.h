@@ -92,6 +92,8 @@ private:
     void runEvents(std::int64_t done, bool over);
     void takeShots(std::int64_t done, bool over);
     void afterBlock(std::int64_t done, std::int64_t total);
+    // Whether the sequence runs free as the render starts, where the plug-in side tells.
+    bool startsFreeRunning() const;
 
     const HsOptions& mOptions;
     const HsPluginSide& mSide;

@@ -30,6 +30,9 @@ struct HsSequence {
         // Why the effect it switches in changes nothing, with the way out; empty when
         // nothing keeps it from being heard.
         std::string unheard;
+        // Where its effect adds nothing (its Mix at 0) but its zones still change the level
+        // of the signal: why, with the way to leave the level alone. Such a lane is heard.
+        std::string levelOnly = {};
         bool operator==(const Lane&) const;
     };
     // A lane whose zones lie only in patterns that did not play.
@@ -67,6 +70,9 @@ struct HsSequence {
     bool freeRunning = false;
     // The lanes with zones in a pattern that played.
     std::vector<Lane> lanes;
+    // Why the master keeps every lane from being heard (each lane's `unheard` says the
+    // same), with the way out; empty where it lets them be.
+    std::string silenced = {};
 
     // The pattern that plays at `frame`.
     int patternAt(double frame) const;

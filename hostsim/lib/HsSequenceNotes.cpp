@@ -68,11 +68,15 @@ std::string stretchText(double from, double to, double frames, double rate) {
     return "from " + secondsText(from, rate) + " s" + (to < frames ? " to " + secondsText(to, rate) + " s" : " on");
 }
 
-// "pattern 2" or "patterns 1 and 3": the patterns that played, each once.
-std::string patternsPlayed(const HsSequence& sequence) {
+// "pattern 2" or "patterns 1 and 3": the patterns that played in the frames [from, to),
+// each once.
+std::string patternsPlayed(const HsSequence& sequence, double from, double to) {
     std::vector<int> seen;
-    for (const auto& start : sequence.patterns) {
-        if (std::find(seen.begin(), seen.end(), start.pattern) == seen.end()) {
+    for (std::size_t i = 0; i < sequence.patterns.size(); ++i) {
+        const HsSequence::PatternStart& start = sequence.patterns[i];
+        const double end = i + 1 < sequence.patterns.size() ? sequence.patterns[i + 1].frame : to;
+        const bool played = start.frame < to && end > from;
+        if (played && std::find(seen.begin(), seen.end(), start.pattern) == seen.end()) {
             seen.push_back(start.pattern);
         }
     }
@@ -110,6 +114,8 @@ struct Window {
     double to = 0.0;
     double frames = 0.0;
     double named = 0.0;
+    // The frame its start is named by: where the state took effect.
+    double namedFrom = 0.0;
 };
 
 // A note or automation picked a pattern without zones: from when (to the pattern's end or
@@ -119,8 +125,14 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
     const HsSequence::PatternStart& start = sequence.patterns[index];
     const std::string from = secondsText(start.frame, timing.sampleRate);
     const std::string pattern = std::to_string(start.pattern + 1);
-    std::string text = "note: " + pickerOf(start, from, 0).what + " picked pattern " + pattern +
-                       ", which holds no zone, so no zone plays from " + from + " s";
+    // Picked before the state took effect, it plays in it from there.
+    const bool pickedBefore = start.frame < window.namedFrom;
+    const std::string picker = pickerOf(start, from, 0).what;
+    std::string text = "note: " +
+                       (pickedBefore ? "pattern " + pattern + ", which " + picker + " picked, holds no zone"
+                                     : picker + " picked pattern " + pattern + ", which holds no zone") +
+                       ", so no zone plays from " +
+                       (pickedBefore ? secondsText(window.namedFrom, timing.sampleRate) : from) + " s";
     const double end = std::min(index + 1 < sequence.patterns.size() ? sequence.patterns[index + 1].frame
                                                                       : window.frames,
                                 window.named);
@@ -140,7 +152,8 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
     if (other >= 0) {
         ways.push_back("pick a pattern that holds zones (" + pickerOf(start, from, other).pickOther + ")");
     }
-    if (facts.zonesWritten || other < 0) {
+    // --zone writes the state the render starts in, not a program loaded later.
+    if ((facts.zonesWritten && window.namedFrom == 0.0) || other < 0) {
         ways.push_back("give pattern " + pattern + " zones (--zone LANE:FIRST-LAST:" + pattern + ")");
     }
     text += "; " + ways.front();
@@ -181,10 +194,14 @@ std::string zonesIn(const HsSequence& sequence, int pattern) {
 // A note or automation picked a pattern with zones within the window, but the steps the
 // sequence played in each pattern held none of that pattern's zones: each pattern, where it
 // played and on which steps, and the ways out. Empty where no pick within the window
-// explains it (a render that ends before the first zone's step, say).
+// explains it (a render that ends before the first zone's step, say). Where zones of other
+// patterns played (`onlyLate`), only the patterns picked within the window that did not
+// reach theirs.
 std::string zonesNotReached(const HsSequence& sequence, const HsSequenceTimeline& timeline,
-                            const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window) {
-    std::string text = "note: no zone played, as the sequence did not reach one in the pattern playing: ";
+                            const HsPlotTiming& timing, const HsRenderFacts& facts, const Window& window,
+                            bool onlyLate = false) {
+    std::string text = onlyLate ? "note: a pattern was picked too late to reach its zones: "
+                                : "note: no zone played, as the sequence did not reach one in the pattern playing: ";
     std::string told;
     std::vector<std::string> ways;
     bool pickedLate = false;
@@ -194,6 +211,10 @@ std::string zonesNotReached(const HsSequence& sequence, const HsSequenceTimeline
         const double to = std::min(i + 1 < sequence.patterns.size() ? sequence.patterns[i + 1].frame : window.frames,
                                    window.to);
         if (to <= from) {
+            continue;
+        }
+        if (onlyLate && !(start.picked() && start.frame >= window.from && sequence.holdsZones(start.pattern) &&
+                          !timeline.reachesZone(from, to))) {
             continue;
         }
         const std::string pattern = std::to_string(start.pattern + 1);
@@ -249,7 +270,7 @@ std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequence
             return {pickedEmpty(sequence, 0, timing, facts, window)};
         }
         const HsSequence::Elsewhere& other = sequence.elsewhere.front();
-        return {"note: no lane has a zone in " + patternsPlayed(sequence) + ", so " + kOnlyMix + "; " + other.name +
+        return {"note: no lane has a zone in " + patternsPlayed(sequence, window.from, window.to) + ", so " + kOnlyMix + "; " + other.name +
                 " has its zones in pattern " + std::to_string(other.pattern + 1) + ": " + other.howToPick};
     }
     // Free-running, it moves only at the ticks where the plug-in holds a note: the plot's
@@ -299,10 +320,23 @@ std::vector<std::string> stateNotes(const HsSequence& sequence, const HsSequence
             notes.push_back(std::move(note));
             return notes;
         }
+    } else if (std::string late = zonesNotReached(sequence, timeline, timing, facts, window, true); !late.empty()) {
+        notes.push_back(std::move(late));
+    }
+    const bool anyInLoopBar = std::any_of(sequence.lanes.begin(), sequence.lanes.end(),
+                                          [&](const HsSequence::Lane& l) { return zoneInLoopBar(l, sequence); });
+    if (!sequence.silenced.empty() && anyInLoopBar) {
+        notes.push_back("note: no lane's zones change anything: " + sequence.silenced);
+        return notes;
     }
     for (const HsSequence::Lane& l : sequence.lanes) {
-        if (!l.unheard.empty() && zoneInLoopBar(l, sequence)) {
+        if (!zoneInLoopBar(l, sequence)) {
+            continue;
+        }
+        if (!l.unheard.empty()) {
             notes.push_back("note: the " + l.name + " lane's zones change nothing: " + l.unheard);
+        } else if (!l.levelOnly.empty()) {
+            notes.push_back("note: the " + l.name + " lane's " + l.levelOnly);
         }
     }
     return notes;
@@ -317,7 +351,8 @@ std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTi
     const HsSequencePlayed played(spans, timing, frames);
     const auto& parts = played.parts();
     if (parts.size() == 1 && !parts.front().span.bypassed) {
-        return stateNotes(parts.front().span.sequence, parts.front().timeline, timing, facts, {0.0, frames, frames, frames});
+        return stateNotes(parts.front().span.sequence, parts.front().timeline, timing, facts,
+                          {0.0, frames, frames, frames, 0.0});
     }
     // Each state's notes from when it took effect to when the next did; neighbours that
     // tell the same are told once.
@@ -335,7 +370,8 @@ std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTi
         }
         std::vector<std::string> notes;
         if (!part.span.bypassed) {
-            notes = stateNotes(part.span.sequence, part.timeline, timing, facts, {part.from, part.to, frames, part.spanTo});
+            notes = stateNotes(part.span.sequence, part.timeline, timing, facts,
+                               {part.from, part.to, frames, part.spanTo, part.spanFrom});
         }
         if (!told.empty() && told.back().bypassed == part.span.bypassed && told.back().notes == notes) {
             told.back().to = part.spanTo;

@@ -4,6 +4,7 @@
 // nothing is lit while the host bypasses the plug-in; and the notes say from when to when
 // each holds, with one line for the bypass. Through hostsim and the product, the plot
 // agrees with the audio.
+#include "HsPlayedStates.h"
 #include "HsPlot.h"
 #include "HsSequenceNotes.h"
 #include "HsSequencePlayed.h"
@@ -18,24 +19,7 @@
 #include <string>
 #include <vector>
 
-using namespace hostsim;
-
-namespace hostsim {
-// Failures name the frames.
-void PrintTo(const HsSequencePlayed::LitStretch& s, std::ostream* os) {
-    *os << "[" << s.from << ", " << s.to << (s.running ? ")" : ") off");
-}
-} // namespace hostsim
-
 namespace {
-
-constexpr double kRate = 44100.0;
-constexpr double kFrames = 8.0 * kRate; // 64 steps at 4 a beat and 120 BPM: two passes of 32
-
-using Lit = HsSequencePlayed::LitStretch;
-
-// The plug-in's first control tick at or after `seconds`.
-double tickAt(double seconds) { return std::ceil(seconds * kRate / 64.0) * 64.0; }
 
 HsSequence::Lane lane(const std::string& name, int first, int last) {
     HsSequence::Lane l;
@@ -67,16 +51,6 @@ HsStateSpan state(double seconds, HsSequence sequence, bool bypassed = false) {
 
 HsStateSpan bypass(double seconds, HsSequence sequence) { return state(seconds, std::move(sequence), true); }
 
-// From `a` to `b` seconds, each at the tick the plug-in takes it at.
-Lit ticks(double a, double b) { return {a == 0.0 ? 0.0 : tickAt(a), tickAt(b), true}; }
-
-// The time labels lie below the rows.
-double rowsEnd(const std::vector<HsPlotLabel>& labels) {
-    double end = 0.0;
-    for (const HsPlotLabel& l : labels)
-        if (l.text == "0s") end = l.top;
-    return end;
-}
 
 HsRenderFacts facts() {
     HsRenderFacts f;
@@ -177,18 +151,25 @@ TEST_F(HsSequencePlayedTest, ThePlotNamesEachStatesPatternAndTheHostsBypass) {
     zonesInTwo.lanes[0].zones[1] = zonesInTwo.lanes[0].zones[0];
     zonesInTwo.lanes[0].zones[0] = {};
     const HsStateSpans spans = {state(0, picked), state(3, zonesInTwo), bypass(5, zonesInTwo)};
-    HsAudio audio;
-    audio.sampleRate = kRate;
-    audio.channels = {std::vector<float>(static_cast<std::size_t>(kFrames), 0.0f)};
-    std::vector<HsPlotLabel> labels;
-    std::string error;
-    ASSERT_TRUE(drawPlot(homeFile("plot.png"), audio, audio, spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, &error,
-                         &labels))
-        << error;
-    std::vector<std::string> rows;
-    for (const HsPlotLabel& l : labels)
-        if (l.top > 390.0 && l.bottom < rowsEnd(labels)) rows.push_back(l.text);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Filter", "bypassed by the host", "pattern", "1", "2: no zone", "2"}));
+    EXPECT_EQ(rowLabels(spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, kFrames, homeFile("plot.png")),
+              (std::vector<std::string>{"Filter", "bypassed by the host", "pattern", "1", "2: no zone", "2"}));
+}
+
+// A program that picks its own pattern as it loads (its PatternKeys) is named in the pattern
+// row from where it plays, by what that program holds in that pattern: not by the state
+// before the load, which holds no zone there.
+TEST_F(HsSequencePlayedTest, ThePatternALoadPicksIsNamedByTheProgramThatPlaysIt) {
+    HsSequence before = sequenceOf({lane("Crush", 1, 4)});
+    before.patterns = {{0.0, 0}, {1.5 * kRate, 2}}; // the load at 1.5 s brings pattern 3
+    HsSequence program = sequenceOf({lane("Phaser", 1, 4)});
+    program.lanes[0].zones[2] = program.lanes[0].zones[0];
+    program.lanes[0].zones[0] = {};
+    program.patterns = before.patterns;
+    const HsStateSpans spans = {state(0, before), state(1.5, program)};
+    EXPECT_EQ(rowLabels(spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, kFrames, homeFile("plot.png")),
+              (std::vector<std::string>{"Phaser", "Crush", "pattern", "1", "3"}));
+    const HsSequencePlayed played(spans, HsPlotTiming{kRate, 120.0, 0.0, {}}, kFrames);
+    EXPECT_EQ(played.lit(0, 0.0, kFrames), (std::vector<Lit>{ticks(4.0, 4.5)}));
 }
 
 // The line where another state takes over stands in the pixel column of the frame it acts
@@ -327,6 +308,11 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
     crushPicked.patterns = picked.patterns;
     HsSequence stepRate = none;
     stepRate.stepsPerBeat = 8.0;
+    // A Crush zone in pattern 3 alone; a note at 5 s picks pattern 2.
+    const std::string pickThree = "a MIDI note picks it (--note 0,62: key 62 is pattern 3)";
+    HsSequence elsewhereOnly = none;
+    elsewhereOnly.elsewhere = {{"Crush", 2, pickThree}};
+    elsewhereOnly.patterns = {{0.0, 0}, {5.0 * kRate, 1, 61}};
     const Case cases[] = {
         {"one state, heard", {state(0, filter)}, {}},
         {"one state without zones", {state(0, none)}, {"note: " + noLane}},
@@ -343,7 +329,14 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
         {"two states that tell the same", {state(0, none), state(3, stepRate)}, {"note: " + noLane}},
         {"a pattern without zones picked before a program",
          {state(0, picked), state(3, crushPicked)},
-         {"note: from 0 s to 3 s: " + pickedTwo + " to 3 s" + pickOne, "note: from 3 s on: " + pickedTwo + " on" + pickOne}},
+         {"note: from 0 s to 3 s: " + pickedTwo + " to 3 s" + pickOne,
+          "note: from 3 s on: pattern 2, which the note at 2 s (key 61) picked, holds no zone, so no zone plays from "
+          "3 s on" + pickOne}},
+        {"a state that plays only pattern 1 before a note picks pattern 2 in the next",
+         {state(0, elsewhereOnly), state(3, none)},
+         {"note: from 0 s to 3 s: no lane has a zone in pattern 1, the pattern that played, so only the plug-in's "
+          "mix, master level and DC blocker act on the sound; Crush has its zones in pattern 3: " + pickThree,
+          "note: from 3 s on: " + noLane}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,123 +345,6 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
 }
 
 #ifdef KX_ZELVATREM_BUNDLE
-
-#include "HsAudioFile.h"
-#include "HsDemo.h"
-#include "HsDrumLoop.h"
-#include "HsFiles.h"
-#include "HsPluginSide.h"
-#include "HsPresetMaker.h"
-#include "HsRender.h"
-#include "KxRegistry.h"
-#include "KxSignals.h"
-
-#include <filesystem>
-#include <sstream>
-
-namespace {
-
-// A whole render through hostsim and the product, as its command line asks.
-struct Played {
-    int code = -1;
-    std::string out, err;
-    HsStateSpans spans;
-    HsPlotTiming timing;
-    std::vector<float> left;
-    std::vector<std::string> notes;
-};
-
-class HsPlayedStatesTest : public kxtest::TempHomeTest {
-protected:
-    void SetUp() override {
-        kxtest::TempHomeTest::SetUp();
-        input = homeFile("drumloop.wav");
-        std::string error;
-        ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(kRate, 120.0, 4), &error)) << error;
-    }
-
-    Played play(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--plugin", KX_ZELVATREM_BUNDLE, input, homeFile("out.wav"), "--plot",
-                                   homeFile("plot.png")});
-        HsParseResult parsed = parseArguments(args);
-        EXPECT_TRUE(parsed.ok()) << parsed.error;
-        std::ostringstream out, err;
-        const HsPluginSide side = pluginSide();
-        HsRender render(parsed.options, side, out, err);
-        Played played;
-        played.code = kExitOk;
-        for (auto stage : {&HsRender::check, &HsRender::prepare, &HsRender::play, &HsRender::outputs}) {
-            if (played.code == kExitOk) played.code = (render.*stage)();
-        }
-        played.out = out.str();
-        played.err = err.str();
-        played.spans = render.statesPlayed();
-        played.timing = render.timingPlayed();
-        std::istringstream lines(played.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("note:", 0) == 0) played.notes.push_back(line);
-        HsAudio audio;
-        std::string error;
-        EXPECT_TRUE(readAudioFile(homeFile("out.wav"), audio, &error)) << error;
-        if (!audio.channels.empty()) played.left = audio.channels[0];
-        return played;
-    }
-
-    // A preset of the plug-in's own writer as a program of the MIDI program bank, whose
-    // folder the plug-in's first start (any object built here) has made.
-    bool addProgram(const HsPresetPlan& plan, const std::string& name) {
-        std::string error;
-        const auto bytes = makePreset(plan, &error);
-        if (bytes.empty()) return false;
-        char presets[1024] = {};
-        EXPECT_EQ(KxRegistry("Zelvatrem").getkeyvalue("presetpath0", presets, sizeof presets - 1), 1);
-        const std::filesystem::path bank = std::filesystem::path(presets) / "Midi Programs";
-        std::filesystem::create_directories(bank);
-        EXPECT_TRUE(writeFileBytes((bank / name).string(), bytes, &error)) << error;
-        return true;
-    }
-
-    std::vector<float> inputLeft() {
-        HsAudio audio;
-        std::string error;
-        EXPECT_TRUE(readAudioFile(input, audio, &error)) << error;
-        return audio.channels[0];
-    }
-
-    std::string input;
-};
-
-// Where each row of a render's plot is lit within [from, to), by the lane's name.
-std::vector<std::pair<std::string, std::vector<Lit>>> litRows(const Played& played, double from, double to) {
-    const HsSequencePlayed lanes(played.spans, played.timing, static_cast<double>(played.left.size()));
-    std::vector<std::pair<std::string, std::vector<Lit>>> rows;
-    for (std::size_t row = 0; row < lanes.lanes().size(); ++row) {
-        auto lit = lanes.lit(row, from, to);
-        if (!lit.empty()) rows.emplace_back(lanes.lanes()[row], std::move(lit));
-    }
-    return rows;
-}
-
-// Whether every row is lit somewhere within [from, to), and everywhere green where `heard`,
-// else grey.
-::testing::AssertionResult litAs(const Played& played, double from, double to, bool heard) {
-    const auto rows = litRows(played, from, to);
-    if (rows.empty()) return ::testing::AssertionFailure() << "nothing lit";
-    for (const auto& [name, stretches] : rows)
-        for (const Lit& s : stretches)
-            if (s.running != heard)
-                return ::testing::AssertionFailure()
-                       << name << " lit " << (s.running ? "green" : "grey") << " from " << s.from << " to " << s.to;
-    return ::testing::AssertionSuccess();
-}
-
-long firstDifference(const std::vector<float>& a, const std::vector<float>& b, std::size_t from = 0) {
-    for (std::size_t i = from; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i]) return static_cast<long>(i);
-    return -1;
-}
-
-} // namespace
 
 // The plot and the notes follow each program change from the block hostsim loaded it in:
 // before it, the lanes of the render without it; after it, the program's, as a render that
@@ -671,12 +547,7 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
     const MixCase& c = GetParam();
     constexpr std::size_t kNoise = 2 * 44100;
     constexpr double kEcho = kRate / 4.0;
-    HsAudio noise;
-    noise.sampleRate = kRate;
-    noise.channels = {kxtest::noise(kNoise, 5, 0.5f)};
-    input = homeFile("noise.wav");
-    std::string error;
-    ASSERT_TRUE(writeAudioFile(input, noise, &error)) << error;
+    useNoise(kNoise);
     const std::string lane = c.lane, mix = c.mix;
     std::vector<std::string> args = {"--loop-bar", "1-8", "--zone", lane + ":2-4"};
     std::vector<std::string> table;
@@ -774,24 +645,8 @@ TEST_P(HsMixAtZeroTest, ALaneWhoseMixIsZeroIsDrawnGreyWhereItChangesNothing) {
     for (const auto& [seconds, heard] : c.after) {
         stretches.emplace_back(tickAt(seconds), heard);
     }
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        const auto [from, heard] = stretches[i];
-        const double to = i + 1 < stretches.size() ? stretches[i + 1].first : static_cast<double>(kNoise);
-        EXPECT_TRUE(litAs(played, from, to, heard)) << "from " << from << " to " << to;
-        if (heard) continue;
-        // Grey: the plain render's sound, to the sample; after a glide, once what the lane
-        // made while heard has died away.
-        const double greyFrom = from + (glides && i > 0 && stretches[i - 1].second ? kEcho : 0.0);
-        const long differs = firstDifference(played.left, plain.left, static_cast<std::size_t>(greyFrom));
-        EXPECT_TRUE(differs < 0 || differs >= to) << "grey from " << greyFrom << " to " << to << ", heard at "
-                                                  << differs;
-    }
-    for (const auto& [name, stretches] : litRows(played, 0.0, kNoise))
-        for (const Lit& s : stretches) {
-            if (!s.running) continue;
-            const long heard = firstDifference(played.left, plain.left, static_cast<std::size_t>(s.from));
-            EXPECT_TRUE(heard >= 0 && heard < s.to + kEcho) << name << " lit from " << s.from << ", heard at " << heard;
-        }
+    // After a glide, grey once what the lane made while heard has died away.
+    expectLitAsHeard(played, plain, stretches, kNoise, kEcho, glides);
 }
 
 INSTANTIATE_TEST_SUITE_P(

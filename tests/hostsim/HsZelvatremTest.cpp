@@ -418,8 +418,69 @@ TEST_F(HsZelvatremTest, TheParameterListAndAPresetReadAsThePlugInShowsThem) {
     }
     // The lanes' Bypass switches read On in the preset and at the start, whatever their raw values.
     EXPECT_EQ(outText.find("Bypass"), std::string::npos) << outText;
+    EXPECT_NE(outText.find("the sequence follows the host's transport (MIDI RESTART Off, rstMidi=0)"),
+              std::string::npos)
+        << outText;
+    EXPECT_NE(outText.find("switches of the plug-in's own that differ from its start values:\n  retrigger  "),
+              std::string::npos)
+        << outText;
     EXPECT_EQ(hostsim({"--show-preset", homeFile("none.kxe")}, &outText, &errText), kExitFailed);
     EXPECT_EQ(errText, "hostsim: --show-preset: no such file: " + homeFile("none.kxe") + "\n");
+}
+
+// --show-preset says whether the preset's sequence runs free under a held note or follows the
+// host's transport, and names each switch of the plug-in's own that changes what plays where
+// it stands otherwise than as the plug-in starts, with what it does; those at their start
+// values are not named.
+TEST_F(HsZelvatremTest, ThePresetSaysWhetherItsSequenceRunsFreeAndNamesItsOwnSwitches) {
+    const std::string follows = "the sequence follows the host's transport (MIDI RESTART Off, rstMidi=0)";
+    const std::string free = "the sequence runs free: it runs from the loop bar's first step while a MIDI note is "
+                             "held, and stands still otherwise (MIDI RESTART On, rstMidi=1)";
+    const std::string bypassOff = "  Bypass               Off   (start On): no lane's zones switch its effect in";
+    // The preset writer's plain start has it Off.
+    const std::string retriggerOff = "  retrigger            Off   (start On): a lane's zone that is in as the "
+                                     "sequence comes back to the loop bar's first step runs on";
+    const std::string retriggerOn = "  retrigger            On   (start Off)";
+    const std::string powerlawOn = "  powerlaw             On   (start Off): GlobalWet mixes the lanes' effects with "
+                                   "the dry input at equal power (as --param powerlaw=1 sets it)";
+    const std::string envModeOn = "  env mode             On   (start Off): the Filter's cutoff follows the input's "
+                                  "level (as --param \"env mode=1\" sets it)";
+    const std::string patternsOff = "  PATTERNS             Off   (start On): pattern 1 plays whatever a MIDI note's "
+                                    "key or PatternKeys picks (as --param PatternOctave=0 sets it)";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> values;
+        std::vector<std::string> lines; // in order
+        std::vector<std::string> absent;
+    };
+    const std::vector<std::string> others = {bypassOff, powerlawOn, envModeOn, patternsOff, retriggerOn};
+    const Case cases[] = {
+        {"follows.kxe", {}, {follows, "own that differ from its start values:\n" + retriggerOff}, others},
+        {"free.kxe", {{417, 1.0f}}, {free, retriggerOff}, others},
+        {"as the plug-in starts.kxe",
+         {{421, 1.0f}},
+         {follows, "own that differ from its start values:\n  none\n"},
+         {retriggerOff, retriggerOn}},
+        {"switched.kxe",
+         {{418, 0.0f}, {420, 1.0f}, {411, 1.0f}, {480, 0.0f}},
+         {follows, bypassOff, retriggerOff, powerlawOn, envModeOn, patternsOff},
+         {"  none\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HsPresetPlan plan;
+        plan.values = c.values;
+        KX_PRESET_OR_SKIP(preset, plan, c.name);
+        std::string outText, errText;
+        ASSERT_EQ(hostsim({"--show-preset", preset}, &outText, &errText), kExitOk) << errText;
+        std::size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t found = outText.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << outText;
+            at = found == std::string::npos ? at : found + line.size();
+        }
+        for (const std::string& line : c.absent) EXPECT_EQ(outText.find(line), std::string::npos) << line;
+    }
 }
 
 // A file the plug-in refuses gets one line that names it and says what is wrong, in the
@@ -718,6 +779,41 @@ TEST_F(HsZelvatremTest, ZonesThatAreNotHeardRenderThePlainSoundAndSayWhyInOneLin
         SCOPED_TRACE(::testing::PrintToString(heard));
         EXPECT_NE(session(heard, notes), zonesPlain);
         EXPECT_EQ(notes, std::vector<std::string>());
+    }
+}
+
+// A note or PatternKeys that picks a pattern too late to reach its zones is named also where
+// zones of the pattern before it played; a pick in time is named by no note. Two seconds at
+// 120 BPM: steps 1-16, pattern 1's Filter zone on steps 1-2 heard before the pick.
+TEST_F(HsZelvatremTest, APatternPickedTooLateIsNamedAlsoWhereAnotherPatternsZonesPlayed) {
+    const std::string input = homeFile("loop.wav");
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(input, makeDrumLoop(44100.0, 120.0, 1), &error)) << error;
+    const auto late = [](const std::string& picker, const std::string& pickEarlier) {
+        return "note: a pattern was picked too late to reach its zones: pattern 2, which " + picker +
+               " picked, played from 1.5 s on, on steps 12-16, without reaching its zones (Filter's on steps 5-8) "
+               "before the render's end; pick pattern 2 earlier (" + pickEarlier + "), give pattern 2 zones on the "
+               "steps it played (--zone Filter:12-16:2), or render longer (--tail TIME)\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string notes;
+    };
+    const Case cases[] = {
+        {{"--note", "1.5,61"}, late("the note at 1.5 s (key 61)", "--note 0,61: key 61 is pattern 2")},
+        {{"--auto", "PatternKeys@1.5s=0.125"},
+         late("PatternKeys at 1.5 s", "--auto PatternKeys@0s=0.125: 0.125 is pattern 2")},
+        {{"--note", "0.3,61"}, ""},
+        {{"--auto", "PatternKeys@0.3s=0.125"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {input, homeFile("out.wav"), "--quiet", "--zone", "Filter:1-2:1", "--zone",
+                                         "Filter:5-8:2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string outText, errText;
+        ASSERT_EQ(hostsim(args, &outText, &errText), kExitOk) << errText;
+        EXPECT_EQ(linesWith(outText, "note:"), c.notes);
     }
 }
 
@@ -1207,6 +1303,13 @@ TEST_F(HsZelvatremTest, ARateThePluginDoesNotTakeIsNamedWithHowFarItsStepsDriftA
                   "196000")},
         {8000.0, {"--tempo", "600"},
          rateNote("8000", "5.51", "21.8", "goes as the note above says", "11050")},
+        // A sequence that runs free follows no transport: no lag of the transport's is told.
+        {11025.0, {"--param", "rstMidi=1", "--note", "0,60"},
+         "note: the plug-in takes no sample rate below 11050 or above 196000 Hz: at 11025 Hz it counts at the 44100 "
+         "Hz it starts at, so its steps, beats and milliseconds last 4 times as long as the host's: its "
+         "tempo-synchronised effects and a free-running sequence run at 30 BPM where it holds 120 BPM, as this "
+         "run's free-running sequence does; render at a rate from 11050 to 196000 Hz: resample the input, or give "
+         "--rate 11050, the nearest, which plays its samples as they are at that rate\n"},
         {11050.0, {}, ""},
         {44100.0, {}, ""},
         {48000.0, {}, ""},
