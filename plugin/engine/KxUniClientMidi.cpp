@@ -3,6 +3,7 @@
 #include "KxMidiValues.h"
 #include "KxRelaxed.h"
 
+#include <algorithm>
 #include <cstring>
 
 using kxr::get;
@@ -33,6 +34,12 @@ void KxUniClient::queueEvents(VstEvents* events)
 {
     const bool mapEditing = midiMapEditing.load();
     const bool ignoreProgramChange = get(parameters.ignoreProgramChange) != 0.0f;
+    // The queue counts from the last tick and spends a tick's frames at each: an event falls
+    // due at the first tick to come that lies at most a tick before its frame. Its delta is
+    // thus its offset from the block's first tick (0 for an offset before that tick), which
+    // is the block's start only where the block starts on a tick; counted from the start,
+    // an event of a block without a tick would go ahead of one an earlier block left waiting.
+    const int32_t beforeTick = std::max(systemInfo.tickLengthInt - systemInfo.tickCounter, 0);
     // The host allocates the list with as many pointers as it has events.
     VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -51,7 +58,8 @@ void KxUniClient::queueEvents(VstEvents* events)
             continue;
         }
         wake();
-        KxUserEvent queued = KxMidiQueue::makeEvent(midi->deltaFrames, type, status, data1, data2);
+        KxUserEvent queued =
+            KxMidiQueue::makeEvent(std::max(midi->deltaFrames, 0) - beforeTick, type, status, data1, data2);
         midiQueue.addEvent(queued);
     }
 }

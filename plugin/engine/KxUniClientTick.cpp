@@ -185,23 +185,23 @@ void KxUniClient::runLanes()
 
 void KxUniClient::readLaneZones(int step)
 {
-    // The count and the patterns are taken before the tables: a rebuild or a pattern
-    // switch under way shows at the next tick.
+    // The counts are taken before the patterns and the tables: a rebuild or a pattern
+    // switch under way shows at the next tick. A count where it was says that no pattern
+    // moved, so the patterns themselves are loaded only when the zones are read again.
     const unsigned rebuilds = KxFloatZoneHandler::tableRebuilds.load(std::memory_order_acquire);
-    bool unchanged = step == laneZoneStep && rebuilds == laneZoneRebuilds;
-    for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
-        const KxLaneZones* zones = laneZones[i].get();
-        const unsigned long pattern = zones ? zones->engineCurrent.load(std::memory_order_relaxed) : 0;
-        unchanged = unchanged && pattern == laneZonePattern[i];
-        laneZonePattern[i] = pattern;
-    }
-    if (unchanged)
+    const unsigned switches = KxEnginePattern::stores.load(std::memory_order_acquire);
+    if (step == laneZoneStep && rebuilds == laneZoneRebuilds && switches == laneZoneSwitches)
         return;
     laneZoneStep = step;
     laneZoneRebuilds = rebuilds;
+    laneZoneSwitches = switches;
+    // Each zone is read from the pattern kept beside it, loaded once: a switch away and
+    // back between two loads would keep one pattern's zone under the other's name.
     for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
         const KxLaneZones* zones = laneZones[i].get();
-        laneZoneNow[i] = zones ? zones->getEngineStepZone(static_cast<unsigned long>(step)) : 0.0f;
+        const unsigned long pattern = zones ? zones->engineCurrent.load(std::memory_order_relaxed) : 0;
+        laneZonePattern[i] = pattern;
+        laneZoneNow[i] = zones ? zones->getStepZone(pattern, static_cast<unsigned long>(step)) : 0.0f;
     }
 }
 

@@ -427,11 +427,14 @@ public:
     std::uint64_t laneRestEpoch = 1;
     float laneRestGate = 0.0f; // the global gate of the epoch
     // Each lane's zone under the step, as read at the step, table rebuild count and
-    // patterns kept beside it: everything the read depends on, whoever changed it (a
-    // parameter, a MIDI note, a load), so the zones are read again when any of it moves.
+    // patterns kept beside it (the zone read from that very pattern): everything the read
+    // depends on, whoever changed it (a parameter, a MIDI note, a load), so the zones are
+    // read again when any of it moves. The count of pattern stores stands for the
+    // patterns between reads.
     std::array<float, KxLaneTable::kLaneCount> laneZoneNow{};
     int laneZoneStep = -1;
     unsigned laneZoneRebuilds = 0;
+    unsigned laneZoneSwitches = 0;
     std::array<unsigned long, KxLaneTable::kLaneCount> laneZonePattern{};
     void readLaneZones(int step);
     int laneFramesRan = 0; // frames the chain processed since the last tick

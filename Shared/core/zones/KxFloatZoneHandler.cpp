@@ -55,8 +55,10 @@ unsigned long KxFloatZoneHandler::getZoneIdxForKey(unsigned long step) const
 void KxFloatZoneHandler::update()
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    for (auto& entry : stepZone)
-        entry.store(0.0f, relaxed);
+    // The audio thread reads the step table while it changes: it is built aside and each
+    // step stored once, with its final value, so a reader sees at every step its old zone
+    // or its new one, never an emptied step whose zone the change did not touch.
+    float next[kSteps] = {};
     // Zones are kept inside steps 0..127 and a lane holds at most 128 of them; the
     // bounds are checked again here because the audio thread indexes these tables.
     const size_t count = zones.size() < kSteps ? zones.size() : kSteps;
@@ -69,8 +71,10 @@ void KxFloatZoneHandler::update()
         const int first = KxZone::clampStep(zone->lo);
         const int last = KxZone::clampStep(zone->hi);
         for (int step = first; step <= last; ++step)
-            stepZone[step].store(static_cast<float>(i + 1), relaxed);
+            next[step] = static_cast<float>(i + 1);
     }
+    for (unsigned long step = 0; step < kSteps; ++step)
+        stepZone[step].store(next[step], relaxed);
     zoneCount.store(static_cast<float>(count), relaxed);
     tableRebuilds.fetch_add(1, std::memory_order_release);
 }

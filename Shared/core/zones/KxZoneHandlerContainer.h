@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KxChunkableClass.h"
+#include "KxEnginePattern.h"
 #include "KxFloatZoneHandler.h"
 #include "KxInitInterface.h"
 #include "KxZoneHandlerInterface.h"
@@ -82,12 +83,16 @@ public:
     virtual T* getYHandler(unsigned long i) const;
 
     // [audio thread] Lock-free reads of the engine lane's tables; 0 when out of range.
-    // The step zone is read for every lane at every control tick: the engine lane is
-    // looked up here directly, as getCurrentHandlerEngine() does.
     float getEngineStepZone(unsigned long step) const
     {
-        const unsigned long i = engineCurrent.load(std::memory_order_relaxed);
-        const T* lane = i < laneCount ? lanes[i] : nullptr;
+        return getStepZone(engineCurrent.load(std::memory_order_relaxed), step);
+    }
+    // [audio thread] Lock-free: the step zone of the given pattern's lane (0 when it is
+    // none), for a reader that keeps the pattern it read beside the zone. Read for every
+    // lane at the control ticks that read the zones: the lane is looked up here directly.
+    float getStepZone(unsigned long pattern, unsigned long step) const
+    {
+        const T* lane = pattern < laneCount ? lanes[pattern] : nullptr;
         return lane ? lane->stepZoneAt(step) : 0.0f;
     }
     float getEngineZoneLo(unsigned long i) const;
@@ -101,7 +106,7 @@ public:
     // Pattern selection stores these from the parameter intake while the audio
     // thread reads engineCurrent.
     std::atomic<unsigned long> current{0};
-    std::atomic<unsigned long> engineCurrent{0};
+    KxEnginePattern engineCurrent;
     T* lanes[64] = {};
     unsigned long copiedLane = ~0UL;
     int viewOffset = -1;
