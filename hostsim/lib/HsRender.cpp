@@ -252,7 +252,7 @@ struct HsRender::Play {
     std::vector<unsigned char> beforeProgram;
     bool programSent = false;
     // The blocks as they were rendered, for the timeline: the plug-in meets the host's
-    // position block by block and takes a note at a tick counted from the start of the
+    // position block by block and takes a note at a tick counted from the first tick of the
     // block that brings it. Only where they differ from the blocks of --block before them
     // (HsBlockRun), so that they do not grow with the render.
     std::vector<HsBlockRun> blockRuns;

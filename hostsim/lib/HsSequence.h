@@ -209,8 +209,8 @@ struct HsPlotTiming {
     // `blockRuns` gives from its frame on, in order (an automation point, a window event or
     // a program change begins a block at its frame and cuts the one before short). The
     // plug-in reads the host's position at the start of each block and meets it at the
-    // end, and takes a note at one of its ticks counted from the start of the block that
-    // brings it.
+    // end, and takes a note at one of its ticks counted from the first tick of the block
+    // that brings it.
     int blockFrames = 512;
     std::vector<HsBlockRun> blockRuns = {};
     bool playing = true;                // the host's transport runs

@@ -248,9 +248,9 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
 }
 
 // The tick (its index) at which the plug-in takes a note or a note-off at `frame`: it
-// counts the note's frames from the start of the block that brings it as from the block's
-// first tick, and at each tick takes the notes due up to the tick after it, so a note on a
-// later tick of its block is taken one tick early.
+// counts the note's frames from the first tick of the block that brings it, and at each tick
+// takes the notes due up to the tick after it, so a note is taken at the first tick from
+// that one on that lies at most a tick before it.
 long long HsSequenceTimeline::noteTick(double frame) const {
     const auto& runs = mTiming.blockRuns;
     const auto run = std::upper_bound(runs.begin(), runs.end(), frame,
@@ -259,7 +259,7 @@ long long HsSequenceTimeline::noteTick(double frame) const {
     const double size = std::max(run == runs.begin() ? mTiming.blockFrames : std::prev(run)->frames, 1);
     const double block = from + std::floor((frame - from) / size) * size;
     const double first = HsSequenceTimeline::tickAtOrAfter(block);
-    const double ticksOn = std::max(std::ceil((frame - block) / kTickFrames) - 1.0, 0.0);
+    const double ticksOn = std::max(std::ceil((frame - first) / kTickFrames) - 1.0, 0.0);
     return tickIndex(first + ticksOn * kTickFrames);
 }
 

@@ -18,7 +18,8 @@ constexpr float kHeardForPeak = 1e-3f;
 // glides after it.
 constexpr double kFadeSeconds = 0.050;
 
-// A lane that plays back what it captures sounds as its input until it plays it back.
+// A lane that plays back what it captures sounds as its input until it plays it back, and
+// one that delays it (where its dry level leaves the input as it was) until its delay passes.
 constexpr double kCaptureSeconds = 1.0;
 
 // The Vinyl lane's record gets back to speed after its zone.
@@ -84,7 +85,8 @@ std::string differingText(const std::vector<float>& difference, float least) {
 HsLaneSound laneSound(KxLane lane, double rate) {
     const double fade = kFadeSeconds * rate + hostsim::HsSequenceTimeline::kTickFrames;
     const bool rings = lane == KxLane::Delay || lane == KxLane::Reverb || lane == KxLane::Tonal;
-    const bool captures = lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
+    // An echo sounds once its delay has passed, where the lane's dry level leaves the input as it was.
+    const bool captures = rings || lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
     const double runsOn = lane == KxLane::Vinyl ? kSpinUpSeconds * rate + fade : fade;
     return {captures ? kCaptureSeconds * rate : fade, runsOn, rings};
 }
@@ -113,19 +115,27 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
                    at(until, rate) + lights;
         }
     }
-    // Where the lane may sound: from each stretch lit as heard to its end and what runs on.
+    // Where the lane may sound: from each stretch lit as heard to its end and what runs on,
+    // and what runs on past a grey one, which the master may let through after it.
+    std::vector<Stretch> may;
+    for (const Stretch& stretch : lit) {
+        const double end = sound.rings && stretch.running ? frames : stretch.to + sound.runsOn;
+        may.push_back({stretch.running ? stretch.from : stretch.to, end, true});
+    }
+    std::sort(may.begin(), may.end(), [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
     std::size_t next = 0;
+    double reach = -1.0; // the end of the stretches passed, joined
     for (double frame = 0.0; frame < frames; ++frame) {
         if (!differs(frame)) {
             continue;
         }
-        while (next < heard.size() && !sound.rings && heard[next].to + sound.runsOn <= frame) {
+        while (next < may.size() && may[next].from <= frame) {
+            reach = std::max(reach, may[next].to);
             ++next;
         }
-        const bool within = next < heard.size() && heard[next].from <= frame;
-        if (!within) {
+        if (frame >= reach) {
             return "the outputs differ at " + at(frame, rate) + ", where the plot lights the lane " +
-                   (next < heard.size() ? "as heard only from " + at(heard[next].from, rate) : std::string("nothing")) +
+                   (heard.empty() ? std::string("as heard nowhere") : "as heard neither there nor just before") +
                    lights;
         }
     }

@@ -16,8 +16,9 @@ namespace hstest {
 
 // How long a lane's sound may take to come in after the tick its zone starts at, and run
 // on after the tick it ends at (frames); an effect that rings on may sound to the end. A
-// lane that plays back what it captures comes in once it plays it back: a stretch shorter
-// than that may pass unheard.
+// lane that plays back what it captures, or delays it, comes in once it plays it back: a
+// stretch shorter than that may pass unheard. What runs on past a stretch drawn grey may
+// sound where the master lets the lane through again within it.
 struct HsLaneSound {
     double comesIn = 0.0;
     double runsOn = 0.0;
