@@ -199,6 +199,13 @@ const FixedRun kFixedRuns[] = {
                                       {KxLane::Delay, 28, 31, 10}, {KxLane::Stutter, 24, 27, 0}}),
       program(1.0, 19, 25, false, {{480, 1.0f}, {110, 0.0f}, {43, 0.0f}, {109, 0.0f}, {39, 0.0f}},
               {{KxLane::Crush, 14, 16, 0}, {KxLane::Delay, 21, 24, 5}})}},
+    // Seed 4 of the draws: the Stretch's table B aimed at its Mix holds it at 0 after the
+    // host's bypass at the start ends, as it does from the start without one.
+    {"ATableHoldsAMixAtZeroAfterABypassAtTheStart", 20000,
+     {"--block", "512", "--zone", "Stretch:1-32", "--param", "453=0.3", "--param", "Master Bypass=1", "--auto",
+      "Master Bypass@3322smp=0"},
+     {},
+     KxLane::Stretch},
     // Seed 4784 of the first draws held a note at 2493 of a render of 2336 frames: drawn within
     // the render now, here at its last frame.
     {"ANoteAtTheRendersLastFrame", 2336,

@@ -262,6 +262,10 @@ void drawLevels(HsDraw& draw, std::vector<std::string>& o) {
     if (draw.chance(4)) {
         o.insert(o.end(), {"--param", "Master Bypass=1"});
     }
+    // The plug-in's own Bypass switch, which closes every lane's gate.
+    if (draw.chance(3)) {
+        o.insert(o.end(), {"--param", "Bypass=0"});
+    }
 }
 
 // Edits in the window at times of the render: MIDI RESTART switched, the master knob

@@ -348,7 +348,8 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
                                                   [](const HsSequencePlayed::LitStretch& s) { return s.running; }));
     }
     if (const std::string why = soundDisagreement(difference, peak, litRow(lane), sound, run.rate); !why.empty()) {
-        check.disagreement = lane + "'s zones moved to pattern " + std::to_string(elsewhere + 1) + ": " + why;
+        check.disagreement = lane + "'s zones moved to pattern " + std::to_string(elsewhere + 1) + ": " + why +
+                             "\nhostsim's notes on the run:\n" + out.str();
     }
     return check;
 }

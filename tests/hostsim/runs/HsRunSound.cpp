@@ -106,6 +106,11 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
         if (until > frames || (sound.comesIn > sound.runsOn && stretch.to + sound.runsOn < until)) {
             continue;
         }
+        // A lane's level moves from the tick after its gate opens: a zone read for one tick
+        // only closes the gate again before the level has moved.
+        if (stretch.to - stretch.from <= hostsim::HsSequenceTimeline::kTickFrames) {
+            continue;
+        }
         double frame = stretch.from;
         while (frame < until && !differs(frame)) {
             ++frame;
