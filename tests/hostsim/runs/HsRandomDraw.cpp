@@ -236,13 +236,15 @@ std::int64_t drawFrames(HsDraw& draw, double rate) {
     return std::clamp<std::int64_t>(static_cast<std::int64_t>(rate * seconds), 2048, 180000);
 }
 
-// The master's and the lanes' levels set before the render.
-void drawLevels(HsDraw& draw, std::vector<std::string>& o) {
+// The master's and the lanes' levels set before the render; the probed lane's Mix at 0 now
+// and then, where its dry level may still act.
+void drawLevels(HsDraw& draw, KxLane probed, std::vector<std::string>& o) {
     for (const LaneNames& lane : kLanes) {
-        if (draw.chance(6)) {
-            o.insert(o.end(), {"--param", std::string(lane.mixName) + "=" + number(unitValue(draw))});
+        const bool mine = lane.lane == probed;
+        if (draw.chance(mine ? 25 : 6)) {
+            o.insert(o.end(), {"--param", std::string(lane.mixName) + "=" + number(mine ? 0.0 : unitValue(draw))});
         }
-        if (lane.dryName != nullptr && draw.chance(15)) {
+        if (lane.dryName != nullptr && draw.chance(mine ? 50 : 15)) {
             o.insert(o.end(), {"--param", std::string(lane.dryName) + "=" + number(levelValue(draw))});
         }
         if (draw.chance(4)) {
@@ -361,7 +363,7 @@ HsRandomRun drawRun(HsDraw& draw, std::optional<KxLane> probed) {
     if (draw.chance(30)) {
         o.insert(o.end(), {"--param", std::string("PatternOctave=") + (draw.chance(50) ? "1" : "0")});
     }
-    drawLevels(draw, o);
+    drawLevels(draw, run.probed, o);
     // The host's transport.
     if (draw.chance(25)) {
         const double start = draw.within(0, 40) / 4.0;
