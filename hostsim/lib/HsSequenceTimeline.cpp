@@ -248,9 +248,9 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
 }
 
 // The tick (its index) at which the plug-in takes a note or a note-off at `frame`: it
-// counts the note's frames from the first tick of the block that brings it, and at each tick
-// takes the notes due up to the tick after it, so a note is taken at the first tick from
-// that one on that lies at most a tick before it.
+// counts the note's frames from the first tick of the block that brings it (a note before
+// that tick is taken there), and at each tick takes the notes due up to the tick after it,
+// so a note past that tick is taken at the last tick before it.
 long long HsSequenceTimeline::noteTick(double frame) const {
     const auto& runs = mTiming.blockRuns;
     const auto run = std::upper_bound(runs.begin(), runs.end(), frame,

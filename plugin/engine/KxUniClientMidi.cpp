@@ -39,7 +39,8 @@ void KxUniClient::queueEvents(VstEvents* events)
     // thus its offset from the block's first tick (0 for an offset before that tick), which
     // is the block's start only where the block starts on a tick; counted from the start,
     // an event of a block without a tick would go ahead of one an earlier block left waiting.
-    const int32_t beforeTick = std::max(systemInfo.tickLengthInt - systemInfo.tickCounter, 0);
+    // A program load resets the count while MIDI still arrives: it is read as a word of its own.
+    const int32_t beforeTick = std::max(systemInfo.tickLengthInt - get(systemInfo.tickCounter), 0);
     // The host allocates the list with as many pointers as it has events.
     VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {

@@ -9,6 +9,7 @@
 #include "KxMouseAreaChunk.h"
 #include "KxParameterModel.h"
 #include "KxPresetDescription.h"
+#include "KxRelaxed.h"
 #include "KxPresetHost.h"
 #include "KxSystemInfo.h"
 #include "KxTable.h"
@@ -358,8 +359,9 @@ void KxPresetReader::apply(KxChunk& chunk, int layer, bool recallAll, bool noWai
 
     // No effect replays audio from before the load.
     host.memory->resetMemory();
+    // Host MIDI may be queued meanwhile: its intake reads the count on the host's audio thread.
     if (!noWait)
-        host.context->tickCounter = host.context->tickLengthInt;
+        kxr::put(host.context->tickCounter, host.context->tickLengthInt);
     if (*host.allNotesOffAfterLoad)
         host.allNotesOff();
 

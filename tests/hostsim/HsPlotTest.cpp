@@ -116,9 +116,9 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
     EXPECT_EQ(sequenceStepAt(66111.0, sequence, timing), 15);
     EXPECT_EQ(sequenceStepAt(66112.0, sequence, timing), -1);
     // The plug-in counts a note's frames from the first tick of the block that brings it, and
-    // takes at a tick the notes due up to the next: a note is taken at the first tick from
-    // that one on that lies at most a tick before it, and one in a block that begins after
-    // the tick holding it a tick late.
+    // takes at a tick the notes due up to the next: a note on a tick that is not its block's
+    // first is taken a tick early, and one in a block that begins after the tick holding it
+    // at the block's first tick.
     struct Blocks {
         double note;
         int frames;
@@ -128,7 +128,7 @@ TEST_F(HsPlotTest, AFreeRunningSequenceIsCountedFromItsNote) {
     const Blocks blocks[] = {
         {22080.0, 512, {}, 22016.0},
         {22080.0, 64, {}, 22080.0},
-        {22080.0, 100, {}, 22016.0}, // in the block from 22000, whose first tick is 22016
+        {22080.0, 100, {}, 22016.0},   // in the block of 100 from 22000, whose first tick is 22016
         {22080.0, 512, {{22080.0, 512}}, 22080.0},
         {22080.0, 512, {{22015.0, 512}}, 22016.0},
         {22050.0, 512, {{22040.0, 512}}, 22080.0},

@@ -22,8 +22,9 @@ public:
         return *this;
     }
 
-    // Stores into any container's engine pattern, counted after each.
-    static inline std::atomic<unsigned> stores{0};
+    // Stores into any container's engine pattern, counted after each. Read at every
+    // control tick: hidden, the module reaches it without a table between.
+    [[gnu::visibility("hidden")]] static inline std::atomic<unsigned> stores{0};
 
 private:
     std::atomic<unsigned long> value{0};

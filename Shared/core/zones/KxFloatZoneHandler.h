@@ -42,7 +42,8 @@ public:
     void update();
     // Rebuilds of any lane's tables, counted after each: a reader that finds the same
     // count as before may keep what it read then.
-    static inline std::atomic<unsigned> tableRebuilds{0};
+    // Read at every control tick: hidden, the module reaches it without a table between.
+    [[gnu::visibility("hidden")]] static inline std::atomic<unsigned> tableRebuilds{0};
 
     // [audio thread] Lock-free, allocation-free reads of the tables (0 out of range).
     float stepZoneAt(unsigned long step) const

@@ -53,7 +53,7 @@ TEST_F(LaneZoneThreadsTest, APatternSwitchedAwayAndBackOnAnotherThreadLeavesEver
     client->readLaneZones(kStep);
     ASSERT_EQ(client->laneZoneNow[kCrush], 0.0f);
 
-    constexpr int kFlips = 200000;
+    constexpr int kFlips = 600000;
     std::atomic<bool> flipping{true};
     long ticks = 0, mismatches = 0;
     std::thread audio([&] {
