@@ -83,7 +83,10 @@ std::string differingText(const std::vector<float>& difference, float least) {
 } // namespace
 
 HsLaneSound laneSound(KxLane lane, double rate) {
-    const double fade = kFadeSeconds * rate + hostsim::HsSequenceTimeline::kTickFrames;
+    // Below the rates it takes the plug-in counts its milliseconds at the rate it starts at,
+    // and they last longer.
+    const double fade = kFadeSeconds * std::max(rate, hostsim::pluginRateAt(rate)) +
+                        hostsim::HsSequenceTimeline::kTickFrames;
     const bool rings = lane == KxLane::Delay || lane == KxLane::Reverb || lane == KxLane::Tonal;
     // An echo sounds once its delay has passed, where the lane's dry level leaves the input as it was.
     const bool captures = rings || lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
