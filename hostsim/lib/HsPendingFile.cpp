@@ -35,25 +35,6 @@ void setError(std::string* error, std::string text) {
     }
 }
 
-// ".NAME.hostsim-TAIL", hidden beside NAME, within `longest` bytes: a long NAME gives up
-// the end of its stem (its extension too, past that), so that any name the folder takes
-// has a new file beside it.
-std::string hiddenName(const std::string& target, std::size_t longest, const std::string& tail) {
-    const std::string suffix = kNameMark + tail;
-    const std::size_t room = longest > 1 + suffix.size() ? longest - 1 - suffix.size() : 0;
-    const fs::path name(target);
-    const std::string stem = name.stem().string(), extension = name.extension().string();
-    const std::string kept = extension.size() <= room ? macos::cutAtCharacter(stem, room - extension.size()) + extension
-                                                      : macos::cutAtCharacter(stem + extension, room);
-    return "." + kept + suffix;
-}
-
-// The longest name the folder takes, and never more than the signal handler's table holds.
-std::size_t longestName(int folder) {
-    const long most = ::fpathconf(folder, _PC_NAME_MAX);
-    return most > 0 && most < NAME_MAX ? static_cast<std::size_t>(most) : NAME_MAX;
-}
-
 bool sameIdentity(int folder, const std::string& name, dev_t device, ino_t inode) {
     struct stat status {};
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device &&
@@ -124,12 +105,14 @@ bool HsPendingFile::create(std::string* error) {
         closeFolder();
         return false;
     }
-    const std::size_t longest = longestName(mFolder);
+    // Never longer than the signal handler's table holds.
+    const std::size_t longest = macos::longestNameIn(mFolder);
     int cause = EEXIST;
     for (int attempt = 0; attempt < kNameTries && cause == EEXIST; ++attempt) {
         std::string tail = hooks().nameTail ? hooks().nameTail(mTargetName) : std::string();
         const std::string name =
-            hiddenName(mTargetName, longest, tail.empty() ? macos::unforeseeableLetters(kTailLength) : tail);
+            macos::hiddenNameBeside(mTargetName, longest, kNameMark,
+                                    tail.empty() ? macos::unforeseeableLetters(kTailLength) : tail);
         // A stop signal between making the file and recording it would leave it behind.
         HsHeldSignals held;
         const int descriptor =

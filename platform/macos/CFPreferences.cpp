@@ -1,9 +1,11 @@
 #include "CFPreferences.h"
 
 #include "CFUserNotification.h"
+#include "FilePermissions.h"
 #include "FileReplacement.h"
 #include "MacFolders.h"
 #include "PrefDomain.h"
+#include "PrefFolder.h"
 #include "ProcessWide.h"
 
 #include <cerrno>
@@ -15,7 +17,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,6 +40,9 @@ std::map<std::string, Pending>& pendingByFile() {
     return p;
 }
 
+// The name of a domain's file in the preferences folder.
+std::string domainFileName(const std::string& applicationID) { return applicationID + ".plist"; }
+
 // A settings file larger than this is not read (nor ever rewritten).
 constexpr off_t kMaxDomainFileBytes = 64 << 20;
 
@@ -48,25 +52,43 @@ constexpr off_t kMaxDomainFileBytes = 64 << 20;
 // could be read would destroy the entries that could not.
 struct LoadedDomain {
     PrefDomain domain;
+    // The file's bytes as read: a write of the very same bytes is no change.
+    std::string bytes;
     bool readable = true;
     // Why the system did not let the file be read (errno), where it did not.
     int failure = 0;
+    // Why it cannot be read whole where the system had nothing to say.
+    std::string problem;
 };
 
-LoadedDomain loadDomain(const std::string& file) {
+// The problem with a file that is no regular file.
+std::string notRegular(mode_t kind) {
+    return S_ISDIR(kind) ? std::strerror(EISDIR) : "it is not a regular file";
+}
+
+// [folder walked] The domain file `name` in the preferences folder.
+LoadedDomain loadDomain(PrefFolder& folder, const std::string& name) {
     LoadedDomain loaded;
-    if (file.empty()) return loaded;
+    if (folder.descriptor() < 0) {
+        // No preferences folder yet: no file. A link not followed has nothing read.
+        loaded.readable = folder.failure() == ENOENT;
+        loaded.failure = loaded.readable || folder.refused() ? 0 : folder.failure();
+        return loaded;
+    }
     // Non-blocking, and a regular file only: a pipe in its place must not hold the caller.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = folder.openFile(name);
     if (fd < 0) {
         loaded.readable = errno == ENOENT;
-        loaded.failure = loaded.readable ? 0 : errno;
+        loaded.failure = loaded.readable || folder.refused() ? 0 : errno;
         return loaded;
     }
     struct stat st {};
     std::string bytes;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxDomainFileBytes;
-    if (ok) {
+    if (!ok) {
+        loaded.problem = !S_ISREG(st.st_mode) ? notRegular(st.st_mode)
+                                              : "it is larger than the 64 MiB a settings file is read up to";
+    } else {
         bytes.resize(static_cast<size_t>(st.st_size));
         size_t got = 0;
         while (got < bytes.size()) {
@@ -77,12 +99,14 @@ LoadedDomain loadDomain(const std::string& file) {
             got += static_cast<size_t>(n);
         }
         ok = got == bytes.size();
+        if (!ok) loaded.problem = "it was cut short while it was read";
     }
     ::close(fd);
     if (!ok) {
         loaded.readable = false;
         return loaded;
     }
+    loaded.bytes = bytes;
     // An empty file holds no entries: there is nothing in it to lose.
     if (bytes.empty()) return loaded;
     std::optional<PrefDomain> parsed = PrefDomain::parse(bytes.data(), bytes.size());
@@ -90,18 +114,9 @@ LoadedDomain loadDomain(const std::string& file) {
         loaded.domain = std::move(*parsed);
     } else {
         loaded.readable = false;
+        loaded.problem = "it is not a whole property list, and a save would lose what it holds";
     }
     return loaded;
-}
-
-void makeFolders(const std::string& folder) {
-    std::string partial;
-    for (size_t i = 0; i <= folder.size(); ++i) {
-        if (i == folder.size() || (folder[i] == '/' && i > 0)) {
-            partial = folder.substr(0, i);
-            mkdir(partial.c_str(), 0700);
-        }
-    }
 }
 
 // The lock held across the read, merge and write of a synchronisation: another
@@ -112,9 +127,9 @@ void makeFolders(const std::string& folder) {
 // system releases it when the holder closes the folder or ends.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder) {
-        if (folder.empty()) return;
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    explicit FolderLock(int folder) {
+        if (folder < 0) return;
+        fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
             if (errno != EINTR) release();
         }
@@ -126,42 +141,37 @@ public:
 
 private:
     void release() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) {
+            const int reason = errno;
+            ::close(fd);
+            errno = reason;
+        }
         fd = -1;
     }
     int fd = -1;
 };
 
-// What a write of a domain's file came to.
-struct Written {
-    bool done = false;
-    // Why the file was not replaced where it is another user's, which errno alone cannot
-    // say (": it belongs to daemon, …"); empty otherwise.
-    std::string refusal;
-};
-
+// Why a write of a domain's file failed, in words; empty where it did not.
 // The file is the store's own: only a regular file at its own name is replaced, never
 // what a link there leads to (a program run as root with another user's home would
 // otherwise write wherever that user's link points), and it keeps its owner, group, mode
-// and ACL, or is not replaced at all. The stop signals and SIGXFSZ wait while the new
-// file stands beside it.
-Written writeDomainFile(const std::string& file, const std::string& text) {
-    Written written;
-    if (file.empty()) return written;
-    FileReplacement replacement(file, ReplaceTarget::OwnFile);
+// and ACL, or is not replaced at all; one made new in another user's folder is that
+// user's. The stop signals and SIGXFSZ wait while the new file stands beside it.
+std::string writeDomainFile(int folder, const std::string& file, const std::string& text) {
+    FileReplacement replacement(folder, file, ReplaceTarget::OwnFile, NewFileOwner::FolderOwner);
     bool ok = replacement.write(text.data(), text.size());
     if (auto* hook = processWide().preferencesWriteHook.load(); ok && hook != nullptr) {
         hook(replacement.temporaryName().c_str());
     }
-    written.done = ok && replacement.commit();
-    if (!written.done) written.refusal = replacementRefusal();
-    return written;
+    if (ok && replacement.commit()) return {};
+    const int reason = errno;
+    const std::string refusal = replacementRefusal();
+    // Whose file it is, where it is another user's.
+    if (!refusal.empty()) return refusal.substr(2);
+    if (reason == ELOOP) return "it is a symbolic link, and settings are never saved through one";
+    if (reason == ENOTSUP) return "it is not a regular file";
+    return std::strerror(reason != 0 ? reason : EIO);
 }
-
-// The problems with a domain's file that the user is told of, each once a run for each
-// file, whatever the store's callers retry: the settings then stay in memory, or the
-// defaults stand, until the run ends.
-enum class Problem { Unreadable, NotOwn };
 
 // A notice, shown as it goes out of scope: declared before the store's locks are taken, it
 // is shown once they are let go (a notice policy may call back into the store).
@@ -174,25 +184,39 @@ struct Telling {
     }
 };
 
-// [store mutex held] Whether the problem has not been told for the file yet; it counts as
-// told from now on.
-bool firstTime(Problem problem, const std::string& file) {
-    static std::set<std::pair<Problem, std::string>> told;
-    return told.insert({problem, file}).second;
+// Each problem is told once in the program's run, by whichever copy of the store meets it
+// first (the program's or a plug-in's), whatever the store's callers retry: the settings
+// then stay in memory, or the defaults stand, until the run ends.
+void tell(std::string text, Telling& telling) {
+    if (firstTellingInRun(text)) telling.text = std::move(text);
 }
 
-// [store mutex held]
-void tellUnreadable(const LoadedDomain& loaded, const std::string& file, Telling& telling) {
-    if (loaded.readable || loaded.failure == 0 || !firstTime(Problem::Unreadable, file)) return;
-    telling.text = "reading settings from " + file + " failed: " + std::strerror(loaded.failure) +
-                   "; the defaults are used, and the file is left as it is";
+void tellRefusedLink(const RefusedLink& link, const std::string& file, Telling& telling) {
+    tell("reading and saving settings at " + file + " refused: " + link.path + " is a link of " +
+             ownerName(link.linkOwner) + "'s to a " + (link.toFolder ? "folder" : "file") + " of " +
+             ownerName(link.ledToOwner) + "'s, and a link is followed only where root or the owner of what it " +
+             "leads to made it; the defaults are used, and the settings stay as set until the program ends",
+         telling);
 }
 
-// [store mutex held]
-void tellRefusal(const Written& written, const std::string& file, Telling& telling) {
-    if (written.done || written.refusal.empty() || !firstTime(Problem::NotOwn, file)) return;
-    telling.text = "saving settings to " + file + " failed" + written.refusal +
-                   "; the settings stay as set until the program ends";
+void tellUnreadable(int failure, const std::string& file, Telling& telling) {
+    tell("reading settings from " + file + " failed: " + std::strerror(failure) +
+             "; the defaults are used, and the file is left as it is",
+         telling);
+}
+
+// What a read found wrong, where the user is to know it.
+void tellReading(const PrefFolder& folder, const LoadedDomain& loaded, const std::string& file, Telling& telling) {
+    if (folder.refused()) {
+        tellRefusedLink(folder.refusedLink(), file, telling);
+    } else if (!loaded.readable && loaded.failure != 0) {
+        tellUnreadable(loaded.failure, file, telling);
+    }
+}
+
+void tellNotSaved(const std::string& reason, const std::string& file, Telling& telling) {
+    tell("saving settings to " + file + " failed: " + reason + "; the settings stay as set until the program ends",
+         telling);
 }
 
 } // namespace
@@ -203,7 +227,7 @@ std::string preferencesFile(const std::string& applicationID) {
     std::string folder = folderPath(Folder::Preferences);
     // Without a home folder there is no store (never a path from the root).
     if (folder.empty() || applicationID.empty() || applicationID.find('/') != std::string::npos) return {};
-    return folder + "/" + applicationID + ".plist";
+    return folder + "/" + domainFileName(applicationID);
 }
 
 } // namespace macos
@@ -218,8 +242,10 @@ std::optional<macos::PrefValue> CFPreferencesCopyAppValue(const std::string& key
         auto hit = pending->second.find(key);
         if (hit != pending->second.end()) return hit->second;
     }
-    const macos::LoadedDomain loaded = macos::loadDomain(file);
-    macos::tellUnreadable(loaded, file, telling);
+    if (file.empty()) return std::nullopt;
+    macos::PrefFolder folder(macos::folderPath(macos::Folder::Home), false);
+    const macos::LoadedDomain loaded = macos::loadDomain(folder, macos::domainFileName(applicationID));
+    macos::tellReading(folder, loaded, file, telling);
     return loaded.domain.value(key);
 }
 
@@ -258,26 +284,45 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     auto pending = pendingMap.find(file);
     if (pending == pendingMap.end() || pending->second.empty()) return true;
     if (file.empty()) return false;
-    const std::string folder = file.substr(0, file.rfind('/'));
-    macos::makeFolders(folder);
+    macos::PrefFolder folder(macos::folderPath(macos::Folder::Home), true);
+    if (folder.descriptor() < 0 && !folder.refused()) {
+        macos::tellNotSaved(std::strerror(folder.failure()), file, telling);
+        return false;
+    }
     // Without the lock another process could write between the read and the write,
     // and one of the two would lose its values: they stay pending instead.
-    const macos::FolderLock folderLock(folder);
-    if (!folderLock.held()) return false;
-    macos::LoadedDomain loaded = macos::loadDomain(file);
+    const macos::FolderLock folderLock(folder.descriptor());
+    if (!folderLock.held() && !folder.refused()) {
+        macos::tellNotSaved(std::strerror(errno), file, telling);
+        return false;
+    }
+    const std::string name = macos::domainFileName(applicationID);
+    macos::LoadedDomain loaded = macos::loadDomain(folder, name);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.
+    if (folder.refused() || loaded.failure != 0) {
+        macos::tellReading(folder, loaded, file, telling);
+        return false;
+    }
     if (!loaded.readable) {
-        macos::tellUnreadable(loaded, file, telling);
+        macos::tellNotSaved(loaded.problem, file, telling);
         return false;
     }
     for (auto& [key, value] : pending->second) loaded.domain.set(key, value);
     const std::optional<std::string> bytes = loaded.domain.bytes();
-    if (!bytes) return false;
-    // A write that fails keeps the values pending as well.
-    const macos::Written written = macos::writeDomainFile(file, *bytes);
-    macos::tellRefusal(written, file, telling);
-    if (!written.done) return false;
+    if (!bytes) {
+        macos::tellNotSaved("its entries could not all be written back as they are", file, telling);
+        return false;
+    }
+    // The file holds these very bytes already: nothing is written, and nothing flushed.
+    if (*bytes != loaded.bytes) {
+        // A write that fails keeps the values pending as well.
+        const std::string failure = macos::writeDomainFile(folder.descriptor(), file, *bytes);
+        if (!failure.empty()) {
+            macos::tellNotSaved(failure, file, telling);
+            return false;
+        }
+    }
     pendingMap.erase(pending);
     return true;
 }

@@ -5,20 +5,25 @@
 // re-reads the file; values set are held in memory until the domain is
 // synchronised, which reads, merges and writes under a lock that holds across
 // processes (taken on the preferences folder), so that no process writes over
-// values another has just synchronised. The file is written through the program's
-// one file replacement (FileReplacement.h) as a file of the store's own: a new file
-// beside it replaces it only once whole, with the stop signals and SIGXFSZ held
-// meanwhile, so that neither a full disk, a size limit nor a stop signal leaves it
-// half written or a new file beside it; it keeps its owner, group, mode and ACL,
-// and a file that would not stay its owner's (another user's, which the user's
-// write would take from them) is not replaced. Anything but a regular file at its
-// name (a link, a pipe) is left as it is.
+// values another has just synchronised. The folders and the file are found one name
+// at a time from the home folder (PrefFolder.h): a link on the way is followed only
+// where root or the owner of what it leads to made it, and the folders it makes, and a
+// new settings file, are the owner's of the folder they are made in where that is
+// another user's (root saving a user's settings). The file is written through the
+// program's one file replacement (FileReplacement.h) as a file of the store's own: a
+// hidden new file beside it replaces it only once whole, with the stop signals and
+// SIGXFSZ held meanwhile, so that neither a full disk, a size limit nor a stop signal
+// leaves it half written or a new file beside it, and the folder is flushed after the
+// rename; it keeps its owner, group, mode and ACL, and a file that would not stay its
+// owner's (another user's, which the user's write would take from them) is not
+// replaced. Anything but a regular file at its name (a link, a pipe) is left as it is.
+// A synchronisation whose bytes are the file's own writes nothing.
 // A file that cannot be read whole reads as holding nothing and is never
 // replaced: synchronising such a domain fails and keeps its values pending.
 // Whatever a write does, the values set stay in memory. A file the user may not
-// read, and one that is not replaced as it would not stay its owner's, are told of
-// once in the program's run for each file, by a notice ("Preferences") naming the
-// file and the system's reason or the owner.
+// read, a link not followed, and every save that fails are told of once in the
+// program's run, whichever copy of the store in the program (its own, a plug-in's)
+// meets them, by a notice ("Preferences") naming the file and the reason.
 #pragma once
 
 #include <optional>

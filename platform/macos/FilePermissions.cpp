@@ -140,14 +140,34 @@ bool takeAccess(int descriptor, const FileAccess& old) {
 
 } // namespace
 
-bool giveNewFileAccess(int descriptor, int folder) {
-    FileAccess system;
-    if (!systemNewFileAccess(folder, &system)) {
-        return ::fchmod(descriptor, 0600) == 0;
+void giveFolderOwner(int made, int folder) {
+    struct stat there {};
+    if (::fstat(folder, &there) != 0 || there.st_uid == ::geteuid()) {
+        return;
     }
-    // The file made there is the user's own: its group and what it lets in are taken.
-    system.owner = static_cast<uid_t>(-1);
-    return takeAccess(descriptor, system);
+    // Only root may give a file away; anyone else's stays theirs, in the folder's group where
+    // they are in it.
+    if (::fchownat(made, "", there.st_uid, there.st_gid, AT_EMPTY_PATH) != 0) {
+        ::fchownat(made, "", static_cast<uid_t>(-1), there.st_gid, AT_EMPTY_PATH);
+    }
+}
+
+bool giveNewFileAccess(int descriptor, int folder, NewFileOwner whose) {
+    FileAccess system;
+    bool given = false;
+    if (!systemNewFileAccess(folder, &system)) {
+        given = ::fchmod(descriptor, 0600) == 0;
+    } else {
+        // The file made there is the user's own: its group and what it lets in are taken.
+        system.owner = static_cast<uid_t>(-1);
+        given = takeAccess(descriptor, system);
+    }
+    if (given && whose == NewFileOwner::FolderOwner) {
+        // A change of owner clears the set-ID bits, which a file made for reading and
+        // writing does not have; its mode stays the system's.
+        giveFolderOwner(descriptor, folder);
+    }
+    return given;
 }
 
 bool mayKeepOwner(uid_t owner) {
@@ -179,7 +199,8 @@ std::string notOwnersReason(uid_t owner) {
     return "belongs to " + ownerName(owner) + ", and only its owner may replace it";
 }
 
-PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& name, uid_t* owner) {
+PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& name, uid_t* owner,
+                                 NewFileOwner whose) {
     struct stat old {};
     const bool standing = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!standing && errno != ENOENT) {
@@ -187,7 +208,7 @@ PlacedAccess giveAccessAtPlacing(int descriptor, int folder, const std::string& 
     }
     // Gone since the file was begun, or never there: a new file.
     if (!standing || !S_ISREG(old.st_mode)) {
-        return giveNewFileAccess(descriptor, folder) ? PlacedAccess::Given : PlacedAccess::Failed;
+        return giveNewFileAccess(descriptor, folder, whose) ? PlacedAccess::Given : PlacedAccess::Failed;
     }
     if (!takeAccess(descriptor, accessOf(folder, name, old))) {
         return PlacedAccess::Failed;

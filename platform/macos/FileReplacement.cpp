@@ -2,6 +2,7 @@
 
 #include "FilePermissions.h"
 #include "NameCut.h"
+#include "ProcessWide.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,13 +15,15 @@
 namespace macos {
 namespace {
 
-std::atomic<unsigned> gTempCounter{0};
 // Whose file this thread's last replacement refused, where errno alone cannot say it: plain
 // values, as a thread-local with a destructor would keep a copy of the library in a plug-in
 // bundle from ever being unloaded.
 thread_local bool tRefused = false;
 thread_local uid_t tRefusedOwner = 0;
 constexpr int kNameAttempts = 64;
+// The new file's name beside NAME: ".NAME.~" and this many letters and digits.
+constexpr const char kNameMark[] = ".~";
+constexpr std::size_t kTailLength = 10;
 // More links in a row than this is a loop (the system's own limit).
 constexpr int kMostLinks = 40;
 
@@ -58,18 +61,6 @@ void refuseOthersFile(uid_t owner) {
     errno = EPERM;
 }
 
-// The new file's name beside target: the target's own name and the suffix, within the
-// longest name the folder takes, so that every name the folder holds can be replaced.
-std::string nameBeside(const std::string& target, const std::string& suffix) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = folderOf(target);
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const size_t longest = most > 0 && most < NAME_MAX ? static_cast<size_t>(most) : NAME_MAX;
-    const size_t room = longest > suffix.size() ? longest - suffix.size() : 0;
-    return target.substr(0, start) + cutAtCharacter(target.substr(start), room) + suffix;
-}
-
 // Why an entry that is no regular file is not replaced, as errno (see the header).
 int notReplacedReason(mode_t kind) {
     return S_ISDIR(kind) ? EISDIR : S_ISLNK(kind) ? ELOOP : ENOTSUP;
@@ -84,9 +75,40 @@ FileReplacement::FileReplacement(const std::string& path, ReplaceTarget whose)
         errno = path.empty() ? ENOENT : EISDIR;
         return;
     }
+    const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return;
+    }
+    begin(folder);
+    const int reason = errno;
+    ::close(folder);
+    errno = reason;
+}
+
+FileReplacement::FileReplacement(int folder, const std::string& path, ReplaceTarget whose, NewFileOwner owner)
+    : target(path), ownFile(whose == ReplaceTarget::OwnFile), newOwner(owner) {
+    tRefused = false;
+    if (path.empty() || path.back() == '/') {
+        errno = path.empty() ? ENOENT : EISDIR;
+        return;
+    }
+    begin(folder);
+}
+
+void FileReplacement::begin(int folder) {
+    // A descriptor of its own, open for reading where the folder may be read, so that it
+    // can be flushed after the rename.
+    folderFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        folderFd = ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folderFd < 0) {
+        return;
+    }
+    name = nameOf(target);
     struct stat old {};
     // The library's own file is judged by what stands at its name, a link included.
-    if ((ownFile ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0) {
+    if (::fstatat(folderFd, name.c_str(), &old, ownFile ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
         // Only a regular file is replaced, and only one the user may write, as an
         // open for writing would have it: a read-only preset stays read-only.
         if (!S_ISREG(old.st_mode)) {
@@ -98,7 +120,7 @@ FileReplacement::FileReplacement(const std::string& path, ReplaceTarget whose)
             refuseOthersFile(old.st_uid);
             return;
         }
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
+        if (::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) return;
         replacing = true;
     } else if (errno != ENOENT) {
         // A loop of links, a folder that cannot be searched: nothing is made, and the
@@ -107,18 +129,25 @@ FileReplacement::FileReplacement(const std::string& path, ReplaceTarget whose)
     }
     // Readable by the owner alone (and never more than the old file) until the commit.
     const mode_t whileWritten = replacing ? (old.st_mode & 0600) : 0600;
+    const std::size_t longest = longestNameIn(folderFd);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = nameBeside(target, ".~" + std::to_string(getpid()) + "-" + std::to_string(gTempCounter++));
-        fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, whileWritten);
+        const std::string leaf = hiddenNameBeside(name, longest, kNameMark, unforeseeableLetters(kTailLength));
+        fd = ::openat(folderFd, leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, whileWritten);
         if (fd >= 0) {
-            temporary = name;
+            temporaryLeaf = leaf;
+            temporary = folderOf(target) + "/" + leaf;
             return;
         }
         if (errno != EEXIST) return;
     }
 }
 
-FileReplacement::~FileReplacement() { drop(); }
+FileReplacement::~FileReplacement() {
+    drop();
+    if (folderFd >= 0) {
+        ::close(folderFd);
+    }
+}
 
 bool FileReplacement::write(const void* data, size_t n) {
     if (fd < 0) return false;
@@ -167,72 +196,84 @@ bool FileReplacement::commit() {
     // The access of what stands at the name now, however long the writing took; on the
     // disk with the content.
     if (ok) {
-        const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         uid_t owner = 0;
-        const PlacedAccess given =
-            folder >= 0 ? giveAccessAtPlacing(fd, folder, nameOf(target), &owner) : PlacedAccess::Failed;
+        const PlacedAccess given = giveAccessAtPlacing(fd, folderFd, name, &owner, newOwner);
         if (given == PlacedAccess::OthersFile) refuseOthersFile(owner);
         ok = given == PlacedAccess::Given && ::fsync(fd) == 0;
-        if (folder >= 0) {
-            const int reason = errno;
-            ::close(folder);
-            errno = reason;
-        }
     }
     ok = closeFile() && ok;
     ok = ok && putInPlace();
-    if (!ok && !temporary.empty()) {
+    if (ok) {
+        flushFolder();
+    } else if (!temporaryLeaf.empty()) {
         const int reason = errno;
-        ::unlink(temporary.c_str());
+        ::unlinkat(folderFd, temporaryLeaf.c_str(), 0);
         errno = reason;
     }
+    temporaryLeaf.clear();
     temporary.clear();
     return ok;
 }
 
+// The rename on the disk too: a power cut after it must not bring the old file back. The
+// file is in place whatever the flush comes to.
+void FileReplacement::flushFolder() {
+    const int reason = errno;
+    if (::fsync(folderFd) == 0) {
+        if (auto* hook = processWide().folderFlushHook.load(); hook != nullptr) hook(target.c_str());
+    }
+    errno = reason;
+}
+
 bool FileReplacement::putInPlace() {
-    return ownFile ? putOwnFileInPlace() : std::rename(temporary.c_str(), target.c_str()) == 0;
+    return ownFile ? putOwnFileInPlace()
+                   : ::renameat(folderFd, temporaryLeaf.c_str(), folderFd, name.c_str()) == 0;
 }
 
 // The name must still hold what the constructor found there: nothing, or a regular
 // file. Whatever else took its place since (a link, a pipe, a folder) stays.
 bool FileReplacement::putOwnFileInPlace() {
+    const char* from = temporaryLeaf.c_str();
+    const char* to = name.c_str();
     if (!replacing) {
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return true;
         if (errno != EINVAL) return false;
         // A file system without that rename: a second link fails as well on anything
         // standing at the name, and the new file's own name then goes.
-        if (::link(temporary.c_str(), target.c_str()) != 0) return false;
-        ::unlink(temporary.c_str());
+        if (::linkat(folderFd, from, folderFd, to, 0) != 0) return false;
+        ::unlinkat(folderFd, from, 0);
         return true;
     }
     struct stat found {};
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::renameat2(folderFd, from, folderFd, to, RENAME_EXCHANGE) == 0) {
         // The two names traded places: what left the target's name is looked at.
-        if (::lstat(temporary.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
-            ::unlink(temporary.c_str());
+        if (::fstatat(folderFd, from, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode)) {
+            ::unlinkat(folderFd, from, 0);
             return true;
         }
         // No regular file: it goes back, and only the new file is removed.
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) temporary.clear();
+        if (::renameat2(folderFd, from, folderFd, to, RENAME_EXCHANGE) != 0) temporaryLeaf.clear();
         errno = EEXIST;
         return false;
     }
     if (errno != EINVAL) return false;
-    if (::lstat(target.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) {
+    if (::fstatat(folderFd, to, &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode)) {
         errno = EEXIST;
         return false;
     }
-    return std::rename(temporary.c_str(), target.c_str()) == 0;
+    return ::renameat(folderFd, from, folderFd, to) == 0;
 }
 
 void FileReplacement::drop() {
     const int reason = errno;
     closeFile();
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (!temporaryLeaf.empty()) ::unlinkat(folderFd, temporaryLeaf.c_str(), 0);
+    temporaryLeaf.clear();
     temporary.clear();
     errno = reason;
 }
+
+void setFolderFlushHook(void (*hook)(const char* path)) { processWide().folderFlushHook.store(hook); }
 
 std::string replacementRefusal() {
     if (!tRefused) return {};

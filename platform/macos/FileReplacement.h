@@ -1,17 +1,20 @@
-// Saving over an existing file without ever losing it: the new content goes to
-// a fresh file in the same folder, written through the descriptor that created
-// it, and replaces the old one by rename only once every byte, the flush to the
-// disk and the close have succeeded. Until then, and whenever a step fails, the
-// old file stays as it was and the new one is removed. The new file is readable
-// by its owner alone until it is whole: the commit gives it the access of what stands
-// at the name then (giveAccessAtPlacing): the old file's owner, mode and ACL
-// (no permission for another group than the old file's), or the access the system
+// Saving over an existing file without ever losing it: the new content goes to a fresh
+// file in the same folder, hidden and named so that no one can foresee it, written
+// through the descriptor that created it, and replaces the old one by rename only once
+// every byte, the flush to the disk and the close have succeeded; the folder is then
+// flushed too, so that a power cut cannot bring the old file back. Until then, and
+// whenever a step fails, the old file stays as it was and the new one is removed. Every
+// step after the folder is found works from the folder as it was opened then. The new
+// file is readable by its owner alone until it is whole: the commit gives it the access
+// of what stands at the name then (giveAccessAtPlacing): the old file's owner, mode and
+// ACL (no permission for another group than the old file's), or the access the system
 // gives a file newly created in that folder, under the user's umask or the folder's
 // default ACL. Another user's file is never replaced, as the new file could not stay
 // theirs, unless by root. Every file of the program that replaces another is written
 // so: the library's saves and the preference store's settings files alike.
 #pragma once
 
+#include "FilePermissions.h"
 #include "StopSignals.h"
 
 #include <cstddef>
@@ -46,9 +49,14 @@ class FileReplacement {
 public:
     // [any thread, which also writes and ends it] Creates the new file beside path (same folder, so the final
     // rename never crosses file systems); isOpen() tells whether it could be. Its
-    // name is the target's and ".~PID-N", the target's part cut short (never inside
-    // a character) where both would not fit in one name.
+    // name is ".NAME.~" and ten letters and digits no one can foresee, the target's
+    // NAME cut short (never inside a character) where all would not fit in one name.
     explicit FileReplacement(const std::string& path, ReplaceTarget whose = ReplaceTarget::UserFile);
+    // [any thread, which also writes and ends it] The same for the entry named by path's
+    // last part in the folder open as `folder` (found by the caller, path naming it in
+    // messages), never looked up again by its path. A file made where none stood is
+    // `owner`'s (giveNewFileAccess).
+    FileReplacement(int folder, const std::string& path, ReplaceTarget target, NewFileOwner owner);
     // [any thread] A replacement never committed is removed: the target stays.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -65,17 +73,19 @@ public:
     // file.
     std::FILE* stream();
     // [any thread] Flushes the new file to the disk, gives it the access of what
-    // stands at the target now, closes it and renames it over the target. True when
-    // the target now holds the new content; otherwise the new file is removed and the
-    // target untouched.
+    // stands at the target now, closes it, renames it over the target and flushes the
+    // folder. True when the target now holds the new content; otherwise the new file is
+    // removed and the target untouched.
     bool commit();
     // [any thread] Closes and removes the new file; the target stays as it was.
     void drop();
 
 private:
+    void begin(int folder);
     bool closeFile();
     bool putInPlace();
     bool putOwnFileInPlace();
+    void flushFolder();
 
     // From before the new file is made until it is renamed or removed, in the thread that
     // makes, writes and ends the replacement: a stop signal that thread takes waits until
@@ -83,8 +93,14 @@ private:
     // program with the new file left beside the target.
     HeldStopSignals held;
     std::string target;
+    // The target's name and the new file's in the folder, and the new file's path.
+    std::string name;
+    std::string temporaryLeaf;
     std::string temporary;
     bool ownFile = false;
+    NewFileOwner newOwner = NewFileOwner::Maker;
+    // The folder, open for reading where it may be read (so that it can be flushed).
+    int folderFd = -1;
     int fd = -1;
     std::FILE* out = nullptr;
     bool failed = false;
@@ -96,6 +112,10 @@ private:
 // errno alone cannot tell it (": it belongs to daemon, and only its owner may replace
 // it"), to follow the notice of a failed save; empty otherwise. errno stays as it is.
 std::string replacementRefusal();
+
+// [tests] Called with the target's path each time a replacement has flushed its folder
+// after the rename, in every copy of the platform in the program; null ends it.
+void setFolderFlushHook(void (*hook)(const char* path));
 
 // [any thread] Writes the n bytes at data to path through a file beside it.
 // False, with an existing file at path untouched, when the file cannot be

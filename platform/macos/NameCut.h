@@ -12,4 +12,14 @@ namespace macos {
 // bytes of a character that does not fit whole are all left out.
 std::string cutAtCharacter(std::string text, std::size_t size);
 
+// [any thread] ".NAME" + mark + tail, hidden beside NAME (a file name, no folder), within
+// `longest` bytes: a long NAME gives up the end of its stem (its extension too, past
+// that), so that any name a folder takes has a new file beside it.
+std::string hiddenNameBeside(const std::string& name, std::size_t longest, const std::string& mark,
+                             const std::string& tail);
+
+// [any thread] The longest file name the folder open as `folder` takes (never more than
+// the system's NAME_MAX).
+std::size_t longestNameIn(int folder);
+
 } // namespace macos

@@ -8,6 +8,7 @@
 // that takes the case's user's ids (root stays root in the child that looks at the file
 // after), on a disk of its own where the case fills it.
 #include "CFPreferences.h"
+#include "KxCaseName.h"
 #include "KxChildProcess.h"
 #include "KxFileSizeLimit.h"
 #include "KxFullDisk.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -45,7 +45,7 @@ enum class Trouble { None, FullDisk, SizeLimit, StopSignal };
 // What comes of it.
 enum class Outcome {
     Saved,      // the file holds the new settings
-    Kept,       // the write fails; the old file stays
+    Kept,       // the write fails; the old file stays: told once
     Refused,    // not replaced, as it would not stay its owner's: told once
     Unreadable, // not read nor written: told once, the defaults stand
     Stopped,    // the signal ends the writer once the new settings are in place
@@ -208,6 +208,10 @@ TEST_P(SettingsFileWrite, KeepsTheFileItsOwnersAndWholeAndTellsAProblemOnce) {
                              : c.outcome == Outcome::Unreadable
                                  ? "reading settings from " + file +
                                        " failed: Permission denied; the defaults are used, and the file is left as it is|"
+                             : c.outcome == Outcome::Kept
+                                 ? "saving settings to " + file + " failed: " +
+                                       (c.trouble == Trouble::FullDisk ? "No space left on device" : "File too large") +
+                                       "; the settings stay as set until the program ends|"
                                  : "";
     const bool saved = c.outcome == Outcome::Saved;
     const std::string writer = c.outcome == Outcome::Stopped
@@ -221,13 +225,6 @@ TEST_P(SettingsFileWrite, KeepsTheFileItsOwnersAndWholeAndTellsAProblemOnce) {
                                "; its owner and access kept; beside it: []");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileWrite, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SettingsCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != 0; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileWrite, ::testing::ValuesIn(kCases), kxtest::CaseName());
 
 } // namespace

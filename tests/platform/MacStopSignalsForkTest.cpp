@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -203,6 +204,8 @@ TEST(StopSignalsInAForkedChild, AChildForkedDuringAHoldEndsOnSIGTERMAndTheParent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A save of the bytes the file holds writes nothing: each case's is the first.
+        std::filesystem::remove(macos::preferencesFile(fakeaax::kEffectID));
         const Program program = runProgram([&c](int facts) {
             if (c.handler) kxtest::handleStopWhenLetGo(SIGTERM);
             if (!c.forkingThreadHolds) {
@@ -306,6 +309,8 @@ TEST_F(StopSignalsInAForkedChildOfTheBundle, AChildForkedWhileTheBundleHoldsEnds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A save of the bytes the file holds writes nothing: each case's is the first.
+        std::filesystem::remove(macos::preferencesFile(fakeaax::kEffectID));
         const Program program = runProgram([&c](int facts) {
             if (c.handler) kxtest::handleStopWhenLetGo(SIGTERM);
             Pipe go, done;

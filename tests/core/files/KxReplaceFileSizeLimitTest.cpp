@@ -7,6 +7,7 @@
 // Each save runs in a child process, which the signal may end.
 #include "CFPreferences.h"
 #include "KxChildProcess.h"
+#include "KxNoticeRecorder.h"
 #include "KxReplaceFile.h"
 #include "KxTestHome.h"
 #include "StopSignals.h"
@@ -143,6 +144,9 @@ TEST_F(FileSizeLimit, ASavePastTheLimitFailsLeavesTheOldFileAloneAndOnlyThenTheS
             const std::string old = kxtest::readFile(path);
             ASSERT_FALSE(old.empty());
             const kxtest::ChildResult end = kxtest::runInChild([&](std::string& report) {
+                // The settings store tells of its failed save: kept, not printed where a write
+                // to a file past the limit would raise the signal once more.
+                const kxtest::NoticeRecorder notices;
                 // Nothing of the child's end may be written as a core file.
                 const rlimit noCore{0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);

@@ -326,7 +326,8 @@ TEST_F(ReplaceFileTest, ANameOfTheLongestLengthIsSavedNewAndOverAnOldFile) {
             const std::vector<std::string> beside = othersIn(home(), c.fileName);
             ASSERT_EQ(beside.size(), 1u);
             EXPECT_TRUE(wholeCharacters(beside.front())) << beside.front();
-            EXPECT_EQ(beside.front().compare(0, 100, c.fileName, 0, 100), 0) << beside.front();
+            // Hidden: a dot, then the name's start.
+            EXPECT_EQ(beside.front().compare(0, 101, "." + c.fileName.substr(0, 100)), 0) << beside.front();
             ASSERT_TRUE(file.write("new words", 9));
             ASSERT_TRUE(file.commit());
             EXPECT_EQ(kxtest::readFile(path), "new words");
