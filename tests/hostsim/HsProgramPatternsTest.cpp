@@ -57,7 +57,8 @@ TEST_F(HsProgramPatternsTest, EachStateNamesThePatternsAsItPlayedThemAcrossAProg
           "note: from 1 s on: the note at 2 s (key 61) picked pattern 2, which holds no zone, so no zone plays from "
           "2 s on; pick a pattern that holds zones (--note 2,60: key 60 is pattern 1)"},
          {"Reverse", "Stutter", "Crush", "Filter", "Delay", "pattern", "1: no zone", "1", "2: no zone"},
-         // The note at 2 s lies less than a tick after its block's first tick: taken there.
+         // The load splits the blocks, so the note's block begins between ticks; the note comes
+         // 8 frames past that block's first tick, and the plug-in takes it there.
          {{"Crush", {{tickAt(1.5), tickAt(2.0) - 64.0, true}}}}},
     };
     for (const Case& c : cases) {
