@@ -33,6 +33,8 @@ struct HsSequence {
         // Where its effect adds nothing (its Mix at 0) but its zones still change the level
         // of the signal: why, with the way to leave the level alone. Such a lane is heard.
         std::string levelOnly = {};
+        // The master alone keeps it from being heard (`unheard` says why).
+        bool heardButForMaster = false;
         bool operator==(const Lane&) const;
     };
     // A lane whose zones lie only in patterns that did not play.
@@ -73,6 +75,9 @@ struct HsSequence {
     // Why the master keeps every lane from being heard (each lane's `unheard` says the
     // same), with the way out; empty where it lets them be.
     std::string silenced = {};
+    // The master silences them by its level at 0, which the plug-in takes at a tick and
+    // ramps to over the whole audio block around that tick.
+    bool silencedByLevel = false;
 
     // The pattern that plays at `frame`.
     int patternAt(double frame) const;
