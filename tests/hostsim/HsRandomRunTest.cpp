@@ -1,8 +1,9 @@
 // hostsim's timeline and plot against the plug-in over runs drawn at random (HsRandomRun): at
 // the end of every block of each run the step under the window's play cursor, and for every
 // lane the pattern and the zone the engine read at its last tick, are what the timeline says;
-// and where the lane a run probes is heard, by the sound, is where the plot lights it. The seeds are split into shards that run side by side; a run that
-// disagrees is named by its seed, its command line and where it first differs; with
+// and where the lane a run probes is heard, by the sound, is where the plot lights it (every
+// fifth seed; by hand, every one). The seeds are split into shards that run side by side; a
+// run that disagrees is named by its seed, its command line and where it first differs; with
 // HS_SEED=N the first shard runs that seed alone and prints its command line, with
 // HS_SEED=FROM-TO those seeds, telling how many pass.
 #ifdef KX_ZELVATREM_BUNDLE
@@ -27,9 +28,15 @@ namespace {
 // The lane whose zones a seed's second render moves: each in turn.
 KxLane probedBy(std::uint64_t seed) { return static_cast<KxLane>(seed % KxLaneTable::kLaneCount); }
 
+// Each shard is a test of its own, so that they spread over the cores. A seed's block-end
+// check costs some five seconds of a core under the sanitizer, nearly all of it in the
+// plug-in objects hostsim builds to read each state back (the render itself is cheap); the
+// sound check, a second render, about four more: every fifth seed is held to the sound too,
+// which reaches every lane (5 and the 14 lanes share no factor), and so is each seed that
+// draws GlobalWet at 0, or the Mix at 0 of a probed lane whose dry level may act.
 constexpr int kShards = 8;
-// A seed renders its run twice under the sanitizer: some ten seconds of a core each.
-constexpr int kSeedsPerShard = 3;
+constexpr int kSeedsPerShard = 32;
+constexpr std::uint64_t kHeardEvery = 5;
 
 class HsRandomRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<int> {};
 
@@ -57,7 +64,7 @@ ShardSeeds seedsOf(int shard) {
 
 TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachLaneIsHeard) {
     const ShardSeeds seeds = seedsOf(GetParam());
-    int failed = 0;
+    int failed = 0, heardRuns = 0;
     std::size_t blocks = 0;
     for (std::uint64_t seed = seeds.from; seed < seeds.to && (seeds.byHand || failed < 3); ++seed) {
         hstest::HsDraw draw(seed);
@@ -65,9 +72,13 @@ TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachL
         if (seeds.byHand && seeds.to - seeds.from == 1) {
             std::cout << hstest::commandLineText(run) << "\n";
         }
-        // Every fourth run reads the play cursor from the window's pixels too.
-        const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home(), seed % 4 == 0);
+        // Every fourth run reads the play cursor from the window's pixels too. Held to the
+        // sound: every fifth run, and each that draws what decides whether the probed lane is
+        // heard besides its zones; by hand, every run.
+        const bool heard = seeds.byHand || seed % kHeardEvery == 0 || hstest::hearingAtStake(run);
+        const hstest::HsRunCheck check = hstest::checkRun(run, KX_ZELVATREM_BUNDLE, home(), seed % 4 == 0, heard);
         blocks += check.blocks;
+        heardRuns += heard;
         if (!check.disagreement.empty()) {
             ++failed;
             ADD_FAILURE() << "seed " << seed << " (HS_SEED=" << seed
@@ -79,6 +90,7 @@ TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachL
                   << " seeds pass\n";
     }
     RecordProperty("blocks", static_cast<int>(blocks));
+    RecordProperty("heardRuns", heardRuns);
 }
 
 // The draws reach what decides whether a lane is heard and how the sequence runs: every lane
@@ -216,6 +228,41 @@ const FixedRun kFixedRuns[] = {
      {},
      KxLane::Delay,
      15578.0},
+    // Seed 355 of the draws: the Vinyl's zone read at the render's first tick alone, the host
+    // bypassing the plug-in from frame 90: the lane's level moves from the tick after its gate
+    // opens, so the tick changes nothing and is drawn grey.
+    {"AZoneReadAtASingleTickIsDrawnGrey", 8379,
+     {"--block", "2247", "--tempo", "357.9", "--zone", "Vinyl:1-13:1", "--zone", "Vinyl:1-13:2", "--zone",
+      "Vinyl:1-13:3", "--zone", "Vinyl:1-13:4", "--zone", "Stutter:16-32:3", "--zone", "Vinyl:16-18:11", "--zone",
+      "Filter:18-21:1", "--zone", "Delay:7-9:7", "--zone", "Chorus:15-17:1", "--param", "Swing=0.06", "--param",
+      "StutterMix=0.59", "--param", "Bypass Reverb=0", "--start", "5.25", "--auto", "Master Bypass@90smp=1", "--auto",
+      "masterlevel@7059smp=0.99", "--auto", "masterlevel@7881smp=0.92", "--auto", "StopMix@3831smp=0.41..8379smp=0"},
+     {},
+     KxLane::Vinyl},
+    // Seed 4772 of the draws, cut short: the Delay's zone from the render's start, its echo
+    // three quarters of a beat late (0.99 s at 45.5 BPM), the host bypassing the plug-in from
+    // 0.89 s: the echo never sounds, and the check waits for it no longer than the lane's fade.
+    {"AnEchoCutOffByABypassBeforeItsDelayHasPassed", 50000,
+     {"--block", "2529", "--tempo", "45.5", "--zone", "Delay:4-14:1", "--zone", "Delay:4-14:2", "--zone",
+      "Delay:4-14:3", "--zone", "Delay:4-14:4", "--zone", "X-Loop:5-14:3", "--zone", "Delay:5-5:1",
+      "--steps-per-beat", "8", "--loop-bar", "3-14", "--param", "Swing=0.13", "--param", "PatternOctave=0",
+      "--param", "Bypass Loop=0", "--loop", "9:13.25", "--start", "7.75", "--note", "2985smp,61,107,40000smp",
+      "--auto", "Master Bypass@39308smp=1"},
+     {},
+     KxLane::Delay},
+    // Seed 5240 of the draws: a free-running sequence that the note at 114 starts at the
+    // second tick, its Stretch zone in with the StretchMix at 0: the effect's own wet level,
+    // which the first two ticks ramp away, lets the zone sound over them.
+    {"AZoneAtTheSecondTickSoundsWhileTheEffectsOwnWetLevelSettles", 72698,
+     {"--block", "2048", "--tempo", "60", "--zone", "Stretch:1-13:1", "--zone", "Stretch:1-13:2", "--zone",
+      "Stretch:1-13:3", "--zone", "Stretch:1-13:4", "--zone", "Phaser:16-17:12", "--zone", "Loop:19-19:4", "--zone",
+      "Stutter:1-20:2", "--zone", "Crush:27-32:5", "--zone", "Stutter:11-31:3", "--param", "rstMidi=1", "--param",
+      "PatternOctave=1", "--param", "StretchMix=0", "--param", "StopMix=0.23", "--param", "TonalMix=0.97", "--param",
+      "TonalLevel=0.1", "--param", "Bypass Delay=0", "--param", "435=0.24", "--param", "masterlevel=0.16", "--note",
+      "114smp,39", "--note", "15197smp,87", "--auto", "GlobalWet@24468smp=1", "--auto", "GlobalWet@18733smp=1"},
+     {},
+     KxLane::Stretch,
+     90873.0},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};

@@ -6,6 +6,7 @@
 #include "KxLaneTable.h"
 
 #include <algorithm>
+#include <regex>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -432,6 +433,18 @@ HsRandomRun withZonesMoved(const HsRandomRun& run, KxLane lane, int pattern) {
         move(program.plan.zones);
     }
     return moved;
+}
+
+bool hearingAtStake(const HsRandomRun& run) {
+    const auto probed = std::find_if(std::begin(kLanes), std::end(kLanes),
+                                     [&](const LaneNames& lane) { return lane.lane == run.probed; });
+    // Each program's description ends a line.
+    const std::string text = commandLineText(run) + "\n";
+    // Set to 0, a program's 0, or a point or a ramp at either end at 0.
+    const std::string atZero = R"((=0[ \n]| 0[,\n]|@[0-9]+smp=0(\.\.| )|@[0-9]+smp=[0-9.]+\.\.[0-9]+smp=0[ \n]))";
+    static const std::regex wet("GlobalWet" + atZero);
+    return std::regex_search(text, wet) ||
+           (probed->dryName != nullptr && std::regex_search(text, std::regex(std::string(probed->mixName) + atZero)));
 }
 
 std::string commandLineText(const HsRandomRun& run) {

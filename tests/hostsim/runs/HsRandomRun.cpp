@@ -87,6 +87,15 @@ bool writeBank(const HsRandomRun& run, const HsPluginSide& side, std::string& wh
     return true;
 }
 
+// hostsim's side of the plug-in for a render whose output alone is looked at: it reads no
+// sequence back for its notes, which would build a plug-in object of its own for every
+// state of the run, the most of what a short render costs.
+HsPluginSide renderingOnly() {
+    HsPluginSide side = pluginSide();
+    side.readSequence = nullptr;
+    return side;
+}
+
 // The run's start: its preset, or the host state a short render of it saves.
 bool writeStart(const HsRandomRun& run, const std::string& bundle, const RunFiles& files, std::string& why) {
     if (!run.start) {
@@ -104,7 +113,7 @@ bool writeStart(const HsRandomRun& run, const std::string& bundle, const RunFile
     const int code = hostsim::run({"--plugin", bundle, "--quiet", "--rate", std::to_string(std::lround(run.rate)),
                                    "--preset", presetFile, "--save-state", files.start, files.input,
                                    files.start + ".wav"},
-                                  "", pluginSide(), out, err);
+                                  "", renderingOnly(), out, err);
     why = err.str();
     return code == kExitOk;
 }
@@ -230,7 +239,8 @@ std::vector<float> differenceOf(const std::string& one, const std::string& other
 
 } // namespace
 
-HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std::string& folder, bool window) {
+HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std::string& folder, bool window,
+                    bool heard) {
     HsRunCheck check;
     // The plug-in shows one window at a time: where the run edits in hostsim's, the check
     // opens none of its own.
@@ -303,7 +313,7 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
     const HsSequencePlayed played(told.statesPlayed(), told.timingPlayed(), frames);
     check.blocks = ends.size();
     check.disagreement = stateDisagreement(ends, played);
-    if (!check.disagreement.empty()) {
+    if (!check.disagreement.empty() || !heard) {
         return check;
     }
 
@@ -320,7 +330,7 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
         return check;
     }
     std::ostringstream movedOut, movedErr;
-    if (hostsim::run(arguments(moved, bundle, movedFiles), "", side, movedOut, movedErr) != kExitOk) {
+    if (hostsim::run(arguments(moved, bundle, movedFiles), "", renderingOnly(), movedOut, movedErr) != kExitOk) {
         check.disagreement = "hostsim's render with the zones moved failed: " + movedErr.str();
         return check;
     }

@@ -78,6 +78,11 @@ HsRandomRun withZonesMoved(const HsRandomRun& run, KxLane lane, int pattern);
 // reader to render it again by hand.
 std::string commandLineText(const HsRandomRun& run);
 
+// Whether the run draws what decides whether the probed lane is heard besides its switch and
+// its zones: GlobalWet at 0, or the Mix at 0 of a probed lane whose dry level may still act
+// (set, in a program, or where a point or a ramp puts it).
+bool hearingAtStake(const HsRandomRun& run);
+
 struct HsRunCheck {
     // Empty when the timeline and the sound agree with the plug-in; else where they first
     // part, and why the run could not be checked when it could not.
@@ -89,6 +94,8 @@ struct HsRunCheck {
 // written in `folder` and the bank the plug-in's preferences name (HOME must be a private
 // one), and compares. `window`: the play cursor is read from the window's pixels as well as
 // from the position the window draws it from, where the run edits nothing in the window.
-HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std::string& folder, bool window);
+// `heard`: the run is rendered a second time and held to the sound too.
+HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std::string& folder, bool window,
+                    bool heard = true);
 
 } // namespace hstest

@@ -3,16 +3,24 @@
 #include "HsSequenceTimeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace hstest {
 namespace {
 
-// Outputs this far apart, for the outputs' peak, differ (60 dB below it): below what any
-// lane at the smallest Mix, level or GlobalWet a run draws makes of its input, above the
-// last of a fade that glides down exponentially, and far above what nothing makes.
+// Outside a stretch lit as heard, outputs this far apart, for their peak, sound (60 dB
+// below it): below what any lane at the smallest Mix, level or GlobalWet a run draws (but a
+// table's glide) makes of its input, and above the last of a fade that glides down
+// exponentially.
 constexpr float kHeardForPeak = 1e-3f;
+
+// hostsim calls a lane heard where it changes the output at all, however little: a Mix a
+// modulation table glides down to 0 from the 0.0003 its output starts at is heard until it
+// lands. A stretch lit as heard must change the output by more than the rounding of the
+// plug-in's single precision, 120 dB below its peak.
+constexpr float kChangedForPeak = 1e-6f;
 
 // The plug-in moves a lane's zone in and out over a few milliseconds, and the lane's level
 // glides after it.
@@ -91,7 +99,10 @@ HsLaneSound laneSound(KxLane lane, double rate) {
     // An echo sounds once its delay has passed, where the lane's dry level leaves the input as it was.
     const bool captures = rings || lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
     const double runsOn = lane == KxLane::Vinyl ? kSpinUpSeconds * rate + fade : fade;
-    return {captures ? kCaptureSeconds * rate : fade, runsOn, rings};
+    // What a lane cut off (by GlobalWet, a program) changed stays in the output's DC blocker,
+    // a one-pole high-pass whose memory falls by 0.998 a frame: 60 dB over 3451 frames.
+    const double blocker = std::ceil(std::log(1e-3) / std::log(0.998));
+    return {captures ? kCaptureSeconds * rate : fade, runsOn, runsOn + blocker, rings};
 }
 
 std::string soundDisagreement(const std::vector<float>& difference, float peak, const std::vector<Stretch>& lit,
@@ -100,6 +111,9 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
     const auto frames = static_cast<double>(difference.size());
     const float least = kHeardForPeak * peak;
     const auto differs = [&](double frame) { return difference[static_cast<std::size_t>(frame)] > least; };
+    const auto changes = [&](double frame) {
+        return difference[static_cast<std::size_t>(frame)] > kChangedForPeak * peak;
+    };
     const std::string lights =
         "; the plot lights it over " + litText(lit) + ", and the outputs differ over " + differingText(difference, least);
     for (const Stretch& stretch : heard) {
@@ -109,26 +123,37 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
         if (until > frames || (sound.comesIn > sound.runsOn && stretch.to + sound.runsOn < until)) {
             continue;
         }
-        // A lane's level moves from the tick after its gate opens: a zone read for one tick
-        // only closes the gate again before the level has moved.
-        if (stretch.to - stretch.from <= hostsim::HsSequenceTimeline::kTickFrames) {
-            continue;
+        // A lane heard only far below the peak (a Mix a table glides down from the 0.0003 its
+        // output starts at) first changes the output where the effect's own ramps let so
+        // little through: anywhere within the stretch.
+        const double end = std::min(frames, std::max(until, stretch.to));
+        bool loud = false;
+        for (double f = stretch.from; f < end && !loud; ++f) {
+            loud = differs(f);
         }
+        const double by = loud ? until : end;
         double frame = stretch.from;
-        while (frame < until && !differs(frame)) {
+        while (frame < by && !changes(frame)) {
             ++frame;
         }
-        if (frame >= until) {
+        if (frame >= by) {
             return "the lane is lit as heard from " + at(stretch.from, rate) + ", but the outputs do not differ up to " +
-                   at(until, rate) + lights;
+                   at(by, rate) + lights;
         }
     }
     // Where the lane may sound: from each stretch lit as heard to its end and what runs on,
     // and what runs on past a grey one, which the master may let through after it.
     std::vector<Stretch> may;
     for (const Stretch& stretch : lit) {
-        const double end = sound.rings && stretch.running ? frames : stretch.to + sound.runsOn;
+        const double end = sound.rings && stretch.running ? frames : stretch.to + sound.lingers;
         may.push_back({stretch.running ? stretch.from : stretch.to, end, true});
+    }
+    // A lane's effect starts with a wet level of its own (0.71), which the plug-in's first
+    // tick ramps towards before the lane hands it the Mix, and the second ramps back from:
+    // a zone in over those two ticks may sound there whatever the Mix.
+    constexpr double kWetSettles = 2.0 * hostsim::HsSequenceTimeline::kTickFrames;
+    if (!lit.empty() && lit.front().from < kWetSettles) {
+        may.push_back({lit.front().from, kWetSettles + sound.lingers, true});
     }
     std::sort(may.begin(), may.end(), [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
     std::size_t next = 0;

@@ -22,6 +22,8 @@ namespace hstest {
 struct HsLaneSound {
     double comesIn = 0.0;
     double runsOn = 0.0;
+    // What it changed may be told in the output this long after its sound ends (frames).
+    double lingers = 0.0;
     bool rings = false;
 };
 
