@@ -228,6 +228,17 @@ const FixedRun kFixedRuns[] = {
      {},
      KxLane::Delay,
      15578.0},
+    // Seed 159 of the draws: the master level at 0 until 7916, where a point raises it: the
+    // plug-in ramps to it over the whole audio block around its tick, so the Vinyl's zone is
+    // heard from that block's first frame, before the tick.
+    {"TheMasterLevelRampsOverTheBlockAroundItsTick", 11025,
+     {"--block", "1747", "--tempo", "489.7", "--zone", "Vinyl:2-15:1", "--zone", "Vinyl:2-15:2", "--zone",
+      "Vinyl:2-15:3", "--zone", "Vinyl:2-15:4", "--zone", "Delay:21-32:9", "--steps-per-beat", "2", "--param",
+      "rstMidi=1", "--param", "449=0.24", "--param", "457=0.2", "--param", "445=0.2", "--param", "ChorusMix=0",
+      "--param", "masterlevel=0", "--loop", "1:2.75", "--meter", "12/4", "--note", "4045smp,84", "--note", "119smp,48",
+      "--auto", "Swing@4685smp=1..10056smp=0", "--auto", "masterlevel@7916smp=0.71"},
+     {},
+     KxLane::Vinyl},
     // Seed 355 of the draws: the Vinyl's zone read at the render's first tick alone, the host
     // bypassing the plug-in from frame 90: the lane's level moves from the tick after its gate
     // opens, so the tick changes nothing and is drawn grey.
