@@ -25,8 +25,9 @@ std::vector<std::string> laneRows(const HsStateSpans& spans) {
 
 HsSequencePlayed::HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming& timing, double frames)
     : mLanes(laneRows(spans)), mTiming(timing),
-      // The plug-in crosses from its output to its input over 10 ms, a step a frame.
-      mBypassFade(std::trunc(static_cast<float>(timing.pluginRate()) * 0.01f) + 1.0) {
+      // The plug-in crosses from its output to its input over 10 ms at the host's rate (even
+      // one it does not count at), a step a frame.
+      mBypassFade(std::trunc(static_cast<float>(timing.sampleRate) * 0.01f) + 1.0) {
     mParts.reserve(spans.size());
     double from = 0.0, ticksFrom = 0.0;
     for (std::size_t i = 0; i < spans.size(); ++i) {

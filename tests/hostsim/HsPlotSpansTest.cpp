@@ -131,6 +131,19 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
     }
 }
 
+// The plug-in fades into a host bypass over 10 ms of the host's rate, a step a frame, also at
+// a rate it does not count at: the lanes stay lit through it.
+TEST(HsSequencePlayed, TheFadeIntoABypassLastsTenMillisecondsAtTheHostsRate) {
+    const HsSequence all = sequenceOf({lane("Filter", 1, 32)});
+    for (const auto& [rate, fade] : {std::pair{44100.0, 442.0}, std::pair{200000.0, 2001.0}, std::pair{8000.0, 81.0}}) {
+        SCOPED_TRACE(rate);
+        const HsPlotTiming timing{rate, 120.0, 0.0, {}};
+        const HsStateSpans spans = {HsStateSpan{0.0, all, false}, HsStateSpan{10000.0, all, true}};
+        const HsSequencePlayed played(spans, timing, 40000.0);
+        EXPECT_EQ(played.lit(0, 0.0, 40000.0), (std::vector<Lit>{{0.0, 10000.0 + fade, true}}));
+    }
+}
+
 class HsSequencePlayedTest : public kxtest::TempHomeTest {};
 
 // The sequence moves, and the grid and ruler show steps, only where a state moved it.

@@ -34,8 +34,9 @@ KxLane probedBy(std::uint64_t seed) { return static_cast<KxLane>(seed % KxLaneTa
 // sound check, a second render, about four more: every fifth seed is held to the sound too,
 // which reaches every lane (5 and the 14 lanes share no factor), and so is each seed that
 // draws GlobalWet at 0, or the Mix at 0 of a probed lane whose dry level may act.
-constexpr int kShards = 8;
-constexpr int kSeedsPerShard = 32;
+// Sixteen seeds keep a shard within its time limit on a loaded machine.
+constexpr int kShards = 16;
+constexpr int kSeedsPerShard = 16;
 constexpr std::uint64_t kHeardEvery = 5;
 
 class HsRandomRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<int> {};
