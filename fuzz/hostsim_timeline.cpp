@@ -1,9 +1,11 @@
-// Draws a short hostsim run from arbitrary bytes (rate, block size, tempo, transport, the
-// sequence, notes, program changes and automation: HsRandomRun), renders it through the
-// product's bundle, and holds hostsim's timeline to the plug-in at the end of every block:
-// the step under the play cursor, and each lane's pattern, zone and whether it is heard.
-// A disagreement is a finding, printed with the run's command line and the first block
-// that differs.
+// Draws a short hostsim run from arbitrary bytes (rate, length, block size, tempo, transport,
+// the sequence, the start, notes, program changes, window edits, levels and automation:
+// HsRandomRun), renders it through the product's bundle, and holds hostsim's timeline to the
+// plug-in at the end of every block (the step under the play cursor, each lane's pattern and
+// zone) and its plot to the sound: rendered again with the zones of the lane the bytes pick
+// where they never play, the two outputs differ where the plot lights that lane as heard, and
+// nowhere it does not. A disagreement is a finding, printed with the run's command line and
+// where it first differs.
 #include "HsRandomRun.h"
 #include "KxFuzzSupport.h"
 #include "host/AAXHostPlugin.h"

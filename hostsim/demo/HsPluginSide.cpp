@@ -487,7 +487,9 @@ std::string levelOnly(int mixId, int dryLevelId) {
 // is 0 is heard where its dry level changes the level; the master keeps them all from it.
 void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, HsSequence& sequence,
                const std::vector<MixHold>& holds) {
-    sequence.silenced = masterSilenceText(masterSilenceOf(client));
+    const HsMasterSilence silence = masterSilenceOf(client);
+    sequence.silenced = masterSilenceText(silence);
+    sequence.silencedByLevel = silence == HsMasterSilence::NoLevel;
     for (std::size_t i = 0; i < heard.size(); ++i) {
         HsSequence::Lane& lane = sequence.lanes[i];
         const KxLane which = heard[i].entry->lane;
@@ -501,6 +503,7 @@ void hearLanes(KxUniClient& client, const std::vector<HeardLane>& heard, HsSeque
             }
         }
         if (!sequence.silenced.empty()) {
+            lane.heardButForMaster = lane.running && lane.unheard.empty();
             lane.unheard = sequence.silenced;
             lane.levelOnly.clear();
         }

@@ -237,6 +237,8 @@ struct HsRender::Play {
         bool bypassed = false;
         std::int64_t pointsFrom = 0;
         std::vector<unsigned char> tookEffect;
+        // Begun where the host's bypass changed, nothing else: the effect goes on as it was.
+        bool bypassOnly = false;
     };
     std::vector<State> states;
     bool watching = false;
@@ -419,13 +421,14 @@ bool HsRender::startsFreeRunning() const {
 // `before`. One that took effect at the same frame as the last never played and takes its
 // place.
 void HsRender::beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
-                          std::vector<unsigned char> state, bool bypassed) {
+                          std::vector<unsigned char> state, bool bypassed, bool bypassOnly) {
     std::vector<Play::State>& states = mPlay->states;
     if (states.back().from != from) {
         states.back().bytes = std::move(before);
         states.push_back({from, {}, false, 0, {}});
     }
     Play::State& now = states.back();
+    now.bypassOnly = bypassOnly && states.size() > 1;
     now.tookEffect = state;
     now.bytes = std::move(state);
     now.bypassed = bypassed;
@@ -466,7 +469,7 @@ void HsRender::watchState(std::int64_t done) {
     }
     if (const bool bypassed = bypassedNow(*mSession, p.bypassId); bypassed != p.states.back().bypassed) {
         std::vector<unsigned char> now = mSession->presetBytes();
-        beginState(p.blockFrom, done, now, now, bypassed);
+        beginState(p.blockFrom, done, now, now, bypassed, true);
     }
 }
 
@@ -542,11 +545,13 @@ void HsRender::takeShots(std::int64_t done, bool over) {
 // After each block: the blocks, the sequence, the progress, the window.
 void HsRender::afterBlock(std::int64_t done, std::int64_t total) {
     Play& p = *mPlay;
-    // A block that the run's blocks hold follows them, and so does the render's last block,
-    // whatever its length; any other begins a run of blocks of its length.
+    // A block that the run's blocks hold follows them, and so does the render's last block
+    // where the render's end cuts it short; any other, a last block longer than the run's
+    // too, begins a run of blocks of its length.
     const std::int64_t length = done - p.blockFrom;
     const auto from = static_cast<double>(p.blockFrom);
-    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && done != total)) {
+    const bool cutShort = done == total && length < p.run.frames;
+    if (std::fmod(from - p.run.from, p.run.frames) != 0.0 || (length != p.run.frames && !cutShort)) {
         p.run = {from, static_cast<int>(length)};
         p.blockRuns.push_back(p.run);
     }
@@ -718,12 +723,16 @@ int HsRender::outputs() {
         if (!mPicks.loads.empty() && mPicks.startState.empty()) {
             mPicks.startState = p.states.front().tookEffect;
         }
+        // States begun only where the host's bypass changed go on with the render's first
+        // state: its tables hold the Mixes they held from its start.
+        bool asStarted = true;
         for (std::size_t i = 0; i < p.states.size(); ++i) {
             const Play::State& state = p.states[i];
+            asStarted = asStarted && (i == 0 || state.bypassOnly);
             const HsStateAutomation automated{
                 static_cast<double>(state.from), state.tookEffect, static_cast<double>(state.pointsFrom),
                 static_cast<double>(i + 1 < p.states.size() ? p.states[i + 1].from : mFrames), timing.pluginRate(),
-                i == 0 ? std::vector<unsigned char>() : p.states.front().tookEffect};
+                asStarted ? std::vector<unsigned char>() : p.states.front().tookEffect};
             HsStateSpans played;
             std::string ignored;
             if (!mSide.readSequence(state.bytes, mPicks, automated, played, &ignored)) {

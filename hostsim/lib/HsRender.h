@@ -86,7 +86,7 @@ private:
     std::string readFrom(const std::string& path) const;
     int putInPlace(std::vector<HsWaitingOutput>& waiting);
     void beginState(std::int64_t from, std::int64_t done, std::vector<unsigned char> before,
-                    std::vector<unsigned char> state, bool bypassed);
+                    std::vector<unsigned char> state, bool bypassed, bool bypassOnly = false);
     void watchState(std::int64_t done);
     void keepStateBeforeProgram(std::int64_t done);
     void runEvents(std::int64_t done, bool over);

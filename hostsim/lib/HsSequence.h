@@ -33,6 +33,8 @@ struct HsSequence {
         // Where its effect adds nothing (its Mix at 0) but its zones still change the level
         // of the signal: why, with the way to leave the level alone. Such a lane is heard.
         std::string levelOnly = {};
+        // The master alone keeps it from being heard (`unheard` says why).
+        bool heardButForMaster = false;
         bool operator==(const Lane&) const;
     };
     // A lane whose zones lie only in patterns that did not play.
@@ -73,6 +75,9 @@ struct HsSequence {
     // Why the master keeps every lane from being heard (each lane's `unheard` says the
     // same), with the way out; empty where it lets them be.
     std::string silenced = {};
+    // The master silences them by its level at 0, which the plug-in takes at a tick and
+    // ramps to over the whole audio block around that tick.
+    bool silencedByLevel = false;
 
     // The pattern that plays at `frame`.
     int patternAt(double frame) const;
@@ -209,8 +214,8 @@ struct HsPlotTiming {
     // `blockRuns` gives from its frame on, in order (an automation point, a window event or
     // a program change begins a block at its frame and cuts the one before short). The
     // plug-in reads the host's position at the start of each block and meets it at the
-    // end, and takes a note at one of its ticks counted from the start of the block that
-    // brings it.
+    // end, and takes a note at one of its ticks counted from the first tick of the block
+    // that brings it.
     int blockFrames = 512;
     std::vector<HsBlockRun> blockRuns = {};
     bool playing = true;                // the host's transport runs

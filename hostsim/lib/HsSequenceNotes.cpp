@@ -400,7 +400,7 @@ std::vector<std::string> sequenceNotes(const HsStateSpans& spans, const HsPlotTi
         }
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(bypassLine),
                      std::string(kNote) + "the host bypassed the plug-in (Master Bypass) " + when +
-                         ": the input passed through and no zone was heard");
+                         ": once the plug-in had faded into the bypass (10 ms), the input passed through and no zone was heard");
     }
     return lines;
 }

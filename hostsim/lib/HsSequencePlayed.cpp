@@ -24,7 +24,10 @@ std::vector<std::string> laneRows(const HsStateSpans& spans) {
 } // namespace
 
 HsSequencePlayed::HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming& timing, double frames)
-    : mLanes(laneRows(spans)) {
+    : mLanes(laneRows(spans)), mTiming(timing),
+      // The plug-in crosses from its output to its input over 10 ms at the host's rate (even
+      // one it does not count at), a step a frame.
+      mBypassFade(std::trunc(static_cast<float>(timing.sampleRate) * 0.01f) + 1.0) {
     mParts.reserve(spans.size());
     double from = 0.0, ticksFrom = 0.0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -74,10 +77,30 @@ bool HsSequencePlayed::laneRunning(std::size_t row) const {
 }
 
 HsSequencePlayed::Lit HsSequencePlayed::litAt(std::size_t row, double frame) const {
+    const Lit lit = zoneLitAt(row, frame);
+    if (lit != Lit::On) {
+        return lit;
+    }
+    // A lane's level moves from the tick after its gate opens: a zone read at one tick
+    // alone, heard neither just before it nor at the next tick, closes the gate again
+    // before the level has moved, and changes nothing.
+    const double tick = HsSequenceTimeline::tickAtOrBefore(frame);
+    const bool alone = (tick <= 0.0 || zoneLitAt(row, tick - 1.0) != Lit::On) && zoneLitAt(row, tick) == Lit::On &&
+                       zoneLitAt(row, tick + HsSequenceTimeline::kTickFrames) != Lit::On;
+    return alone ? Lit::Off : Lit::On;
+}
+
+HsSequencePlayed::Lit HsSequencePlayed::zoneLitAt(std::size_t row, double frame) const {
     const std::size_t p = partAt(frame);
     const Part& part = mParts[p];
     const int lane = mLaneOf[p][row];
-    if (part.span.bypassed || lane < 0) {
+    // The plug-in starts out of the bypass: the first state fades into one as a later one
+    // does where the state before it was not bypassed.
+    const bool fading = part.span.bypassed && frame < part.from + mBypassFade &&
+                        (p == 0 || !mParts[p - 1].span.bypassed);
+    // A bypass ends from its block on, before the next state's first tick.
+    const bool unbypassed = p + 1 < mParts.size() && frame >= mParts[p + 1].spanFrom && !mParts[p + 1].span.bypassed;
+    if ((part.span.bypassed && !fading && !unbypassed) || lane < 0) {
         return Lit::Dark;
     }
     const int step = part.timeline.stepAt(frame);
@@ -90,6 +113,22 @@ HsSequencePlayed::Lit HsSequencePlayed::litAt(std::size_t row, double frame) con
     if (!zones.zones[pattern][static_cast<std::size_t>(step)]) {
         return Lit::Dark;
     }
+    // Where the master level alone keeps the lane from being heard, the block around the
+    // tick that took the level to 0 ramps down to it from the level before, and the block
+    // around the tick that takes the next one ramps up to that.
+    if (sequence.silencedByLevel && zones.heardButForMaster) {
+        const auto masterLets = [&](std::size_t q) {
+            return !mParts[q].span.bypassed && mParts[q].span.sequence.silenced.empty();
+        };
+        const bool rampsDown =
+            p > 0 && frame < HsSequenceTimeline::blockAround(mTiming, part.from).second && masterLets(p - 1);
+        const bool rampsUp = p + 1 < mParts.size() &&
+                             frame >= HsSequenceTimeline::blockAround(mTiming, mParts[p + 1].from).first &&
+                             masterLets(p + 1);
+        if (rampsDown || rampsUp) {
+            return Lit::On;
+        }
+    }
     // Grey wherever the notes say its zones change nothing: switched off, or its Mix at 0.
     return zones.running && zones.unheard.empty() ? Lit::On : Lit::Off;
 }
@@ -99,6 +138,10 @@ std::vector<HsSequencePlayed::LitStretch> HsSequencePlayed::lit(std::size_t row,
     std::vector<double> changes;
     for (const Part& part : mParts) {
         changes.push_back(part.from);
+        changes.push_back(part.from + mBypassFade);
+        changes.push_back(part.spanFrom);
+        const auto [blockFrom, blockTo] = HsSequenceTimeline::blockAround(mTiming, part.from);
+        changes.insert(changes.end(), {blockFrom, blockTo});
         for (const HsSequence::PatternStart& start : part.span.sequence.patterns) {
             changes.push_back(start.frame);
         }

@@ -2,8 +2,13 @@
 // loaded, an edit in the window, the host's bypass): each state in the frames where it
 // acted, with its own timeline. A state acts from the plug-in's first control tick at
 // or after the block it took effect in, and a bypass from that block itself; while the
-// host bypasses the plug-in no zone plays. The plot lights its lanes from here, and the
-// notes tell each state's story, so that both show what played when.
+// host bypasses the plug-in no zone plays, but for the plug-in's fade into the bypass,
+// through which what played before it goes on being heard (from the render's start too,
+// where the host bypasses a plug-in that has just started). A bypass ends from its block:
+// between it and the next state's first tick, what played before is heard. The master
+// level a state takes at its tick is ramped to over the whole audio block around that
+// tick, so a lane that level silences is heard through that block. The plot lights its
+// lanes from here, and the notes tell each state's story, so that both show what played when.
 #pragma once
 
 #include "HsSequenceTimeline.h"
@@ -48,6 +53,7 @@ public:
     // How a row is lit at a frame: not at all, by a lane that is heard, or grey by one whose
     // zones change nothing there (switched off, or its Mix at 0 or held there by a table).
     enum class Lit { Dark, On, Off };
+    // A zone read at a single tick is drawn grey: it changes nothing.
     Lit litAt(std::size_t row, double frame) const;
 
     // Where a row is lit within the frames [from, to), a stretch for each run of frames lit
@@ -65,9 +71,13 @@ public:
     bool runs() const;
 
 private:
+    // As litAt, but a zone read at a single tick lit as any other.
+    Lit zoneLitAt(std::size_t row, double frame) const;
     std::vector<Part> mParts;
     std::vector<std::string> mLanes;
+    HsPlotTiming mTiming; // its own copy: the timing given may not outlive it
     std::vector<std::vector<int>> mLaneOf; // for each part, each row's lane; -1 where it has none
+    double mBypassFade = 0.0;              // the frames the plug-in fades into a bypass over
 };
 
 } // namespace hostsim

@@ -251,13 +251,20 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
 // counts the note's frames from the first tick of the block that brings it (a note before
 // that tick is taken there), and at each tick takes the notes due up to the tick after it,
 // so a note past that tick is taken at the last tick before it.
-long long HsSequenceTimeline::noteTick(double frame) const {
-    const auto& runs = mTiming.blockRuns;
+std::pair<double, double> HsSequenceTimeline::blockAround(const HsPlotTiming& timing, double frame) {
+    const auto& runs = timing.blockRuns;
     const auto run = std::upper_bound(runs.begin(), runs.end(), frame,
                                       [](double f, const HsBlockRun& r) { return f < r.from; });
     const double from = run == runs.begin() ? 0.0 : std::prev(run)->from;
-    const double size = std::max(run == runs.begin() ? mTiming.blockFrames : std::prev(run)->frames, 1);
+    const double size = std::max(run == runs.begin() ? timing.blockFrames : std::prev(run)->frames, 1);
     const double block = from + std::floor((frame - from) / size) * size;
+    // A run's blocks end where the next run begins.
+    const double end = run == runs.end() ? block + size : std::min(block + size, run->from);
+    return {block, end};
+}
+
+long long HsSequenceTimeline::noteTick(double frame) const {
+    const double block = blockAround(mTiming, frame).first;
     const double first = HsSequenceTimeline::tickAtOrAfter(block);
     const double ticksOn = std::max(std::ceil((frame - first) / kTickFrames) - 1.0, 0.0);
     return tickIndex(first + ticksOn * kTickFrames);

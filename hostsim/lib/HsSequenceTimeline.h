@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace hostsim {
@@ -39,6 +40,8 @@ public:
     // The tick whose step plays at `frame`, and the first tick at or after it.
     static double tickAtOrBefore(double frame) { return std::floor(frame / kTickFrames) * kTickFrames; }
     static double tickAtOrAfter(double frame) { return std::ceil(frame / kTickFrames) * kTickFrames; }
+    // The first frame of the render's audio block that holds `frame`, and the frame after its last.
+    static std::pair<double, double> blockAround(const HsPlotTiming& timing, double frame);
 
     // [any thread] Over a render of `frames` frames, under `swing`. The state's clock takes
     // over at `from` (a tick's frame), after the state `earlier` (null: the render's first),

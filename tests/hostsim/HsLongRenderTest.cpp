@@ -4,9 +4,9 @@
 // fails midway leaves nothing under the output's name; and an input that is no
 // file is refused without waiting on it.
 #include "HsAudioFile.h"
-#include "HsHeapPeak.h"
 #include "HsRun.h"
 #include "HsWindowTestSupport.h"
+#include "KxAllocGuard.h"
 #include "KxFileSizeLimit.h"
 #include "KxOddEntries.h"
 #include "KxTestHome.h"
@@ -69,12 +69,12 @@ TEST_F(HsLongRenderTest, TheMemoryOfARenderDoesNotGrowWithItsLength) {
     const char* tails[2] = {"1", "150"};
     const char* ramps[2] = {"Gain@0=0..1.5s=1", "Gain@0=0..299s=1"};
     for (int i = 0; i < 2; ++i) {
-        hstest::resetHeapPeak();
+        kxtest::resetHeapPeak();
         ASSERT_EQ(hostsim({homeFile(inputs[i]), homeFile("out.wav"), "--quiet", "--tail", tails[i], "--plot",
                            homeFile("plot.png"), "--auto", ramps[i]}),
                   kExitOk)
             << err.str();
-        peaks[i] = hstest::heapPeakSinceReset();
+        peaks[i] = kxtest::heapPeakSinceReset();
     }
     EXPECT_GT(peaks[0], 0u);
     EXPECT_LT(peaks[1], peaks[0] + kMostGrowth) << "short render " << peaks[0] << " bytes, long " << peaks[1];

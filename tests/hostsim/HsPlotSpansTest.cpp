@@ -62,8 +62,12 @@ HsRenderFacts facts() {
 } // namespace
 
 // Each state lights the lanes it has from the first tick at or after the block it took
-// effect in, up to where the next takes over; a bypass darkens every lane from its block.
+// effect in, up to where the next takes over; a bypass darkens every lane once the plug-in
+// has faded into it (441 frames at 44.1 kHz, and the frame it reaches the input at), from
+// the render's start too, but not where a bypass goes on from one before it; and where a
+// bypass ends, what played under it is heard from that block up to the next state's tick.
 TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
+    constexpr double kFade = 442.0;
     const HsSequence filter58 = sequenceOf({lane("Filter", 5, 8)});
     HsSequence both = filter58; // and steps 21-24
     for (int s = 20; s < 24; ++s) both.lanes[0].zones[0][static_cast<std::size_t>(s)] = true;
@@ -91,10 +95,21 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
          {state(0, sequenceOf({lane("Crush", 1, 4)})), state(3, sequenceOf({lane("Filter", 29, 32)})),
           state(6, sequenceOf({lane("Filter", 17, 20), lane("Crush", 21, 24)}))},
          {{"Filter", {ticks(3.5, 4.0), ticks(6.0, 6.5)}}, {"Crush", {ticks(0, 0.5), ticks(6.5, 7.0)}}}},
+        // Its zone on steps 2-4 read at the tick at 0.125 s alone: the program's block begins a
+        // tick later, and the lane's level has not moved.
+        {"a program whose block begins a tick into a zone",
+         {state(0, sequenceOf({lane("Filter", 2, 4)})), HsStateSpan{5632.0, filter58, false}},
+         {{"Filter", {{tickAt(0.125), 5632.0, false}, ticks(0.5, 1.0), ticks(4.5, 5.0)}}}},
         {"bypassed from the start", {bypass(0, filter58)}, {{"Filter", {}}}},
+        {"bypassed from the start, a zone at the start",
+         {bypass(0, sequenceOf({lane("Filter", 1, 4)}))},
+         {{"Filter", {{0.0, kFade, true}}}}},
         {"bypassed from 0.75 s, mid-zone, to 4.6 s",
          {state(0, both), bypass(0.75, both), state(4.6, both)},
-         {{"Filter", {{tickAt(0.5), 0.75 * kRate, true}, {tickAt(4.6), tickAt(5.0), true}, ticks(6.5, 7.0)}}}},
+         {{"Filter", {{tickAt(0.5), 0.75 * kRate + kFade, true}, {4.6 * kRate, tickAt(5.0), true}, ticks(6.5, 7.0)}}}},
+        {"bypassed from 0.75 s, mid-zone, and again by a state of its own from 0.8 s",
+         {state(0, both), bypass(0.75, both), bypass(0.8, sequenceOf({lane("Filter", 5, 8)}))},
+         {{"Filter", {{tickAt(0.5), 0.75 * kRate + kFade, true}}}}},
         {"its Mix at 0 from 3 s, and switched off too from 4.75 s, mid-zone",
          {state(0, filter58), state(3, mixAtZero), state(4.75, switchedOff)},
          {{"Filter", {ticks(0.5, 1.0), {tickAt(4.5), tickAt(5.0), false}}}}},
@@ -113,6 +128,19 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
             const auto lit = played.lit(row, 0.0, kFrames);
             EXPECT_EQ(lit, c.rows[row].lit) << c.rows[row].lane;
         }
+    }
+}
+
+// The plug-in fades into a host bypass over 10 ms of the host's rate, a step a frame, also at
+// a rate it does not count at: the lanes stay lit through it.
+TEST(HsSequencePlayed, TheFadeIntoABypassLastsTenMillisecondsAtTheHostsRate) {
+    const HsSequence all = sequenceOf({lane("Filter", 1, 32)});
+    for (const auto& [rate, fade] : {std::pair{44100.0, 442.0}, std::pair{200000.0, 2001.0}, std::pair{8000.0, 81.0}}) {
+        SCOPED_TRACE(rate);
+        const HsPlotTiming timing{rate, 120.0, 0.0, {}};
+        const HsStateSpans spans = {HsStateSpan{0.0, all, false}, HsStateSpan{10000.0, all, true}};
+        const HsSequencePlayed played(spans, timing, 40000.0);
+        EXPECT_EQ(played.lit(0, 0.0, 40000.0), (std::vector<Lit>{{0.0, 10000.0 + fade, true}}));
     }
 }
 
@@ -293,7 +321,7 @@ TEST(HsSequencePlayed, TheNotesSayWhenEachStatePlayedAndWhenTheHostBypassed) {
                                "the sound; switch lanes on with --zone (for example --zone Filter:5-8) or give a "
                                "--preset that has zones";
     const std::string bypassed = "note: the host bypassed the plug-in (Master Bypass) ";
-    const std::string passed = ": the input passed through and no zone was heard";
+    const std::string passed = ": once the plug-in had faded into the bypass (10 ms), the input passed through and no zone was heard";
     struct Case {
         const char* what;
         HsStateSpans spans;
@@ -703,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HsPlayedStatesTest, NoLaneIsLitWhileTheHostBypassesThePlugIn) {
     const std::vector<float> dry = inputLeft();
     const std::string note = "note: the host bypassed the plug-in (Master Bypass) ";
-    const std::string passed = ": the input passed through and no zone was heard";
+    const std::string passed = ": once the plug-in had faded into the bypass (10 ms), the input passed through and no zone was heard";
     struct Case {
         std::vector<std::string> args;
         double from, to; // seconds bypassed

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <new>
 #include <pthread.h>
 
@@ -35,6 +36,34 @@ thread_local long long tLive = 0;
 thread_local long long tPeak = 0;
 std::atomic<size_t> gMarkedTotal{0};
 std::atomic<size_t> gMarkedLocks{0};
+// What the whole program holds through the plain forms of operator new, by the size the
+// allocator gives each block, the most of it since the last reset and what it held then.
+std::atomic<long long> gHeld{0};
+std::atomic<long long> gHeldPeak{0};
+std::atomic<long long> gHeldBase{0};
+
+inline void hold(void* p) {
+    const auto n = static_cast<long long>(malloc_usable_size(p));
+    const long long held = gHeld.fetch_add(n, std::memory_order_relaxed) + n;
+    long long peak = gHeldPeak.load(std::memory_order_relaxed);
+    while (held > peak && !gHeldPeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+    }
+}
+
+inline void release(void* p) {
+    if (p != nullptr) {
+        gHeld.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+        std::free(p);
+    }
+}
+
+void* allocateOrNull(std::size_t n) noexcept {
+    void* p = std::malloc(n ? n : 1);
+    if (p != nullptr) {
+        hold(p);
+    }
+    return p;
+}
 
 inline void note() {
     if (tMarked) {
@@ -60,8 +89,7 @@ inline void noteLock() {
 }
 
 void* allocate(std::size_t n) {
-    if (n == 0) n = 1;
-    if (void* p = std::malloc(n)) return p;
+    if (void* p = allocateOrNull(n)) return p;
     throw std::bad_alloc();
 }
 
@@ -176,20 +204,31 @@ int pthread_rwlock_trywrlock(pthread_rwlock_t* l) {
 
 void* operator new(std::size_t n) { return allocate(n); }
 void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
 void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
 void* operator new[](std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace kxtest {
+
+void resetHeapPeak() {
+    const long long held = gHeld.load(std::memory_order_relaxed);
+    gHeldBase.store(held, std::memory_order_relaxed);
+    gHeldPeak.store(held, std::memory_order_relaxed);
+}
+
+size_t heapPeakSinceReset() {
+    const long long peak = gHeldPeak.load(std::memory_order_relaxed), base = gHeldBase.load(std::memory_order_relaxed);
+    return peak > base ? static_cast<size_t>(peak - base) : 0;
+}
 
 size_t markedAllocations() { return gMarkedTotal.load(std::memory_order_relaxed); }
 size_t markedLocks() { return gMarkedLocks.load(std::memory_order_relaxed); }

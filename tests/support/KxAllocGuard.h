@@ -10,6 +10,9 @@
 //       effect.blockprocess(...);        // must not allocate or lock
 //   }                                    // fails the test if it did
 //
+// The whole program's heap is counted too, through the plain forms of operator new and
+// delete, so that a test can tell whether the memory of a run grows with what it does.
+//
 // An AllocationMeter only measures: the bytes the calling thread allocates while
 // it lives (a bound of the memory an operation takes), the largest single
 // allocation among them, and, where the sanitizer's allocator tells of releases
@@ -23,6 +26,12 @@ namespace kxtest {
 // Allocations and lock calls seen on marked threads since the process started.
 size_t markedAllocations();
 size_t markedLocks();
+// [any thread] Starts a new count of the peak from what the program holds now.
+void resetHeapPeak();
+// [any thread] The most bytes the program held at once through operator new since the
+// last reset, less what it held at the reset.
+size_t heapPeakSinceReset();
+
 // Marks or unmarks the calling thread.
 void markThreadNoAlloc(bool on);
 bool threadMarkedNoAlloc();
