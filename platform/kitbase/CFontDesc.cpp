@@ -23,9 +23,19 @@ std::mutex& faceMutex() {
     return m;
 }
 
-// Faces live as long as the process: views and contexts keep raw pointers.
-std::map<std::pair<std::string, long>, ResolvedFace>& faceCache() {
-    static auto* cache = new std::map<std::pair<std::string, long>, ResolvedFace>();
+using FaceCache = std::map<std::pair<std::string, long>, ResolvedFace>;
+
+// Faces live until this copy of the kit is released (views and contexts keep raw
+// pointers), so the cache is never destroyed behind them at exit; releasing it
+// frees it too, or every load of a bundle would leave its cache behind.
+FaceCache*& faceCacheSlot() {
+    static FaceCache* cache = nullptr;
+    return cache;
+}
+
+FaceCache& faceCache() {
+    FaceCache*& cache = faceCacheSlot();
+    if (cache == nullptr) cache = new FaceCache();
     return *cache;
 }
 
@@ -48,7 +58,8 @@ int countFaceUsers(int change) {
 void releaseFaces() {
     std::lock_guard<std::mutex> lock(faceMutex());
     for (auto& [key, resolved] : faceCache()) cairo_font_face_destroy(resolved.face);
-    faceCache().clear();
+    delete faceCacheSlot();
+    faceCacheSlot() = nullptr;
     if (countFaceUsers(-1) == 0) {
         cairo_debug_reset_static_data();
         FcFini();
