@@ -20,7 +20,17 @@ function(kx_add_suite_tests)
   if(NOT EXISTS "${KX_PROGRAM}")
     # Not built: one entry that fails and says so, as a missing program would.
     file(WRITE "${KX_OUT}" "add_test(\"${_program_name}.NOT_BUILT\" \"${_program_name}-NOT_BUILT\")\n")
-  elseif(NOT EXISTS "${KX_OUT}" OR "${KX_PROGRAM}" IS_NEWER_THAN "${KX_OUT}")
+    return()
+  endif()
+  # The entries are written again when the program, this script or the way the program's
+  # suites are split has changed since.
+  set(_signature "# ${KX_TIMEOUT} ${KX_CASES_PER_ENTRY} ${KX_EACH_CASE}")
+  set(_written "")
+  if(EXISTS "${KX_OUT}")
+    file(STRINGS "${KX_OUT}" _written LIMIT_COUNT 1)
+  endif()
+  if(NOT _written STREQUAL _signature OR "${KX_PROGRAM}" IS_NEWER_THAN "${KX_OUT}" OR
+     "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" IS_NEWER_THAN "${KX_OUT}")
     execute_process(COMMAND "${KX_RUNNER}" "${KX_PROGRAM}" --gtest_list_tests
                     WORKING_DIRECTORY "${KX_WORKING_DIRECTORY}" TIMEOUT 120
                     RESULT_VARIABLE _result OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors)
@@ -42,7 +52,7 @@ function(kx_add_suite_tests)
         math(EXPR _cases_${_suite} "${_cases_${_suite}} + 1")
       endif()
     endforeach()
-    set(_content "")
+    set(_content "${_signature}\n")
     foreach(_suite IN LISTS _suites)
       set(_cases ${_cases_${_suite}})
       # A suite of many cases (a table of runs, of seeds) runs in shards of about
@@ -66,6 +76,10 @@ function(kx_add_suite_tests)
           set(_environment " ENVIRONMENT \"GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_shard}\"")
         endif()
         math(EXPR _cost "(${_cases} + ${_shards} - 1) / ${_shards}")
+        if(_at GREATER -1)
+          # A case that is a long run of its own weighs as a full entry, and starts early.
+          set(_cost ${KX_CASES_PER_ENTRY})
+        endif()
         string(APPEND _content
                "add_test(\"${_name}\" \"${KX_RUNNER}\" \"${KX_PROGRAM}\" \"--gtest_filter=${_suite}.*\")\n"
                "set_tests_properties(\"${_name}\" PROPERTIES WORKING_DIRECTORY \"${KX_WORKING_DIRECTORY}\" "
