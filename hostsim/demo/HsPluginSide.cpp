@@ -776,6 +776,34 @@ int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+std::optional<double> bypassFadeFrames(double rate) {
+    // Measured on an object of this process: a steady input, bypassed from the first frame,
+    // is heard through the plug-in's own output up to the last frame at which the output is
+    // not yet the input. The plug-in's output of a steady input falls away (its DC blocker),
+    // so it differs from the input wherever it still counts.
+    auto client = pluginObject(rate);
+    constexpr int kBlock = 64;
+    std::array<float, kBlock> input{}, left{}, right{};
+    input.fill(0.5f);
+    float* inputs[2] = {input.data(), input.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    client->setBypass(true);
+    std::optional<double> last;
+    // A second of the host's audio bounds the search.
+    for (double done = 0.0; done < std::max(rate, 1.0); done += kBlock) {
+        client->processReplacing(inputs, outputs, kBlock);
+        for (int i = 0; i < kBlock; ++i) {
+            if (left[static_cast<std::size_t>(i)] != input[static_cast<std::size_t>(i)]) {
+                last = done + i;
+            }
+        }
+        if (client->bypassState && !client->bypassFading) {
+            return last ? *last + 1.0 : 0.0;
+        }
+    }
+    return std::nullopt;
+}
+
 HsPluginSide pluginSide() {
     HsPluginSide side;
     side.demo = &runDemo;
@@ -808,6 +836,7 @@ HsPluginSide pluginSide() {
         }
         return static_cast<double>(chunk.tempo);
     };
+    side.bypassFade = &bypassFadeFrames;
     return side;
 }
 

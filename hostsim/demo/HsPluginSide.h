@@ -56,6 +56,11 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
 // fresh plug-in object's, as the plug-in displays it.
 int showPreset(const HsOptions& options, std::ostream& out, std::ostream& err);
 
+// [main thread] The frames over which the plug-in at the host's `rate` crosses from its
+// output to its input once the host bypasses it, measured on a plug-in object of this
+// process; null where it never does within a second.
+std::optional<double> bypassFadeFrames(double rate);
+
 // The whole plug-in side for run().
 HsPluginSide pluginSide();
 

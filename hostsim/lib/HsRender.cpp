@@ -386,6 +386,9 @@ int HsRender::prepare() {
     if (mSide.tempoHeld) {
         mKeptTempo = mSide.tempoHeld(mSession->presetBytes());
     }
+    if (mSide.bypassFade) {
+        mBypassFade = mSide.bypassFade(mRate).value_or(0.0);
+    }
     // What the timeline does over the render's blocks of --block.
     const auto jumps = [this]() {
         const HsPlotTiming timing = timingOf(mResolved, mRate, {}, {}, mKeptTempo.value_or(kStartTempo));
@@ -707,6 +710,7 @@ int HsRender::outputs() {
     HsStateSpans& spans = mStates;
     mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
     mTiming.memoryCleared = std::move(p.memoryCleared);
+    mTiming.bypassFadeFrames = mBypassFade;
     const HsPlotTiming& timing = mTiming;
     if (mSide.readSequence) {
         for (const HsScheduledMidi& message : mSchedule.midi) {

@@ -114,6 +114,7 @@ private:
     HsPatternPicks mPicks;
     // The tempo the plug-in held before the render, when it can be told.
     std::optional<double> mKeptTempo;
+    double mBypassFade = 0.0; // the frames the plug-in fades into the host's bypass over
     // play
     std::unique_ptr<Play> mPlay;
     // outputs

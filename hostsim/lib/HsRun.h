@@ -73,6 +73,9 @@ struct HsPluginSide {
     // own chunk): given the state it saves before a render, the tempo it starts at, or the
     // one a restored state brought; null when it cannot be told.
     std::function<std::optional<double>(const std::vector<unsigned char>& state)> tempoHeld;
+    // [main thread] The frames over which the plug-in at the host's `rate` crosses from its
+    // output to its input once the host bypasses it; null when it cannot be told.
+    std::function<std::optional<double>(double rate)> bypassFade;
 };
 
 // [main thread] `args` without the program name; `defaultPlugin` is used

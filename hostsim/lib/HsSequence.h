@@ -233,6 +233,9 @@ struct HsPlotTiming {
     // Where a program load cleared the plug-in's memory, its swing ring with it, in order:
     // the block the program was loaded before (an odd step read back from earlier reads 0).
     std::vector<double> memoryCleared = {};
+    // The frames over which the plug-in crosses from its output to its input once the host
+    // bypasses it, as the plug-in side measured them at the host's rate (0: at once).
+    double bypassFadeFrames = 0.0;
 
     // The tempo the plug-in holds over the render: it paces a free-running sequence.
     double heldTempo() const { return tempoTaken(tempo, keptTempo); }

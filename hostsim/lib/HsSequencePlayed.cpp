@@ -1,7 +1,6 @@
 #include "HsSequencePlayed.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace hostsim {
@@ -24,10 +23,7 @@ std::vector<std::string> laneRows(const HsStateSpans& spans) {
 } // namespace
 
 HsSequencePlayed::HsSequencePlayed(const HsStateSpans& spans, const HsPlotTiming& timing, double frames)
-    : mLanes(laneRows(spans)), mTiming(timing),
-      // The plug-in crosses from its output to its input over 10 ms at the host's rate (even
-      // one it does not count at), a step a frame.
-      mBypassFade(std::trunc(static_cast<float>(timing.sampleRate) * 0.01f) + 1.0) {
+    : mLanes(laneRows(spans)), mTiming(timing), mBypassFade(std::max(timing.bypassFadeFrames, 0.0)) {
     mParts.reserve(spans.size());
     double from = 0.0, ticksFrom = 0.0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -94,10 +90,14 @@ HsSequencePlayed::Lit HsSequencePlayed::zoneLitAt(std::size_t row, double frame)
     const std::size_t p = partAt(frame);
     const Part& part = mParts[p];
     const int lane = mLaneOf[p][row];
-    // The plug-in starts out of the bypass: the first state fades into one as a later one
-    // does where the state before it was not bypassed.
-    const bool fading = part.span.bypassed && frame < part.from + mBypassFade &&
-                        (p == 0 || !mParts[p - 1].span.bypassed);
+    // The plug-in fades into a bypass from the block the host bypassed it in, through
+    // whatever states (an edit, a program) follow within the fade; it starts out of the
+    // bypass, so a render bypassed from its start fades into it too.
+    std::size_t bypassedFrom = p;
+    while (bypassedFrom > 0 && mParts[bypassedFrom - 1].span.bypassed) {
+        --bypassedFrom;
+    }
+    const bool fading = part.span.bypassed && frame < mParts[bypassedFrom].from + mBypassFade;
     // A bypass ends from its block on, before the next state's first tick.
     const bool unbypassed = p + 1 < mParts.size() && frame >= mParts[p + 1].spanFrom && !mParts[p + 1].span.bypassed;
     if ((part.span.bypassed && !fading && !unbypassed) || lane < 0) {

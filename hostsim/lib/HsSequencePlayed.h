@@ -2,9 +2,10 @@
 // loaded, an edit in the window, the host's bypass): each state in the frames where it
 // acted, with its own timeline. A state acts from the plug-in's first control tick at
 // or after the block it took effect in, and a bypass from that block itself; while the
-// host bypasses the plug-in no zone plays, but for the plug-in's fade into the bypass,
-// through which what played before it goes on being heard (from the render's start too,
-// where the host bypasses a plug-in that has just started). A bypass ends from its block:
+// host bypasses the plug-in no zone plays, but for the plug-in's fade into the bypass
+// (HsPlotTiming::bypassFadeFrames), through which the sequence goes on being heard, a
+// state that follows within the fade too (from the render's start as well, where the host
+// bypasses a plug-in that has just started). A bypass ends from its block:
 // between it and the next state's first tick, what played before is heard. The master
 // level a state takes at its tick is ramped to over the whole audio block around that
 // tick, so a lane that level silences is heard through that block. The plot lights its

@@ -110,6 +110,11 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
         {"bypassed from 0.75 s, mid-zone, and again by a state of its own from 0.8 s",
          {state(0, both), bypass(0.75, both), bypass(0.8, sequenceOf({lane("Filter", 5, 8)}))},
          {{"Filter", {{tickAt(0.5), 0.75 * kRate + kFade, true}}}}},
+        // The plug-in goes on fading through an edit made within the fade, and plays the
+        // edit's zone from its tick there.
+        {"bypassed from 0.745 s, an edit within the fade bringing a zone from 0.75 s",
+         {state(0, filter58), bypass(0.745, filter58), bypass(0.747, sequenceOf({lane("Filter", 7, 8)}))},
+         {{"Filter", {{tickAt(0.5), 0.747 * kRate, true}, {tickAt(0.75), 0.745 * kRate + kFade, true}}}}},
         {"its Mix at 0 from 3 s, and switched off too from 4.75 s, mid-zone",
          {state(0, filter58), state(3, mixAtZero), state(4.75, switchedOff)},
          {{"Filter", {ticks(0.5, 1.0), {tickAt(4.5), tickAt(5.0), false}}}}},
@@ -120,7 +125,8 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HsPlotTiming timing{kRate, 120.0, 0.0, {}};
+        HsPlotTiming timing{kRate, 120.0, 0.0, {}};
+        timing.bypassFadeFrames = kFade;
         const HsSequencePlayed played(c.spans, timing, kFrames);
         ASSERT_EQ(played.lanes().size(), c.rows.size());
         for (std::size_t row = 0; row < c.rows.size(); ++row) {
@@ -128,19 +134,6 @@ TEST(HsSequencePlayed, EachStateLightsItsLanesOnlyWhereItPlayed) {
             const auto lit = played.lit(row, 0.0, kFrames);
             EXPECT_EQ(lit, c.rows[row].lit) << c.rows[row].lane;
         }
-    }
-}
-
-// The plug-in fades into a host bypass over 10 ms of the host's rate, a step a frame, also at
-// a rate it does not count at: the lanes stay lit through it.
-TEST(HsSequencePlayed, TheFadeIntoABypassLastsTenMillisecondsAtTheHostsRate) {
-    const HsSequence all = sequenceOf({lane("Filter", 1, 32)});
-    for (const auto& [rate, fade] : {std::pair{44100.0, 442.0}, std::pair{200000.0, 2001.0}, std::pair{8000.0, 81.0}}) {
-        SCOPED_TRACE(rate);
-        const HsPlotTiming timing{rate, 120.0, 0.0, {}};
-        const HsStateSpans spans = {HsStateSpan{0.0, all, false}, HsStateSpan{10000.0, all, true}};
-        const HsSequencePlayed played(spans, timing, 40000.0);
-        EXPECT_EQ(played.lit(0, 0.0, 40000.0), (std::vector<Lit>{{0.0, 10000.0 + fade, true}}));
     }
 }
 
@@ -725,6 +718,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"Crush", "CrushMix", MixAtZero::Table, {"442=0.2"}},
                       MixCase{"Crush", "CrushMix", MixAtZero::TableGlide, {"443=0.2", "CrushSmoothB=0.3"}, 207, "0.3"}),
     [](const ::testing::TestParamInfo<MixCase>& info) { return mixCaseName(info.param); });
+
+// The plug-in fades into a host bypass over 10 ms of the host's rate, also at a rate it does
+// not count at. The plug-in side measures the fade on the plug-in, and the render agrees: its
+// output is its input from the frame the fade ends at, and not yet just before; the plot
+// lights a lane through the fade.
+TEST_F(HsPlayedStatesTest, TheFadeIntoABypassIsThePlugInsOwnAtTheHostsRate) {
+    constexpr double kBypassAt = 10000.0;
+    for (const double rate : {44100.0, 200000.0, 8000.0}) {
+        SCOPED_TRACE(rate);
+        const std::optional<double> fade = bypassFadeFrames(rate);
+        ASSERT_TRUE(fade);
+        EXPECT_NEAR(*fade, rate * 0.01, 2.0);
+        HsAudio noise;
+        noise.sampleRate = rate;
+        noise.channels = {kxtest::noise(40000, 5, 0.5f)};
+        input = homeFile("noise.wav");
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(input, noise, &error)) << error;
+        const Played played = play({"--rate", std::to_string(static_cast<int>(rate)), "--zone", "Filter:1-32",
+                                    "--param", "masterlevel=0.5", "--auto", "Master Bypass@10000smp=1"});
+        ASSERT_EQ(played.code, kExitOk) << played.err;
+        const std::vector<float>& dry = noise.channels[0];
+        ASSERT_EQ(played.left.size(), dry.size());
+        const auto passes = static_cast<std::size_t>(kBypassAt + *fade);
+        EXPECT_NE(played.left[passes - 1], dry[passes - 1]);
+        for (std::size_t i = passes; i < dry.size(); ++i) ASSERT_EQ(played.left[i], dry[i]) << "frame " << i;
+        const auto rows = litRows(played, 0.0, 40000.0);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].second.back().to, kBypassAt + *fade);
+    }
+}
 
 // While the host bypasses the plug-in no lane is lit and the output is its input; one note
 // says so. Set from the start, and automated on and off midway.

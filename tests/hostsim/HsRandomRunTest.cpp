@@ -275,6 +275,15 @@ const FixedRun kFixedRuns[] = {
      {},
      KxLane::Stretch,
      90873.0},
+    // Seed 1230 of the draws, at 44.1 kHz: the host bypasses the plug-in at 21750 and the
+    // window draws a zone at 21800, within the plug-in's 10 ms fade into the bypass. The
+    // plug-in goes on fading through the edit, and the Delay's zone from step 5 (22050),
+    // its dry level lowered, is heard over the rest of the fade.
+    {"AZoneReachedWhileTheFadeIntoABypassGoesOnThroughAnEdit", 30000,
+     {"--block", "512", "--zone", "Delay:5-8", "--param", "DelayDryLev=0.3", "--click", "60,262@21800smp", "--drag",
+      "265,262:319,262@21800smp", "--auto", "Master Bypass@21750smp=1"},
+     {},
+     KxLane::Delay},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
