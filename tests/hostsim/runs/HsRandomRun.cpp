@@ -14,7 +14,14 @@
 #include "HsSequencePlayed.h"
 #include "KxAAXWrapperParameters.h"
 #include "KxLaneTable.h"
+#include "KxBeatStretcher.h"
+#include "KxBufferEffect.h"
+#include "KxLevelDelay.h"
+#include "KxLooperX.h"
+#include "KxLooperX2.h"
 #include "KxRelaxed.h"
+#include "KxReverserX.h"
+#include "KxScratchLooper.h"
 #include "KxSequencerClock.h"
 #include "KxUniClient.h"
 
@@ -47,6 +54,42 @@ struct PluginAt {
     std::array<float, KxLaneTable::kLaneCount> zones{};
     std::array<unsigned long, KxLaneTable::kLaneCount> patterns{};
 };
+
+// What the probed lane's effect waits now before its output first differs from its input
+// (frames): the Delay's echo, and the X-Loop's and the Loop's loop, which they play as they
+// record it until their first repetition.
+double effectWaitNow(const KxUniClient& object, KxLane lane) {
+    switch (lane) {
+    case KxLane::Delay:
+        if (object.delay) {
+            const KxLevelDelay& echo = *object.delay;
+            return std::max({echo.leftTap.smoothed, echo.rightTap.smoothed, echo.leftTap.target.load(),
+                             echo.rightTap.target.load()});
+        }
+        return 0.0;
+    case KxLane::XLoop: return object.xloop ? object.xloop->loopLength : 0.0;
+    case KxLane::Loop: return object.loop ? object.loop->loopLength.load() : 0.0;
+    default: return 0.0;
+    }
+}
+
+// True where a lane other than the probed one replays what it captured with its input held
+// out (its dry gain at 0, below the change the check looks for): a lane after the probed one
+// then plays what it captured before the probed lane came in (the Scratch the ring it froze
+// at its gate, the Reverse the segment before), and one before it hands the probed lane a
+// capture that can be silence (a ring a program load cleared), which no lane changes.
+bool inputHeldOut(const KxUniClient& object, KxLane probed) {
+    const auto holdsOut = [&](KxLane lane, const KxBufferEffect* effect, bool playing) {
+        return lane != probed && effect != nullptr && object.laneEngines[static_cast<std::size_t>(lane)] == effect &&
+               (playing || effect->fadingOut()) && effect->wet.gains.dry <= kChangedForPeak;
+    };
+    // The X-Loop plays wherever its wet level is up; the others from their gate on.
+    return holdsOut(KxLane::XLoop, object.xloop.get(), object.xloop && !object.xloop->wet.silent()) ||
+           holdsOut(KxLane::Loop, object.loop.get(), object.loop && object.loop->playing) ||
+           holdsOut(KxLane::Scratch, object.scratch.get(), object.scratch && object.scratch->playing) ||
+           holdsOut(KxLane::Reverse, object.reverser.get(), object.reverser && object.reverser->playing) ||
+           holdsOut(KxLane::Stretch, object.stretcher.get(), object.stretcher && object.stretcher->gateOpen);
+}
 
 struct WindowPicture {
     const HsEditorView& view;
@@ -272,6 +315,8 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
     KxUniClient* object = nullptr;
     std::unique_ptr<HsEditorView> view;
     std::string watchError;
+    double longestWait = 0.0;
+    std::vector<HsFrameSpan> heldOut;
     told.watchBlocks([&](HsSession& session, std::int64_t done) {
         if (object == nullptr) {
             object = objectOf(session);
@@ -296,6 +341,14 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
             }
         }
         at.position = kxr::get(object->stepPosition);
+        longestWait = std::max(longestWait, effectWaitNow(*object, run.probed));
+        if (inputHeldOut(*object, run.probed)) {
+            if (!heldOut.empty() && heldOut.back().to == static_cast<double>(at.from)) {
+                heldOut.back().to = static_cast<double>(at.to);
+            } else {
+                heldOut.push_back({static_cast<double>(at.from), static_cast<double>(at.to)});
+            }
+        }
         for (std::size_t i = 0; i < KxLaneTable::kLaneCount; ++i) {
             at.zones[i] = object->laneZoneNow[i];
             at.patterns[i] = object->laneZonePattern[i];
@@ -349,7 +402,9 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
     };
     // A lane after the probed one in the audio path that keeps what it takes in (all but the
     // Crush and the Filter) and is heard somewhere carries what the probed lane changed on.
-    HsLaneSound sound = laneSound(run.probed, run.rate);
+    const HsLaneTimes times{told.timingPlayed().pluginRate(),
+                            kxr::get(object->lanes[static_cast<std::size_t>(run.probed)].releaseMs), longestWait};
+    HsLaneSound sound = laneSound(run.probed, times);
     for (std::size_t later = static_cast<std::size_t>(run.probed) + 1; later < KxLaneTable::kLaneCount; ++later) {
         const auto next = static_cast<KxLane>(later);
         const std::vector<HsSequencePlayed::LitStretch> stretches = litRow(laneName(next));
@@ -357,7 +412,10 @@ HsRunCheck checkRun(const HsRandomRun& run, const std::string& bundle, const std
                                       std::any_of(stretches.begin(), stretches.end(),
                                                   [](const HsSequencePlayed::LitStretch& s) { return s.running; }));
     }
-    if (const std::string why = soundDisagreement(difference, peak, litRow(lane), sound, run.rate); !why.empty()) {
+    if (const std::string why =
+            soundDisagreement(difference, peak, litRow(lane), sound, run.rate, told.timingPlayed().memoryCleared,
+                              heldOut);
+        !why.empty()) {
         check.disagreement = lane + "'s zones moved to pattern " + std::to_string(elsewhere + 1) + ": " + why +
                              "\nhostsim's notes on the run:\n" + out.str();
     }

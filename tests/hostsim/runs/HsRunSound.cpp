@@ -1,6 +1,8 @@
 #include "HsRunSound.h"
 
 #include "HsSequenceTimeline.h"
+#include "KxReverbNetwork.h"
+#include "KxTonalDelay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,22 +18,29 @@ namespace {
 // exponentially.
 constexpr float kHeardForPeak = 1e-3f;
 
-// hostsim calls a lane heard where it changes the output at all, however little: a Mix a
-// modulation table glides down to 0 from the 0.0003 its output starts at is heard until it
-// lands. A stretch lit as heard must change the output by more than the rounding of the
-// plug-in's single precision, 120 dB below its peak.
-constexpr float kChangedForPeak = 1e-6f;
+// The plug-in reads a lane's zone at a control tick; the lane's envelope starts its attack or
+// release there and moves the level from the next tick (LaneEnvelope), which the effect takes
+// at the tick after that and ramps its wet level to across that tick (KxWetRamp); the loop
+// effects, Reverse and Stretch sweep their dry and wet gains from it across the tick after
+// (KxEqualPowerGains): the output changes within four ticks of the zone's first or last.
+constexpr double kLevelMoves = 4.0 * hostsim::HsSequenceTimeline::kTickFrames;
 
-// The plug-in moves a lane's zone in and out over a few milliseconds, and the lane's level
-// glides after it.
-constexpr double kFadeSeconds = 0.050;
-
-// A lane that plays back what it captures sounds as its input until it plays it back, and
-// one that delays it (where its dry level leaves the input as it was) until its delay passes.
-constexpr double kCaptureSeconds = 1.0;
-
-// The Vinyl lane's record gets back to speed after its zone.
-constexpr double kSpinUpSeconds = 0.100;
+// What a lane's effect takes before its output first differs from its input, where the
+// lane's dry level leaves the input as it was: the Delay its echo and the loopers their
+// loop, as the plug-in held them; the Tonal-Delay its delay, at most its line; and the
+// Reverb the shortest of its combs, which feed its all-passes.
+double effectWait(KxLane lane, const HsLaneTimes& times) {
+    switch (lane) {
+    case KxLane::Delay:
+    case KxLane::XLoop:
+    case KxLane::Loop: return times.longestWait;
+    case KxLane::Tonal: return KxTonalDelay::kLineLength;
+    case KxLane::Reverb:
+        return std::min(*std::min_element(std::begin(kxreverb::kCombLengthsL), std::end(kxreverb::kCombLengthsL)),
+                        *std::min_element(std::begin(kxreverb::kCombLengthsR), std::end(kxreverb::kCombLengthsR)));
+    default: return 0.0;
+    }
+}
 
 using Stretch = hostsim::HsSequencePlayed::LitStretch;
 
@@ -90,23 +99,20 @@ std::string differingText(const std::vector<float>& difference, float least) {
 
 } // namespace
 
-HsLaneSound laneSound(KxLane lane, double rate) {
-    // Below the rates it takes the plug-in counts its milliseconds at the rate it starts at,
-    // and they last longer.
-    const double fade = kFadeSeconds * std::max(rate, hostsim::pluginRateAt(rate)) +
-                        hostsim::HsSequenceTimeline::kTickFrames;
+HsLaneSound laneSound(KxLane lane, const HsLaneTimes& times) {
     const bool rings = lane == KxLane::Delay || lane == KxLane::Reverb || lane == KxLane::Tonal;
-    // An echo sounds once its delay has passed, where the lane's dry level leaves the input as it was.
-    const bool captures = rings || lane == KxLane::XLoop || lane == KxLane::Loop || lane == KxLane::Stutter;
-    const double runsOn = lane == KxLane::Vinyl ? kSpinUpSeconds * rate + fade : fade;
+    // The release runs its milliseconds at the rate the plug-in counts at, a host frame each.
+    const double release = times.releaseMs * 0.001 * times.pluginRate;
+    const double runsOn = kLevelMoves + release;
     // What a lane cut off (by GlobalWet, a program) changed stays in the output's DC blocker,
     // a one-pole high-pass whose memory falls by 0.998 a frame: 60 dB over 3451 frames.
     const double blocker = std::ceil(std::log(1e-3) / std::log(0.998));
-    return {captures ? kCaptureSeconds * rate : fade, runsOn, runsOn + blocker, rings};
+    return {kLevelMoves + effectWait(lane, times), runsOn, runsOn + blocker, rings};
 }
 
 std::string soundDisagreement(const std::vector<float>& difference, float peak, const std::vector<Stretch>& lit,
-                              const HsLaneSound& sound, double rate) {
+                              const HsLaneSound& sound, double rate, const std::vector<double>& restarts,
+                              const std::vector<HsFrameSpan>& heldOut) {
     const std::vector<Stretch> heard = heardStretches(lit);
     const auto frames = static_cast<double>(difference.size());
     const float least = kHeardForPeak * peak;
@@ -118,9 +124,29 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
         "; the plot lights it over " + litText(lit) + ", and the outputs differ over " + differingText(difference, least);
     for (const Stretch& stretch : heard) {
         // A stretch too short for what the lane takes to come in, and the render's end, may
-        // pass unheard.
-        const double until = stretch.from + sound.comesIn;
-        if (until > frames || (sound.comesIn > sound.runsOn && stretch.to + sound.runsOn < until)) {
+        // pass unheard. A stretch that starts between ticks (after a block of the host's
+        // bypass) comes in from the tick after.
+        double until = hostsim::HsSequenceTimeline::tickAtOrAfter(stretch.from) + sound.comesIn;
+        for (const double restart : restarts) {
+            if (restart >= stretch.from && restart < until) {
+                until = hostsim::HsSequenceTimeline::tickAtOrAfter(restart) + sound.comesIn;
+            }
+        }
+        // While another lane holds its input out, what the lane changes may not reach the
+        // output: it comes in once the other lets its input through again.
+        bool held = false;
+        for (const HsFrameSpan& span : heldOut) {
+            if (span.from < until && span.to > stretch.from && span.to + sound.comesIn > until) {
+                until = span.to + sound.comesIn;
+                held = true;
+            }
+        }
+        // Where the stretch goes on grey (its Mix or the master takes it to 0), the lane is cut
+        // as its level moves, without its release.
+        const bool cut = std::any_of(lit.begin(), lit.end(),
+                                     [&](const Stretch& next) { return !next.running && next.from == stretch.to; });
+        const double runsOn = cut ? kLevelMoves : sound.runsOn;
+        if (until > frames || ((held || sound.comesIn > runsOn) && stretch.to + runsOn < until)) {
             continue;
         }
         // A lane heard only far below the peak (a Mix a table glides down from the 0.0003 its
