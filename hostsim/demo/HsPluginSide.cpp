@@ -72,6 +72,29 @@ std::unique_ptr<KxUniClient> objectWith(const std::vector<unsigned char>& preset
     return client;
 }
 
+// A plug-in object holding `state` as a plug-in that has played takes it. A load aims each
+// modulation slot at the destination its list names and hands it the slot's output, which
+// the destination takes only where it differs from what that slot gave it last. A fresh
+// object's slots have given nothing yet, so each destination they aim at (a Mix) ends at the
+// slot's start value whatever the state holds; a plug-in that has played hands on outputs
+// that stand still (a table at rest) unchanged, and its destinations keep the state's own
+// values. A second load of the state into the object stands for that.
+std::unique_ptr<KxUniClient> objectAsPlayed(const std::vector<unsigned char>& state, std::string* error) {
+    auto client = objectWith(state, error);
+    if (!client) {
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes = state;
+    HsNoticeCatcher notices;
+    const bool taken = client->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) == 0;
+    const std::string said = notices.finish(taken);
+    if (!taken) {
+        setError(error, said.empty() ? std::string("the plug-in refused it") : said);
+        return nullptr;
+    }
+    return client;
+}
+
 // Steps 0..31 that the zones of `pattern` cover.
 std::array<bool, kSequenceStepCount> stepsOf(KxLaneZones& zones, unsigned long pattern) {
     std::array<bool, kSequenceStepCount> on{};
@@ -607,7 +630,14 @@ bool readSequence(const std::vector<unsigned char>& preset, HsSequence& sequence
 
 bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPicks& picks,
                    const HsStateAutomation& automated, HsStateSpans& played, std::string* error) {
-    auto client = objectWith(preset, error);
+    // A state that takes effect after the render's first (a program, a restored state, the
+    // window) meets slots that have played: the Mixes their tables have written to 0 read as
+    // the state holds them, not as a fresh object's slots would set them.
+    const bool later = !automated.renderStart.empty();
+    const auto take = [&](const std::vector<unsigned char>& state) {
+        return later ? objectAsPlayed(state, error) : objectWith(state, error);
+    };
+    auto client = take(preset);
     if (!client) {
         return false;
     }
@@ -619,7 +649,7 @@ bool readSequences(const std::vector<unsigned char>& preset, const HsPatternPick
     // back to where they stood as it took effect, and then through each point it played.
     if (const std::vector<std::string> ids = picks.automation.ids();
         !ids.empty() && !automated.tookEffect.empty()) {
-        const auto took = objectWith(automated.tookEffect, error);
+        const auto took = take(automated.tookEffect);
         if (!took) {
             return false;
         }

@@ -284,6 +284,15 @@ const FixedRun kFixedRuns[] = {
       "265,262:319,262@21800smp", "--auto", "Master Bypass@21750smp=1"},
      {},
      KxLane::Delay},
+    // Seed 2167 of the draws, cut short: the Chorus's table B aimed at its Mix writes it to 0 at
+    // the first tick; the window's click at 5000 switches MIDI RESTART off and begins a state,
+    // under which the sequence follows the transport into the zone. No load hands the slot's
+    // output on again: the Mix stays at the 0 the state holds, and the zone is drawn grey.
+    {"ATableHoldsAMixAtZeroUnderAStateTheWindowBegins", 20000,
+     {"--block", "512", "--zone", "Chorus:1-32", "--param", "rstMidi=1", "--param", "439=0.24", "--click",
+      "329,61@5000smp"},
+     {},
+     KxLane::Chorus},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
