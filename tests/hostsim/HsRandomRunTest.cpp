@@ -293,6 +293,14 @@ const FixedRun kFixedRuns[] = {
       "329,61@5000smp"},
      {},
      KxLane::Chorus},
+    // Seed 2464 of the draws: the X-Loop's zone in from the render's first tick at XloopMix
+    // 0, so that only the effect's own wet level, settling over the first two ticks, lets it
+    // sound; the Scratch after it records that and, its zone in from step 3, plays it back
+    // from its capture at 24950 and again at 32977, long after the X-Loop's grey zone.
+    {"WhatAZoneMadeWhileTheEffectsOwnWetLevelSettlesSoundsLaterThroughTheScratch", 36000,
+     {"--block", "512", "--zone", "X-Loop:1-1", "--zone", "Scratch:3-8", "--param", "XloopMix=0"},
+     {},
+     KxLane::XLoop},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};

@@ -176,10 +176,13 @@ std::string soundDisagreement(const std::vector<float>& difference, float peak, 
     }
     // A lane's effect starts with a wet level of its own (0.71), which the plug-in's first
     // tick ramps towards before the lane hands it the Mix, and the second ramps back from:
-    // a zone in over those two ticks may sound there whatever the Mix.
+    // a zone in over those two ticks may sound there whatever the Mix. What it made of them
+    // rings on as a heard stretch's does: in its own echo, or in a later lane that keeps what
+    // it takes in (the Scratch records without pause and plays its capture back, up to two
+    // beats old, whenever its zone comes in).
     constexpr double kWetSettles = 2.0 * hostsim::HsSequenceTimeline::kTickFrames;
     if (!lit.empty() && lit.front().from < kWetSettles) {
-        may.push_back({lit.front().from, kWetSettles + sound.lingers, true});
+        may.push_back({lit.front().from, sound.rings ? frames : kWetSettles + sound.lingers, true});
     }
     std::sort(may.begin(), may.end(), [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
     std::size_t next = 0;
