@@ -51,6 +51,10 @@ void handleStopWhenLetGo(int signal) {
 ChildResult writeSettingsStoppedBy(int signal, bool otherThread, const std::function<void()>& prepare,
                                    const std::function<bool()>& write) {
     return runInChild([&](std::string& report) {
+        // The child stands for a program started from a terminal. One that a shell which is
+        // not interactive starts in the background inherits SIGINT ignored, and a program that
+        // leaves an ignored stop signal ignored (as hostsim does) would never see it.
+        std::signal(signal, SIG_DFL);
         if (prepare) prepare();
         // The other thread waits for the write to end, and tells each time a handler
         // broke its wait.
