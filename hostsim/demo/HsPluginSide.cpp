@@ -51,25 +51,29 @@ void setError(std::string* error, std::string text) {
     }
 }
 
+// Loads `preset` into `client`; false, with the reason, when it refuses it.
+bool load(KxUniClient& client, const std::vector<unsigned char>& preset, std::string* error) {
+    if (preset.empty()) {
+        setError(error, "an empty preset");
+        return false;
+    }
+    std::vector<unsigned char> bytes = preset;
+    HsNoticeCatcher notices;
+    // The object answers 0 when it took the bytes.
+    const bool taken = client.setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) == 0;
+    const std::string said = notices.finish(taken);
+    if (!taken) {
+        setError(error, said.empty() ? std::string("the plug-in refused it") : said);
+    }
+    return taken;
+}
+
 // A plug-in object of this process, at `rate` when one is given, holding `preset`;
 // null when it refuses it.
 std::unique_ptr<KxUniClient> objectWith(const std::vector<unsigned char>& preset, std::string* error,
                                         double rate = 0.0) {
     auto client = pluginObject(rate);
-    if (preset.empty()) {
-        setError(error, "an empty preset");
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes = preset;
-    HsNoticeCatcher notices;
-    // The object answers 0 when it took the bytes.
-    const bool taken = client->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) == 0;
-    const std::string said = notices.finish(taken);
-    if (!taken) {
-        setError(error, said.empty() ? std::string("the plug-in refused it") : said);
-        return nullptr;
-    }
-    return client;
+    return load(*client, preset, error) ? std::move(client) : nullptr;
 }
 
 // A plug-in object holding `state` as a plug-in that has played takes it. A load aims each
@@ -81,18 +85,7 @@ std::unique_ptr<KxUniClient> objectWith(const std::vector<unsigned char>& preset
 // values. A second load of the state into the object stands for that.
 std::unique_ptr<KxUniClient> objectAsPlayed(const std::vector<unsigned char>& state, std::string* error) {
     auto client = objectWith(state, error);
-    if (!client) {
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes = state;
-    HsNoticeCatcher notices;
-    const bool taken = client->setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), false) == 0;
-    const std::string said = notices.finish(taken);
-    if (!taken) {
-        setError(error, said.empty() ? std::string("the plug-in refused it") : said);
-        return nullptr;
-    }
-    return client;
+    return client && load(*client, state, error) ? std::move(client) : nullptr;
 }
 
 // Steps 0..31 that the zones of `pattern` cover.
