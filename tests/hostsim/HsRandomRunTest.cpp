@@ -293,6 +293,13 @@ const FixedRun kFixedRuns[] = {
       "329,61@5000smp"},
      {},
      KxLane::Chorus},
+    // The same with the Chorus Mix automated later: up to its point, the Mix is taken back to
+    // the 0 the state took effect with, not to what a fresh object's slot would hand it.
+    {"ATableHoldsAMixAtZeroUnderAStateTheWindowBeginsUntilAutomationRaisesIt", 20000,
+     {"--block", "512", "--zone", "Chorus:1-32", "--param", "rstMidi=1", "--param", "439=0.24", "--click",
+      "329,61@5000smp", "--auto", "ChorusMix@15000smp=0.5"},
+     {},
+     KxLane::Chorus},
     // Seed 2464 of the draws: the X-Loop's zone in from the render's first tick at XloopMix
     // 0, so that only the effect's own wet level, settling over the first two ticks, lets it
     // sound; the Scratch after it records that and, its zone in from step 3, plays it back
