@@ -33,7 +33,8 @@ struct KxModSlot
     float recordSum = 0.0f;
     KxSwitchState rnd;        // the slot's random button
     float tableValue = 0.0f;
-    float recordStep = 0.0f;
+    float recordStep = 0.0f;  // the record key last written
+    bool recording = false;   // armed with the destination held at the last tick
     KxTableXY* table = nullptr;
     KxTableStepCache tableCache;
     float heldValue = 0.0f;

@@ -64,10 +64,13 @@ inline bool KxUniClient::runModulationTable(KxModSlot& slot, unsigned long step,
 {
     KxTableXY* table = slot.table;
 
-    // An armed, held destination writes its value once per new step.
-    const float key = get(slot.recordSum) >= kRecordLevel ? swung : 0.0f;
-    if (key != slot.recordStep) [[unlikely]] {
-        recordStep(slot, table, step, key);
+    // An armed, held destination writes its value as the recording starts, at each new
+    // step while it lasts, and once more at the tick it ends. Nothing else writes a step:
+    // the key alone cannot tell a recording at step 0 from none, nor a slot's start value.
+    const bool armed = get(slot.recordSum) >= kRecordLevel;
+    if ((armed || slot.recording) && (armed != slot.recording || swung != slot.recordStep)) [[unlikely]] {
+        slot.recording = armed;
+        recordStep(slot, table, step, armed ? swung : 0.0f);
         still = false;
     }
 

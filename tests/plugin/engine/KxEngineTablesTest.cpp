@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace kxtest {
 namespace {
@@ -49,6 +50,14 @@ protected:
             silentAudio((tick + 1 - done) * kTick);
     }
     void silentAudio(int frames) { render(sine(static_cast<size_t>(frames), 300.0, kRate, 0.1f), {kTick}); }
+    // The host state, as a host saves it with a session.
+    std::vector<unsigned char> savedState()
+    {
+        void* data = nullptr;
+        const VstInt32 size = client->getChunk(&data, false);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return {bytes, bytes + (size > 0 ? size : 0)};
+    }
 };
 
 TEST_F(EngineTablesTest, ATableDrivesItsDestinationStepByStep)
@@ -180,6 +189,45 @@ TEST_F(EngineTablesTest, AKnobHeldForRecordingWithinAStepIsWrittenAtTheNextTick)
     runToTick(++tick);
     EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(step), 0.9f);
     EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(step + 1), 0.3f);
+}
+
+// A recording writes the step it starts on (step 0 too), each new step while the knob is
+// held, and the step it ends on once more, with the value the knob had as it was let go.
+TEST_F(EngineTablesTest, ARecordingWritesTheStepItStartsOnEachNewStepAndOnceAsItEnds)
+{
+    fill(table(KxLane::Reverb, false), {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+    set(kReverbSubPage, 0.0f);
+    set(kReverbListA, kFirstEntry);
+    set(kReverbRecord, 1.0f);
+    runToTick(0); // the frozen table's first tick sets its destination to 0
+    client->sound[kReverbMix].touch = 1.0f;
+    set(kReverbMix, 0.9f);
+    runToTick(firstTickOfStep(3) + 2);
+    client->sound[kReverbMix].touch = 0.0f;
+    set(kReverbMix, 0.7f);
+    runToTick(firstTickOfStep(5) + 1);
+    const float expected[] = {0.9f, 0.9f, 0.9f, 0.7f, 0.5f, 0.6f};
+    for (unsigned long s = 0; s < 6; ++s)
+        EXPECT_FLOAT_EQ(table(KxLane::Reverb, false).getValue(s), expected[s]) << "step " << s;
+}
+
+// A host opening a session loads its state into a new instance before the first tick;
+// nothing records there, so the tables keep every step, the first one played included.
+TEST_F(EngineTablesTest, AStateLoadedBeforeTheFirstTickKeepsBothStutterTablesAtTheStepPlaybackStartsOn)
+{
+    table(KxLane::Stutter, false).setValue(0ul, 0.48f);
+    table(KxLane::Stutter, true).setValue(0ul, 0.764706f);
+    std::vector<unsigned char> state = savedState();
+    for (int session = 0; session < 2; ++session) {
+        newClient();
+        void* bytes = state.data();
+        ASSERT_EQ(client->setChunk(bytes, static_cast<VstInt32>(state.size()), false), 0);
+        runToTick(4);
+        ASSERT_EQ(KxSequencerClock::stepIndex(client->sequencer.swungStep), 0);
+        EXPECT_EQ(table(KxLane::Stutter, false).getValue(0ul), 0.48f) << "session " << session;
+        EXPECT_EQ(table(KxLane::Stutter, true).getValue(0ul), 0.764706f) << "session " << session;
+        state = savedState();
+    }
 }
 
 TEST_F(EngineTablesTest, TheFilterCutoffFollowsItsEnvelopeAndStaysWithinItsRange)
