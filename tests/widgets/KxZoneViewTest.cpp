@@ -98,8 +98,11 @@ TEST(KxZoneView, AClickOnAnEmptyStepCreatesAOneStepZoneThatADragWidens) {
     rig.release();
     EXPECT_EQ(rig.frame->getCursor(), kCursorDefault);
     EXPECT_EQ(rig.log.values, (std::vector<float>{1.0f, 0.0f}));
-    // The engine's per-step table follows the zone.
-    EXPECT_EQ(rig.lanes.getYHandler(0)->stepZoneAt(7), 1.0f);
+    // The engine's per-step table follows the zone; widened, it is a new zone to the
+    // engine, with a number the one-step zone did not have.
+    for (unsigned long step = 5; step <= 9; ++step)
+        EXPECT_EQ(rig.lanes.getYHandler(0)->stepZoneAt(step), 2.0f) << step;
+    EXPECT_EQ(rig.lanes.getYHandler(0)->stepZoneAt(10), 0.0f);
 }
 
 TEST(KxZoneView, AMovedZoneStopsAtTheFirstStepAndItsGhostShowsTheWantedPlace) {

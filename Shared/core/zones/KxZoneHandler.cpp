@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "KxChunk.h"
@@ -284,6 +285,7 @@ void KxZoneHandler::copyFrom(KxZoneHandler* source)
     // Pasting a lane onto itself would clear it before reading it back.
     if (!source || source == this)
         return;
+    const Changing change(*this, Change::edit);
     clearZones(false);
     for (KxZone* from : source->zones) {
         if (from->removed)
@@ -297,6 +299,7 @@ void KxZoneHandler::copyFrom(KxZoneHandler* source)
 
 void KxZoneHandler::randomize(unsigned long steps)
 {
+    const Changing change(*this, Change::edit);
     clearZones(false);
     const int r0 = kxAdvanceRandStart();
     const int count = static_cast<int>(steps);
@@ -353,6 +356,10 @@ int KxZoneHandler::read(KxChunk& chunk, bool skip)
         chunk.setError(); // the data ends inside this lane
         return 3;
     }
+    // A lane read in skip mode stays as it is; one that is read comes out as loaded.
+    std::optional<Changing> load;
+    if (!skip)
+        load.emplace(*this, Change::load);
     for (int i = 0; i < count; ++i) {
         KxZone* zone = createZone(chunk.getInt());
         if (zone->read(chunk, skip) != 1) {

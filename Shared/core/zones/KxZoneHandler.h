@@ -67,6 +67,30 @@ public:
     void insertIntoRemove(KxZone* zone);
     void copyFrom(KxZoneHandler* source);
 
+    // What a change made of several list operations is: a load starts the lane afresh,
+    // an edit keeps what it leaves as it was.
+    enum class Change { edit, load };
+    // [main thread] Bracket such a change (brackets nest; the outermost one counts): a
+    // handler that publishes what it derives from its list publishes once, as the
+    // change ends, and never the lists in between.
+    virtual void changeBegins() {}
+    virtual void changeEnds(Change) {}
+    // Brackets a change for the length of a scope.
+    class Changing {
+    public:
+        Changing(KxZoneHandler& handler, Change change) : handler(handler), change(change)
+        {
+            handler.changeBegins();
+        }
+        ~Changing() { handler.changeEnds(change); }
+        Changing(const Changing&) = delete;
+        Changing& operator=(const Changing&) = delete;
+
+    private:
+        KxZoneHandler& handler;
+        Change change;
+    };
+
     // Whether two handlers belong to the same plug-in instance.
     bool sameInstance(const KxZoneHandler& other) const;
 

@@ -385,6 +385,8 @@ int KxZoneHandlerContainer<T>::read(KxChunk& chunk, bool skip)
     for (unsigned long i = 0; i < count; ++i) {
         T* lane = i < laneCount ? lanes[i] : nullptr;
         if (lane && !skip) {
+            // The engine plays the lane as loaded, never the lane half read.
+            const KxZoneHandler::Changing load(*lane, KxZoneHandler::Change::load);
             lane->clearZones(false);
             lane->read(chunk, false);
             lane->consolidate(0, static_cast<int>(std::min<unsigned long>(maxSteps, 128)));

@@ -50,17 +50,18 @@ TEST(KxFloatZoneHandler, TablesGiveTheZoneOfEveryStep)
     KxFloatZoneHandler h(nullptr, 1, true);
     addSpan(h, 8, 8);
     addSpan(h, 0, 3);
-    EXPECT_EQ(stepZones(h, 10), (std::vector<float>{1, 1, 1, 1, 0, 0, 0, 0, 2, 0}));
+    // The spans stand in list order; each zone keeps the number it was drawn with.
+    EXPECT_EQ(stepZones(h, 10), (std::vector<float>{2, 2, 2, 2, 0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(h.zoneLo[0].load(), 0.0f);
     EXPECT_EQ(h.zoneLo[1].load(), 8.0f);
     EXPECT_EQ(h.zoneHi[0].load(), 3.0f);
     EXPECT_EQ(h.zoneHi[1].load(), 8.0f);
     EXPECT_EQ(h.zoneCount.load(), 2.0f);
-    EXPECT_EQ(h.getZoneIdxForKey(8), 2u);
+    EXPECT_EQ(h.getZoneIdxForKey(8), 1u);
     EXPECT_EQ(h.getZoneIdxForKey(500), 0u);
 
-    h.zones[1]->setHi(9); // a span change rebuilds at once
-    EXPECT_EQ(h.stepZone[9].load(), 2.0f);
+    h.zones[1]->setHi(9); // a span change rebuilds at once, with a number new to the lane
+    EXPECT_EQ(stepZones(h, 10), (std::vector<float>{2, 2, 2, 2, 0, 0, 0, 0, 3, 3}));
 
     h.clearZones(false);
     EXPECT_EQ(stepZones(h, 128), std::vector<float>(128, 0.0f));

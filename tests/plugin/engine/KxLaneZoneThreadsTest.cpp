@@ -1,9 +1,11 @@
 // The lanes' zones read on the audio thread while another thread moves what they depend
 // on: a pattern switched away and back (host automation, a drag across the pattern strip)
-// and an edit of another zone of the same lane (the window). Each tick keeps, beside each
-// lane's zone, the pattern it read it from; what it keeps is always what that pattern's
-// tables answer, and a step whose zone the edit does not touch never reads empty.
+// and an edit of another zone of the same lane or a paste over the whole lane (the window).
+// Each tick keeps, beside each lane's zone, the pattern it read it from; what it keeps is
+// always what that pattern's tables answer, and a step whose zone the edit does not touch
+// never reads empty or another zone.
 #include "KxEngineRig.h"
+#include "KxFloatZoneHandler.h"
 #include "KxLaneTable.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,33 @@ protected:
     float zoneOf(unsigned long p) const
     {
         return client->laneZones[kCrush]->getYHandler(p)->stepZoneAt(static_cast<unsigned long>(kStep));
+    }
+
+    // What an audio thread reading the step found while `edit` ran on this one: ticks that
+    // found it empty, or under a zone other than `playing`.
+    struct Reads {
+        long ticks = 0;
+        long empty = 0;
+        long otherZone = 0;
+    };
+    template <class Edit>
+    Reads readWhile(float playing, Edit edit)
+    {
+        std::atomic<bool> editing{true};
+        Reads reads;
+        std::thread audio([&] {
+            while (editing.load(std::memory_order_relaxed)) {
+                client->readLaneZones(kStep);
+                ++reads.ticks;
+                const float z = client->laneZoneNow[kCrush];
+                reads.empty += z == 0.0f;
+                reads.otherZone += z != 0.0f && z != playing;
+            }
+        });
+        edit();
+        editing.store(false);
+        audio.join();
+        return reads;
     }
 };
 
@@ -91,24 +120,38 @@ TEST_F(LaneZoneThreadsTest, AnotherZoneOfTheLaneEditedOnAnotherThreadNeverEmptie
     ASSERT_NE(playing, 0.0f);
 
     constexpr int kEdits = 20000;
-    std::atomic<bool> editing{true};
-    long ticks = 0, empty = 0, other_zone = 0;
-    std::thread audio([&] {
-        while (editing.load(std::memory_order_relaxed)) {
-            client->readLaneZones(kStep);
-            ++ticks;
-            const float z = client->laneZoneNow[kCrush];
-            empty += z == 0.0f;
-            other_zone += z != 0.0f && z != playing;
-        }
+    const Reads reads = readWhile(playing, [&] {
+        for (int i = 0; i < kEdits; ++i)
+            other->setHi(12 + 2 * (i % 2 == 0));
     });
-    for (int i = 0; i < kEdits; ++i)
-        other->setHi(12 + 2 * (i % 2 == 0));
-    editing.store(false);
-    audio.join();
-    EXPECT_GT(ticks, 0);
-    EXPECT_EQ(empty, 0) << "of " << ticks << " ticks";
-    EXPECT_EQ(other_zone, 0);
+    EXPECT_GT(reads.ticks, 0);
+    EXPECT_EQ(reads.empty, 0) << "of " << reads.ticks << " ticks";
+    EXPECT_EQ(reads.otherZone, 0);
+    client->readLaneZones(kStep);
+    EXPECT_EQ(client->laneZoneNow[kCrush], playing);
+}
+
+// The window pastes the lane's own zones over it again and again (the copy and paste
+// buttons) while the audio thread reads the step that plays: the paste rebuilds the whole
+// list, yet it publishes its table once, and the zone whose steps it kept keeps its number.
+TEST_F(LaneZoneThreadsTest, PastesOfTheSameZonesOnAnotherThreadNeverEmptyOrRenumberTheStepThatPlays)
+{
+    drawInPattern(0, 0, 7);
+    drawInPattern(0, 10, 12);
+    KxFloatZoneHandler copy(nullptr, KxInitInterface::kNoKey, true);
+    copy.copyFrom(crush().lanes[0]);
+    client->readLaneZones(kStep);
+    const float playing = client->laneZoneNow[kCrush];
+    ASSERT_NE(playing, 0.0f);
+
+    constexpr int kPastes = 20000;
+    const Reads reads = readWhile(playing, [&] {
+        for (int i = 0; i < kPastes; ++i)
+            crush().lanes[0]->copyFrom(&copy);
+    });
+    EXPECT_GT(reads.ticks, 0);
+    EXPECT_EQ(reads.empty, 0) << "of " << reads.ticks << " ticks";
+    EXPECT_EQ(reads.otherZone, 0) << "renumbered";
     client->readLaneZones(kStep);
     EXPECT_EQ(client->laneZoneNow[kCrush], playing);
 }
