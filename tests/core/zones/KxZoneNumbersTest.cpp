@@ -43,6 +43,15 @@ KxZone* zoneAt(KxZoneHandler& h, int lo)
     return nullptr;
 }
 
+// Pastes a lane that holds these spans.
+void pasteSpans(KxFloatZoneHandler& h, const std::vector<Span>& spans)
+{
+    KxFloatZoneHandler other(nullptr, 1, true);
+    for (const auto& [lo, hi] : spans)
+        addSpan(other, lo, hi);
+    h.copyFrom(&other);
+}
+
 // What every step shows: its number in the table and the span of the zone over it.
 struct StepView {
     float number;
@@ -99,19 +108,9 @@ TEST(KxZoneNumbers, AnEditKeepsTheNumberOfEveryZoneWhoseSpanItLeftAndGivesTheOth
              h.copyFrom(&copy);
          }},
         {"the lane pasted from one with a zone before and the second zone",
-         [](KxFloatZoneHandler& h) {
-             KxFloatZoneHandler other(nullptr, 1, true);
-             addSpan(other, 0, 2);
-             addSpan(other, 8, 15);
-             h.copyFrom(&other);
-         }},
+         [](KxFloatZoneHandler& h) { pasteSpans(h, {{0, 2}, {8, 15}}); }},
         {"the lane pasted from one whose zones are shifted",
-         [](KxFloatZoneHandler& h) {
-             KxFloatZoneHandler other(nullptr, 1, true);
-             addSpan(other, 5, 8);
-             addSpan(other, 9, 16);
-             h.copyFrom(&other);
-         }},
+         [](KxFloatZoneHandler& h) { pasteSpans(h, {{5, 8}, {9, 16}}); }},
         {"every zone deleted", [](KxFloatZoneHandler& h) { h.clearZones(false); }},
         {"every zone marked for a deferred deletion", [](KxFloatZoneHandler& h) { h.clearZones(true); }},
     };

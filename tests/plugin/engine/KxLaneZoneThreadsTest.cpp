@@ -68,6 +68,20 @@ protected:
         audio.join();
         return reads;
     }
+    // The zone the tick reads at the step.
+    float zoneRead()
+    {
+        client->readLaneZones(kStep);
+        return client->laneZoneNow[kCrush];
+    }
+    // Every tick, and one more after the edits, read the step under `playing`.
+    void expectOnly(float playing, const Reads& reads)
+    {
+        EXPECT_GT(reads.ticks, 0);
+        EXPECT_EQ(reads.empty, 0) << "of " << reads.ticks << " ticks";
+        EXPECT_EQ(reads.otherZone, 0) << "of " << reads.ticks << " ticks";
+        EXPECT_EQ(zoneRead(), playing);
+    }
 };
 
 // Pattern 1 (index 0) is empty and plays; pattern 2 has a Crush zone on every step. The
@@ -115,20 +129,14 @@ TEST_F(LaneZoneThreadsTest, AnotherZoneOfTheLaneEditedOnAnotherThreadNeverEmptie
 {
     drawInPattern(0, 0, 7);
     KxZone* other = drawInPattern(0, 10, 12);
-    client->readLaneZones(kStep);
-    const float playing = client->laneZoneNow[kCrush];
+    const float playing = zoneRead();
     ASSERT_NE(playing, 0.0f);
 
     constexpr int kEdits = 20000;
-    const Reads reads = readWhile(playing, [&] {
-        for (int i = 0; i < kEdits; ++i)
-            other->setHi(12 + 2 * (i % 2 == 0));
-    });
-    EXPECT_GT(reads.ticks, 0);
-    EXPECT_EQ(reads.empty, 0) << "of " << reads.ticks << " ticks";
-    EXPECT_EQ(reads.otherZone, 0);
-    client->readLaneZones(kStep);
-    EXPECT_EQ(client->laneZoneNow[kCrush], playing);
+    expectOnly(playing, readWhile(playing, [&] {
+                   for (int i = 0; i < kEdits; ++i)
+                       other->setHi(12 + 2 * (i % 2 == 0));
+               }));
 }
 
 // The window pastes the lane's own zones over it again and again (the copy and paste
@@ -140,20 +148,14 @@ TEST_F(LaneZoneThreadsTest, PastesOfTheSameZonesOnAnotherThreadNeverEmptyOrRenum
     drawInPattern(0, 10, 12);
     KxFloatZoneHandler copy(nullptr, KxInitInterface::kNoKey, true);
     copy.copyFrom(crush().lanes[0]);
-    client->readLaneZones(kStep);
-    const float playing = client->laneZoneNow[kCrush];
+    const float playing = zoneRead();
     ASSERT_NE(playing, 0.0f);
 
     constexpr int kPastes = 20000;
-    const Reads reads = readWhile(playing, [&] {
-        for (int i = 0; i < kPastes; ++i)
-            crush().lanes[0]->copyFrom(&copy);
-    });
-    EXPECT_GT(reads.ticks, 0);
-    EXPECT_EQ(reads.empty, 0) << "of " << reads.ticks << " ticks";
-    EXPECT_EQ(reads.otherZone, 0) << "renumbered";
-    client->readLaneZones(kStep);
-    EXPECT_EQ(client->laneZoneNow[kCrush], playing);
+    expectOnly(playing, readWhile(playing, [&] {
+                   for (int i = 0; i < kPastes; ++i)
+                       crush().lanes[0]->copyFrom(&copy);
+               }));
 }
 
 } // namespace
