@@ -113,7 +113,7 @@ void KxUndoManager::restoreWholeState(KxChunk& stored, const KxCompressedData& c
 void KxUndoManager::restore(KxUndoEntry& entry, bool undo) {
     if (entry.object != nullptr) {
         KxChunk* chunk = undo ? entry.undoChunk.get() : entry.redoChunk.get();
-        if (chunk != nullptr) loadClass(entry.object, *chunk);
+        if (chunk != nullptr) loadClass(entry.object, *chunk, true);
     } else if (entry.target != nullptr || entry.index >= 0) {
         if (plugin != nullptr) plugin->setParameter(entry.index, undo ? entry.undoValue : entry.redoValue);
     } else if (plugin != nullptr) {

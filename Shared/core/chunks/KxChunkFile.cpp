@@ -136,10 +136,10 @@ bool saveClass(KxChunkableClass* object, KxChunk& chunk) {
     return !chunk.hasError() && chunk.pos == n;
 }
 
-bool loadClass(KxChunkableClass* object, KxChunk& chunk) {
+bool loadClass(KxChunkableClass* object, KxChunk& chunk, bool takenBack) {
     if (object == nullptr || (chunk.words == nullptr && chunk.isStream == 0)) return false;
     chunk.readHeader(false);
-    return object->read(chunk, false) == 1;
+    return (takenBack ? object->readTakenBack(chunk) : object->read(chunk, false)) == 1;
 }
 
 bool saveClassWithPath(KxChunkableClass* object, const char* path) {

@@ -17,8 +17,9 @@ bool saveClass(KxChunkableClass* object, KxChunk& chunk);
 
 // [main thread] Reads the header (an unaccepted type is noticed, and reading
 // goes on) and lets the object read; true exactly when its read returned 1.
-// False, without asking the object, for a chunk without data.
-bool loadClass(KxChunkableClass* object, KxChunk& chunk);
+// False, without asking the object, for a chunk without data. With takenBack the
+// chunk is the object's own earlier state, read back by an undo or a redo.
+bool loadClass(KxChunkableClass* object, KxChunk& chunk, bool takenBack = false);
 
 // [main thread] Saves object into the file; an existing file is replaced only
 // once the new one is completely written. On failure the notice "saving preset

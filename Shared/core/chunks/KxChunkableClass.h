@@ -23,6 +23,10 @@ public:
     // [main thread] Consumes this object's words from the cursor on; with skip
     // the same words are consumed and nothing is applied.
     virtual int read(KxChunk& chunk, bool skip) = 0;
+    // [main thread] Reads back words this very object wrote earlier, to take an edit back
+    // or do it again (undo and redo): as read, unless the object keeps across an edit
+    // something that a load starts afresh.
+    virtual int readTakenBack(KxChunk& chunk) { return read(chunk, false); }
     // [main thread] Appends this object's words; the counting pass and the real
     // pass must produce the same number of words.
     virtual void write(KxChunk& chunk) = 0;

@@ -62,12 +62,10 @@ void KxFloatZoneHandler::changeBegins() { ++openChanges; }
 
 void KxFloatZoneHandler::changeEnds(Change change)
 {
-    loadInChange = loadInChange || change == Change::load;
+    // The outermost change says what the whole is: a lane read back by an undo is an edit.
     if (openChanges > 0 && --openChanges > 0)
         return;
-    const Change whole = loadInChange ? Change::load : Change::edit;
-    loadInChange = false;
-    publish(whole);
+    publish(change);
 }
 
 void KxFloatZoneHandler::numberZones(Change change, std::size_t count, unsigned* numbers) const

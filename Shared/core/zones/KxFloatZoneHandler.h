@@ -86,7 +86,6 @@ private:
     };
     Numbered published[kSteps] = {};
     std::size_t publishedCount = 0;
-    // Open change brackets, and whether one of them is a load.
+    // Open change brackets.
     int openChanges = 0;
-    bool loadInChange = false;
 };

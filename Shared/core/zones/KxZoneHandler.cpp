@@ -341,6 +341,12 @@ void KxZoneHandler::write(KxChunk& chunk)
     }
 }
 
+int KxZoneHandler::readTakenBack(KxChunk& chunk)
+{
+    const Changing edit(*this, Change::edit);
+    return read(chunk, false);
+}
+
 int KxZoneHandler::read(KxChunk& chunk, bool skip)
 {
     const int version = chunk.getInt();

@@ -403,4 +403,15 @@ int KxZoneHandlerContainer<T>::read(KxChunk& chunk, bool skip)
     return 1;
 }
 
+template <class T>
+int KxZoneHandlerContainer<T>::readTakenBack(KxChunk& chunk)
+{
+    for (unsigned long i = 0; i < laneCount; ++i)
+        lanes[i]->changeBegins();
+    const int result = read(chunk, false);
+    for (unsigned long i = 0; i < laneCount; ++i)
+        lanes[i]->changeEnds(KxZoneHandler::Change::edit);
+    return result;
+}
+
 template class KxZoneHandlerContainer<KxFloatZoneHandler>;

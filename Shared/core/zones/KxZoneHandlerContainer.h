@@ -38,6 +38,9 @@ public:
     // The lanes built at construction are kept whatever count the chunk holds.
     int read(KxChunk& chunk, bool skip) override;
     void write(KxChunk& chunk) override;
+    // [main thread] As read, as an edit of every lane: an undo keeps the number of each
+    // zone it leaves.
+    int readTakenBack(KxChunk& chunk) override;
 
     // [main thread] Init-module commands.
     void doFullInit() override;

@@ -6,6 +6,7 @@
 #include "KxFloatZoneHandler.h"
 #include "KxLIB.h"
 #include "KxLaneTable.h"
+#include "KxUndoManager.h"
 
 #include <cmath>
 #include <functional>
@@ -95,6 +96,15 @@ TEST_F(LaneZoneEditsTest, AnEditThatKeepsTheSoundingZonesStepsLetsItPlayOnAndOne
              scratch.randomize(32);
              scratch.randomize(32);
              z.doDimensionalRandomize();
+         }},
+        // Drawn out of order, the zones' numbers are not their places in the list.
+        {"an undo of a zone drawn before it", {{8, 15}, {2, 3}}, 12, false,
+         [](KxLaneZones& z) {
+             KxUndoManager undo;
+             undo.createUndo(z.getChunkInterface());
+             draw(z, 0, 1);
+             undo.doUndo();
+             EXPECT_EQ(zoneOf(z, 0), nullptr);
          }},
         {"its last step moved", {{2, 3}, {8, 15}}, 12, true,
          [](KxLaneZones& z) { zoneOf(z, 8)->setHi(16); }},
