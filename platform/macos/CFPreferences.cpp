@@ -202,7 +202,8 @@ void tellRefusedLink(const RefusedLink& link, const std::string& file, Telling& 
 }
 
 void tellNotRead(const std::string& reason, const std::string& file, Telling& telling) {
-    tell("reading settings from " + file + " failed: " + reason + "; the defaults are used, and the file is left as it is",
+    tell("reading settings from " + file + " failed: " + reason +
+             "; the defaults are used, and the file is left as it is",
          telling);
 }
 

@@ -72,7 +72,9 @@ public:
                 continue;
             }
             const bool key = frame.dictionary && frame.next % 2 == 0;
-            const std::uint64_t slot = !frame.dictionary ? frame.next : key ? frame.next / 2 : frame.count + frame.next / 2;
+            const std::uint64_t slot = !frame.dictionary ? frame.next
+                                       : key             ? frame.next / 2
+                                                         : frame.count + frame.next / 2;
             ++frame.next;
             const std::uint64_t child = bigEndian(frame.refs + slot * mRefSize, mRefSize);
             const std::size_t depth = frame.depth;
@@ -266,7 +268,8 @@ PlistReading readBinaryPlist(const char* bytes, std::size_t size, bool values) {
 }
 
 PlistReading readPlist(const char* bytes, std::size_t size, bool values) {
-    if (size >= kHeaderSize && std::memcmp(bytes, "bplist00", kHeaderSize) == 0) return readBinaryPlist(bytes, size, values);
+    if (size >= kHeaderSize && std::memcmp(bytes, "bplist00", kHeaderSize) == 0)
+        return readBinaryPlist(bytes, size, values);
     return readXmlPlist(bytes, size, values);
 }
 

@@ -33,7 +33,9 @@ struct Cursor {
 
     bool atEnd() const { return pos >= end; }
     std::size_t left() const { return pos < end ? static_cast<std::size_t>(end - pos) : 0; }
-    bool at(std::string_view text) const { return left() >= text.size() && std::memcmp(pos, text.data(), text.size()) == 0; }
+    bool at(std::string_view text) const {
+        return left() >= text.size() && std::memcmp(pos, text.data(), text.size()) == 0;
+    }
 
     void skipSpace() {
         while (pos < end && isSpace(*pos)) ++pos;
@@ -183,7 +185,8 @@ bool decodedText(const std::vector<TextPart>& parts, std::string& out) {
                 continue;
             }
             const std::size_t semicolon = text.find(';', i + 1);
-            if (semicolon == std::string_view::npos || !entity(text.substr(i + 1, semicolon - i - 1), out)) return false;
+            if (semicolon == std::string_view::npos || !entity(text.substr(i + 1, semicolon - i - 1), out))
+                return false;
             i = semicolon;
         }
     }

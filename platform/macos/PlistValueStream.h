@@ -20,8 +20,10 @@ public:
     // [any thread] A dictionary ('D'), an array ('A') or a set ('E') begins, or ends.
     void open(char kind) { put(&kind, 1); }
     void close() { put(")", 1); }
-    // [any thread] A dictionary's key ('K') or a text ('S'), in UTF-8.
+    // [any thread] A dictionary's key ('K') or a text ('S'), in UTF-8. A key holding a NUL is
+    // none the library can keep: it cuts the key there, or stops the program asked for it.
     void text(char tag, std::string_view utf8) {
+        if (tag == 'K' && utf8.find('\0') != std::string_view::npos) fail();
         put(&tag, 1);
         counted(utf8);
     }

@@ -81,21 +81,22 @@ bool sameTree(plist_t a, plist_t b) {
             std::free(yAt);
         } else if (type == PLIST_DICT) {
             if (plist_dict_get_size(x) != plist_dict_get_size(y)) return false;
+            // Keys are compared as nodes: the library's copying getter of a key stops the program
+            // where the key holds a NUL, which PlistReading.h keeps any file from bringing.
             plist_dict_iter xAt = nullptr, yAt = nullptr;
             plist_dict_new_iter(x, &xAt);
             plist_dict_new_iter(y, &yAt);
             bool same = true;
             for (;;) {
-                char* xKey = nullptr;
-                char* yKey = nullptr;
                 plist_t xItem = nullptr, yItem = nullptr;
-                plist_dict_next_item(x, xAt, &xKey, &xItem);
-                plist_dict_next_item(y, yAt, &yKey, &yItem);
-                const bool over = xItem == nullptr && yItem == nullptr;
-                same = over || (xKey != nullptr && yKey != nullptr && std::strcmp(xKey, yKey) == 0);
-                std::free(xKey);
-                std::free(yKey);
-                if (over || !same) break;
+                plist_dict_next_item(x, xAt, nullptr, &xItem);
+                plist_dict_next_item(y, yAt, nullptr, &yItem);
+                if (xItem == nullptr || yItem == nullptr) {
+                    same = xItem == yItem;
+                    break;
+                }
+                same = plist_compare_node_value(plist_dict_item_get_key(xItem), plist_dict_item_get_key(yItem));
+                if (!same) break;
                 pending.emplace_back(xItem, yItem);
             }
             std::free(xAt);

@@ -79,8 +79,9 @@ std::optional<std::size_t> libraryDepth(const std::string& bytes) {
 } // namespace
 
 TEST(PlistReading, AFileAtTheNestingBoundIsReadAndOneLevelDeeperIsRefusedInBothForms) {
-    for (const auto& [form, nested] : {std::pair<const char*, std::function<std::string(std::size_t)>>{"XML", nestedXml},
-                                       {"binary", nestedBinary}}) {
+    for (const auto& [form, nested] :
+         {std::pair<const char*, std::function<std::string(std::size_t)>>{"XML", nestedXml},
+          {"binary", nestedBinary}}) {
         SCOPED_TRACE(form);
         EXPECT_EQ(outcomeOf(nested(kPlistMaxNesting - 1)), PlistReading::Read);
         EXPECT_EQ(libraryDepth(nested(kPlistMaxNesting - 1)), kPlistMaxNesting);
@@ -101,7 +102,8 @@ TEST(PlistReading, TheXmlNestingIsFoundAsTheLibraryBuildsItWhateverStandsAroundT
         {"a quoted '>' and '<' in an attribute", "<array note=\"a > b < c\">", "</array >", "", "<true/>"},
         {"comments holding end tags", "<array><!-- </array></dict> -->", "<!--</array>--></array>", "", "<false/>"},
         {"CDATA holding end tags", "<array>", "</array>", "", "<string><![CDATA[</array></dict>]]></string>"},
-        {"processing instructions with a quoted '?>'", "<?step a=\"?>\"?><array>", "</array>", "", "<integer>1</integer>"},
+        {"processing instructions with a quoted '?>'", "<?step a=\"?>\"?><array>", "</array>", "",
+         "<integer>1</integer>"},
         {"a DOCTYPE whose subset holds a quoted ']>'", "<array>", "</array>", "<!DOCTYPE plist [<!ENTITY x \"]>\">]>",
          "<string/>"},
         {"an empty array innermost", "<array>", "</array>", "", "<array/>"},
@@ -110,15 +112,17 @@ TEST(PlistReading, TheXmlNestingIsFoundAsTheLibraryBuildsItWhateverStandsAroundT
     for (const Disguise& d : disguises) {
         for (std::size_t arrays : {kPlistMaxNesting - 2, kPlistMaxNesting - 1, kPlistMaxNesting}) {
             SCOPED_TRACE(std::string(d.name) + ", " + std::to_string(arrays) + " arrays");
-            const std::string file = d.before + "<plist><dict><key>deep</key>" + repeated(d.open, arrays) + d.innermost +
-                                     repeated(d.close, arrays) + "</dict></plist>";
+            const std::string file = d.before + "<plist><dict><key>deep</key>" + repeated(d.open, arrays) +
+                                     d.innermost + repeated(d.close, arrays) + "</dict></plist>";
             const std::optional<std::size_t> depth = libraryDepth(file);
             ASSERT_TRUE(depth.has_value());
-            EXPECT_EQ(outcomeOf(file), *depth > kPlistMaxNesting ? PlistReading::TooDeep : PlistReading::Read) << *depth;
+            EXPECT_EQ(outcomeOf(file), *depth > kPlistMaxNesting ? PlistReading::TooDeep : PlistReading::Read)
+                << *depth;
         }
     }
     // An empty root takes what follows it, as the library has it.
-    const std::string afterEmptyRoot = "<array/>" + repeated("<array>", kPlistMaxNesting) + repeated("</array>", kPlistMaxNesting);
+    const std::string afterEmptyRoot =
+        "<array/>" + repeated("<array>", kPlistMaxNesting) + repeated("</array>", kPlistMaxNesting);
     EXPECT_EQ(libraryDepth(afterEmptyRoot), kPlistMaxNesting + 1);
     EXPECT_EQ(outcomeOf(afterEmptyRoot), PlistReading::TooDeep);
 }
@@ -127,10 +131,16 @@ TEST(PlistReading, TheXmlNestingIsFoundAsTheLibraryBuildsItWhateverStandsAroundT
 // comments, CDATA sections, processing instructions and quoted attributes between them, around
 // the bound: each is judged by the depth the library builds of it.
 TEST(PlistReading, RandomXmlFilesAreJudgedByTheDepthTheLibraryBuilds) {
-    const char* const opens[] = {"<array>", "<array a=\"<\">", "<array\n>", "<array x=\">\" >", "<dict><key>k</key><array>"};
+    const char* const opens[] = {"<array>", "<array a=\"<\">", "<array\n>", "<array x=\">\" >",
+                                 "<dict><key>k</key><array>"};
     const char* const closes[] = {"</array>", "</array\t>", "</array >", "</array>", "</array></dict>"};
-    const char* const between[] = {"<!-- </array> <array> -->", "<string><![CDATA[</array>]]></string>",
-                                   "<?x \"?>\" <array>?>", "<array/>", "<true/>", " \n\t", "<string>&amp;</string>",
+    const char* const between[] = {"<!-- </array> <array> -->",
+                                   "<string><![CDATA[</array>]]></string>",
+                                   "<?x \"?>\" <array>?>",
+                                   "<array/>",
+                                   "<true/>",
+                                   " \n\t",
+                                   "<string>&amp;</string>",
                                    "<key>k</key>"};
     std::mt19937 random(20251218);
     int read = 0, tooDeep = 0;
@@ -175,55 +185,74 @@ TEST(PlistReading, ABinaryFileIsReadWithinWhatItStandsForAndItsObjectTable) {
         PlistReading::Outcome outcome;
     };
     const Case cases[] = {
-        {"one text referred to from a million places", [] {
+        {"one text referred to from a million places",
+         [] {
              kxtest::BinaryPlist file;
              const std::size_t text = file.ascii("x");
-             return file.bytes(file.dictionary({{file.ascii("a"), file.array(std::vector<std::size_t>(1 << 20, text))}}));
-         }, PlistReading::TooLarge},
-         {"an array referred to twice by each of 40 levels", [] {
+             return file.bytes(
+                 file.dictionary({{file.ascii("a"), file.array(std::vector<std::size_t>(1 << 20, text))}}));
+         },
+         PlistReading::TooLarge},
+        {"an array referred to twice by each of 40 levels",
+         [] {
              kxtest::BinaryPlist file;
              std::size_t inner = file.boolean(true);
              for (int i = 0; i < 40; ++i) inner = file.array({inner, inner});
              return file.bytes(file.dictionary({{file.ascii("a"), inner}}));
-         }, PlistReading::TooLarge},
-        {"a megabyte of text referred to 65 times", [] {
+         },
+         PlistReading::TooLarge},
+        {"a megabyte of text referred to 65 times",
+         [] {
              kxtest::BinaryPlist file;
              const std::size_t text = file.data(std::string(1 << 20, 'x'));
              return file.bytes(file.dictionary({{file.ascii("a"), file.array(std::vector<std::size_t>(65, text))}}));
-         }, PlistReading::TooLarge},
-        {"an array inside itself", [] {
+         },
+         PlistReading::TooLarge},
+        {"an array inside itself",
+         [] {
              kxtest::BinaryPlist file;
              const std::size_t key = file.ascii("a");
              const std::size_t self = file.size();
              file.array({self});
              return file.bytes(file.dictionary({{key, self}}));
-         }, PlistReading::TooDeep},
-        {"a reference past the objects", [] {
+         },
+         PlistReading::TooDeep},
+        {"a reference past the objects",
+         [] {
              kxtest::BinaryPlist file;
              return file.bytes(file.dictionary({{file.ascii("a"), 7}}));
-         }, PlistReading::Malformed},
-        {"a key that is no text", [] {
+         },
+         PlistReading::Malformed},
+        {"a key that is no text",
+         [] {
              kxtest::BinaryPlist file;
              return file.bytes(file.dictionary({{file.integer(1), file.integer(2)}}));
-         }, PlistReading::Malformed},
-        {"a text longer than the file", [] {
+         },
+         PlistReading::Malformed},
+        {"a text longer than the file",
+         [] {
              kxtest::BinaryPlist file;
              std::string bytes = file.bytes(file.dictionary({{file.ascii("key"), file.ascii("value")}}));
              bytes[8] = '\x5e';
              return bytes;
-         }, PlistReading::Malformed},
-        {"an offset table past the trailer", [] {
+         },
+         PlistReading::Malformed},
+        {"an offset table past the trailer",
+         [] {
              kxtest::BinaryPlist file;
              std::string bytes = file.bytes(file.dictionary({}));
              bytes[bytes.size() - 1] = '\x7f';
              return bytes;
-         }, PlistReading::Malformed},
+         },
+         PlistReading::Malformed},
         {"a trailer alone", [] { return std::string("bplist00") + std::string(32, '\0'); }, PlistReading::Malformed},
-        {"a shared text within the bounds", [] {
+        {"a shared text within the bounds",
+         [] {
              kxtest::BinaryPlist file;
              const std::size_t text = file.ascii("x");
              return file.bytes(file.dictionary({{file.ascii("a"), file.array(std::vector<std::size_t>(1000, text))}}));
-         }, PlistReading::Read},
+         },
+         PlistReading::Read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +287,8 @@ TEST(PlistReading, FilesHoldingTheSameValuesReadTheSameWhateverTheirLayout) {
          inXml("<key>n</key><integer> +5 </integer><key>r</key><real>1.50</real>")},
         {inXml("<key>d</key><data>AAEC/w==</data>"), inXml("<key>d</key><data>\n\tAAEC\n\t/w==\n</data>")},
         {inXml("<key>t</key><string>&#x263A;</string>"), inXml("<key>t</key><string>\xe2\x98\xba</string>")},
-        {inXml("<key>w</key><date>2001-01-01T00:00:10Z</date>"), inXml("<key>w</key><date>2001-01-01T00:00:10Z</date><!-- end -->")},
+        {inXml("<key>w</key><date>2001-01-01T00:00:10Z</date>"),
+         inXml("<key>w</key><date>2001-01-01T00:00:10Z</date><!-- end -->")},
     };
     for (const auto& [a, b] : same) {
         SCOPED_TRACE(a);
@@ -268,14 +298,16 @@ TEST(PlistReading, FilesHoldingTheSameValuesReadTheSameWhateverTheirLayout) {
     // Binary files: a text in UTF-16 or ASCII, an integer in one byte or eight, a real as a
     // float or a double, and references of one byte or two.
     kxtest::BinaryPlist narrow, wide;
-    const std::string one = narrow.bytes(narrow.dictionary(
-        {{narrow.ascii("t"), narrow.ascii("abc")}, {narrow.ascii("n"), narrow.integer(5)}, {narrow.ascii("r"), narrow.real(0.5)}}));
+    const std::string one = narrow.bytes(narrow.dictionary({{narrow.ascii("t"), narrow.ascii("abc")},
+                                                            {narrow.ascii("n"), narrow.integer(5)},
+                                                            {narrow.ascii("r"), narrow.real(0.5)}}));
     const std::size_t realKey = wide.utf16(u"r");
     const std::size_t half = wide.singleReal(0.5f);
-    const std::string other = wide.bytes(wide.dictionary({{wide.utf16(u"t"), wide.utf16(u"abc")},
-                                                          {wide.ascii("n"), wide.integerBytes(std::string("\0\0\0\0\0\0\0\5", 8))},
-                                                          {realKey, half}}),
-                                         2);
+    const std::string other =
+        wide.bytes(wide.dictionary({{wide.utf16(u"t"), wide.utf16(u"abc")},
+                                    {wide.ascii("n"), wide.integerBytes(std::string("\0\0\0\0\0\0\0\5", 8))},
+                                    {realKey, half}}),
+                   2);
     EXPECT_EQ(valuesOf(one), valuesOf(other));
     ASSERT_TRUE(valuesOf(one).has_value());
 }

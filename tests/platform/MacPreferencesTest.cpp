@@ -442,15 +442,16 @@ bool neverWritten(const std::string& seed) {
 TEST_F(PreferenceStoreTest, TheSettingsReaderSeedsAreWhatOurWritersWrite) {
     // The store's own files name a folder of a fixed home, not of this test's.
     const std::size_t bound = macos::kPlistMaxNesting;
-    kxtest::expectSeedsAre("settings_reader", {{"store.plist", storeWritten("/Users/x", false)},
-                                               {"store-binary.plist", storeWritten("/Users/x", true)},
-                                               {"every-type.plist", everyType(false)},
-                                               {"every-type-binary.plist", everyType(true)},
-                                               {"nested-to-the-bound.plist", kxtest::nestedSettings(bound - 1, false)},
-                                               {"nested-to-the-bound-binary.plist", kxtest::nestedSettings(bound - 1, true)},
-                                               {"nested-past-the-bound.plist", kxtest::nestedSettings(bound, false)},
-                                               {"nested-past-the-bound-binary.plist", kxtest::nestedSettings(bound, true)},
-                                               {"text-with-a-nul-binary.plist", textWithANul()}});
+    kxtest::expectSeedsAre("settings_reader",
+                           {{"store.plist", storeWritten("/Users/x", false)},
+                            {"store-binary.plist", storeWritten("/Users/x", true)},
+                            {"every-type.plist", everyType(false)},
+                            {"every-type-binary.plist", everyType(true)},
+                            {"nested-to-the-bound.plist", kxtest::nestedSettings(bound - 1, false)},
+                            {"nested-to-the-bound-binary.plist", kxtest::nestedSettings(bound - 1, true)},
+                            {"nested-past-the-bound.plist", kxtest::nestedSettings(bound, false)},
+                            {"nested-past-the-bound-binary.plist", kxtest::nestedSettings(bound, true)},
+                            {"text-with-a-nul-binary.plist", textWithANul()}});
 }
 
 TEST_F(PreferenceStoreTest, SettingsSeedsPastTheBoundsOrNotWrittenBackAsReadAreNeverWritten) {
@@ -474,7 +475,8 @@ TEST_F(PreferenceStoreTest, SettingsSeedsPastTheBoundsOrNotWrittenBackAsReadAreN
 
 TEST_F(PreferenceStoreTest, EverySettingsSeedReadsWholeAndKeepsItsEntriesThroughAWrite) {
     std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("settings_reader");
-    seeds.erase(std::remove_if(seeds.begin(), seeds.end(), [](const kxtest::SeedFile& seed) { return neverWritten(seed.name); }),
+    seeds.erase(std::remove_if(seeds.begin(), seeds.end(),
+                               [](const kxtest::SeedFile& seed) { return neverWritten(seed.name); }),
                 seeds.end());
     ASSERT_EQ(seeds.size(), 6u);
     for (const kxtest::SeedFile& seed : seeds) {

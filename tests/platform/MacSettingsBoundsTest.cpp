@@ -23,8 +23,7 @@
 namespace {
 
 const std::string kDomain = "com.example.bounds";
-const std::string kTooDeep =
-    "it nests arrays and dictionaries deeper than the 128 levels a settings file is read to";
+const std::string kTooDeep = "it nests arrays and dictionaries deeper than the 128 levels a settings file is read to";
 
 struct BoundsCase {
     const char* name;
@@ -89,9 +88,10 @@ TEST_F(SettingsBoundsTest, AFilePastTheBoundsIsToldOnceAndLeftAsItIsAndOneAtTheB
         ASSERT_EQ(run.exitCode, 0) << "ended by " << (run.signal != 0 ? sigabbrev_np(run.signal) : "no signal");
         const kxtest::FileSeen after = kxtest::seen(path);
         if (c.pastBounds != nullptr) {
-            EXPECT_EQ(run.report, "presetpath0: nothing nothing; saved: no no no; key: new; notices: [reading settings from " +
-                                      path + " failed: " + c.pastBounds +
-                                      "; the defaults are used, and the file is left as it is|]");
+            EXPECT_EQ(run.report,
+                      "presetpath0: nothing nothing; saved: no no no; key: new; notices: [reading settings from " +
+                          path + " failed: " + c.pastBounds +
+                          "; the defaults are used, and the file is left as it is|]");
             EXPECT_EQ(kxtest::becameOf(before, after), "untouched");
             continue;
         }

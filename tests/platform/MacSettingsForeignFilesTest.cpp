@@ -44,8 +44,9 @@ std::string xml(const std::string& key, const std::string& more) {
 }
 
 // A binary file with the store's two entries, "key" holding `key`, and what `more` adds.
-std::string binary(const std::string& key,
-                   const std::function<void(kxtest::BinaryPlist&, std::vector<std::pair<std::size_t, std::size_t>>&)>& more) {
+std::string
+binary(const std::string& key,
+       const std::function<void(kxtest::BinaryPlist&, std::vector<std::pair<std::size_t, std::size_t>>&)>& more) {
     kxtest::BinaryPlist file;
     std::vector<std::pair<std::size_t, std::size_t>> entries = {
         {file.ascii("presetpath0"), file.ascii("/Users/x/Presets/")}, {file.ascii("key"), file.ascii(key)}};
@@ -82,16 +83,27 @@ std::string otherLayout(const std::string& key) {
 }
 
 const ForeignCase kCases[] = {
-    {"a binary text holding a NUL", [] { return binaryWith("note", [](auto& f) { return f.ascii(std::string("keep\0this tail", 14)); }); },
+    {"a binary text holding a NUL",
+     [] { return binaryWith("note", [](auto& f) { return f.ascii(std::string("keep\0this tail", 14)); }); },
      Outcome::Refused},
     {"a binary 16-byte integer past 64 bits",
-     [] { return binaryWith("big", [](auto& f) { return f.integerBytes(std::string("\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\5", 16)); }); },
+     [] {
+         return binaryWith("big",
+                           [](auto& f) { return f.integerBytes(std::string("\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\5", 16)); });
+     },
      Outcome::Refused},
-    {"a binary UTF-16 text with a surrogate unpaired", [] { return binaryWith("odd", [](auto& f) { return f.utf16(u"a\xD800z"); }); },
-     Outcome::Refused},
+    {"a binary UTF-16 text with a surrogate unpaired",
+     [] { return binaryWith("odd", [](auto& f) { return f.utf16(u"a\xD800z"); }); }, Outcome::Refused},
     {"a binary set", [] { return binaryWith("set", [](auto& f) { return f.set({f.ascii("a")}); }); }, Outcome::Refused},
-    {"an XML integer past 64 bits", [] { return xml("old", "\t<key>big</key>\n\t<integer>99999999999999999999999</integer>\n"); },
+    {"a binary key holding a NUL",
+     [] {
+         return binary("old", [](kxtest::BinaryPlist& file, auto& entries) {
+             entries.emplace_back(file.utf16(std::u16string(u"a\0b", 3)), file.ascii("x"));
+         });
+     },
      Outcome::Refused},
+    {"an XML integer past 64 bits",
+     [] { return xml("old", "\t<key>big</key>\n\t<integer>99999999999999999999999</integer>\n"); }, Outcome::Refused},
     {"an XML integer below the 64-bit range",
      [] { return xml("old", "\t<key>low</key>\n\t<integer>-9223372036854775809</integer>\n"); }, Outcome::Refused},
     {"an XML integer in hexadecimal", [] { return xml("old", "\t<key>hex</key>\n\t<integer>0x10</integer>\n"); },
@@ -99,26 +111,30 @@ const ForeignCase kCases[] = {
     {"an XML real with letters after its number", [] { return xml("old", "\t<key>r</key>\n\t<real>1.5e</real>\n"); },
      Outcome::Refused},
     {"an XML real minus zero", [] { return xml("old", "\t<key>r</key>\n\t<real>-0.0</real>\n"); }, Outcome::Refused},
-    {"an XML date with a fraction of a second", [] { return xml("old", "\t<key>w</key>\n\t<date>2020-01-02T03:04:05.25Z</date>\n"); },
-     Outcome::Refused},
-    {"an XML entity the library reads otherwise", [] { return xml("old", "\t<key>t</key>\n\t<string>&ampere;</string>\n"); },
-     Outcome::Refused},
-    {"an XML key given twice", [] { return xml("old", "\t<key>note</key>\n\t<string>a</string>\n\t<key>note</key>\n\t<string>b</string>\n"); },
+    {"an XML date with a fraction of a second",
+     [] { return xml("old", "\t<key>w</key>\n\t<date>2020-01-02T03:04:05.25Z</date>\n"); }, Outcome::Refused},
+    {"an XML entity the library reads otherwise",
+     [] { return xml("old", "\t<key>t</key>\n\t<string>&ampere;</string>\n"); }, Outcome::Refused},
+    {"an XML key given twice",
+     [] { return xml("old", "\t<key>note</key>\n\t<string>a</string>\n\t<key>note</key>\n\t<string>b</string>\n"); },
      Outcome::Refused},
     {"a binary file of another layout holding the setting", [] { return otherLayout("new"); }, Outcome::NotWritten},
     {"an XML file of another layout holding the setting",
      [] {
-         return std::string("<plist><!-- written by hand -->\n  <dict>\n    <key>key</key> <string><![CDATA[new]]></string>\n"
-                            "    <key>presetpath0</key> <string>&#x2F;Users/x/Presets/</string>\n  </dict>\n</plist>");
+         return std::string(
+             "<plist><!-- written by hand -->\n  <dict>\n    <key>key</key> <string><![CDATA[new]]></string>\n"
+             "    <key>presetpath0</key> <string>&#x2F;Users/x/Presets/</string>\n  </dict>\n</plist>");
      },
      Outcome::NotWritten},
-    {"a binary file of values the library keeps, holding the setting", [] { return keptValues("new"); }, Outcome::NotWritten},
+    {"a binary file of values the library keeps, holding the setting", [] { return keptValues("new"); },
+     Outcome::NotWritten},
     {"a binary file of values the library keeps", [] { return keptValues("old"); }, Outcome::Saved},
     {"a binary file of another layout", [] { return otherLayout("old"); }, Outcome::Saved},
     {"an XML file of values the library keeps",
      [] {
-         return xml("old", "\t<key>n</key>\n\t<integer>18446744073709551615</integer>\n\t<key>r</key>\n\t<real>0.1</real>\n"
-                           "\t<key>w</key>\n\t<date>2020-01-02T03:04:05Z</date>\n\t<key>d</key>\n\t<data>AAEC/w==</data>\n");
+         return xml("old",
+                    "\t<key>n</key>\n\t<integer>18446744073709551615</integer>\n\t<key>r</key>\n\t<real>0.1</real>\n"
+                    "\t<key>w</key>\n\t<date>2020-01-02T03:04:05Z</date>\n\t<key>d</key>\n\t<data>AAEC/w==</data>\n");
      },
      Outcome::Saved},
 };

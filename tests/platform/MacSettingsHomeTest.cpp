@@ -1,11 +1,11 @@
 // What runs of a program as root and as the user do to the user's settings, from the
-// home folder down to the file: what root makes in a user's folder (the home folder where it
-// is missing, the folders on the way and the file) is the user's, so that the user's next run reads and saves it; a link on
-// the way is followed only where root or the owner of what it leads to made it, and
-// otherwise nothing there is read or written and the run says so once; a run that
-// changes nothing leaves the file as it was, the same file with the same bytes. Each run
-// is a child process that takes the run's user's ids and the user's HOME; the folders
-// and files are looked at by the test, as root, after every run.
+// home folder down to the file: what root makes in a user's folder (the home folder where
+// it is missing, the folders on the way and the file) is the user's, so that the user's
+// next run reads and saves it; a link on the way is followed only where root or the owner
+// of what it leads to made it, and otherwise nothing there is read or written and the run
+// says so once; a run that changes nothing leaves the file as it was, the same file with
+// the same bytes. Each run is a child process that takes the run's user's ids and the
+// user's HOME; the folders and files are looked at by the test, as root, after every run.
 #include "CFPreferences.h"
 #include "KxCaseName.h"
 #include "KxChildProcess.h"
@@ -239,7 +239,8 @@ TEST_P(SettingsHome, RunsAsRootAndAsTheUserLeaveTheUsersSettingsTheirsAndFollowN
         });
         if (result.exitCode == kxtest::kChildCannot) GTEST_SKIP() << result.report;
         ASSERT_EQ(result.exitCode, 0) << "signal " << result.signal << ": " << result.report;
-        EXPECT_EQ(result.report + "; the file: " + kxtest::becameOf(before, kxtest::seen(homes.settings())), homes.expand(run.told));
+        EXPECT_EQ(result.report + "; the file: " + kxtest::becameOf(before, kxtest::seen(homes.settings())),
+                  homes.expand(run.told));
     }
     for (const auto& [path, expected] : c.after) {
         EXPECT_EQ(described(homes.expand(path), prepared), expected) << path;

@@ -32,7 +32,9 @@ std::string BinaryPlist::marked(int type, std::size_t count) {
     return std::string(1, static_cast<char>(type << 4 | 0xF)) + static_cast<char>(0x10 | log) + bigEndian(count, width);
 }
 
-std::size_t BinaryPlist::ascii(std::string_view text) { return add({marked(0x5, text.size()) + std::string(text), {}}); }
+std::size_t BinaryPlist::ascii(std::string_view text) {
+    return add({marked(0x5, text.size()) + std::string(text), {}});
+}
 
 std::size_t BinaryPlist::utf16(std::u16string_view text) {
     std::string head = marked(0x6, text.size());
@@ -69,11 +71,15 @@ std::size_t BinaryPlist::date(double secondsSince2001) {
     return add({"\x33" + bigEndian(bits, 8), {}});
 }
 
-std::size_t BinaryPlist::data(std::string_view bytes) { return add({marked(0x4, bytes.size()) + std::string(bytes), {}}); }
+std::size_t BinaryPlist::data(std::string_view bytes) {
+    return add({marked(0x4, bytes.size()) + std::string(bytes), {}});
+}
 
 std::size_t BinaryPlist::boolean(bool value) { return add({std::string(1, value ? '\x09' : '\x08'), {}}); }
 
-std::size_t BinaryPlist::array(const std::vector<std::size_t>& items) { return add({marked(0xA, items.size()), items}); }
+std::size_t BinaryPlist::array(const std::vector<std::size_t>& items) {
+    return add({marked(0xA, items.size()), items});
+}
 
 std::size_t BinaryPlist::set(const std::vector<std::size_t>& items) { return add({marked(0xC, items.size()), items}); }
 
@@ -116,9 +122,9 @@ std::string nestedSettings(std::size_t arrays, bool binary) {
     BinaryPlist file;
     std::size_t inner = file.ascii("innermost");
     for (std::size_t i = 0; i < arrays; ++i) inner = file.array({inner});
-    return file.bytes(file.dictionary(
-        {{file.ascii("presetpath0"), file.ascii("/Users/x/Presets/")}, {file.ascii("NoSilentOpt"), file.ascii("1")},
-         {file.ascii("deep"), inner}}));
+    return file.bytes(file.dictionary({{file.ascii("presetpath0"), file.ascii("/Users/x/Presets/")},
+                                       {file.ascii("NoSilentOpt"), file.ascii("1")},
+                                       {file.ascii("deep"), inner}}));
 }
 
 } // namespace kxtest

@@ -45,8 +45,8 @@ public:
 
 private:
     struct Object {
-        std::string head;               // the marker, a count, and a leaf's bytes
-        std::vector<std::size_t> refs;  // a container's references
+        std::string head;              // the marker, a count, and a leaf's bytes
+        std::vector<std::size_t> refs; // a container's references
     };
     std::size_t add(Object object);
     static std::string marked(int type, std::size_t count);
