@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings reader as the contents of a domain's file. What
-// reads as a domain must survive the store's read-modify-write: after one key is set, the
+// reads as a domain (within the bounds of nesting and size a file is read to) and would be
+// written back as read must survive the store's read-modify-write: after one key is set, the
 // bytes the store would write (it refuses to write some) read back whole, with that key's
 // new value and every other entry as it read before. Without a corpus folder on the command line, the target starts from
 // fuzz/seeds/settings_reader.
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::optional<macos::PrefDomain> domain = macos::PrefDomain::parse(data, size);
     if (!domain)
+        return 0;
+    // The store rewrites no file a value of which the library would not write back as read.
+    if (!domain->writesBackAsRead(data, size))
         return 0;
     std::vector<std::optional<macos::PrefValue>> values;
     for (const char* key : kKeys)

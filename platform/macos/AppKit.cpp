@@ -3,6 +3,7 @@
 #include "CFRunLoop.h"
 #include "Dispatch.h"
 #include "HostParentView.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <map>
@@ -532,21 +533,7 @@ namespace {
 
 std::string utf8Of(uint32_t c) {
     std::string s;
-    if (c == 0) return s;
-    if (c < 0x80) s += static_cast<char>(c);
-    else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (c != 0) macos::appendUtf8(s, c);
     return s;
 }
 

@@ -47,17 +47,18 @@ std::string domainFileName(const std::string& applicationID) { return applicatio
 constexpr off_t kMaxDomainFileBytes = 64 << 20;
 
 // What a domain's file holds now. A file that exists but cannot be read whole (not a
-// regular file, unreadable, garbled, cut short, or not a dictionary) is not readable:
-// it shows no values, and no write replaces it, because a write rebuilt from what
-// could be read would destroy the entries that could not.
+// regular file, unreadable, garbled, cut short, not a dictionary, or past the bounds a file
+// is read within) is not readable: it shows no values, and no write replaces it, because a
+// write rebuilt from what could be read would destroy the entries that could not.
 struct LoadedDomain {
     PrefDomain domain;
-    // The file's bytes as read: a write of the very same bytes is no change.
+    // The file's bytes as read.
     std::string bytes;
     bool readable = true;
-    // Why the system did not let the file be read (errno), where it did not.
-    int failure = 0;
-    // Why it cannot be read whole where the system had nothing to say.
+    // Why the file was not read, where the user is told so on reading: the system's reason
+    // (errno), or a file past the bounds a settings file is read within.
+    std::string notRead;
+    // Why it cannot be read whole where the reading itself had nothing to tell.
     std::string problem;
 };
 
@@ -72,14 +73,15 @@ LoadedDomain loadDomain(PrefFolder& folder, const std::string& name) {
     if (folder.descriptor() < 0) {
         // No preferences folder yet: no file. A link not followed has nothing read.
         loaded.readable = folder.failure() == ENOENT;
-        loaded.failure = loaded.readable || folder.refused() ? 0 : folder.failure();
+        if (!loaded.readable && !folder.refused()) loaded.notRead = std::strerror(folder.failure());
         return loaded;
     }
     // Non-blocking, and a regular file only: a pipe in its place must not hold the caller.
     const int fd = folder.openFile(name);
     if (fd < 0) {
-        loaded.readable = errno == ENOENT;
-        loaded.failure = loaded.readable || folder.refused() ? 0 : errno;
+        const int reason = errno;
+        loaded.readable = reason == ENOENT;
+        if (!loaded.readable && !folder.refused()) loaded.notRead = std::strerror(reason);
         return loaded;
     }
     struct stat st {};
@@ -94,7 +96,7 @@ LoadedDomain loadDomain(PrefFolder& folder, const std::string& name) {
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) loaded.failure = errno;
+            if (n < 0) loaded.notRead = std::strerror(errno);
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
@@ -109,7 +111,7 @@ LoadedDomain loadDomain(PrefFolder& folder, const std::string& name) {
     loaded.bytes = bytes;
     // An empty file holds no entries: there is nothing in it to lose.
     if (bytes.empty()) return loaded;
-    std::optional<PrefDomain> parsed = PrefDomain::parse(bytes.data(), bytes.size());
+    std::optional<PrefDomain> parsed = PrefDomain::parse(bytes.data(), bytes.size(), &loaded.notRead);
     if (parsed) {
         loaded.domain = std::move(*parsed);
     } else {
@@ -199,8 +201,8 @@ void tellRefusedLink(const RefusedLink& link, const std::string& file, Telling& 
          telling);
 }
 
-void tellUnreadable(int failure, const std::string& file, Telling& telling) {
-    tell("reading settings from " + file + " failed: " + std::strerror(failure) +
+void tellNotRead(const std::string& reason, const std::string& file, Telling& telling) {
+    tell("reading settings from " + file + " failed: " + reason +
              "; the defaults are used, and the file is left as it is",
          telling);
 }
@@ -209,8 +211,8 @@ void tellUnreadable(int failure, const std::string& file, Telling& telling) {
 void tellReading(const PrefFolder& folder, const LoadedDomain& loaded, const std::string& file, Telling& telling) {
     if (folder.refused()) {
         tellRefusedLink(folder.refusedLink(), file, telling);
-    } else if (!loaded.readable && loaded.failure != 0) {
-        tellUnreadable(loaded.failure, file, telling);
+    } else if (!loaded.notRead.empty()) {
+        tellNotRead(loaded.notRead, file, telling);
     }
 }
 
@@ -300,7 +302,7 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
     macos::LoadedDomain loaded = macos::loadDomain(folder, name);
     // A file that cannot be read whole is kept as it is; the values stay pending
     // (and visible to this process) until it can be read again or is removed.
-    if (folder.refused() || loaded.failure != 0) {
+    if (folder.refused() || !loaded.notRead.empty()) {
         macos::tellReading(folder, loaded, file, telling);
         return false;
     }
@@ -308,14 +310,23 @@ bool CFPreferencesAppSynchronize(const std::string& applicationID) {
         macos::tellNotSaved(loaded.problem, file, telling);
         return false;
     }
-    for (auto& [key, value] : pending->second) loaded.domain.set(key, value);
-    const std::optional<std::string> bytes = loaded.domain.bytes();
-    if (!bytes) {
-        macos::tellNotSaved("its entries could not all be written back as they are", file, telling);
+    // Nor is a file rewritten where a value it holds would be written back otherwise than the
+    // file has it, whichever entry a save changes.
+    const char* const notAsTheyAre = "its entries could not all be written back as they are";
+    if (!loaded.bytes.empty() && !loaded.domain.writesBackAsRead(loaded.bytes.data(), loaded.bytes.size())) {
+        macos::tellNotSaved(notAsTheyAre, file, telling);
         return false;
     }
-    // The file holds these very bytes already: nothing is written, and nothing flushed.
-    if (*bytes != loaded.bytes) {
+    bool changed = false;
+    for (auto& [key, value] : pending->second) changed = loaded.domain.set(key, value) || changed;
+    // The file holds every value already: nothing is written, and nothing flushed, whatever
+    // its form and layout.
+    if (changed) {
+        const std::optional<std::string> bytes = loaded.domain.bytes();
+        if (!bytes) {
+            macos::tellNotSaved(notAsTheyAre, file, telling);
+            return false;
+        }
         // A write that fails keeps the values pending as well.
         const std::string failure = macos::writeDomainFile(folder.descriptor(), file, *bytes);
         if (!failure.empty()) {

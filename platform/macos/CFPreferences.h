@@ -17,13 +17,18 @@
 // rename; it keeps its owner, group, mode and ACL, and a file that would not stay its
 // owner's (another user's, which the user's write would take from them) is not
 // replaced. Anything but a regular file at its name (a link, a pipe) is left as it is.
-// A synchronisation whose bytes are the file's own writes nothing.
-// A file that cannot be read whole reads as holding nothing and is never
-// replaced: synchronising such a domain fails and keeps its values pending.
+// A synchronisation that changes no value the file holds writes nothing, whatever the
+// file's form and layout. A file that cannot be read whole reads as holding nothing and is
+// never replaced: synchronising such a domain fails and keeps its values pending. So does a
+// file nested deeper, or a binary one standing for more values, than a settings file is read
+// within (PlistReading.h), which the library's recursive code never meets; and a file is
+// never rewritten where a value it holds would be written back otherwise than the file has it
+// (a text holding a NUL, an integer past 64 bits): that too fails and keeps the values pending.
 // Whatever a write does, the values set stay in memory. A file the user may not
 // read, a link not followed, and every save that fails are told of once in the
 // program's run, whichever copy of the store in the program (its own, a plug-in's)
-// meets them, by a notice ("Preferences") naming the file and the reason.
+// meets them, by a notice ("Preferences") naming the file and the reason; a file past the
+// bounds is told as one the user may not read.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "FilePermissions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -82,11 +83,25 @@ int makeFolder(int from, const std::string& name) {
 }
 
 // Every folder of `path` made where missing, as the user who runs (the home folder itself,
-// which is where the run is told to keep its settings).
+// which is where the run is told to keep its settings), one name at a time as Library and
+// Preferences are: one made in another user's folder is that user's.
 void makeHome(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0700);
+    int at = ::open(path[0] == '/' ? "/" : ".", kFolderOpen);
+    for (size_t start = 0; at >= 0 && start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        int next = ::openat(at, name.c_str(), kFolderOpen);
+        if (next < 0 && errno == ENOENT) {
+            next = makeFolder(at, name);
+            // Made by another run meanwhile.
+            if (next < 0 && errno == EEXIST) next = ::openat(at, name.c_str(), kFolderOpen);
+        }
+        ::close(at);
+        at = next;
     }
+    if (at >= 0) ::close(at);
 }
 
 } // namespace

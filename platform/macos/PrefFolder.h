@@ -6,8 +6,8 @@
 // system keeps for links in shared folders, so that a link that one user puts in their
 // home does not lead a run as root (with that home) to another user's settings. A folder
 // the walk makes is 0700, and where it is made in another user's folder (root making a
-// user's Library) it takes that folder's owner and group, so that the user's own runs go
-// on reading and saving there.
+// user's Library, or the home folder itself where it is missing) it takes that folder's
+// owner and group, so that the user's own runs go on reading and saving there.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "KxFileSizeLimit.h"
 #include "KxFullDisk.h"
 #include "KxNewFilePermissions.h"
+#include "KxPlistFiles.h"
 #include "KxSignals.h"
 #include "KxTestHome.h"
 #include "PrefDomain.h"
@@ -87,6 +88,10 @@ bool linkAtName(const std::string& folder, const std::string& to) {
 const char* const kLinkNotSaved = "saving settings to {file} failed: it is a symbolic link, and settings are never "
                                   "saved through one; the settings stay as set until the program ends";
 
+const char* const kNestedTooDeep = "reading settings from {file} failed: it nests arrays and dictionaries deeper than "
+                                   "the 128 levels a settings file is read to; the defaults are used, and the file is "
+                                   "left as it is";
+
 const std::vector<NoticeCase>& noticeCases() {
     static const std::vector<NoticeCase> cases = {
         {"a read-only preferences folder", Who::User, Trouble::None,
@@ -137,6 +142,27 @@ const std::vector<NoticeCase>& noticeCases() {
          },
          "saving settings to {file} failed: it is larger than the 64 MiB a settings file is read up to; the "
          "settings stay as set until the program ends"},
+        {"a file nested 50,000 levels deep", Who::User, Trouble::None,
+         [](const std::string& home, const std::string& folder) {
+             return preferencesFolder(home, 0700) &&
+                    userFile(folder + "/" + kSettingsName, kxtest::nestedSettings(50000, false), 0600);
+         },
+         kNestedTooDeep},
+        {"a binary file nested 50,000 levels deep", Who::User, Trouble::None,
+         [](const std::string& home, const std::string& folder) {
+             return preferencesFolder(home, 0700) &&
+                    userFile(folder + "/" + kSettingsName, kxtest::nestedSettings(50000, true), 0600);
+         },
+         kNestedTooDeep},
+        {"another program's binary file holding a text with a NUL", Who::User, Trouble::None,
+         [](const std::string& home, const std::string& folder) {
+             kxtest::BinaryPlist file;
+             const std::string bytes =
+                 file.bytes(file.dictionary({{file.ascii("note"), file.ascii(std::string("keep\0this tail", 14))}}));
+             return preferencesFolder(home, 0700) && userFile(folder + "/" + kSettingsName, bytes, 0600);
+         },
+         "saving settings to {file} failed: its entries could not all be written back as they are; the settings stay "
+         "as set until the program ends"},
         {"the user's file that root made its own", Who::User, Trouble::None,
          [](const std::string& home, const std::string& folder) {
              return preferencesFolder(home, 0700) &&

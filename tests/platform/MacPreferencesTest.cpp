@@ -2,9 +2,11 @@
 #include "KxChildProcess.h"
 #include "KxFuzzSeeds.h"
 #include "KxOddEntries.h"
+#include "KxPlistFiles.h"
 #include "KxStoppedSettingsWrite.h"
 #include "KxTestHome.h"
 #include "MacFolders.h"
+#include "PlistReading.h"
 #include "PrefDomain.h"
 
 #include <gtest/gtest.h>
@@ -422,19 +424,61 @@ std::string everyType(bool binary) {
     return serialised(dict.get(), binary);
 }
 
+// Another program's binary file with a text holding a NUL byte, which the library reads cut.
+std::string textWithANul() {
+    kxtest::BinaryPlist file;
+    return file.bytes(file.dictionary({{file.ascii("presetpath0"), file.ascii("/Users/x/Presets/")},
+                                       {file.ascii("note"), file.ascii(std::string("keep\0this tail", 14))}}));
+}
+
+// The seeds the store reads but never writes: nested past the bounds, or holding what the
+// library would not write back as read.
+bool neverWritten(const std::string& seed) {
+    return seed.find("past-the-bound") != std::string::npos || seed.find("nul") != std::string::npos;
+}
+
 } // namespace
 
 TEST_F(PreferenceStoreTest, TheSettingsReaderSeedsAreWhatOurWritersWrite) {
     // The store's own files name a folder of a fixed home, not of this test's.
-    kxtest::expectSeedsAre("settings_reader", {{"store.plist", storeWritten("/Users/x", false)},
-                                               {"store-binary.plist", storeWritten("/Users/x", true)},
-                                               {"every-type.plist", everyType(false)},
-                                               {"every-type-binary.plist", everyType(true)}});
+    const std::size_t bound = macos::kPlistMaxNesting;
+    kxtest::expectSeedsAre("settings_reader",
+                           {{"store.plist", storeWritten("/Users/x", false)},
+                            {"store-binary.plist", storeWritten("/Users/x", true)},
+                            {"every-type.plist", everyType(false)},
+                            {"every-type-binary.plist", everyType(true)},
+                            {"nested-to-the-bound.plist", kxtest::nestedSettings(bound - 1, false)},
+                            {"nested-to-the-bound-binary.plist", kxtest::nestedSettings(bound - 1, true)},
+                            {"nested-past-the-bound.plist", kxtest::nestedSettings(bound, false)},
+                            {"nested-past-the-bound-binary.plist", kxtest::nestedSettings(bound, true)},
+                            {"text-with-a-nul-binary.plist", textWithANul()}});
+}
+
+TEST_F(PreferenceStoreTest, SettingsSeedsPastTheBoundsOrNotWrittenBackAsReadAreNeverWritten) {
+    std::size_t seen = 0;
+    for (const kxtest::SeedFile& seed : kxtest::readSeeds("settings_reader")) {
+        if (!neverWritten(seed.name)) continue;
+        SCOPED_TRACE(seed.name);
+        ++seen;
+        ASSERT_TRUE(kxtest::writeFile(domainFile(), seed.bytes));
+        macos::PrefValue v = macos::PrefValue::text("1");
+        CFPreferencesSetAppValue("other", &v, kDomain);
+        EXPECT_FALSE(CFPreferencesAppSynchronize(kDomain));
+        EXPECT_EQ(kxtest::readFile(domainFile()), seed.bytes);
+        const bool pastBounds = seed.name.find("past-the-bound") != std::string::npos;
+        EXPECT_EQ(macos::PrefDomain::parse(seed.bytes.data(), seed.bytes.size()).has_value(), !pastBounds);
+        EXPECT_EQ(CFPreferencesCopyAppValue("presetpath0", kDomain).has_value(), !pastBounds);
+        CFPreferencesSetAppValue("other", nullptr, kDomain);
+    }
+    EXPECT_EQ(seen, 3u);
 }
 
 TEST_F(PreferenceStoreTest, EverySettingsSeedReadsWholeAndKeepsItsEntriesThroughAWrite) {
-    const std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("settings_reader");
-    ASSERT_EQ(seeds.size(), 4u);
+    std::vector<kxtest::SeedFile> seeds = kxtest::readSeeds("settings_reader");
+    seeds.erase(std::remove_if(seeds.begin(), seeds.end(),
+                               [](const kxtest::SeedFile& seed) { return neverWritten(seed.name); }),
+                seeds.end());
+    ASSERT_EQ(seeds.size(), 6u);
     for (const kxtest::SeedFile& seed : seeds) {
         SCOPED_TRACE(seed.name);
         std::optional<macos::PrefDomain> domain = macos::PrefDomain::parse(seed.bytes.data(), seed.bytes.size());

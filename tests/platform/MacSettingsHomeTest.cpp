@@ -1,14 +1,15 @@
 // What runs of a program as root and as the user do to the user's settings, from the
-// home folder down to the file: what root makes in a user's home (the folders on the way
-// and the file) is the user's, so that the user's next run reads and saves it; a link on
-// the way is followed only where root or the owner of what it leads to made it, and
-// otherwise nothing there is read or written and the run says so once; a run that
-// changes nothing leaves the file as it was, the same file with the same bytes. Each run
-// is a child process that takes the run's user's ids and the user's HOME; the folders
-// and files are looked at by the test, as root, after every run.
+// home folder down to the file: what root makes in a user's folder (the home folder where
+// it is missing, the folders on the way and the file) is the user's, so that the user's
+// next run reads and saves it; a link on the way is followed only where root or the owner
+// of what it leads to made it, and otherwise nothing there is read or written and the run
+// says so once; a run that changes nothing leaves the file as it was, the same file with
+// the same bytes. Each run is a child process that takes the run's user's ids and the
+// user's HOME; the folders and files are looked at by the test, as root, after every run.
 #include "CFPreferences.h"
 #include "KxCaseName.h"
 #include "KxChildProcess.h"
+#include "KxFileIdentity.h"
 #include "KxNewFilePermissions.h"
 #include "KxNoticeRecorder.h"
 #include "KxTestHome.h"
@@ -42,8 +43,9 @@ constexpr uid_t kOther = kxtest::kDaemon;
 // (daemon's) that a link may lead to. Paths in a case's texts name them as {home} and
 // {other}.
 struct Homes {
-    std::string user;
+    std::string user; // in a folder of the user's
     std::string other;
+    std::string folder() const { return fs::path(user).parent_path().string(); }
     std::string settings() const { return user + "/Library/Preferences/" + kFileName; }
     std::string expand(std::string text) const {
         for (const auto& [token, path] : {std::pair<std::string, std::string>{"{home}", user}, {"{other}", other}}) {
@@ -74,7 +76,9 @@ bool othersSettings(const Homes& homes) {
            kxtest::makeOwnedFile(folder + "/" + kFileName, domain.bytes().value_or(""), kOther, kOther, 0600, {});
 }
 
-bool userHome(const Homes& homes) { return ownedFolder(homes.user, kUser, 0755); }
+bool userHome(const Homes& homes) {
+    return ownedFolder(homes.folder(), kUser, 0755) && ownedFolder(homes.user, kUser, 0755);
+}
 
 enum class Who { Root, User };
 
@@ -117,6 +121,14 @@ const HomeCase kCases[] = {
       {Who::User, "second", "saved: yes yes yes; key: second; presetpath0: nothing; notices: []; the file: replaced"},
       {Who::User, "second", "saved: yes yes yes; key: second; presetpath0: nothing; notices: []; the file: untouched"}},
      {{"{home}/Library", "65534:65534 0700 holding [Preferences]"},
+      {"{home}/Library/Preferences", "65534:65534 0700 holding [com.example.home.plist]"},
+      {"{home}/Library/Preferences/com.example.home.plist", "65534:65534 0644"}}},
+    {"root on the user's home that does not exist yet makes it and what is in it the user's",
+     [](const Homes& homes) { return ownedFolder(homes.folder(), kUser, 0755); },
+     {{Who::Root, "first", "saved: yes yes yes; key: first; presetpath0: nothing; notices: []; the file: made"},
+      {Who::User, "second", "saved: yes yes yes; key: second; presetpath0: nothing; notices: []; the file: replaced"}},
+     {{"{home}", "65534:65534 0700 holding [Library]"},
+      {"{home}/Library", "65534:65534 0700 holding [Preferences]"},
       {"{home}/Library/Preferences", "65534:65534 0700 holding [com.example.home.plist]"},
       {"{home}/Library/Preferences/com.example.home.plist", "65534:65534 0644"}}},
     {"root on the user's home that has its preferences folder makes the file the user's",
@@ -170,33 +182,8 @@ const HomeCase kCases[] = {
       {"{home}/.dotfiles/Library/Preferences/com.example.home.plist", "65534:65534 0644"}}},
 };
 
-// A file as it stands: its identity and bytes.
-struct FileSeen {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string bytes;
-};
-
-FileSeen seen(const std::string& path) {
-    FileSeen file;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        file = {true, st.st_dev, st.st_ino, kxtest::readFile(path)};
-    }
-    return file;
-}
-
-// What became of a file since it was `before`.
-std::string becameOf(const FileSeen& before, const FileSeen& now) {
-    if (!now.exists) return "none";
-    if (!before.exists) return "made";
-    if (now.device != before.device || now.inode != before.inode) return "replaced";
-    return now.bytes == before.bytes ? "untouched" : "written in place";
-}
-
 // ownerGroupMode, with what became of a file, or what a folder holds.
-std::string described(const std::string& path, const std::map<std::string, FileSeen>& prepared) {
+std::string described(const std::string& path, const std::map<std::string, kxtest::FileSeen>& prepared) {
     std::string text = kxtest::ownerGroupMode(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -207,7 +194,7 @@ std::string described(const std::string& path, const std::map<std::string, FileS
         for (size_t i = 0; i < names.size(); ++i) text += (i > 0 ? "|" : "") + names[i];
         text += "]";
     } else if (const auto before = prepared.find(path); before != prepared.end() && before->second.exists) {
-        text += " " + becameOf(before->second, seen(path));
+        text += " " + kxtest::becameOf(before->second, kxtest::seen(path));
     }
     return text;
 }
@@ -235,14 +222,14 @@ TEST_P(SettingsHome, RunsAsRootAndAsTheUserLeaveTheUsersSettingsTheirsAndFollowN
     const HomeCase& c = GetParam();
     if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users and runs as them";
     ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
-    const Homes homes{homeFile("user"), homeFile("other")};
+    const Homes homes{homeFile("user/home"), homeFile("other")};
     ASSERT_TRUE(c.prepare(homes)) << std::strerror(errno);
-    std::map<std::string, FileSeen> prepared;
-    for (const auto& [path, expected] : c.after) prepared[homes.expand(path)] = seen(homes.expand(path));
+    std::map<std::string, kxtest::FileSeen> prepared;
+    for (const auto& [path, expected] : c.after) prepared[homes.expand(path)] = kxtest::seen(homes.expand(path));
     for (size_t i = 0; i < c.runs.size(); ++i) {
         const SavingRun& run = c.runs[i];
         SCOPED_TRACE("run " + std::to_string(i + 1) + (run.who == Who::Root ? ", as root" : ", as the user"));
-        const FileSeen before = seen(homes.settings());
+        const kxtest::FileSeen before = kxtest::seen(homes.settings());
         const kxtest::ChildResult result = kxtest::runInChild([&](std::string& report) {
             if (run.who == Who::User && !kxtest::becomeUnprivileged(report)) return kxtest::kChildCannot;
             ::setenv("HOME", homes.user.c_str(), 1);
@@ -252,7 +239,8 @@ TEST_P(SettingsHome, RunsAsRootAndAsTheUserLeaveTheUsersSettingsTheirsAndFollowN
         });
         if (result.exitCode == kxtest::kChildCannot) GTEST_SKIP() << result.report;
         ASSERT_EQ(result.exitCode, 0) << "signal " << result.signal << ": " << result.report;
-        EXPECT_EQ(result.report + "; the file: " + becameOf(before, seen(homes.settings())), homes.expand(run.told));
+        EXPECT_EQ(result.report + "; the file: " + kxtest::becameOf(before, kxtest::seen(homes.settings())),
+                  homes.expand(run.told));
     }
     for (const auto& [path, expected] : c.after) {
         EXPECT_EQ(described(homes.expand(path), prepared), expected) << path;
