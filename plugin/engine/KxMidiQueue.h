@@ -64,8 +64,7 @@ public:
     // The engine type of one MIDI message, or kKxEventNone when it is dropped:
     // data bytes of 0x80 or more, polyphonic pressure, system messages, and
     // controllers and pressure while a link edit runs. A program change answers
-    // kKxProgramChange unless mapEditing or ignoreProgramChange holds; it is
-    // never queued.
+    // kKxProgramChange unless mapEditing or ignoreProgramChange holds.
     static int32_t engineType(uint8_t status, uint8_t data1, uint8_t data2, bool mapEditing,
                               bool ignoreProgramChange);
     // A record ready for addEvent; a negative frame offset counts as 0.

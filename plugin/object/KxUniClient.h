@@ -712,7 +712,8 @@ protected:
     void setPage(float value);
     // Held-note gate, free-running step, gate chain and the pattern of the last note. [audio or main thread]
     void updateGateAndPattern();
-    // The tick's first step: the queue advances one tick and the due events run. [audio thread]
+    // The tick's first step: the queue advances one tick and the due events run, up to a
+    // program change whose load has not applied yet. [audio thread]
     void deliverDueMidi();
     void storeSwitchBlock(KxSwitchBlock& block, float value);
     void applySwitchKeys(int index);          // the switch's keys while its page is shown
