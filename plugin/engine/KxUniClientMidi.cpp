@@ -3,7 +3,6 @@
 #include "KxMidiValues.h"
 #include "KxRelaxed.h"
 
-#include <algorithm>
 #include <cstring>
 
 using kxr::get;
