@@ -440,10 +440,13 @@ void HsRender::beginState(std::int64_t from, std::int64_t done, std::vector<unsi
 
 // After each block: whether a program that went out by its end has been loaded and changed
 // the state, and whether the host's bypass changed for the block. Offline the program was
-// loaded before the block at its frame. Live, the plug-in starts its load as a block brings
-// the change and renders silence until it ends; the state is looked at once it says the load
-// is over, and taken from the block just rendered, which a load that ends while the host
-// waits for the clock reaches (one that ends during a block is taken a block early).
+// loaded before the block at its frame, or, where the plug-in took the change at a tick of
+// that block behind MIDI sent before it, after that block (the session waited for it
+// there), and plays from the next. Live, the plug-in starts its load as a block brings the
+// change (at the end of the block where it takes the change at a tick of it) and renders
+// silence until it ends; the state is looked at once it says the load is over, and taken
+// from the block just rendered, which a load that ends while the host waits for the clock
+// reaches (one that ends during a block is taken a block early).
 void HsRender::watchState(std::int64_t done) {
     Play& p = *mPlay;
     if (!p.watching) {
@@ -459,13 +462,14 @@ void HsRender::watchState(std::int64_t done) {
         const auto status = mSession->loadStatus();
         if (!status || status->loading == 0) {
             p.programSent = false;
+            const std::int64_t from = mSession->loadedAfterLastCall() ? done : p.blockFrom;
             if (p.programLoads) {
-                p.memoryCleared.push_back(static_cast<double>(p.blockFrom));
+                p.memoryCleared.push_back(static_cast<double>(from));
             }
             p.programLoads = false;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
-                beginState(p.blockFrom, done, std::move(p.beforeProgram), std::move(loaded),
+                beginState(from, done, std::move(p.beforeProgram), std::move(loaded),
                            bypassedNow(*mSession, p.bypassId));
             }
         }

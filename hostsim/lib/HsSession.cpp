@@ -344,6 +344,8 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
     std::size_t nextMidi = 0;
     std::vector<AAX_CMidiPacket> changes;
     changes.reserve(schedule.midi.size());
+    const HsScheduledMidi* lastChange = nullptr; // the last program change sent
+    mLoadedAfterCall = false;
     const auto started = std::chrono::steady_clock::now();
     for (std::int64_t position = 0; position < frames;) {
         for (; !point.done() && point.point().frame <= position; point.next()) {
@@ -390,6 +392,9 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
         packets.clear();
         while (nextMidi < schedule.midi.size() && schedule.midi[nextMidi].frame < position + n) {
             const auto& message = schedule.midi[nextMidi++];
+            if (isProgramChange(message)) {
+                lastChange = &message;
+            }
             if (!mRealtime && isProgramChange(message)) {
                 continue; // went out ahead of the block
             }
@@ -412,6 +417,17 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
         }
         if (!sink(outPointers.data(), outChannels, position, n, error)) {
             return false;
+        }
+        // A program change the plug-in took at a tick of this block loads before the next.
+        mLoadedAfterCall = false;
+        if (!mRealtime && lastChange) {
+            const auto status = loadStatus();
+            if (status && status->loading != 0) {
+                mLoadedAfterCall = true;
+                if (!waitForLoad(lastChange->data[1], static_cast<double>(lastChange->frame) / mSampleRate, error)) {
+                    return false;
+                }
+            }
         }
         position += n;
         mInstance->Idle();
@@ -439,6 +455,10 @@ bool HsSession::loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double
         setError(error, "the render call failed (result " + std::to_string(result) + ")");
         return false;
     }
+    return waitForLoad(changes.back().mData[1], atSeconds, error);
+}
+
+bool HsSession::waitForLoad(int program, double atSeconds, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(mLoadWaitSeconds);
     for (;;) {
         const auto status = loadStatus();
@@ -450,7 +470,7 @@ bool HsSession::loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double
             std::snprintf(text, sizeof text,
                           "the plug-in was still loading program %d (sent at %.3f s) after %g s; "
                           "the offline render stops here",
-                          changes.back().mData[1], atSeconds, mLoadWaitSeconds);
+                          program, atSeconds, mLoadWaitSeconds);
             setError(error, text);
             return false;
         }

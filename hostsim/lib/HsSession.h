@@ -9,7 +9,9 @@
 // the session renders as a host's bounce should: each program change goes out
 // in a call of no frames just before the block that starts at its frame, and
 // the next block waits until the plug-in says (AAX_SLoadStatus, through the
-// instance's custom data) that the load is over. The wait happens here, on the
+// instance's custom data) that the load is over; a change the plug-in takes at a tick
+// of the block instead (behind MIDI sent before it) is waited for after that block. The
+// wait happens here, on the
 // host's side, between render calls: the plug-in's audio path never blocks,
 // and a plug-in that does not answer the query renders as it would live. Live
 // (setRealtime), the MIDI goes with its block and the blocks are paced to the
@@ -78,6 +80,10 @@ public:
 
     // Live renders: the MIDI goes with its block, blocks are paced to the clock.
     void setRealtime(bool realtime) { mRealtime = realtime; }
+    // [main thread] Offline: whether the plug-in was loading a program when the last render
+    // call came back (it took the change at a tick of that call, behind MIDI sent before it)
+    // and the session waited for the load, so that the program plays from the next call on.
+    bool loadedAfterLastCall() const { return mLoadedAfterCall; }
     // How long an offline render waits for one program load.
     void setLoadWait(double seconds) { mLoadWaitSeconds = seconds; }
     static constexpr double kLoadWaitSeconds = 30.0;
@@ -121,6 +127,9 @@ private:
     // Offline: hands `changes` to the plug-in in a call of no frames and waits
     // for the load they start.
     bool loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error);
+    // Offline: waits until the plug-in says its load of `program` (sent at `atSeconds`) is
+    // over; false, with the reason, when it is not within the load wait.
+    bool waitForLoad(int program, double atSeconds, std::string* error);
 
     std::unique_ptr<AAXHostPlugin> mPlugin;
     std::unique_ptr<AAXHostInstance> mInstance; // goes before the plug-in
@@ -128,6 +137,7 @@ private:
     double mSampleRate = 44100.0;
     int mChannels = 2;
     bool mRealtime = false;
+    bool mLoadedAfterCall = false;
     double mLoadWaitSeconds = kLoadWaitSeconds;
 };
 

@@ -4,21 +4,36 @@
 
 KxMidiQueue::KxMidiQueue() = default;
 
+bool KxMidiQueue::makeRoom()
+{
+    if (endIndex < kCompactAt)
+        return true;
+    const int32_t pending = endIndex - readIndex;
+    if (pending > kMaxPendingToCompact)
+        return false;
+    std::copy(events + readIndex, events + endIndex, events);
+    readIndex = 0;
+    endIndex = pending;
+    return true;
+}
+
 void KxMidiQueue::addEvent(KxUserEvent& event)
 {
-    if (endIndex >= kCompactAt) {
-        const int32_t pending = endIndex - readIndex;
-        if (pending > kMaxPendingToCompact)
-            return;
-        std::copy(events + readIndex, events + endIndex, events);
-        readIndex = 0;
-        endIndex = pending;
-    }
+    if (!makeRoom())
+        return;
     int32_t p = readIndex;
     while (p < endIndex && event.delta >= events[p].delta) {
         event.delta -= events[p].delta;
         ++p;
     }
+    insertAt(p - readIndex, event);
+}
+
+void KxMidiQueue::insertAt(int32_t position, KxUserEvent& event)
+{
+    if (!makeRoom())
+        return;
+    const int32_t p = readIndex + std::clamp(position, 0, endIndex - readIndex);
     if (p == endIndex) {
         events[endIndex++] = event;
         return;
@@ -27,6 +42,14 @@ void KxMidiQueue::addEvent(KxUserEvent& event)
     events[p] = event;
     ++endIndex;
     events[p + 1].delta -= event.delta;
+}
+
+int32_t KxMidiQueue::dueAtFront() const
+{
+    int32_t p = readIndex;
+    while (p < endIndex && events[p].delta <= 0)
+        ++p;
+    return p - readIndex;
 }
 
 void KxMidiQueue::advance(int frames)

@@ -46,6 +46,10 @@ public:
     // or before it; event.delta is reduced on the way. The event is lost when
     // the slots are used up and more than 255 events are pending.
     void addEvent(KxUserEvent& event);
+    // [audio thread] Inserts a copy of event with `position` pending events before it
+    // (at most as many as are pending), event.delta counted from the one before it; every
+    // later event keeps its time. Lost as by addEvent.
+    void insertAt(int32_t position, KxUserEvent& event);
     // [audio thread] One control tick: spends `frames` frames of delta over the
     // pending events from the oldest on.
     void advance(int frames = kTickFrames);
@@ -54,12 +58,13 @@ public:
     bool takeDue(KxUserEvent& out);
 
     int pendingCount() const { return endIndex - readIndex; }
+    // The pending events at the front that the next tick takes whatever it spends.
+    int32_t dueAtFront() const;
 
     // The engine type of one MIDI message, or kKxEventNone when it is dropped:
     // data bytes of 0x80 or more, polyphonic pressure, system messages, and
     // controllers and pressure while a link edit runs. A program change answers
-    // kKxProgramChange unless mapEditing or ignoreProgramChange holds; it is
-    // never queued.
+    // kKxProgramChange unless mapEditing or ignoreProgramChange holds.
     static int32_t engineType(uint8_t status, uint8_t data1, uint8_t data2, bool mapEditing,
                               bool ignoreProgramChange);
     // A record ready for addEvent; a negative frame offset counts as 0.
@@ -69,4 +74,8 @@ public:
     KxUserEvent events[kSlots];
     int32_t readIndex = 0;
     int32_t endIndex = 0;
+
+private:
+    // Compacts the slots once the end is reached; false when the new event must be dropped.
+    bool makeRoom();
 };

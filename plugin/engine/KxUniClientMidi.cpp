@@ -3,7 +3,6 @@
 #include "KxMidiValues.h"
 #include "KxRelaxed.h"
 
-#include <algorithm>
 #include <cstring>
 
 using kxr::get;
@@ -36,11 +35,11 @@ void KxUniClient::queueEvents(VstEvents* events)
     const bool ignoreProgramChange = get(parameters.ignoreProgramChange) != 0.0f;
     // The queue counts from the last tick and spends a tick's frames at each: an event falls
     // due at the first tick to come that lies at most a tick before its frame. Its delta is
-    // thus its offset from the block's first tick (0 for an offset before that tick), which
-    // is the block's start only where the block starts on a tick; counted from the start,
-    // an event of a block without a tick would go ahead of one an earlier block left waiting.
-    // A program load resets the count while MIDI still arrives: it is read as a word of its own.
-    const int32_t beforeTick = std::max(systemInfo.tickLengthInt - get(systemInfo.tickCounter), 0);
+    // thus its frame counted from the engine's next tick (0 for one at or before it), the
+    // frames of blocks the engine did not run included: counted from this block's start, an
+    // event would go ahead of one an earlier block left waiting. A program load resets the
+    // count while MIDI still arrives: it is read as a word of its own.
+    const int tickCounter = get(systemInfo.tickCounter);
     // The host allocates the list with as many pointers as it has events.
     VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -54,13 +53,16 @@ void KxUniClient::queueEvents(VstEvents* events)
         const int32_t type = KxMidiQueue::engineType(status, data1, data2, mapEditing, ignoreProgramChange);
         if (type == kKxEventNone)
             continue;
-        if (type == kKxProgramChange) {
-            requestProgramChange(data1);
+        const int32_t frame = midiHold.frameFromNextTick(midi->deltaFrames, systemInfo.tickLengthInt, tickCounter);
+        // A program change that the next tick would take first goes to the loader now: its
+        // load, unlike a note, need not wait for a tick, and the engine plays nothing
+        // between that it should come after. The events behind it wait for the load.
+        if (type == kKxProgramChange && frame <= 0 && midiHold.nothingAhead(midiQueue)) {
+            takeProgramChange(data1);
             continue;
         }
         wake();
-        KxUserEvent queued =
-            KxMidiQueue::makeEvent(std::max(midi->deltaFrames, 0) - beforeTick, type, status, data1, data2);
+        KxUserEvent queued = KxMidiQueue::makeEvent(frame, type, status, data1, data2);
         midiQueue.addEvent(queued);
     }
 }
@@ -68,9 +70,17 @@ void KxUniClient::queueEvents(VstEvents* events)
 void KxUniClient::deliverDueMidi()
 {
     midiQueue.advance(kTicklength);
+    // Behind a program change nothing is taken until its load has applied.
     KxUserEvent due;
-    while (midiQueue.takeDue(due))
+    while (!midiHold.waitingForLoad() && midiQueue.takeDue(due))
         processEvent(&due);
+}
+
+void KxUniClient::takeProgramChange(int program)
+{
+    put(systemInfo.programNumber, static_cast<float>(program));
+    requestProgramChange(program);
+    midiHold.programTaken();
 }
 
 void KxUniClient::processEvent(KxEvent* event)
@@ -111,8 +121,7 @@ void KxUniClient::processEvent(KxEvent* event)
         put(systemInfo.pitchBend, KxMidiValues::pitchBend(data1, data2));
         return;
     case kKxProgramChange:
-        put(systemInfo.programNumber, static_cast<float>(data1));
-        requestProgramChange(data1);
+        takeProgramChange(data1);
         return;
     case kKxChannelPressure: {
         std::vector<intshort>& links = controllerLinks[kPressureLinks];

@@ -44,17 +44,26 @@ void KxUniClient::writeSilentBlock(float** outputs, int frames)
     dcBlocker.clear();
 }
 
+void KxUniClient::holdBlock(float** outputs, int frames)
+{
+    midiHold.heldOut(frames, midiQueue);
+    if (outputs)
+        writeSilentBlock(outputs, frames);
+}
+
 void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    if (!outputs)
-        return;
     const int frames = std::max(0, static_cast<int>(sampleFrames));
+    if (!outputs) {
+        holdBlock(nullptr, frames);
+        return;
+    }
     const float* inL = inputs ? inputs[0] : nullptr;
     const float* inR = inputs && inputs[1] ? inputs[1] : inL;
     float* outL = outputs[0];
     float* outR = outputs[1] ? outputs[1] : outputs[0];
     if (!inL || !outL) {
-        writeSilentBlock(outputs, frames);
+        holdBlock(outputs, frames);
         return;
     }
 
@@ -73,17 +82,20 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
     if (programLoaderRunning.load() == 1) {
         // What the loader changes, the engine takes as news once it runs again.
         loaderWasRunning = true;
-        writeSilentBlock(outputs, frames);
+        holdBlock(outputs, frames);
         return;
     }
     if (!enterEngine()) {
-        writeSilentBlock(outputs, frames);
+        holdBlock(outputs, frames);
         return;
     }
     if (loaderWasRunning) {
         loaderWasRunning = false;
         noteEngineEdit();
     }
+    const bool allNotesOff =
+        allNotesOffRequested.load(std::memory_order_relaxed) && allNotesOffRequested.exchange(false);
+    midiHold.resume(midiQueue, allNotesOff);
 
     const BlockTime time = readHostTime(frames);
     {
@@ -100,6 +112,7 @@ void KxUniClient::myprocessReplacing(float** inputs, float** outputs, VstInt32 s
         }
         finishBlock(outL, outR, frames, silentInput, sleeping);
     }
+    midiHold.blockRan(midiQueue);
     leaveEngine();
 }
 

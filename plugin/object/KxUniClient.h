@@ -23,6 +23,7 @@
 #include "KxMemoryManager.h"
 #include "KxMidiFile.h"
 #include "KxMidiLinks.h"
+#include "KxMidiHold.h"
 #include "KxMidiQueue.h"
 #include "KxNoteInput.h"
 #include "KxMouseAreaChunk.h"
@@ -196,6 +197,8 @@ public:
     std::array<std::string, KxParameterTable::kLayerCount> layerFileNames;
     std::array<void*, KxParameterTable::kLayerCount> layerLoadTargets{};
     KxMidiQueue midiQueue;
+    // What the MIDI intake keeps across blocks the engine does not run. [audio thread]
+    KxMidiHold midiHold;
     std::vector<std::string> recentPresetNames;
 
     KxMemoryManager memoryManager;
@@ -395,6 +398,9 @@ public:
     std::atomic<bool> guiLockRequest{false};
     std::atomic<bool> midiMapEditing{false};
     bool allNotesOffAfterLoad = false;
+    // Raised by a load that ends with all notes off; the audio thread, the MIDI queue's only
+    // writer, turns it into the event when the engine runs again.
+    std::atomic<bool> allNotesOffRequested{false};
     float finalWetGain = 1.0f;
     float finalDryGain = 1.0f;
     // The modulation slots' last run, for the ticks at which they would change nothing.
@@ -558,8 +564,9 @@ public:
 
     // --- MIDI input, learn links and controller maps ---
 
-    // [audio thread] Queues the host's MIDI by frame offset (program changes go to the
-    // program-change loader instead); dropped while an export renders. Answers 1.
+    // [audio thread] Queues the host's MIDI by frame offset, program changes too (one with
+    // nothing to be taken before it by the engine's next tick goes to the loader at once);
+    // dropped while an export renders. Answers 1.
     VstInt32 processEvents(VstEvents* events) override;
     // [audio thread] The queueing itself, once the host's MIDI may touch the engine.
     void queueEvents(VstEvents* events);
@@ -639,6 +646,13 @@ public:
     // [audio thread] A program change the MIDI side takes: recorded, and a loader started
     // when none runs.
     void requestProgramChange(int program);
+    // [audio thread] A program change taken in its place among the events: the context's
+    // program number, the loader's request, and the events behind it held until its load
+    // has applied.
+    void takeProgramChange(int program);
+    // [audio thread] A block in which the engine does not run: silence, and the frames counted
+    // for the MIDI that waits meanwhile.
+    void holdBlock(float** outputs, int frames);
     std::uint64_t currentBank = 0;
     std::array<std::string, KxParameterTable::kLayerCount> layerPresetPaths;
     std::array<std::string, KxParameterTable::kLayerCount> layerPresetFolders;
@@ -698,7 +712,8 @@ protected:
     void setPage(float value);
     // Held-note gate, free-running step, gate chain and the pattern of the last note. [audio or main thread]
     void updateGateAndPattern();
-    // The tick's first step: the queue advances one tick and the due events run. [audio thread]
+    // The tick's first step: the queue advances one tick and the due events run, up to a
+    // program change whose load has not applied yet. [audio thread]
     void deliverDueMidi();
     void storeSwitchBlock(KxSwitchBlock& block, float value);
     void applySwitchKeys(int index);          // the switch's keys while its page is shown

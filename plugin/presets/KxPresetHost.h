@@ -58,7 +58,8 @@ struct KxPresetHost
     std::function<void()> unlockEngine;
     // The audio path's silence counter and sleep state, so processing resumes at once.
     std::function<void()> wake;
-    // Queues one all-notes-off event.
+    // Asks for one all-notes-off event, which the audio thread queues where the load stands
+    // among the MIDI events. [any thread]
     std::function<void()> allNotesOff;
     // The host's display and the editor's.
     std::function<void()> updateDisplay;

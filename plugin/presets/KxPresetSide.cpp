@@ -1,14 +1,11 @@
 #include "KxPresetSide.h"
 
-#include "KxMidiQueue.h"
 #include "KxRelaxed.h"
 #include "KxUniClient.h"
 #include "KxUniClientEditor.h"
 
 namespace
 {
-constexpr std::uint8_t kAllNotesOffVelocity = 100;
-
 // By layer id: 1 Loop, 2 Stretch, 3 ScratchLoop, 4 Reverse, 5 Vinyl, 6 Tonal-Delay, 7 Stutter,
 // 8 Crush, 9 Filter, 10 Phaser, 11 Chorus, 12 Delay, 13 Reverb, 14 X-Loop (shares Loop's).
 constexpr const char* kSnapshotExtensions[] = {nullptr, "sxl", "sst", "ssl", "srv", "ssv", "std", "str",
@@ -60,9 +57,8 @@ KxPresetSide::KxPresetSide(KxUniClient& owner)
         client->wake();
     };
     host.allNotesOff = [client] {
-        // Under the engine lock: the control tick, which takes events, is not running.
-        KxUserEvent event = KxMidiQueue::makeEvent(0, kKxAllNotesOff, 0, 0, kAllNotesOffVelocity);
-        client->midiQueue.addEvent(event);
+        // The audio thread alone writes the MIDI queue: it queues the event in its place.
+        client->allNotesOffRequested.store(true);
     };
     host.updateDisplay = [client] {
         client->updateDisplay();

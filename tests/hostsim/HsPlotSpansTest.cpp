@@ -850,8 +850,10 @@ TEST_F(HsPlayedStatesTest, ALiveRenderDrawsAProgramFromTheBlockAfterItsLoad) {
     EXPECT_GT(loaded, 0.5 * kRate);
     EXPECT_LT(loaded, 0.75 * kRate);
     // The plug-in renders silent blocks while it loads: its state acts from the first block
-    // that is not, or a block earlier where the load ended during a block.
-    std::size_t heard = 22016; // the block that brings the change
+    // that is not, or a block earlier where the load ended during a block. The block that
+    // brings the change plays on: the plug-in takes it at its tick there (34 frames before
+    // it), and the load begins once that block is over.
+    std::size_t heard = 22528; // the block after the one that brings the change
     const auto silent = [&](std::size_t from) {
         return std::all_of(live.left.begin() + static_cast<long>(from), live.left.begin() + static_cast<long>(from) + 512,
                            [](float x) { return x == 0.0f; });

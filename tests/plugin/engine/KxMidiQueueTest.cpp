@@ -85,6 +85,34 @@ TEST(KxMidiQueue, HandsOutEachEventAtTheTickItFallsInto)
     }
 }
 
+TEST(KxMidiQueue, AnEventPutInPlaceGoesAfterThatManyAndLeavesTheLaterOnesTheirTimes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        int position;
+        int due; // at the front before it goes in
+        std::vector<std::pair<int, int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"into an empty queue", {}, 0, 0, {{9, 0}}},
+        {"in front of all", {{0, 1}, {0, 2}, {30, 3}}, 0, 2, {{9, 0}, {1, 0}, {2, 0}, {3, 30}}},
+        {"between two due at the front", {{0, 1}, {0, 2}, {30, 3}}, 1, 2, {{1, 0}, {9, 0}, {2, 0}, {3, 30}}},
+        {"before a later one", {{0, 1}, {30, 3}}, 1, 1, {{1, 0}, {9, 0}, {3, 30}}},
+        {"past the end: at the end", {{10, 1}}, 5, 0, {{1, 10}, {9, 0}}},
+    };
+    for (const Case& c : cases) {
+        KxMidiQueue q;
+        for (const Arrival& a : c.arrivals)
+            queueNote(q, a.offset, a.note);
+        EXPECT_EQ(q.dueAtFront(), c.due) << c.name;
+        KxUserEvent e = KxMidiQueue::makeEvent(0, kKxAllNotesOff, 0, 9, 100);
+        q.insertAt(c.position, e);
+        EXPECT_EQ(pendingNotesAndDeltas(q), c.expected) << c.name;
+    }
+}
+
 TEST(KxMidiQueue, OneTickLeavesTheSecondOfAChainAtSixteen)
 {
     KxMidiQueue q;
