@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +171,11 @@ hstest::HsRandomProgram program(double stepsPerBeat, int lo, int hi, bool free,
     return {plan, "a program of the fixed run"};
 }
 
+// Zones over every step: the Crush's in pattern 1, the Filter's in 2 and the Delay's in 3.
+std::vector<hostsim::HsLaneZone> lanePerPattern() {
+    return {{KxLane::Crush, 0, 31, 0}, {KxLane::Filter, 0, 31, 1}, {KxLane::Delay, 0, 31, 2}};
+}
+
 const FixedRun kFixedRuns[] = {
     // Free-running under two notes: the second takes the first's place, and its release at
     // 15000 stops the sequence though the first is still down.
@@ -308,6 +314,55 @@ const FixedRun kFixedRuns[] = {
      {"--block", "512", "--zone", "X-Loop:1-1", "--zone", "Scratch:3-8", "--param", "XloopMix=0"},
      {},
      KxLane::XLoop},
+    // Blocks of 512 cut by a point at 10010: the note at 10012 lies in a block without a tick
+    // (10010 to 10016), so the program change at 10016 waits behind it and the plug-in takes
+    // both at the tick 10048. The note at 10100, sent after the change, waits for the load and
+    // is taken at the first tick after the block (10560): pattern 1, whose Crush zone plays,
+    // until then, not the Filter's pattern 2.
+    {"ANoteSentAfterAProgramChangeTakenAtATickIsTakenAfterTheLoad", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--param", "rstMidi=1", "--auto",
+      "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note", "10100smp,61"},
+     {program(4.0, 0, 31, true, {}, {{KxLane::Crush, 0, 31, 0}, {KxLane::Filter, 0, 31, 1}})},
+     KxLane::Filter},
+    // The same with a release: key 62, pressed again at 10100 and released at 10200 behind the
+    // change, is taken with its press after the load, so the free-running sequence goes on
+    // under the note held from 10012 to the end of the block.
+    {"AReleaseSentAfterAProgramChangeTakenAtATickIsTakenAfterTheLoad", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note",
+      "2000smp,60,100,8100smp", "--note", "10012smp,62", "--program", "10016smp,0", "--note",
+      "10100smp,62,100,100smp"},
+     {program(4.0, 0, 31, true, {}, {{KxLane::Crush, 0, 31, 0}})},
+     KxLane::Crush},
+    // Two changes queued behind the note at 10012, at 10016 and 10020: the plug-in takes the
+    // first at 10048 and the second at the first tick after its load (10560). The note at
+    // 10018, between them, is taken there too (pattern 2); the one at 10030, behind the
+    // second, at the first tick after that load (11072: pattern 3).
+    {"EachProgramChangeTakenAtATickHoldsTheMidiSentAfterIt", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note",
+      "10018smp,61", "--program", "10020smp,1", "--note", "10030smp,62"},
+     {program(4.0, 0, 31, true, {}, lanePerPattern()),
+      program(2.0, 0, 31, true, {}, lanePerPattern())},
+     KxLane::Filter},
+    // The PatternKeys point at 10300 (pattern 3) ends the block the change was taken in: the
+    // note at 10100 that waited for the load is taken at 10304 after the point, and picks
+    // pattern 2; the note at 10400, after the load, pattern 3 again.
+    {"ANoteThatWaitedForALoadComesAfterAPointAtTheLoadsEnd", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note",
+      "10100smp,61", "--auto", "PatternKeys@10300smp=0.2083", "--note", "10400smp,62,100,50smp"},
+     {program(4.0, 0, 31, true, {}, lanePerPattern())},
+     KxLane::Delay},
+    // Blocks of 17: the change at 10020 waits behind the note at 10012 through two blocks
+    // without a tick and is taken at 10048, in the block that ends at 10054: its program,
+    // which follows the transport, plays from the next tick (10112), and the notes sent after
+    // the change are taken there.
+    {"AProgramChangeQueuedThroughBlocksWithoutATickLoadsAfterTheBlockOfItsTick", 20000,
+     {"--block", "17", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--note", "10012smp,60", "--program", "10020smp,0", "--note", "10022smp,61", "--note",
+      "10040smp,62,100,30smp", "--note", "10100smp,62"},
+     {program(4.0, 0, 31, false, {}, lanePerPattern())},
+     KxLane::Delay},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};
