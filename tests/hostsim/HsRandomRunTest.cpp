@@ -97,11 +97,12 @@ TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachL
 
 // The draws reach what decides whether a lane is heard and how the sequence runs: every lane
 // probed, rates the plug-in does not take, renders past a second and a half, a preset or a
-// host state to start from, edits in the window, PatternKeys in programs, GlobalWet; and a
-// note drawn, with its release, lies within the render.
+// host state to start from, edits in the window, PatternKeys in programs, GlobalWet, a
+// program change a few frames after a note with notes after it; and a note drawn, with its
+// release, lies within the render.
 TEST(HsRandomDrawTest, TheDrawsReachEveryLaneAndWhatDecidesWhetherItIsHeardWithNotesWithinTheRender) {
     std::set<KxLane> probed;
-    int outside = 0, long_ = 0, presets = 0, states = 0, window = 0, keys = 0, wet = 0;
+    int outside = 0, long_ = 0, presets = 0, states = 0, window = 0, keys = 0, wet = 0, behindNote = 0;
     for (std::uint64_t seed = 0; seed < 1000; ++seed) {
         hstest::HsDraw draw(seed);
         const hstest::HsRandomRun run = hstest::drawRun(draw, probedBy(seed));
@@ -113,25 +114,36 @@ TEST(HsRandomDrawTest, TheDrawsReachEveryLaneAndWhatDecidesWhetherItIsHeardWithN
         for (const hstest::HsRandomProgram& program : run.bank) {
             keys += program.what.find("PatternKeys") != std::string::npos;
         }
+        std::vector<long long> notes, changes;
         for (std::size_t i = 0; i + 1 < run.options.size(); ++i) {
             const std::string& option = run.options[i];
             const std::string& value = run.options[i + 1];
             window += option == "--click" || option == "--drag";
             wet += value.find("GlobalWet") != std::string::npos;
+            if (option == "--program") {
+                changes.push_back(std::stoll(value));
+            }
             if (option != "--note") {
                 continue;
             }
             // FRAMEsmp,KEY[,VELOCITY,LENGTHsmp]
             const long long at = std::stoll(value);
+            notes.push_back(at);
             const auto key = value.find(','), velocity = value.find(',', key + 1);
             const long long held =
                 velocity == std::string::npos ? 0 : std::stoll(value.substr(value.find(',', velocity + 1) + 1));
             EXPECT_LT(at, run.frames) << "seed " << seed << ": --note " << value;
             EXPECT_LE(at + held, run.frames) << "seed " << seed << ": --note " << value;
         }
+        const auto noteWithin = [&](long long from, long long to) {
+            return std::any_of(notes.begin(), notes.end(), [&](long long at) { return at >= from && at < to; });
+        };
+        behindNote += std::any_of(changes.begin(), changes.end(), [&](long long change) {
+            return noteWithin(change - 64, change) && noteWithin(change, change + 1024);
+        });
     }
     EXPECT_EQ(probed.size(), KxLaneTable::kLaneCount);
-    for (const int count : {outside, long_, presets, states, window, keys, wet}) {
+    for (const int count : {outside, long_, presets, states, window, keys, wet, behindNote}) {
         EXPECT_GT(count, 4);
     }
 }
