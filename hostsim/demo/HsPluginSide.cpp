@@ -282,9 +282,10 @@ std::string shownValue(KxUniClient& client, VstInt32 index) {
 constexpr int kPatternKeysId = 0;
 
 // The patterns the notes and the automation of the pattern keys play, from the one the
-// state starts in, each from the frame of what picked it; at one frame the automation
-// comes first, as the host sets it before the block that carries the note. A pattern
-// replaced at the frame it started never played.
+// state starts in, each from the frame of what picked it (a note's the frame the plug-in
+// counts it from, after a load it waited for); at one frame the automation comes first, as
+// the host sets it before the block that carries the note. A pattern replaced at the frame
+// it started never played.
 std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, const HsPatternPicks& picks) {
     const std::vector<HsTimedMidi>& midi = picks.midi;
     const HsAutomation& automation = picks.automation;
@@ -292,7 +293,7 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
     KxLaneZones& first = *client.laneZones[0];
     auto current = [&]() { return static_cast<int>(std::min<unsigned long>(first.engineCurrent.load(), kPatterns - 1)); };
     std::vector<HsSequence::PatternStart> starts{{0.0, current(), -1}};
-    auto follow = [&](double frame, int key, const std::string& parameter) {
+    auto follow = [&](double frame, int key, const std::string& parameter, double sent = -1.0) {
         const int now = current();
         if (now == starts.back().pattern) {
             return;
@@ -301,7 +302,7 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
             starts.pop_back();
         }
         if (starts.empty() || starts.back().pattern != now) {
-            starts.push_back({frame, now, key, parameter});
+            starts.push_back({frame, now, key, parameter, sent});
         }
     };
     const std::string keysId = std::to_string(kPatternKeysId);
@@ -346,7 +347,7 @@ std::vector<HsSequence::PatternStart> patternsPlayedBy(KxUniClient& client, cons
         }
         KxUserEvent event = KxMidiQueue::makeEvent(0, type, message[0], message[1], message[2]);
         client.processEvent(&event);
-        follow(timed.frame, static_cast<int>(message[1]), std::string());
+        follow(timed.frame, static_cast<int>(message[1]), std::string(), timed.sent);
     }
     setUpTo(std::numeric_limits<double>::infinity());
     return starts;

@@ -223,7 +223,6 @@ HsPlotTiming timingOf(const HsOptions& resolved, double rate, const std::vector<
 
 // What the play stage keeps while the blocks go by, and hands the outputs.
 struct HsRender::Play {
-    std::vector<HsFrameSpan> notesHeld;
     // The states of the effect that played (HsStateSpans), each from the block it took
     // effect in, with its state as it stood when the next took over: a new one where a
     // program was loaded, where a window event changed the state, and where the host's
@@ -440,13 +439,14 @@ void HsRender::beginState(std::int64_t from, std::int64_t done, std::vector<unsi
 
 // After each block: whether a program that went out by its end has been loaded and changed
 // the state, and whether the host's bypass changed for the block. Offline the program was
-// loaded before the block at its frame, or, where the plug-in took the change at a tick of
-// that block behind MIDI sent before it, after that block (the session waited for it
-// there), and plays from the next. Live, the plug-in starts its load as a block brings the
-// change (at the end of the block where it takes the change at a tick of it) and renders
-// silence until it ends; the state is looked at once it says the load is over, and taken
-// from the block just rendered, which a load that ends while the host waits for the clock
-// reaches (one that ends during a block is taken a block early).
+// loaded before the block at its frame, or, where the plug-in queued the change behind MIDI
+// sent before it, after the block at a tick of which it took the change (a later one where
+// the blocks between hold no tick; each change queued so in a load of its own, which the
+// session waited for there), and plays from the next. Live, the plug-in starts its load as
+// a block brings the change (at the end of the block where it takes the change at a tick
+// of it) and renders silence until it ends; the state is looked at once it says the load is
+// over, and taken from the block just rendered, which a load that ends while the host waits
+// for the clock reaches (one that ends during a block is taken a block early).
 void HsRender::watchState(std::int64_t done) {
     Play& p = *mPlay;
     if (!p.watching) {
@@ -460,13 +460,15 @@ void HsRender::watchState(std::int64_t done) {
     }
     if (p.programSent) {
         const auto status = mSession->loadStatus();
-        if (!status || status->loading == 0) {
-            p.programSent = false;
-            const std::int64_t from = mSession->loadedAfterLastCall() ? done : p.blockFrom;
+        const bool loadedNow = mSession->loadedAfterLastCall();
+        const bool queued = mSession->changesQueued();
+        if ((!status || status->loading == 0) && (loadedNow || !queued)) {
+            p.programSent = queued;
+            const std::int64_t from = loadedNow ? done : p.blockFrom;
             if (p.programLoads) {
                 p.memoryCleared.push_back(static_cast<double>(from));
             }
-            p.programLoads = false;
+            p.programLoads = p.programLoads && queued;
             std::vector<unsigned char> loaded = mSession->presetBytes();
             if (loaded != p.beforeProgram) {
                 beginState(from, done, std::move(p.beforeProgram), std::move(loaded),
@@ -480,12 +482,15 @@ void HsRender::watchState(std::int64_t done) {
     }
 }
 
-// The state before a program change that the next block may carry, to tell whether its
-// load changed anything.
+// The state before a program change that the next block may carry, or before the load of
+// one the plug-in queued, which a later block may bring, to tell whether its load changed
+// anything.
 void HsRender::keepStateBeforeProgram(std::int64_t done) {
     Play& p = *mPlay;
-    if (p.watching && !p.programSent && p.nextProgram < p.programFrames.size() &&
-        p.programFrames[p.nextProgram] < done + mOptions.blockSize) {
+    const bool comes = p.programSent ? mSession->changesQueued()
+                                     : p.nextProgram < p.programFrames.size() &&
+                                           p.programFrames[p.nextProgram] < done + mOptions.blockSize;
+    if (p.watching && comes) {
         p.beforeProgram = mSession->presetBytes();
     }
 }
@@ -581,7 +586,6 @@ int HsRender::play() {
     Play& p = *mPlay;
     std::string error;
 
-    p.notesHeld = notesHeldIn(mSchedule, mFrames);
     p.run.frames = mOptions.blockSize;
     p.watching = static_cast<bool>(mSide.readSequence);
     if (p.watching) {
@@ -712,15 +716,20 @@ int HsRender::outputs() {
     // within it where the automation changed what a lane does. A state whose sequence is the
     // one before it (an edit the sequence does not read) goes on with it.
     HsStateSpans& spans = mStates;
-    mTiming = timingOf(mResolved, mRate, p.notesHeld, std::move(p.blockRuns), mKeptTempo.value_or(kStartTempo));
+    // MIDI that waited behind a program load counts from where the load ended.
+    const HsMidiHolds& held = mSession->midiHeldBehindLoads();
+    mTiming = timingOf(mResolved, mRate, notesHeldIn(mSchedule, mFrames, held), std::move(p.blockRuns),
+                       mKeptTempo.value_or(kStartTempo));
     mTiming.memoryCleared = std::move(p.memoryCleared);
     mTiming.bypassFadeFrames = mBypassFade;
     const HsPlotTiming& timing = mTiming;
     if (mSide.readSequence) {
         for (const HsScheduledMidi& message : mSchedule.midi) {
             if (!isProgramChange(message)) {
+                const auto sent = static_cast<double>(message.frame);
+                const double taken = midiTakenFrom(held, sent);
                 mPicks.midi.push_back(
-                    {static_cast<double>(message.frame), {message.data[0], message.data[1], message.data[2]}});
+                    {taken, {message.data[0], message.data[1], message.data[2]}, taken != sent ? sent : -1.0});
             }
         }
         mPicks.automation = mSchedule.automation;

@@ -122,7 +122,18 @@ std::optional<std::string> resolveParameter(const std::string& parameter,
     return std::nullopt;
 }
 
-std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames) {
+double midiTakenFrom(const HsMidiHolds& held, double frame) {
+    // A load that began later ends later: the MIDI waits for the last that holds it.
+    double taken = frame;
+    for (const HsFrameSpan& hold : held) {
+        if (hold.from <= frame && frame < hold.to) {
+            taken = std::max(taken, hold.to);
+        }
+    }
+    return taken;
+}
+
+std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames, const HsMidiHolds& held) {
     // The plug-in holds one note, the last pressed: a note pressed over another takes its
     // place, and the release of the note it replaced releases nothing.
     std::vector<HsFrameSpan> spans;
@@ -133,12 +144,12 @@ std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t fr
         const bool off = kind == kNoteOff || (kind == kNoteOn && message.data[2] == 0);
         if (on) {
             if (heldKey < 0) {
-                spans.push_back({static_cast<double>(message.frame), static_cast<double>(frames)});
+                spans.push_back({midiTakenFrom(held, static_cast<double>(message.frame)), static_cast<double>(frames)});
             }
             heldKey = message.data[1];
         } else if (off && heldKey == message.data[1]) {
             heldKey = -1;
-            spans.back().to = static_cast<double>(message.frame);
+            spans.back().to = midiTakenFrom(held, static_cast<double>(message.frame));
         }
     }
     return spans;

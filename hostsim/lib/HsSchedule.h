@@ -61,9 +61,20 @@ std::optional<double> valueOfShownText(const std::string& text, const std::vecto
 using HsShownValue =
     std::function<std::optional<double>(const std::string& id, const std::string& text, std::string* why)>;
 
+// MIDI that the plug-in took later than its frame, offline: each span [from, to) holds the
+// MIDI sent behind a program change sent at `from` that the plug-in took at a tick of a
+// render call ending at `to`, which waited for that load and was taken from `to` on. In
+// order of `to`.
+using HsMidiHolds = std::vector<HsFrameSpan>;
+
+// The frame from which the plug-in counts MIDI sent at `frame`: its own, or, where it waited
+// behind program loads (`held`), the end of the last of them.
+double midiTakenFrom(const HsMidiHolds& held, double frame);
+
 // Where the plug-in holds a MIDI note of the schedule within `frames` frames, in order:
-// from a note pressed while it holds none until the release of the last note pressed.
-std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames);
+// from a note pressed while it holds none until the release of the last note pressed, each
+// at the frame the plug-in counts it from (midiTakenFrom).
+std::vector<HsFrameSpan> notesHeldIn(const HsSchedule& schedule, std::int64_t frames, const HsMidiHolds& held = {});
 
 // The frame of a time at this rate and tempo.
 std::int64_t frameOf(const HsTime& time, double sampleRate, double tempo);

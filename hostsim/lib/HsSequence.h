@@ -45,7 +45,8 @@ struct HsSequence {
         bool operator==(const Elsewhere&) const;
     };
     // Where a pattern starts to play: the render's first frame, or the frame of the
-    // MIDI note or the automation point that picked it.
+    // MIDI note or the automation point that picked it (of a note, the frame the plug-in
+    // counts it from: HsTimedMidi).
     struct PatternStart {
         double frame = 0.0;
         int pattern = 0;  // from 0
@@ -53,7 +54,11 @@ struct HsSequence {
         // The name of the automated parameter that picked it; empty where a note did, and
         // for the pattern the render started in.
         std::string parameter = {};
+        // The frame the note was sent at, where the plug-in took it later; -1: at `frame`.
+        double sent = -1.0;
         bool picked() const { return key >= 0 || !parameter.empty(); }
+        // The frame of what picked it, as it was sent.
+        double sentAt() const { return sent >= 0.0 ? sent : frame; }
         bool operator==(const PatternStart&) const;
     };
     // In order of frame; the first at frame 0. A pattern a note or automation replaced
@@ -138,10 +143,13 @@ struct HsStateAutomation {
 // A MIDI message as sent: status and two data bytes.
 using HsMidiMessage = std::array<unsigned char, 3>;
 
-// A MIDI message at its frame of the render.
+// A MIDI message at the frame of the render the plug-in counts it from: the frame it was
+// sent at, or, where it waited behind a program load, the frame that load ended before
+// (midiTakenFrom), and then `sent` is the frame it was sent at (else -1).
 struct HsTimedMidi {
     double frame = 0.0;
     HsMidiMessage message{};
+    double sent = -1.0;
 };
 
 // What picks the patterns over a render: the notes and the automation points, each in
@@ -209,13 +217,15 @@ struct HsPlotTiming {
     double sampleRate = 44100.0;
     double tempo = 120.0; // the host's: its transport moves at it
     double startBeats = 0.0;
-    std::vector<HsFrameSpan> notesHeld; // where a MIDI note is held, in order
+    // Where a MIDI note is held, in order, from the frame the plug-in counts its press from
+    // to the one it counts its release from (HsTimedMidi).
+    std::vector<HsFrameSpan> notesHeld;
     // The render's audio blocks: `blockFrames` each from the first frame, then as each of
     // `blockRuns` gives from its frame on, in order (an automation point, a window event or
     // a program change begins a block at its frame and cuts the one before short). The
     // plug-in reads the host's position at the start of each block and meets it at the
     // end, and takes a note at one of its ticks counted from the first tick of the block
-    // that brings it.
+    // that brings it (or, behind a program load, of the block after the load).
     int blockFrames = 512;
     std::vector<HsBlockRun> blockRuns = {};
     bool playing = true;                // the host's transport runs

@@ -124,10 +124,11 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
                         const HsRenderFacts& facts, const Window& window) {
     const HsSequence::PatternStart& start = sequence.patterns[index];
     const std::string from = secondsText(start.frame, timing.sampleRate);
+    const std::string sent = secondsText(start.sentAt(), timing.sampleRate);
     const std::string pattern = std::to_string(start.pattern + 1);
     // Picked before the state took effect, it plays in it from there.
     const bool pickedBefore = start.frame < window.namedFrom;
-    const std::string picker = pickerOf(start, from, 0).what;
+    const std::string picker = pickerOf(start, sent, 0).what;
     std::string text = "note: " +
                        (pickedBefore ? "pattern " + pattern + ", which " + picker + " picked, holds no zone"
                                      : picker + " picked pattern " + pattern + ", which holds no zone") +
@@ -150,7 +151,7 @@ std::string pickedEmpty(const HsSequence& sequence, std::size_t index, const HsP
     }
     std::vector<std::string> ways;
     if (other >= 0) {
-        ways.push_back("pick a pattern that holds zones (" + pickerOf(start, from, other).pickOther + ")");
+        ways.push_back("pick a pattern that holds zones (" + pickerOf(start, sent, other).pickOther + ")");
     }
     // --zone writes the state the render starts in, not a program loaded later.
     if ((facts.zonesWritten && window.namedFrom == 0.0) || other < 0) {
@@ -221,7 +222,7 @@ std::string zonesNotReached(const HsSequence& sequence, const HsSequenceTimeline
         const HsSteps played = timeline.stepsPlayed(from, to);
         std::string part = "pattern " + pattern;
         if (start.picked()) {
-            part += ", which " + pickerOf(start, secondsText(start.frame, timing.sampleRate), start.pattern).what +
+            part += ", which " + pickerOf(start, secondsText(start.sentAt(), timing.sampleRate), start.pattern).what +
                     " picked,";
         }
         part += " played " + stretchText(from, std::min(to, window.named), window.frames, timing.sampleRate) +

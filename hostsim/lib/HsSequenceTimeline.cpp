@@ -250,7 +250,9 @@ void HsSequenceTimeline::swing(const HsSwing& points) {
 // The tick (its index) at which the plug-in takes a note or a note-off at `frame`: it
 // counts the note's frames from the first tick of the block that brings it (a note before
 // that tick is taken there), and at each tick takes the notes due up to the tick after it,
-// so a note past that tick is taken at the last tick before it.
+// so a note past that tick is taken at the last tick before it. A note that waited behind a
+// program load comes at the frame that load ended before (HsTimedMidi), a block's first:
+// the plug-in takes it at that block's first tick.
 std::pair<double, double> HsSequenceTimeline::blockAround(const HsPlotTiming& timing, double frame) {
     const auto& runs = timing.blockRuns;
     const auto run = std::upper_bound(runs.begin(), runs.end(), frame,

@@ -342,10 +342,12 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
 
     HsAutomation::Cursor point(schedule.automation);
     std::size_t nextMidi = 0;
-    std::vector<AAX_CMidiPacket> changes;
+    std::vector<HsScheduledMidi> changes;
     changes.reserve(schedule.midi.size());
     const HsScheduledMidi* lastChange = nullptr; // the last program change sent
     mLoadedAfterCall = false;
+    mQueuedChanges.clear();
+    mHeldBehindLoads.clear();
     const auto started = std::chrono::steady_clock::now();
     for (std::int64_t position = 0; position < frames;) {
         for (; !point.done() && point.point().frame <= position; point.next()) {
@@ -355,14 +357,10 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
             changes.clear();
             for (std::size_t m = nextMidi; m < schedule.midi.size() && schedule.midi[m].frame == position; ++m) {
                 if (isProgramChange(schedule.midi[m])) {
-                    AAX_CMidiPacket packet{};
-                    packet.mLength = schedule.midi[m].length;
-                    std::copy(schedule.midi[m].data, schedule.midi[m].data + 3, packet.mData);
-                    changes.push_back(packet);
+                    changes.push_back(schedule.midi[m]);
                 }
             }
-            if (!changes.empty() &&
-                !loadPrograms(changes, static_cast<double>(position) / mSampleRate, error)) {
+            if (!changes.empty() && !loadPrograms(changes, error)) {
                 return false;
             }
         }
@@ -420,14 +418,8 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
         }
         // A program change the plug-in took at a tick of this block loads before the next.
         mLoadedAfterCall = false;
-        if (!mRealtime && lastChange) {
-            const auto status = loadStatus();
-            if (status && status->loading != 0) {
-                mLoadedAfterCall = true;
-                if (!waitForLoad(lastChange->data[1], static_cast<double>(lastChange->frame) / mSampleRate, error)) {
-                    return false;
-                }
-            }
+        if (!mRealtime && lastChange && !takeLoadAfterCall(*lastChange, position, position + n, error)) {
+            return false;
         }
         position += n;
         mInstance->Idle();
@@ -446,16 +438,58 @@ bool HsSession::render(const Source& source, std::int64_t frames, int blockSize,
 
 namespace hostsim {
 
-bool HsSession::loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error) {
+bool HsSession::loadPrograms(const std::vector<HsScheduledMidi>& changes, std::string* error) {
+    std::vector<AAX_CMidiPacket> packets;
+    for (const HsScheduledMidi& change : changes) {
+        AAX_CMidiPacket packet{};
+        packet.mLength = change.length;
+        std::copy(change.data, change.data + 3, packet.mData);
+        packets.push_back(packet);
+    }
     std::vector<float> none(1, 0.0f);
     std::vector<float*> in(static_cast<std::size_t>(std::max(mInstance->InputChannels(), 1)), none.data());
     std::vector<float*> out(static_cast<std::size_t>(std::max(mInstance->OutputChannels(), 1)), none.data());
-    const AAX_Result result = mInstance->Render(in.data(), out.data(), 0, changes);
+    const AAX_Result result = mInstance->Render(in.data(), out.data(), 0, packets);
     if (result != AAX_SUCCESS) {
         setError(error, "the render call failed (result " + std::to_string(result) + ")");
         return false;
     }
-    return waitForLoad(changes.back().mData[1], atSeconds, error);
+    // No load begun: the plug-in queued the changes behind MIDI sent before them. A program
+    // the bank lacks loads nothing, so no load tells when it is taken: it is not kept.
+    const auto status = loadStatus();
+    if (status && status->loading == 0) {
+        for (const HsScheduledMidi& change : changes) {
+            if (status->programCount < 0 || change.data[1] < status->programCount) {
+                mQueuedChanges.push_back(change);
+            }
+        }
+    }
+    const HsScheduledMidi& last = changes.back();
+    return waitForLoad(last.data[1], static_cast<double>(last.frame) / mSampleRate, error);
+}
+
+bool HsSession::takeLoadAfterCall(const HsScheduledMidi& lastChange, std::int64_t from, std::int64_t to,
+                                  std::string* error) {
+    const auto status = loadStatus();
+    if (!status || status->loading == 0) {
+        // The plug-in takes a change it queued at its first tick free to take it: after a call
+        // that holds a tick of it (every 64 frames from the render's start) and began no
+        // load, none queued before the call still waits (one the plug-in ignored, say).
+        if ((from + kTickFrames - 1) / kTickFrames * kTickFrames < to) {
+            mQueuedChanges.clear();
+        }
+        return true;
+    }
+    mLoadedAfterCall = true;
+    // It takes the changes it queued in the order sent: the MIDI sent from the one it took
+    // on waited for its load.
+    HsScheduledMidi change = lastChange;
+    if (!mQueuedChanges.empty()) {
+        change = mQueuedChanges.front();
+        mQueuedChanges.pop_front();
+    }
+    mHeldBehindLoads.push_back({static_cast<double>(change.frame), static_cast<double>(to)});
+    return waitForLoad(change.data[1], static_cast<double>(change.frame) / mSampleRate, error);
 }
 
 bool HsSession::waitForLoad(int program, double atSeconds, std::string* error) {

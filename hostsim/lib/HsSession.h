@@ -10,8 +10,8 @@
 // in a call of no frames just before the block that starts at its frame, and
 // the next block waits until the plug-in says (AAX_SLoadStatus, through the
 // instance's custom data) that the load is over; a change the plug-in takes at a tick
-// of the block instead (behind MIDI sent before it) is waited for after that block. The
-// wait happens here, on the
+// of a block instead (queued behind MIDI sent before it) is waited for after that block,
+// and the MIDI sent after the change waited for that load. The wait happens here, on the
 // host's side, between render calls: the plug-in's audio path never blocks,
 // and a plug-in that does not answer the query renders as it would live. Live
 // (setRealtime), the MIDI goes with its block and the blocks are paced to the
@@ -25,6 +25,7 @@
 #include "host/AAXHostPlugin.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,13 @@ public:
     // call came back (it took the change at a tick of that call, behind MIDI sent before it)
     // and the session waited for the load, so that the program plays from the next call on.
     bool loadedAfterLastCall() const { return mLoadedAfterCall; }
+    // [main thread] Offline: the MIDI of the last render that the plug-in took later than
+    // its frame, behind the program changes it took at a tick of a call: the MIDI sent from
+    // such a change on waited for its load, which the session waited for after that call.
+    const HsMidiHolds& midiHeldBehindLoads() const { return mHeldBehindLoads; }
+    // [main thread] Offline: whether a program change the plug-in queued behind MIDI sent
+    // before it still waits to be taken, at a tick of a later call.
+    bool changesQueued() const { return !mQueuedChanges.empty(); }
     // How long an offline render waits for one program load.
     void setLoadWait(double seconds) { mLoadWaitSeconds = seconds; }
     static constexpr double kLoadWaitSeconds = 30.0;
@@ -124,9 +132,13 @@ private:
     // said meanwhile, or kNoPresetChunk when the effect has none.
     static constexpr AAX_Result kNoPresetChunk = 1;
     AAX_Result setPreset(const std::vector<unsigned char>& bytes, std::string& said);
-    // Offline: hands `changes` to the plug-in in a call of no frames and waits
-    // for the load they start.
-    bool loadPrograms(const std::vector<AAX_CMidiPacket>& changes, double atSeconds, std::string* error);
+    // Offline: hands `changes` (of one frame) to the plug-in in a call of no frames and
+    // waits for the load they start; those it starts none for are kept as queued.
+    bool loadPrograms(const std::vector<HsScheduledMidi>& changes, std::string* error);
+    // Offline, after the call of the frames [from, to): where the plug-in is loading, it took
+    // a change it had queued at a tick of the call; its hold is kept and its load waited for.
+    bool takeLoadAfterCall(const HsScheduledMidi& lastChange, std::int64_t from, std::int64_t to,
+                           std::string* error);
     // Offline: waits until the plug-in says its load of `program` (sent at `atSeconds`) is
     // over; false, with the reason, when it is not within the load wait.
     bool waitForLoad(int program, double atSeconds, std::string* error);
@@ -138,6 +150,13 @@ private:
     int mChannels = 2;
     bool mRealtime = false;
     bool mLoadedAfterCall = false;
+    // The plug-in's control ticks, of this many frames from a render's first.
+    static constexpr std::int64_t kTickFrames = 64;
+    // Offline: the program changes the plug-in queued behind MIDI sent before them (it began
+    // no load in their call of no frames), oldest first, and the holds of the MIDI behind
+    // those it has taken.
+    std::deque<HsScheduledMidi> mQueuedChanges;
+    HsMidiHolds mHeldBehindLoads;
     double mLoadWaitSeconds = kLoadWaitSeconds;
 };
 

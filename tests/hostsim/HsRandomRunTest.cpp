@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -96,11 +97,12 @@ TEST_P(HsRandomRunTest, TheTimelineAndThePlotGiveWhatThePluginPlaysAndWhereEachL
 
 // The draws reach what decides whether a lane is heard and how the sequence runs: every lane
 // probed, rates the plug-in does not take, renders past a second and a half, a preset or a
-// host state to start from, edits in the window, PatternKeys in programs, GlobalWet; and a
-// note drawn, with its release, lies within the render.
+// host state to start from, edits in the window, PatternKeys in programs, GlobalWet, a
+// program change a few frames after a note with notes after it; and a note drawn, with its
+// release, lies within the render.
 TEST(HsRandomDrawTest, TheDrawsReachEveryLaneAndWhatDecidesWhetherItIsHeardWithNotesWithinTheRender) {
     std::set<KxLane> probed;
-    int outside = 0, long_ = 0, presets = 0, states = 0, window = 0, keys = 0, wet = 0;
+    int outside = 0, long_ = 0, presets = 0, states = 0, window = 0, keys = 0, wet = 0, behindNote = 0;
     for (std::uint64_t seed = 0; seed < 1000; ++seed) {
         hstest::HsDraw draw(seed);
         const hstest::HsRandomRun run = hstest::drawRun(draw, probedBy(seed));
@@ -112,25 +114,36 @@ TEST(HsRandomDrawTest, TheDrawsReachEveryLaneAndWhatDecidesWhetherItIsHeardWithN
         for (const hstest::HsRandomProgram& program : run.bank) {
             keys += program.what.find("PatternKeys") != std::string::npos;
         }
+        std::vector<long long> notes, changes;
         for (std::size_t i = 0; i + 1 < run.options.size(); ++i) {
             const std::string& option = run.options[i];
             const std::string& value = run.options[i + 1];
             window += option == "--click" || option == "--drag";
             wet += value.find("GlobalWet") != std::string::npos;
+            if (option == "--program") {
+                changes.push_back(std::stoll(value));
+            }
             if (option != "--note") {
                 continue;
             }
             // FRAMEsmp,KEY[,VELOCITY,LENGTHsmp]
             const long long at = std::stoll(value);
+            notes.push_back(at);
             const auto key = value.find(','), velocity = value.find(',', key + 1);
             const long long held =
                 velocity == std::string::npos ? 0 : std::stoll(value.substr(value.find(',', velocity + 1) + 1));
             EXPECT_LT(at, run.frames) << "seed " << seed << ": --note " << value;
             EXPECT_LE(at + held, run.frames) << "seed " << seed << ": --note " << value;
         }
+        const auto noteWithin = [&](long long from, long long to) {
+            return std::any_of(notes.begin(), notes.end(), [&](long long at) { return at >= from && at < to; });
+        };
+        behindNote += std::any_of(changes.begin(), changes.end(), [&](long long change) {
+            return noteWithin(change - 64, change) && noteWithin(change, change + 1024);
+        });
     }
     EXPECT_EQ(probed.size(), KxLaneTable::kLaneCount);
-    for (const int count : {outside, long_, presets, states, window, keys, wet}) {
+    for (const int count : {outside, long_, presets, states, window, keys, wet, behindNote}) {
         EXPECT_GT(count, 4);
     }
 }
@@ -168,6 +181,11 @@ hstest::HsRandomProgram program(double stepsPerBeat, int lo, int hi, bool free,
     plan.values.insert(plan.values.end(), values.begin(), values.end());
     plan.zones = std::move(zones);
     return {plan, "a program of the fixed run"};
+}
+
+// Zones over every step: the Crush's in pattern 1, the Filter's in 2 and the Delay's in 3.
+std::vector<hostsim::HsLaneZone> lanePerPattern() {
+    return {{KxLane::Crush, 0, 31, 0}, {KxLane::Filter, 0, 31, 1}, {KxLane::Delay, 0, 31, 2}};
 }
 
 const FixedRun kFixedRuns[] = {
@@ -308,6 +326,55 @@ const FixedRun kFixedRuns[] = {
      {"--block", "512", "--zone", "X-Loop:1-1", "--zone", "Scratch:3-8", "--param", "XloopMix=0"},
      {},
      KxLane::XLoop},
+    // Blocks of 512 cut by a point at 10010: the note at 10012 lies in a block without a tick
+    // (10010 to 10016), so the program change at 10016 waits behind it and the plug-in takes
+    // both at the tick 10048. The note at 10100, sent after the change, waits for the load and
+    // is taken at the first tick after the block (10560): pattern 1, whose Crush zone plays,
+    // until then, not the Filter's pattern 2.
+    {"ANoteSentAfterAProgramChangeTakenAtATickIsTakenAfterTheLoad", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--param", "rstMidi=1", "--auto",
+      "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note", "10100smp,61"},
+     {program(4.0, 0, 31, true, {}, {{KxLane::Crush, 0, 31, 0}, {KxLane::Filter, 0, 31, 1}})},
+     KxLane::Filter},
+    // The same with a release: key 62, pressed again at 10100 and released at 10200 behind the
+    // change, is taken with its press after the load, so the free-running sequence goes on
+    // under the note held from 10012 to the end of the block.
+    {"AReleaseSentAfterAProgramChangeTakenAtATickIsTakenAfterTheLoad", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--param", "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note",
+      "2000smp,60,100,8100smp", "--note", "10012smp,62", "--program", "10016smp,0", "--note",
+      "10100smp,62,100,100smp"},
+     {program(4.0, 0, 31, true, {}, {{KxLane::Crush, 0, 31, 0}})},
+     KxLane::Crush},
+    // Two changes queued behind the note at 10012, at 10016 and 10020: the plug-in takes the
+    // first at 10048 and the second at the first tick after its load (10560). The note at
+    // 10018, between them, is taken there too (pattern 2); the one at 10030, behind the
+    // second, at the first tick after that load (11072: pattern 3).
+    {"EachProgramChangeTakenAtATickHoldsTheMidiSentAfterIt", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note",
+      "10018smp,61", "--program", "10020smp,1", "--note", "10030smp,62"},
+     {program(4.0, 0, 31, true, {}, lanePerPattern()),
+      program(2.0, 0, 31, true, {}, lanePerPattern())},
+     KxLane::Filter},
+    // The PatternKeys point at 10300 (pattern 3) ends the block the change was taken in: the
+    // note at 10100 that waited for the load is taken at 10304 after the point, and picks
+    // pattern 2; the note at 10400, after the load, pattern 3 again.
+    {"ANoteThatWaitedForALoadComesAfterAPointAtTheLoadsEnd", 20000,
+     {"--block", "512", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--auto", "masterlevel@10010smp=0.9", "--note", "10012smp,60", "--program", "10016smp,0", "--note",
+      "10100smp,61", "--auto", "PatternKeys@10300smp=0.2083", "--note", "10400smp,62,100,50smp"},
+     {program(4.0, 0, 31, true, {}, lanePerPattern())},
+     KxLane::Delay},
+    // Blocks of 17: the change at 10020 waits behind the note at 10012 through two blocks
+    // without a tick and is taken at 10048, in the block that ends at 10054: its program,
+    // which follows the transport, plays from the next tick (10112), and the notes sent after
+    // the change are taken there.
+    {"AProgramChangeQueuedThroughBlocksWithoutATickLoadsAfterTheBlockOfItsTick", 20000,
+     {"--block", "17", "--zone", "Crush:1-32", "--zone", "Filter:1-32:2", "--zone", "Delay:1-32:3", "--param",
+      "rstMidi=1", "--note", "10012smp,60", "--program", "10020smp,0", "--note", "10022smp,61", "--note",
+      "10040smp,62,100,30smp", "--note", "10100smp,62"},
+     {program(4.0, 0, 31, false, {}, lanePerPattern())},
+     KxLane::Delay},
 };
 
 class HsFixedRunTest : public kxtest::TempHomeTest, public ::testing::WithParamInterface<FixedRun> {};

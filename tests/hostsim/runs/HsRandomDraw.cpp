@@ -320,6 +320,33 @@ void drawPoints(HsDraw& draw, std::int64_t frames, std::vector<std::string>& o) 
     }
 }
 
+// A program change the plug-in queues behind a note: a point of the master level begins a
+// block just after one of its ticks (every 64 frames), the note lies in that block a few
+// frames before the change, and the plug-in takes both at its next tick. A note or two sent
+// after the change wait for its load.
+void drawQueuedChange(HsDraw& draw, std::int64_t frames, std::vector<std::string>& o) {
+    constexpr int kTick = 64;
+    const int lastTick = static_cast<int>((frames - 1) / kTick) - 1;
+    const std::int64_t tick = static_cast<std::int64_t>(kTick) * draw.within(1, std::max(lastTick, 1));
+    const std::int64_t point = tick + draw.within(1, kTick - 8);
+    const std::int64_t change = draw.within(static_cast<int>(point) + 1, static_cast<int>(tick) + kTick);
+    const auto note = [&](std::int64_t at) {
+        std::string text = frameText(at) + "," + std::to_string(drawKey(draw));
+        if (draw.chance(40)) {
+            text += "," + std::to_string(draw.within(1, 127)) + "," +
+                    frameText(draw.within(1, static_cast<int>(frames - at)));
+        }
+        o.insert(o.end(), {"--note", text});
+    };
+    o.insert(o.end(), {"--auto", "masterlevel@" + frameText(point) + "=" + number(0.5 + draw.within(0, 50) / 100.0)});
+    note(draw.within(static_cast<int>(point), static_cast<int>(change) - 1));
+    o.insert(o.end(), {"--program", frameText(change) + "," + std::to_string(draw.below(3))});
+    const int after = draw.within(1, 2);
+    for (int i = 0; i < after; ++i) {
+        note(std::min<std::int64_t>(frames - 1, change + draw.within(0, 700)));
+    }
+}
+
 } // namespace
 
 HsRandomRun drawRun(HsDraw& draw, std::optional<KxLane> probed) {
@@ -406,6 +433,10 @@ HsRandomRun drawRun(HsDraw& draw, std::optional<KxLane> probed) {
     }
     drawWindowEdits(draw, run.frames, run.probed, o);
     drawPoints(draw, run.frames, o);
+    // Drawn last, so that the draws before keep their seeds' runs.
+    if (!run.bank.empty() && draw.chance(30)) {
+        drawQueuedChange(draw, run.frames, o);
+    }
     return run;
 }
 

@@ -9,7 +9,8 @@
 // bar, Swing, the host's loop, start and meter, a sequence that follows the transport or
 // runs free under held notes, notes with pattern keys and lengths under PatternOctave, a
 // preset or host state to start from, program changes among a small bank of programs that
-// differ in each of these (PatternKeys among them), all fourteen lanes with their switches,
+// differ in each of these (PatternKeys among them), now and then one the plug-in queues
+// behind a note sent just before it, with notes after it, all fourteen lanes with their switches,
 // Mixes, dry levels and modulation tables aimed at the Mix, GlobalWet, the master level and
 // bypass, edits in the window, and automation points and ramps of these. The tests draw from
 // seeds, the fuzz target from its input's bytes.
