@@ -82,26 +82,33 @@ int makeFolder(int from, const std::string& name) {
     return made;
 }
 
-// Every folder of `path` made where missing, as the user who runs (the home folder itself,
-// which is where the run is told to keep its settings), one name at a time as Library and
-// Preferences are: one made in another user's folder is that user's.
-void makeHome(const std::string& path) {
+// The folder `name` made in the folder `from` (reached as `path`) where it was found
+// missing; where another run, or another user, put something at its name meanwhile, what
+// stands there now, by the rule for links.
+int makeOrStepInto(int from, const std::string& path, const std::string& name, RefusedLink* refused) {
+    const int made = makeFolder(from, name);
+    return made >= 0 || errno != EEXIST ? made : stepInto(from, path, name, refused);
+}
+
+// The home folder `path`, every missing folder of it made one name at a time as Library
+// and Preferences are (one made in another user's folder is that user's), and opened as
+// made: never looked up again by its path. -1 with errno otherwise.
+int makeHome(const std::string& path, RefusedLink* refused) {
     int at = ::open(path[0] == '/' ? "/" : ".", kFolderOpen);
+    std::string reached = path[0] == '/' ? "" : ".";
     for (size_t start = 0; at >= 0 && start < path.size();) {
         const size_t end = std::min(path.find('/', start), path.size());
         const std::string name = path.substr(start, end - start);
         start = end + 1;
         if (name.empty()) continue;
+        reached += "/" + name;
+        // What stood on the way already is followed as the path names it.
         int next = ::openat(at, name.c_str(), kFolderOpen);
-        if (next < 0 && errno == ENOENT) {
-            next = makeFolder(at, name);
-            // Made by another run meanwhile.
-            if (next < 0 && errno == EEXIST) next = ::openat(at, name.c_str(), kFolderOpen);
-        }
-        ::close(at);
+        if (next < 0 && errno == ENOENT) next = makeOrStepInto(at, reached, name, refused);
+        closeKeepingErrno(at);
         at = next;
     }
-    if (at >= 0) ::close(at);
+    return at;
 }
 
 } // namespace
@@ -112,23 +119,16 @@ PrefFolder::PrefFolder(const std::string& home, bool make) {
         return;
     }
     int at = ::open(home.c_str(), kFolderOpen);
-    if (at < 0 && errno == ENOENT && make) {
-        makeHome(home);
-        at = ::open(home.c_str(), kFolderOpen);
-    }
+    if (at < 0 && errno == ENOENT && make) at = makeHome(home, &mRefused);
     if (at < 0) {
-        mFailure = errno;
+        mFailure = refused() ? 0 : errno;
         return;
     }
     std::string path = home;
     for (const char* name : {"Library", "Preferences"}) {
         path += std::string("/") + name;
         int next = stepInto(at, path, name, &mRefused);
-        if (next < 0 && errno == ENOENT && make) {
-            next = makeFolder(at, name);
-            // Made by another run meanwhile.
-            if (next < 0 && errno == EEXIST) next = stepInto(at, path, name, &mRefused);
-        }
+        if (next < 0 && errno == ENOENT && make) next = makeOrStepInto(at, path, name, &mRefused);
         const int reason = errno;
         ::close(at);
         if (next < 0) {
