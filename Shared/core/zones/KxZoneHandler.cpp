@@ -341,12 +341,6 @@ void KxZoneHandler::write(KxChunk& chunk)
     }
 }
 
-int KxZoneHandler::readTakenBack(KxChunk& chunk)
-{
-    const Changing edit(*this, Change::edit);
-    return read(chunk, false);
-}
-
 int KxZoneHandler::read(KxChunk& chunk, bool skip)
 {
     const int version = chunk.getInt();

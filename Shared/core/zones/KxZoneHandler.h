@@ -32,8 +32,6 @@ public:
     // Returns 1, 3 for a bad magic, a failed zone record or a chunk that runs out.
     int read(KxChunk& chunk, bool skip) override;
     void write(KxChunk& chunk) override;
-    // [main thread] As read, as an edit: an undo keeps the number of each zone it leaves.
-    int readTakenBack(KxChunk& chunk) override;
 
     // [main thread] Everything below changes or walks the zone list.
     void doFullInit() override;

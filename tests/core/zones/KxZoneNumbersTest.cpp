@@ -9,6 +9,7 @@
 #include "KxChunkWords.h"
 #include "KxFloatZoneHandler.h"
 #include "KxLIB.h"
+#include "KxUndoManager.h"
 #include "KxZone.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,29 @@ TEST(KxZoneNumbers, ALoadNumbersTheZonesInListOrderWhateverTheLaneHeldBefore)
     EXPECT_EQ(lane.stepZoneAt(12), 2.0f);
     EXPECT_EQ(lane.stepZoneAt(21), 3.0f);
     EXPECT_EQ(lane.stepZoneAt(17), 0.0f);
+}
+
+TEST(KxZoneNumbers, AnUndoOrRedoOfTheLanesKeepsTheNumbersOfTheZonesItLeaves)
+{
+    Container c(nullptr, 1, 12, true);
+    KxFloatZoneHandler& lane = *c.lanes[0];
+    // Drawn from right to left: [8, 15] is 1 and [2, 3] is 2, not their places in the list.
+    addSpan(lane, 8, 15);
+    addSpan(lane, 2, 3);
+    ASSERT_EQ(lane.stepZoneAt(12), 1.0f);
+    ASSERT_EQ(lane.stepZoneAt(2), 2.0f);
+    KxUndoManager undo;
+    undo.createUndo(&c);
+    addSpan(lane, 0, 1);
+    undo.doUndo();
+    ASSERT_EQ(zoneAt(lane, 0), nullptr);
+    EXPECT_EQ(lane.stepZoneAt(12), 1.0f);
+    EXPECT_EQ(lane.stepZoneAt(2), 2.0f);
+    undo.doRedo();
+    ASSERT_NE(zoneAt(lane, 0), nullptr);
+    EXPECT_EQ(lane.stepZoneAt(12), 1.0f);
+    EXPECT_EQ(lane.stepZoneAt(2), 2.0f);
+    EXPECT_EQ(lane.stepZoneAt(0), 3.0f);
 }
 
 TEST(KxZoneNumbers, APasteARandomLaneAndALoadPublishTheLaneOnce)
